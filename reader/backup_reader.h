@@ -1,0 +1,59 @@
+#pragma once
+// The backup file format: one stored SMS or MMS of a p2k phone, decoded into a MessageView.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "reader/message_view.h"
+
+namespace varnok {
+
+/// Whether a read also builds the diagnostic trace (MessageView::Trace). Skipping it is faster.
+enum class TraceMode { Build, Skip };
+
+/// What a read learned beyond the texts: the values behind Kind, DateTime and Status.
+struct RecordFacts {
+    std::int64_t TimeStampMs = 0;  // milliseconds since 1970-01-01 00:00:00, no time zone
+    std::uint8_t KindByte = 0;     // 1 = SMS, 3 = MMS, anything else is not recognised
+    bool Read = false;
+    bool Locked = false;  // taken from the high byte of the text length, as the phone stores it
+
+    bool operator==(const RecordFacts&) const = default;
+};
+
+/// Decodes backup files. Holds the buffers a read reuses, so one reader serves many files; it is
+/// not shared between threads: give each thread a reader of its own.
+class BackupReader {
+public:
+    /// Only this many bytes of a file are read; a longer file's remainder is passed over.
+    static constexpr std::size_t RecordBufferSize = 64001;
+    /// A file of this many bytes or fewer is passed over.
+    static constexpr std::size_t IgnoredFileSize = 100;
+
+    BackupReader();
+
+    /// Reads the backup file at `path` and writes the message into `view`.
+    /// Returns nullopt, writing nothing, when the path has 3 characters or fewer or the file has
+    /// 100 bytes or less. Throws FileError, writing nothing, when the file cannot be opened or
+    /// read. Throws Error for a time stamp out of range; by then Text and DateTime are empty,
+    /// Folder, Kind and the trace's first line are written, and the other fields are untouched.
+    /// Every other read writes every field. The file is opened read-only and always closed.
+    std::optional<RecordFacts> ShowBackupRecord(const AnsiText& path, MessageView& view,
+                                                TraceMode trace = TraceMode::Build);
+
+    /// Decodes a backup file's content already in memory, with the same results and failures as
+    /// ShowBackupRecord but no size check. Only the first RecordBufferSize bytes are looked at.
+    RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
+                             TraceMode trace = TraceMode::Build);
+
+private:
+    std::vector<std::uint8_t> RecordBuffer;
+    bool PackedFound = false;
+    std::vector<std::uint8_t> PackedBytes;  // every packed byte the read met, in part order
+};
+
+}  // namespace varnok
