@@ -20,8 +20,10 @@ constexpr std::array<std::uint16_t, 64> kUpperHalf = {
 };
 
 std::uint16_t CodePoint(unsigned char byte) {
-    if (byte < 0x80) return byte;
-    if (byte >= 0xC0) return static_cast<std::uint16_t>(0x0410 + (byte - 0xC0));
+    if (byte < 0x80)
+        return byte;
+    if (byte >= 0xC0)
+        return static_cast<std::uint16_t>(0x0410 + (byte - 0xC0));
     return kUpperHalf[byte - 0x80];
 }
 

@@ -1,8 +1,10 @@
 #include "reader/backup_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "reader/byte_view.h"
@@ -17,9 +19,10 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The status texts, in Windows-1251.
-constexpr char kRead[] = "\xCF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE, ";              // "Прочитано, "
+constexpr char kRead[] = "\xCF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE, ";  // "Прочитано, "
 constexpr char kNotRead[] = "\xCD\xE5 \xEF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE, ";  // "Не прочитано, "
-constexpr char kLocked[] = "\xE7\xE0\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED\xEE";  // "заблокировано"
+constexpr char kLocked[] =
+    "\xE7\xE0\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED\xEE";  // "заблокировано"
 constexpr char kNotLocked[] =
     "\xED\xE5 \xE7\xE0\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED\xEE";  // "не заблокировано"
 
@@ -28,10 +31,37 @@ constexpr std::size_t kPartSenderOffset = 108;
 constexpr std::size_t kPartContentDistanceOffset = 632;
 constexpr std::size_t kPartContentBase = 633;
 
+// Two upper-case hexadecimal digits of each byte.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> table{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        table[byte] = {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+    }
+    return table;
+}();
+
+// Decimal texts of the numbers 0..255, for the byte values in the trace.
+struct ByteDecimal {
+    char digits[3];
+    std::uint8_t length;
+};
+constexpr std::array<ByteDecimal, 256> kByteDecimals = [] {
+    std::array<ByteDecimal, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        ByteDecimal& entry = table[static_cast<std::size_t>(value)];
+        if (value >= 100)
+            entry.digits[entry.length++] = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            entry.digits[entry.length++] = static_cast<char>('0' + value / 10 % 10);
+        entry.digits[entry.length++] = static_cast<char>('0' + value % 10);
+    }
+    return table;
+}();
+
 // The trace is written into a string sized up front for the worst case and cut back after,
 // so that a part's dump costs no capacity checks per byte.
 class TraceWriter {
-public:
+  public:
     TraceWriter(AnsiText& trace, std::size_t maxAppend) : trace_(trace), used_(trace.size()) {
         trace_.resize(used_ + maxAppend);
         cursor_ = trace_.data() + used_;
@@ -41,17 +71,51 @@ public:
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     void Char(char c) { *cursor_++ = c; }
-    void Hex(std::uint8_t byte) {
-        *cursor_++ = kHexDigits[byte >> 4];
-        *cursor_++ = kHexDigits[byte & 0x0F];
+    // Needs room for kPieceCopySize characters, whatever the piece's length.
+    void Piece(const char* piece, std::size_t length) {
+        std::memcpy(cursor_, piece, kPieceCopySize);
+        cursor_ += length;
     }
-    void Decimal(std::size_t value) { cursor_ = std::to_chars(cursor_, cursor_ + 20, value).ptr; }
+    static constexpr std::size_t kPieceCopySize = 8;
+    void Hex(std::uint8_t byte) {
+        std::memcpy(cursor_, kHexPairs[byte].data(), 2);
+        cursor_ += 2;
+    }
+    // Needs room for three characters, whatever the number's length.
+    void Decimal(std::uint8_t byte) {
+        const ByteDecimal& entry = kByteDecimals[byte];
+        std::memcpy(cursor_, entry.digits, sizeof entry.digits);
+        cursor_ += entry.length;
+    }
 
-private:
+  private:
     AnsiText& trace_;
     std::size_t used_;
     char* cursor_;
 };
+
+// The dump of a part: each byte as two hexadecimal digits, "(", its 1-based number, ") ".
+// The number's leading digits change once in ten bytes and are copied as one piece, as is the
+// last digit with the ") " after it.
+void WriteDump(TraceWriter& writer, const ByteView& bytes, std::size_t partAt, std::size_t count) {
+    static constexpr char kLastDigits[10][TraceWriter::kPieceCopySize] = {
+        "0) ", "1) ", "2) ", "3) ", "4) ", "5) ", "6) ", "7) ", "8) ", "9) "};
+    const std::size_t inData = std::min(count, bytes.Remaining(partAt));
+    const std::uint8_t* data = inData > 0 ? bytes.From(partAt) : nullptr;
+    char leading[TraceWriter::kPieceCopySize + 8] = {'('};
+    std::size_t number = 1;
+    for (std::size_t k = 0; k < count;) {
+        const std::size_t leadingLength =
+            number >= 10 ? static_cast<std::size_t>(
+                               std::to_chars(leading + 1, leading + 8, number / 10).ptr - leading)
+                         : 1;
+        for (std::size_t last = number % 10; last < 10 && k < count; ++last, ++k, ++number) {
+            writer.Hex(k < inData ? data[k] : 0);
+            writer.Piece(leading, leadingLength);
+            writer.Piece(kLastDigits[last], 3);
+        }
+    }
+}
 
 void AddTraceLine(AnsiText& trace, std::string_view line) {
     trace += '\n';
@@ -67,26 +131,47 @@ void AppendDecimal(AnsiText& trace, std::size_t number) {
 // Converts `units` code units from `position` on.
 void AppendConvertedUnits(AnsiText& out, const ByteView& bytes, std::size_t position,
                           std::size_t units) {
-    out.reserve(out.size() + units);
-    for (std::size_t i = 0; i < units; ++i, position += 2) {
-        AppendUnicodeUnitAsAnsi(out, bytes.At(position), bytes.At(position + 1));
+    const std::size_t start = out.size();
+    out.resize(start + 2 * units);
+    char* cursor = out.data() + start;
+    const std::size_t unitsInData = std::min(units, bytes.Remaining(position) / 2);
+    if (unitsInData > 0) {
+        const std::uint8_t* unit = bytes.From(position);
+        for (std::size_t i = 0; i < unitsInData; ++i, unit += 2) {
+            cursor = WriteUnicodeUnitAsAnsi(cursor, unit[0], unit[1]);
+        }
     }
+    for (std::size_t i = unitsInData; i < units; ++i) {
+        cursor = WriteUnicodeUnitAsAnsi(cursor, bytes.At(position + 2 * i),
+                                        bytes.At(position + 2 * i + 1));
+    }
+    out.resize(static_cast<std::size_t>(cursor - out.data()));
 }
 
 // How many code units from `position` on come before the first unit whose bytes are both 0.
 std::size_t UnitsBeforeZeroUnit(const ByteView& bytes, std::size_t position) {
+    const std::size_t unitsInData = bytes.Remaining(position) / 2;
     std::size_t units = 0;
-    while (bytes.At(position) != 0 || bytes.At(position + 1) != 0) {
-        ++units;
-        position += 2;
+    if (unitsInData > 0) {
+        const std::uint8_t* unit = bytes.From(position);
+        while (units < unitsInData && (unit[0] | unit[1]) != 0) {
+            ++units;
+            unit += 2;
+        }
+        if (units < unitsInData)
+            return units;
     }
+    // A unit may straddle the end of the data; past it everything reads as 0.
+    while (bytes.At(position + 2 * units) != 0 || bytes.At(position + 2 * units + 1) != 0)
+        ++units;
     return units;
 }
 
 // How many bytes from `position` on come before the first zero byte.
 std::size_t BytesBeforeZeroByte(const ByteView& bytes, std::size_t position) {
     const std::size_t remaining = bytes.Remaining(position);
-    if (remaining == 0) return 0;
+    if (remaining == 0)
+        return 0;
     const std::uint8_t* start = bytes.From(position);
     return static_cast<std::size_t>(std::find(start, start + remaining, 0) - start);
 }
@@ -96,7 +181,8 @@ AnsiText ConvertAddress(const ByteView& bytes, std::size_t position, std::size_t
     AnsiText address(1, ' ');
     for (std::size_t i = 0; i < length / 2; ++i) {
         const char low = static_cast<char>(bytes.At(position + 2 * i + 1));
-        if (low != 'm' && low != 's' && low != ':' && low != '/') address += low;
+        if (low != 'm' && low != 's' && low != ':' && low != '/')
+            address += low;
     }
     return address;
 }
@@ -116,17 +202,21 @@ struct FileCloser {
 
 BackupReader::BackupReader() : RecordBuffer(RecordBufferSize) {}
 
-std::optional<RecordFacts> BackupReader::ShowBackupRecord(const AnsiText& path,
-                                                          MessageView& view, TraceMode trace) {
-    if (path.size() <= 3) return std::nullopt;
+std::optional<RecordFacts> BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& view,
+                                                          TraceMode trace) {
+    if (path.size() <= 3)
+        return std::nullopt;
 
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) ThrowFileError("cannot open", path);
+    if (!file)
+        ThrowFileError("cannot open", path);
     // The whole record fits in one read; stdio's own buffer would only add a copy.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     const std::size_t length = std::fread(RecordBuffer.data(), 1, RecordBuffer.size(), file.get());
-    if (std::ferror(file.get())) ThrowFileError("cannot read", path);
-    if (length <= IgnoredFileSize) return std::nullopt;
+    if (std::ferror(file.get()))
+        ThrowFileError("cannot read", path);
+    if (length <= IgnoredFileSize)
+        return std::nullopt;
 
     return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace);
 }
@@ -160,7 +250,8 @@ RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, Me
     const std::string_view timeStampText(timeStampDigits, sizeof timeStampDigits);
     trace.assign(tracing ? timeStampText : std::string_view());
     facts.TimeStampMs = HexToNumber(timeStampText);
-    if (tracing) AddTraceLine(trace, SecondsText(facts.TimeStampMs));
+    if (tracing)
+        AddTraceLine(trace, SecondsText(facts.TimeStampMs));
     view.DateTime = ' ' + FormatDisplayDateTime(CivilFromUnixMilliseconds(facts.TimeStampMs));
 
     const std::size_t senderLength = bytes.At(18 + folderLength);
@@ -185,7 +276,8 @@ RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, Me
     AppendConvertedUnits(view.Text, bytes, textAt, textLength / 2);
 
     view.PartSizes.clear();
-    if (textLength != 0) return facts;
+    if (textLength != 0)
+        return facts;
 
     const std::size_t partCount = bytes.At(textAt);
     for (std::size_t i = 0; i < partCount; ++i) {
@@ -197,16 +289,10 @@ RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, Me
         if (tracing) {
             const std::size_t dumped =
                 partAt < RecordBufferSize ? std::min(partSize, RecordBufferSize - partAt) : 0;
-            TraceWriter writer(trace, 2 + dumped * 10 + 1);
+            TraceWriter writer(trace, 2 + dumped * 10 + TraceWriter::kPieceCopySize + 1);
             writer.Char('\n');
             writer.Char('\n');
-            for (std::size_t k = 0; k < dumped; ++k) {
-                writer.Hex(bytes.At(partAt + k));
-                writer.Char('(');
-                writer.Decimal(k + 1);
-                writer.Char(')');
-                writer.Char(' ');
-            }
+            WriteDump(writer, bytes, partAt, dumped);
             writer.Char('\n');
         }
 
@@ -256,7 +342,8 @@ RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, Me
         partAt += partSize;
     }
 
-    if (PackedFound) view.Text += UnpackSeptets(PackedBytes);
+    if (PackedFound)
+        view.Text += UnpackSeptets(PackedBytes);
     return facts;
 }
 

@@ -28,7 +28,7 @@ struct RecordFacts {
 /// Decodes backup files. Holds the buffers a read reuses, so one reader serves many files; it is
 /// not shared between threads: give each thread a reader of its own.
 class BackupReader {
-public:
+  public:
     /// Only this many bytes of a file are read; a longer file's remainder is passed over.
     static constexpr std::size_t RecordBufferSize = 64001;
     /// A file of this many bytes or fewer is passed over.
@@ -50,7 +50,7 @@ public:
     RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
                              TraceMode trace = TraceMode::Build);
 
-private:
+  private:
     std::vector<std::uint8_t> RecordBuffer;
     bool PackedFound = false;
     std::vector<std::uint8_t> PackedBytes;  // every packed byte the read met, in part order

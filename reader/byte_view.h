@@ -10,7 +10,7 @@ namespace varnok {
 /// Size() read as 0, as if the zero fill went on for ever, so every scan for a zero byte ends and
 /// no length field can lead a read outside the data. Sizes are compared by subtraction only.
 class ByteView {
-public:
+  public:
     ByteView(const std::uint8_t* data, std::size_t size) noexcept : data_(data), size_(size) {}
 
     std::size_t Size() const noexcept { return size_; }
@@ -32,7 +32,7 @@ public:
     /// The data from `position` on, as a pointer valid for Remaining(position) bytes.
     const std::uint8_t* From(std::size_t position) const noexcept { return data_ + position; }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
 };

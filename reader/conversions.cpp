@@ -10,9 +10,12 @@ namespace varnok {
 namespace {
 
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -22,29 +25,9 @@ constexpr const char* kNibbleBits[16] = {"0000", "0001", "0010", "0011", "0100",
 
 }  // namespace
 
-void AppendUnicodeUnitAsAnsi(AnsiText& out, std::uint8_t high, std::uint8_t low) {
-    if (high == 0x00) {
-        out += static_cast<char>(low);
-    } else if (high == 0x04) {
-        if (low == 0x01) {
-            out += '\xA8';  // Ё
-        } else if (low == 0x51) {
-            out += '\xB8';  // ё
-        } else if (low >= 0x10 && low <= 0x4F) {
-            out += static_cast<char>(low + 0xB0);  // А..я
-        } else {
-            out += '?';
-        }
-    } else {
-        out += high <= 0x80 ? '!' : '?';
-        out += low <= 0x80 ? '!' : '?';
-    }
-}
-
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low) {
-    AnsiText text;
-    AppendUnicodeUnitAsAnsi(text, high, low);
-    return text;
+    char text[2];
+    return AnsiText(text, WriteUnicodeUnitAsAnsi(text, high, low));
 }
 
 std::int64_t HexToNumber(std::string_view digits) {
@@ -54,7 +37,8 @@ std::int64_t HexToNumber(std::string_view digits) {
         if (value < 0) {
             throw Error("not a hexadecimal number: " + std::string(digits));
         }
-        if (value == 0) continue;
+        if (value == 0)
+            continue;
         // value * 16^position must stay below 2^63.
         const std::size_t position = digits.size() - 1 - i;
         if (position > 15 || (position == 15 && value >= 8)) {
@@ -71,7 +55,8 @@ AnsiText HexByteToBits(std::string_view text) {
     bits += kNibbleBits[first < 0 ? 0 : first];
     if (text.size() >= 2) {
         const int second = HexDigitValue(text[1]);
-        if (second >= 0) bits += kNibbleBits[second];
+        if (second >= 0)
+            bits += kNibbleBits[second];
     }
     return bits;
 }
@@ -93,9 +78,26 @@ AnsiText UnpackSeptets(std::span<const std::uint8_t> bytes) {
     const std::size_t count = bytes.size();
     const auto byteAt = [&](std::size_t j) -> unsigned { return j < count ? bytes[j] : 0; };
     AnsiText text(8 * count / 7 + 1, '\0');
-    std::size_t j = 0;
-    unsigned shift = 1;
-    for (char& character : text) {
+    char* out = text.data();
+    char* const end = out + text.size();
+
+    // The first character is the top seven bits of the first byte; from the second byte on,
+    // every seven bytes hold eight characters.
+    *out++ = static_cast<char>(byteAt(0) >> 1);
+    std::size_t j = 1;
+    for (; j + 7 <= count; j += 7) {
+        const std::uint8_t* b = bytes.data() + j;
+        *out++ = static_cast<char>(b[0] & 0x7F);
+        *out++ = static_cast<char>((b[0] >> 7 | b[1] << 1) & 0x7F);
+        *out++ = static_cast<char>((b[1] >> 6 | b[2] << 2) & 0x7F);
+        *out++ = static_cast<char>((b[2] >> 5 | b[3] << 3) & 0x7F);
+        *out++ = static_cast<char>((b[3] >> 4 | b[4] << 4) & 0x7F);
+        *out++ = static_cast<char>((b[4] >> 3 | b[5] << 5) & 0x7F);
+        *out++ = static_cast<char>((b[5] >> 2 | b[6] << 6) & 0x7F);
+        *out++ = static_cast<char>(b[6] >> 1);
+    }
+    // The rest, which draws on the zero byte after the input.
+    for (unsigned shift = 0; out != end;) {
         unsigned value;
         if (shift == 0) {
             value = byteAt(j);
@@ -105,11 +107,11 @@ AnsiText UnpackSeptets(std::span<const std::uint8_t> bytes) {
             ++j;
             shift = 0;
         } else {
-            value = byteAt(j) >> shift | ((byteAt(j + 1) << (8 - shift)) & 0xFF);
+            value = byteAt(j) >> shift | byteAt(j + 1) << (8 - shift);
             ++j;
             --shift;
         }
-        character = static_cast<char>(value & 0x7F);
+        *out++ = static_cast<char>(value & 0x7F);
     }
     return text;
 }

@@ -15,8 +15,27 @@ namespace varnok {
 /// each "!" when its byte is 0x80 or less and "?" when it is above.
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low);
 
-/// Appends UnicodeUnitToAnsi(high, low) to `out` without a temporary string.
-void AppendUnicodeUnitAsAnsi(AnsiText& out, std::uint8_t high, std::uint8_t low);
+/// Writes UnicodeUnitToAnsi(high, low) at `out`, which has room for two characters, and returns
+/// the position after what it wrote. The reader's inner loop, so it lives in the header.
+inline char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low) {
+    if (high == 0x00) {
+        *out++ = static_cast<char>(low);
+    } else if (high == 0x04) {
+        if (low >= 0x10 && low <= 0x4F) {
+            *out++ = static_cast<char>(low + 0xB0);  // А..я
+        } else if (low == 0x01) {
+            *out++ = '\xA8';  // Ё
+        } else if (low == 0x51) {
+            *out++ = '\xB8';  // ё
+        } else {
+            *out++ = '?';
+        }
+    } else {
+        *out++ = high <= 0x80 ? '!' : '?';
+        *out++ = low <= 0x80 ? '!' : '?';
+    }
+    return out;
+}
 
 /// The value of a text of hexadecimal digits (either case), the last digit being the least
 /// significant. Throws varnok::Error ("time stamp out of range: <digits>") when a digit would

@@ -42,9 +42,9 @@ CivilDateTime CivilFromUnixMilliseconds(std::int64_t milliseconds) noexcept {
 
 std::string FormatDisplayDateTime(const CivilDateTime& moment) {
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%d.%04lld", moment.hour,
-                                     moment.minute, moment.second, moment.day, moment.month,
-                                     static_cast<long long>(moment.year));
+    const int length = std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%d.%04lld",
+                                     moment.hour, moment.minute, moment.second, moment.day,
+                                     moment.month, static_cast<long long>(moment.year));
     return std::string(text, static_cast<std::size_t>(length));
 }
 

@@ -8,18 +8,18 @@ namespace varnok {
 
 /// A failure of the core: a time stamp out of range, a file that cannot be read or written.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// A file that cannot be opened, read or written. The message names the full path and the
 /// system's reason, e.g. `cannot open "/home/a/1.sms": No such file or directory`.
 class FileError : public Error {
-public:
+  public:
     FileError(const std::string& action, std::string path, const std::string& reason);
     const std::string& Path() const noexcept { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -12,7 +12,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // A one-line field: a line break inside it would shift every line after it.
 void AppendOneLineField(AnsiText& out, std::string_view field) {
-    for (const char c : ShownText(field)) out += (c == '\r' || c == '\n') ? ' ' : c;
+    for (const char c : ShownText(field))
+        out += (c == '\r' || c == '\n') ? ' ' : c;
     out += kLineEnd;
 }
 
@@ -20,7 +21,8 @@ void AppendTextWithCrLf(AnsiText& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r') {
             out += kLineEnd;
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else if (text[i] == '\n') {
             out += kLineEnd;
         } else {
@@ -35,8 +37,8 @@ void AppendTextWithCrLf(AnsiText& out, std::string_view text) {
 AnsiText ComposeTextExport(const MessageView& view) {
     AnsiText out;
     out.reserve(view.Text.size() + 256);
-    for (const AnsiText* field : {&view.Folder, &view.Kind, &view.Sender, &view.Recipient,
-                                  &view.DateTime, &view.Status}) {
+    for (const AnsiText* field :
+         {&view.Folder, &view.Kind, &view.Sender, &view.Recipient, &view.DateTime, &view.Status}) {
         AppendOneLineField(out, *field);
     }
     out += kLineEnd;
@@ -52,11 +54,13 @@ std::string TextExportPath(std::string_view backupPath) {
 
 void WriteTextExport(const std::string& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) ThrowFileError("cannot create", path);
+    if (!file)
+        ThrowFileError("cannot create", path);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     // Closing flushes what stdio still holds, so a full disk may only show here.
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) ThrowFileError("cannot write", path);
+    if (!written || !closed)
+        ThrowFileError("cannot write", path);
 }
 
 }  // namespace varnok

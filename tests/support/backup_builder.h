@@ -66,7 +66,8 @@ struct MmsPart {
         bytes[23] = 1;
         bytes[24] = 0x07;
         bytes[25] = 0xD8;
-        for (std::size_t i = 0; i < sender.size() && 108 + i < 630; ++i) bytes[108 + i] = sender[i];
+        for (std::size_t i = 0; i < sender.size() && 108 + i < 630; ++i)
+            bytes[108 + i] = sender[i];
         bytes[632] = contentDistance;
         bytes.insert(bytes.end(), content.begin(), content.end());
         bytes.push_back(0);
@@ -85,7 +86,7 @@ struct BackupSpec {
     Bytes recipient = Ucs2(u"+79007654321");
     std::uint8_t readFlag = 1;
     Bytes text = Ucs2(u"\u041F\u0440\u0438\u0432\u0435\u0442!");  // "Привет!"
-    std::optional<std::uint16_t> declaredTextLength;  // default: text.size()
+    std::optional<std::uint16_t> declaredTextLength;              // default: text.size()
     std::vector<MmsPart> parts;
     std::optional<std::uint8_t> declaredPartCount;  // default: parts.size()
     std::size_t minimumSize = 101;                  // zero-padded up to this many bytes
@@ -114,7 +115,8 @@ struct BackupSpec {
         bytes.insert(bytes.end(), text.begin(), text.end());
         if (text.empty()) {
             std::vector<Bytes> built;
-            for (const MmsPart& part : parts) built.push_back(part.Build());
+            for (const MmsPart& part : parts)
+                built.push_back(part.Build());
             bytes.push_back(declaredPartCount.value_or(static_cast<std::uint8_t>(parts.size())));
             for (std::size_t i = 0; i < parts.size(); ++i) {
                 const std::uint16_t size =
@@ -122,10 +124,12 @@ struct BackupSpec {
                 bytes.push_back(static_cast<std::uint8_t>(size >> 8));
                 bytes.push_back(static_cast<std::uint8_t>(size & 0xFF));
             }
-            for (const Bytes& part : built) bytes.insert(bytes.end(), part.begin(), part.end());
+            for (const Bytes& part : built)
+                bytes.insert(bytes.end(), part.begin(), part.end());
         }
         bytes.insert(bytes.end(), trailer.begin(), trailer.end());
-        if (bytes.size() < minimumSize) bytes.resize(minimumSize, 0);
+        if (bytes.size() < minimumSize)
+            bytes.resize(minimumSize, 0);
         return bytes;
     }
 };
