@@ -7,12 +7,13 @@
 
 namespace varnok {
 
-/// Told about each directory entry before the search looks at it, on the searching thread.
-/// Keep it cheap: it runs once per entry.
+/// Told about each directory entry before the search looks at it, on the searching thread: every
+/// entry the system lists, "." and ".." included. Keep it cheap: it runs once per entry.
 class SearchProgress {
-public:
+  public:
     virtual ~SearchProgress() = default;
-    /// Return false to stop the search at once; the list keeps what was found so far.
+    /// Return false to stop the search at once, however deep it is; the list keeps what was found
+    /// so far. An exception thrown here leaves the search the same way and reaches the caller.
     virtual bool OnEntry() = 0;
 };
 
@@ -20,9 +21,25 @@ public:
 /// entries (never sorted), and appends to `list` the full path of every entry that is not a
 /// directory and whose name's last four characters (the whole name when shorter) equal
 /// `suffix` byte for byte. A subfolder's finds stand where the subfolder was met. Paths join
-/// folder and name with exactly one separator, whether `folder` ends in one or not.
-/// Directory links are followed, but no directory is entered twice in one search. A folder that
-/// cannot be listed contributes nothing and stops nothing else; this never throws for one.
+/// folder and name with exactly one separator ('/', on Windows '\'), whether `folder` ends in
+/// one or not; an empty `folder` names no folder.
+///
+/// Links: a link to a directory is a directory: it is followed, never listed. A link to anything
+/// else, and a link whose target is missing, is not a directory, so it is listed when its own
+/// name matches. No directory is entered twice in one search (directories are told apart by
+/// device and inode, on Windows by volume and file index): a link to a folder the search reaches
+/// anyway, or has reached, is not followed, so a link back to an ancestor ends at once. A folder
+/// mounted at two places is entered at each, as a plain walk would.
+///
+/// A folder that cannot be listed, or that disappears or is replaced while the search runs,
+/// contributes nothing (from then on) and stops nothing else; this never throws for one. A folder
+/// that cannot be opened because the process has run out of file descriptors counts as one that
+/// cannot be listed; the search itself keeps at most a few dozen descriptors open however deep
+/// the tree, closing the shallowest folders on the way down and reopening them on the way back.
+///
+/// Memory: the list, plus a small record per level of depth and a listing buffer for each of at
+/// most a few dozen open folders, plus one entry per directory link followed; never a listing of
+/// the tree. Throws only what allocating the list's strings throws, or what `progress` throws.
 void FindBackupFiles(const std::string& folder, const std::string& suffix,
                      std::vector<std::string>& list, SearchProgress* progress = nullptr);
 

@@ -1,0 +1,387 @@
+#include "search/find_backup_files.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace varnok {
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+class CountingProgress : public SearchProgress {
+  public:
+    explicit CountingProgress(std::function<bool(int)> on_entry = nullptr)
+        : on_entry_(std::move(on_entry)) {}
+    bool OnEntry() override {
+        ++calls;
+        return !on_entry_ || on_entry_(calls);
+    }
+    int calls = 0;
+
+  private:
+    std::function<bool(int)> on_entry_;
+};
+
+Paths Find(const std::string& folder, const std::string& suffix = ".sms",
+           SearchProgress* progress = nullptr) {
+    Paths list;
+    FindBackupFiles(folder, suffix, list, progress);
+    return list;
+}
+
+// What the walk must produce, built from the system's own listing of each folder: depth first,
+// in listing order, by plain folders only.
+void CollectInListingOrder(const std::string& folder, Paths& found) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir.get()))
+        names.emplace_back(entry->d_name);
+    dir.reset();
+    for (const std::string& name : names) {
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        if (fs::is_directory(fs::symlink_status(path))) {
+            CollectInListingOrder(path, found);
+        } else if (name.ends_with(".sms")) {
+            found.push_back(path);
+        }
+    }
+}
+
+std::vector<std::string> RunLines(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
+    std::vector<std::string> lines;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe.get())) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int Count(const Paths& paths, const std::string& path) {
+    return static_cast<int>(std::count(paths.begin(), paths.end(), path));
+}
+
+class FindBackupFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "varnok-search-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        // Folders the test locked must be opened again for the removal to reach their files.
+        for (const std::string& folder : locked_)
+            chmod(folder.c_str(), 0755);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string At(const std::string& relative) const { return root_ + "/" + relative; }
+
+    std::string File(const std::string& relative) const {
+        fs::create_directories(fs::path(At(relative)).parent_path());
+        std::ofstream(At(relative)) << "x";
+        return At(relative);
+    }
+    std::string Folder(const std::string& relative) const {
+        fs::create_directories(At(relative));
+        return At(relative);
+    }
+    void Link(const std::string& target, const std::string& relative) const {
+        fs::create_symlink(target, At(relative));
+    }
+    void Lock(const std::string& folder) {
+        locked_.push_back(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 0), 0);
+    }
+
+    std::string root_;
+    std::vector<std::string> locked_;
+};
+
+TEST_F(FindBackupFilesTest, ComparesTheLastFourBytesOfTheNameExactly) {
+    struct Case {
+        const char* name;
+        const char* suffix;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a.sms", ".sms", true},   {"a.SMS", ".sms", false},
+        {"a.Sms", ".sms", false},  {".sms", ".sms", true},
+        {"sms", ".sms", false},    {"a.sms.txt", ".sms", false},
+        {"a.smsx", ".sms", false}, {"a sms", ".sms", false},
+        {"sms", "sms", true},      {"a.sms", "sms", false},
+        {"ab", "ab", true},        {"xab", "ab", false},
+        {"a.SMS", ".SMS", true},   {"\xD0\xB0.sms", ".sms", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with suffix " + c.suffix);
+        const std::string folder = Folder(std::string("case-") + std::to_string(&c - cases));
+        const std::string file = folder + "/" + c.name;
+        std::ofstream(file) << "x";
+        const Paths expected = c.found ? Paths{file} : Paths{};
+        EXPECT_EQ(Find(folder, c.suffix), expected);
+    }
+}
+
+TEST_F(FindBackupFilesTest, FindsHiddenEntriesAndSearchesButNeverListsFolders) {
+    const std::string hidden_file = File(".hidden.sms");
+    const std::string in_hidden_folder = File(".hidden/inner.sms");
+    const std::string in_folder_named_like_a_file = File("x.sms/inner.sms");
+    Folder("empty.sms");
+
+    const Paths found = Find(root_);
+
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{hidden_file, in_hidden_folder, in_folder_named_like_a_file}));
+    EXPECT_EQ(found.size(), 3u);
+}
+
+TEST_F(FindBackupFilesTest, JoinsFolderAndNameWithExactlyOneSeparator) {
+    File("a.sms");
+    File("sub/b.sms");
+    const Paths without = Find(root_);
+    const Paths with = Find(root_ + "/");
+
+    EXPECT_EQ(without, with);
+    EXPECT_EQ(std::set<std::string>(with.begin(), with.end()),
+              (std::set<std::string>{At("a.sms"), At("sub/b.sms")}));
+}
+
+TEST_F(FindBackupFilesTest, FindsNothingWhereNoFolderCanBeListed) {
+    const std::string file = File("plain.sms");
+    const std::string cases[] = {At("missing"), file, file + "/below", "", At("missing/deeper")};
+    for (const std::string& folder : cases) {
+        SCOPED_TRACE("folder '" + folder + "'");
+        EXPECT_EQ(Find(folder), Paths{});
+    }
+}
+
+// Permissions do not stop the superuser, so then the search runs in a helper program as an
+// unprivileged user.
+TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsNothingElse) {
+    File("a.sms");
+    File("locked/deep/hidden.sms");
+    File("open/b.sms");
+    File("z.sms");
+    Lock(At("locked"));
+    const std::set<std::string> expected{At("a.sms"), At("open/b.sms"), At("z.sms")};
+
+    if (geteuid() != 0) {
+        const Paths found = Find(root_);
+        EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
+        EXPECT_EQ(found.size(), expected.size());
+        EXPECT_EQ(Find(At("locked")), Paths{});
+        return;
+    }
+    if (system("setpriv --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is missing";
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    // The build folder may not be open to the unprivileged user; the copy is.
+    const std::string probe = At("probe");
+    fs::copy_file(VARNOK_SEARCH_PROBE, probe);
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + probe;
+
+    const std::vector<std::string> found = RunLines(as_nobody + " '" + root_ + "'");
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
+    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_EQ(RunLines(as_nobody + " '" + At("locked") + "'"), std::vector<std::string>{});
+}
+
+TEST_F(FindBackupFilesTest, ListsInTheSystemsListingOrderDepthFirst) {
+    // Enough names that the listing order differs from any sorted order.
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i * 7919 % 997);
+        File("f" + n + ".sms");
+        File("other" + n + ".txt");
+        if (i % 8 == 0) {
+            for (int j = 0; j < 10; ++j)
+                File("d" + n + "/g" + std::to_string(j) + ".sms");
+            File("d" + n + "/inner/h.sms");
+        }
+    }
+    Paths expected;
+    CollectInListingOrder(root_, expected);
+    ASSERT_EQ(expected.size(), 40u + 5 * 11);
+
+    EXPECT_EQ(Find(root_), expected);
+    EXPECT_EQ(Find(root_), RunLines("find '" + root_ + "' -name '*.sms' ! -type d"));
+}
+
+TEST_F(FindBackupFilesTest, TellsTheProgressAboutEveryListedEntryDotsIncluded) {
+    File("a.sms");
+    File("b.txt");
+    File("sub/c.sms");
+    Folder("sub/empty");
+    CountingProgress progress;
+
+    const Paths found = Find(root_, ".sms", &progress);
+
+    EXPECT_EQ(found.size(), 2u);
+    // root: . .. a.sms b.txt sub; sub: . .. c.sms empty; empty: . ..
+    EXPECT_EQ(progress.calls, 5 + 4 + 2);
+}
+
+TEST_F(FindBackupFilesTest, StopsAtOnceWhenTheProgressSaysSoKeepingWhatWasFound) {
+    std::string deep;
+    for (int level = 0; level < 60; ++level) {
+        deep += "level/";
+        File(deep + "x.sms");
+    }
+    const Paths everything = Find(root_);
+    ASSERT_EQ(everything.size(), 60u);
+
+    for (const int stop_at : {1, 3, 50, 150}) {
+        SCOPED_TRACE("stop at entry " + std::to_string(stop_at));
+        CountingProgress progress([stop_at](int calls) { return calls < stop_at; });
+        const Paths found = Find(root_, ".sms", &progress);
+        EXPECT_EQ(progress.calls, stop_at);
+        ASSERT_LT(found.size(), everything.size());
+        EXPECT_TRUE(std::equal(found.begin(), found.end(), everything.begin()));
+    }
+}
+
+TEST_F(FindBackupFilesTest, FollowsFolderLinksButEntersNoFolderTwice) {
+    const std::string outside = Folder("outside");
+    File("outside/o.sms");
+    File("outside/sub/p.sms");
+    const std::string top = Folder("top");
+    File("top/a/b.sms");
+    Link(top, "top/a/back-to-top");
+    Link(At("top/a"), "top/a/to-itself");
+    Link(At("top/a"), "top/to-sibling");
+    Link(outside, "top/to-outside");
+    Link(outside, "top/to-outside-again");
+    Link(At("outside/sub"), "top/to-inside-outside");
+
+    const Paths found = Find(top);
+
+    // The plain folder's files stand at the plain folder, whichever comes first in the listing.
+    EXPECT_EQ(Count(found, At("top/a/b.sms")), 1);
+    // The outside folder is entered through whichever link the listing yields first, and once.
+    int o_found = 0;
+    int p_found = 0;
+    for (const std::string& path : found) {
+        o_found += path.ends_with("/o.sms");
+        p_found += path.ends_with("/p.sms");
+    }
+    EXPECT_EQ(o_found, 1);
+    EXPECT_EQ(p_found, 1);
+    EXPECT_EQ(found.size(), 3u);
+}
+
+TEST_F(FindBackupFilesTest, ListsLinksThatAreNotFoldersByTheirOwnName) {
+    const std::string target = File("target.txt");
+    Folder("folder");
+    Link(target, "to-file.sms");
+    Link(At("nowhere"), "dangling.sms");
+    Link(At("folder"), "to-folder.sms");
+    Link(At("folder"), "to-folder-as-well.sms");
+    File("folder/inner.sms");
+
+    const Paths found = Find(root_);
+
+    EXPECT_EQ(
+        std::set<std::string>(found.begin(), found.end()),
+        (std::set<std::string>{At("to-file.sms"), At("dangling.sms"), At("folder/inner.sms")}));
+    EXPECT_EQ(found.size(), 3u);
+}
+
+TEST_F(FindBackupFilesTest, SearchesThroughALinkGivenAsTheFolder) {
+    File("real/a.sms");
+    Link(At("real"), "link");
+    EXPECT_EQ(Find(At("link")), Paths{At("link/a.sms")});
+}
+
+class DeepTreeTest : public FindBackupFilesTest {
+  protected:
+    static constexpr int kDepth = 150;
+    // Every level holds a file, a sibling folder with a file, and the next level.
+    void SetUp() override {
+        FindBackupFilesTest::SetUp();
+        std::string level;
+        for (int depth = 0; depth < kDepth; ++depth) {
+            level += "d/";
+            File(level + "z" + std::to_string(depth) + ".sms");
+            File(level + "side/s.sms");
+        }
+        CollectInListingOrder(root_, expected_);
+        ASSERT_EQ(expected_.size(), 2u * kDepth);
+    }
+    Paths expected_;
+};
+
+TEST_F(DeepTreeTest, WalksDeeperThanTheFoldersItKeepsOpen) {
+    EXPECT_EQ(Find(root_), expected_);
+}
+
+TEST_F(DeepTreeTest, NeedsFewDescriptorsHoweverDeepTheTree) {
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free + 40);
+    ASSERT_LT(tight.rlim_cur, static_cast<rlim_t>(kDepth));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    const Paths found = Find(root_);
+
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(found, expected_);
+}
+
+TEST_F(DeepTreeTest, AFolderReplacedDuringTheSearchContributesNothingMore) {
+    // By this many entries the walk is far below level 5 and has closed it to save descriptors.
+    CountingProgress progress([this](int calls) {
+        if (calls == 300) {
+            // An exact copy, so only the folder's identity tells it from the original.
+            fs::copy(At("d/d/d/d/d/d"), At("copy"), fs::copy_options::recursive);
+            fs::rename(At("d/d/d/d/d/d"), At("d/d/d/d/d/moved"));
+            fs::rename(At("copy"), At("d/d/d/d/d/d"));
+        }
+        return true;
+    });
+
+    const Paths found = Find(root_, ".sms", &progress);
+
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), found.size());
+    std::string level = root_ + "/";
+    for (int depth = 0; depth < 5; ++depth) {
+        level += "d/";
+        SCOPED_TRACE("level " + std::to_string(depth));
+        EXPECT_EQ(Count(found, level + "z" + std::to_string(depth) + ".sms"), 1);
+        EXPECT_EQ(Count(found, level + "side/s.sms"), 1);
+    }
+    EXPECT_LT(found.size(), expected_.size());
+}
+
+}  // namespace
+}  // namespace varnok
