@@ -5,12 +5,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "reader/byte_view.h"
 #include "reader/conversions.h"
 #include "reader/date_time.h"
 #include "reader/errors.h"
+#include "reader/file_input.h"
 
 namespace varnok {
 
@@ -194,10 +194,6 @@ std::string SecondsText(std::int64_t milliseconds) {
     return std::string(text, static_cast<std::size_t>(length));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 BackupReader::BackupReader() : RecordBuffer(RecordBufferSize) {}
@@ -207,14 +203,7 @@ std::optional<RecordFacts> BackupReader::ShowBackupRecord(const AnsiText& path, 
     if (path.size() <= 3)
         return std::nullopt;
 
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        ThrowFileError("cannot open", path);
-    // The whole record fits in one read; stdio's own buffer would only add a copy.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    const std::size_t length = std::fread(RecordBuffer.data(), 1, RecordBuffer.size(), file.get());
-    if (std::ferror(file.get()))
-        ThrowFileError("cannot read", path);
+    const std::size_t length = ReadFileStart(path, RecordBuffer.data(), RecordBuffer.size());
     if (length <= IgnoredFileSize)
         return std::nullopt;
 

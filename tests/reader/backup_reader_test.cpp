@@ -1,6 +1,7 @@
 #include "reader/backup_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -355,9 +356,13 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
     const std::string missing = (dir_.Path() / "missing.sms").string();
     const std::string folder = (dir_.Path() / "folder.sms").string();
     std::filesystem::create_directory(folder);
+    // A pipe must be refused, not waited on: nobody will ever write to it.
+    const std::string pipe = (dir_.Path() / "pipe.sms").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const auto& [path, message] :
          {std::pair{missing, "cannot open \"" + missing + "\": No such file or directory"},
-          std::pair{folder, "cannot read \"" + folder + "\": Is a directory"}}) {
+          std::pair{folder, "cannot read \"" + folder + "\": Is a directory"},
+          std::pair{pipe, "cannot read \"" + pipe + "\": Not a regular file"}}) {
         MessageView view = StaleView();
         try {
             reader_.ShowBackupRecord(path, view);
