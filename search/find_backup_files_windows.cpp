@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,7 +118,8 @@ class Walk {
                     continue;
                 path_.resize(folder_length);
                 path_.append(name).push_back(kSeparator);
-                const bool through_link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+                const bool through_link =
+                    (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
                 if (ShouldEnter(through_link) && !Search(path_.size()))
                     return false;
             } else {
