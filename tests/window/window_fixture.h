@@ -1,0 +1,123 @@
+#pragma once
+// Drives the real window in tests and benchmarks: choosing folders, reading its controls,
+// answering its error boxes.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <optional>
+
+#include "support/backup_builder.h"
+#include "window/tform1.h"
+
+namespace varnok::testing {
+
+/// Writes `bytes` to `path`, creating the folders on the way.
+inline bool WriteFile(const QString& path, const Bytes& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const auto size = static_cast<qint64>(bytes.size());
+    return file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+}
+
+template <typename Widget>
+Widget* Control(const TForm1& form, const char* name) {
+    return form.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+inline QTreeView* Tree(const TForm1& form) {
+    return Control<QTreeView>(form, "tv1");
+}
+inline QListView* List(const TForm1& form) {
+    return Control<QListView>(form, "lst2");
+}
+
+/// Selects `folder` in the tree, as a click on it would. Make fixture folders before the tree
+/// lists their parent: a listing that began before a folder was made drops it from the tree for
+/// a moment, and the selection moves on to a neighbour.
+inline void ChooseFolder(const TForm1& form, const QString& folder) {
+    QTreeView* tree = Tree(form);
+    const auto* folders = qobject_cast<const QFileSystemModel*>(tree->model());
+    tree->setCurrentIndex(folders->index(folder));
+}
+
+inline QString ChosenFolder(const TForm1& form) {
+    QTreeView* tree = Tree(form);
+    return qobject_cast<const QFileSystemModel*>(tree->model())->filePath(tree->currentIndex());
+}
+
+inline QStringList ListedPaths(const TForm1& form) {
+    const QAbstractItemModel* model = List(form)->model();
+    QStringList paths;
+    for (int row = 0; row < model->rowCount(); ++row)
+        paths << model->index(row, 0).data().toString();
+    return paths;
+}
+
+inline QStringList Sorted(QStringList paths) {
+    paths.sort();
+    return paths;
+}
+
+inline int ListedRow(const TForm1& form, const QString& path) {
+    return static_cast<int>(ListedPaths(form).indexOf(path));
+}
+
+/// The message fields as the window shows them: edt1 to edt5, lbl5 and mmo1.
+inline QStringList ShownFields(const TForm1& form) {
+    QStringList fields;
+    for (const char* edit : {"edt1", "edt2", "edt3", "edt4", "edt5"}) {
+        fields << Control<QLineEdit>(form, edit)->text();
+    }
+    fields << Control<QLabel>(form, "lbl5")->text()
+           << Control<QPlainTextEdit>(form, "mmo1")->toPlainText();
+    return fields;
+}
+
+/// What an error box said, and whether it looked like one.
+struct ErrorBox {
+    QString text;
+    bool critical = false;
+    bool onlyOk = false;
+};
+
+/// Runs `action` and answers every modal box it raises with OK, as a user would. Returns the
+/// last box's content, or nothing when no box came up.
+inline std::optional<ErrorBox> AnswerErrorBox(const std::function<void()>& action) {
+    std::optional<ErrorBox> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = ErrorBox{box->text(), box->icon() == QMessageBox::Critical,
+                        box->buttons().size() == 1 && box->button(QMessageBox::Ok) != nullptr};
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            box->reject();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+}  // namespace varnok::testing
