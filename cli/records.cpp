@@ -1,0 +1,116 @@
+#include "cli/records.h"
+
+#include <nlohmann/json.hpp>
+
+#include "reader/ansi_text.h"
+#include "reader/date_time.h"
+#include "reader/text_export.h"
+
+namespace varnok::cli {
+
+namespace {
+
+using Record = nlohmann::ordered_json;
+
+std::string Shown(const AnsiText& field) {
+    return Windows1251ToUtf8(ShownText(field));
+}
+
+// The window puts one space in front of these fields only to set them off from the edit's border.
+std::string ShownWithoutLeadingSpace(const AnsiText& field) {
+    std::string_view shown = ShownText(field);
+    if (shown.starts_with(' '))
+        shown.remove_prefix(1);
+    return Windows1251ToUtf8(shown);
+}
+
+// JSON and CSV share it, so their columns and values cannot drift apart.
+Record RecordObject(const std::string& path, const MessageView& view, const RecordFacts& facts) {
+    Record record;
+    record["path"] = path;
+    record["folder"] = ShownWithoutLeadingSpace(view.Folder);
+    record["sender"] = ShownWithoutLeadingSpace(view.Sender);
+    record["recipient"] = ShownWithoutLeadingSpace(view.Recipient);
+    record["kind"] = ShownWithoutLeadingSpace(view.Kind);
+    record["time"] = FormatIsoDateTime(CivilFromUnixMilliseconds(facts.TimeStampMs));
+    record["read"] = facts.Read;
+    record["locked"] = facts.Locked;
+    record["status"] = Shown(view.Status);
+    record["text"] = Shown(view.Text);
+    record["part_sizes"] = view.PartSizes;
+    return record;
+}
+
+std::string CsvField(const Record& value) {
+    std::string field;
+    if (value.is_string()) {
+        field = value.get_ref<const std::string&>();
+    } else if (value.is_boolean()) {
+        field = value.get<bool>() ? "true" : "false";
+    } else {
+        for (const Record& size : value) {
+            if (!field.empty())
+                field += ' ';
+            field += size.dump();
+        }
+    }
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+}  // namespace
+
+std::string TextRecord(const MessageView& view) {
+    const std::string utf8 = Windows1251ToUtf8(ComposeTextExport(view));
+    std::string text;
+    text.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+            continue;
+        text += utf8[i];
+    }
+    return text;
+}
+
+std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
+    return RecordObject(path, view, facts)
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           '\n';
+}
+
+std::string CsvHeader() {
+    std::string header = "\xEF\xBB\xBF";
+    bool first = true;
+    const Record columns = RecordObject({}, MessageView{}, RecordFacts{});
+    for (const auto& column : columns.items()) {
+        if (!first)
+            header += ',';
+        header += column.key();
+        first = false;
+    }
+    header += "\r\n";
+    return header;
+}
+
+std::string CsvRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
+    std::string line;
+    bool first = true;
+    for (const Record& value : RecordObject(path, view, facts)) {
+        if (!first)
+            line += ',';
+        line += CsvField(value);
+        first = false;
+    }
+    line += "\r\n";
+    return line;
+}
+
+}  // namespace varnok::cli
