@@ -1,18 +1,24 @@
 #include "window/tform1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -21,6 +27,8 @@
 
 #include "reader/ansi_text.h"
 #include "reader/errors.h"
+#include "reader/text_export.h"
+#include "window/file_reveal.h"
 #include "window/folder_search.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
@@ -111,6 +119,15 @@ TForm1::TForm1(QWidget* parent)
     lst2->setTextElideMode(Qt::ElideMiddle);
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MakeFlat(lst2);
+    lst2->installEventFilter(this);
+    lst2->viewport()->installEventFilter(this);
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    N1 = pm1->addAction(QIcon(QStringLiteral(":/pictures/save_text.xpm")), QString());
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = pm1->addAction(QIcon(QStringLiteral(":/pictures/show_file.xpm")), QString());
+    N2->setObjectName(QStringLiteral("N2"));
 
     const auto makeLabel = [this](const char* name, int left, int top) {
         auto* label = new QLabel(this);
@@ -162,6 +179,8 @@ TForm1::TForm1(QWidget* parent)
     connect(lst2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Handler(&TForm1::lst2Click));
     connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
+    connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
+    connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
     connect(search_, &varnok::FolderSearch::Found, foundFiles_,
             [this](std::vector<std::string>& paths) { foundFiles_->Append(std::move(paths)); });
     connect(search_, &varnok::FolderSearch::Finished, this, &TForm1::SearchFinished);
@@ -183,6 +202,40 @@ void TForm1::FormCreate() {
     lbl6->setText(QStringLiteral("Дата и время:"));
     for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6})
         label->adjustSize();
+    N1->setText(QStringLiteral("Сохранить как текст..."));
+    N2->setText(QStringLiteral("Открыть папку с файлом..."));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const auto popupAt = [this](QPoint globalPosition, bool fromKeyboard) {
+        Handler (&TForm1::lst2ContextPopup)(globalPosition, fromKeyboard);
+        return true;
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // The menu acts on the selected file, so a right click must leave the selection.
+            return watched == lst2->viewport() &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        case QEvent::ContextMenu: {
+            const auto* request = static_cast<QContextMenuEvent*>(event);
+            return popupAt(request->globalPos(), request->reason() != QContextMenuEvent::Mouse);
+        }
+        case QEvent::KeyPress: {
+            // Not every platform turns these keys into a menu request of its own.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+            const bool shiftF10 =
+                key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+            if (watched == lst2 && (menuKey || shiftF10))
+                return popupAt({}, true);
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::tv1Change() {
@@ -228,6 +281,33 @@ void TForm1::btn3Click() {
     btn3->setIcon(QIcon(TallTreeLayout ? QStringLiteral(":/pictures/down_arrows.xpm")
                                        : QStringLiteral(":/pictures/up_arrows.xpm")));
     TallTreeLayout = !TallTreeLayout;
+}
+
+void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
+    if (foundFiles_->rowCount() == 0)
+        return;
+    const std::optional<std::string> path = SelectedPath();
+    if (!path)
+        return;
+    N1->setEnabled(path == shownPath_);
+    pm1->popup(fromKeyboard ? lst2->mapToGlobal(QPoint(0, 0)) : globalPosition);
+}
+
+void TForm1::N1Click() {
+    // The list may have been refilled while the menu was open.
+    const std::optional<std::string> path = SelectedPath();
+    if (!path || path != shownPath_)
+        return;
+    varnok::WriteTextExport(varnok::TextExportPath(*path), varnok::ComposeTextExport(view_));
+}
+
+void TForm1::N2Click() {
+    const std::optional<std::string> path = SelectedPath();
+    if (!path)
+        return;
+    const QString file = QFile::decodeName(QByteArray::fromStdString(*path));
+    if (QFileInfo(file).isFile())
+        varnok::RevealInFileManager(this, file);
 }
 
 std::optional<std::string> TForm1::SelectedFolder() const {

@@ -13,6 +13,8 @@ class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
+class QAction;
 class QPlainTextEdit;
 class QToolButton;
 class QTreeView;
@@ -29,11 +31,17 @@ class TForm1 : public QWidget {
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void FormCreate();
     void tv1Change();
     void lst2Click();
     void btn3Click();
+    void lst2ContextPopup(QPoint globalPosition, bool fromKeyboard);
+    void N1Click();
+    void N2Click();
 
     /// Wraps a handler so that its failures are reported by the window's one error report.
     template <typename... Args>
@@ -61,6 +69,9 @@ class TForm1 : public QWidget {
     QLineEdit* edt4;
     QLineEdit* edt5;
     QPlainTextEdit* mmo1;
+    QMenu* pm1;
+    QAction* N1;
+    QAction* N2;
 
     /// Whether the tree has its tall layout; btn3 flips it.
     bool TallTreeLayout = true;

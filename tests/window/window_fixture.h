@@ -2,6 +2,7 @@
 // Drives the real window in tests and benchmarks: choosing folders, reading its controls,
 // answering its error boxes.
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -16,9 +17,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "support/backup_builder.h"
@@ -119,5 +123,76 @@ inline std::optional<ErrorBox> AnswerErrorBox(const std::function<void()>& actio
     action();
     return seen;
 }
+
+// An unread MMS with a text part and a packed part, from another phone folder.
+inline Bytes MixedMms() {
+    BackupSpec spec;
+    spec.folder = Ucs2(u"\u0418\u0441\u0445\u043E\u0434\u044F\u0449\u0438\u0435");  // "Исходящие"
+    spec.kind = 3;
+    spec.timeStampMs = 1234567890000;
+    spec.readFlag = 0;
+    spec.text = {};
+    spec.parts = {MmsPart::Text(u"\u0427\u0430\u0441\u0442\u044C "), MmsPart::Packed("packed")};
+    return spec.Build();
+}
+
+inline bool RunsAsRoot() {
+    return geteuid() == 0;
+}
+
+/// A fresh window over a fresh temporary folder for each test function.
+class WindowFixture {
+  protected:
+    void SetUp() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+
+    void TearDown() {
+        form_.reset();
+        // Give back what a test took away, so the folder can be removed.
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        dir_.reset();
+    }
+
+    QString Path(const QString& relative) const { return dir_->filePath(relative); }
+
+    void Write(const QString& relative, const Bytes& bytes) {
+        QVERIFY(WriteFile(Path(relative), bytes));
+    }
+
+    /// Chooses `folder` and waits until its search has ended with exactly `expected` listed, in
+    /// any order.
+    void ChooseAndWait(const QString& folder, const QStringList& expected) {
+        ChooseFolder(*form_, folder);
+        QTRY_COMPARE(Sorted(ListedPaths(*form_)), Sorted(expected));
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(Sorted(ListedPaths(*form_)), Sorted(expected));
+    }
+
+    QModelIndex ListIndex(const QString& path) const {
+        return List(*form_)->model()->index(ListedRow(*form_, path), 0);
+    }
+
+    /// Clicks `widget` at `position` through the window system, which also turns a right click
+    /// into a menu request, as a real click does.
+    void ClickAt(QWidget* widget, QPoint position, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(form_->windowHandle(), button, {}, widget->mapTo(form_.get(), position));
+    }
+
+    void ClickItem(const QString& path, Qt::MouseButton button = Qt::LeftButton) {
+        QListView* list = List(*form_);
+        const QModelIndex index = ListIndex(path);
+        QVERIFY2(index.isValid(), qPrintable(path));
+        list->scrollTo(index);
+        ClickAt(list->viewport(), list->visualRect(index).center(), button);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+};
 
 }  // namespace varnok::testing

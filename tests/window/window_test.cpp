@@ -1,6 +1,5 @@
 // The viewer's window, driven through its controls on Qt's offscreen platform.
 
-#include <unistd.h>
 #include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,18 +37,6 @@ Fields RussianSmsFields() {
             QStringLiteral("Привет!")};
 }
 
-// An unread MMS with a text part and a packed part, from another phone folder.
-Bytes MixedMms() {
-    BackupSpec spec;
-    spec.folder = Ucs2(u"\u0418\u0441\u0445\u043E\u0434\u044F\u0449\u0438\u0435");  // "Исходящие"
-    spec.kind = 3;
-    spec.timeStampMs = 1234567890000;
-    spec.readFlag = 0;
-    spec.text = {};
-    spec.parts = {MmsPart::Text(u"\u0427\u0430\u0441\u0442\u044C "), MmsPart::Packed("packed")};
-    return spec.Build();
-}
-
 Fields MixedMmsFields() {
     return {QStringLiteral(" Исходящие"),          QStringLiteral(" mms"),
             QStringLiteral(" +79001112233"),       QStringLiteral(" +79007654321"),
@@ -74,13 +61,9 @@ QString LongSmsText() {
     return text;
 }
 
-bool RunsAsRoot() {
-    return geteuid() == 0;
-}
-
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -101,49 +84,14 @@ class WindowTest : public QObject {
     void folderThatCannotBeEntered();
     void fieldsEmptiedWhenFileCannotBeShown_data();
     void fieldsEmptiedWhenFileCannotBeShown();
-
-  private:
-    QString Path(const QString& relative) const { return dir_->filePath(relative); }
-    void Write(const QString& relative, const Bytes& bytes) {
-        QVERIFY(WriteFile(Path(relative), bytes));
-    }
-    /// Chooses `folder` and waits until the list holds exactly `expected`, in any order.
-    void ChooseAndWait(const QString& folder, const QStringList& expected);
-    void ClickItem(const QString& path);
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void WindowTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    SetUp();
 }
 
 void WindowTest::cleanup() {
-    form_.reset();
-    // Give back what a test took away, so the folder can be removed.
-    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    dir_.reset();
-}
-
-void WindowTest::ChooseAndWait(const QString& folder, const QStringList& expected) {
-    ChooseFolder(*form_, folder);
-    QTRY_COMPARE(Sorted(ListedPaths(*form_)), Sorted(expected));
-    QTRY_VERIFY(!QApplication::overrideCursor());
-    QCOMPARE(Sorted(ListedPaths(*form_)), Sorted(expected));
-}
-
-void WindowTest::ClickItem(const QString& path) {
-    QListView* list = List(*form_);
-    const int row = ListedRow(*form_, path);
-    QVERIFY2(row >= 0, qPrintable(path));
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    TearDown();
 }
 
 void WindowTest::windowAndControlsAsDesigned() {
