@@ -310,8 +310,11 @@ void WindowTest::folderThatCannotBeEntered() {
     ChooseAndWait(Path("listed"), {Path("listed/1.sms")});
 
     QTreeView* tree = Tree(*form_);
-    const QPersistentModelIndex closed =
-        qobject_cast<const QFileSystemModel*>(tree->model())->index(Path("closed"));
+    auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+    const QPersistentModelIndex closed = folders->index(Path("closed"));
+    // Otherwise the tree may drop the removed folder while the error box is up, select a
+    // neighbour and search it, which is right but races with the checks below.
+    folders->setOption(QFileSystemModel::DontWatchForChanges);
     if (removeIt) {
         QVERIFY(QDir(Path("closed")).removeRecursively());
     } else {
