@@ -135,12 +135,8 @@ void AppendConvertedUnits(AnsiText& out, const ByteView& bytes, std::size_t posi
     out.resize(start + 2 * units);
     char* cursor = out.data() + start;
     const std::size_t unitsInData = std::min(units, bytes.Remaining(position) / 2);
-    if (unitsInData > 0) {
-        const std::uint8_t* unit = bytes.From(position);
-        for (std::size_t i = 0; i < unitsInData; ++i, unit += 2) {
-            cursor = WriteUnicodeUnitAsAnsi(cursor, unit[0], unit[1]);
-        }
-    }
+    if (unitsInData > 0)
+        cursor = WriteUnicodeUnitsAsAnsi(cursor, bytes.From(position), unitsInData);
     for (std::size_t i = unitsInData; i < units; ++i) {
         cursor = WriteUnicodeUnitAsAnsi(cursor, bytes.At(position + 2 * i),
                                         bytes.At(position + 2 * i + 1));

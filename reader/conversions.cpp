@@ -1,6 +1,8 @@
 #include "reader/conversions.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "reader/errors.h"
@@ -23,7 +25,83 @@ constexpr const char* kNibbleBits[16] = {"0000", "0001", "0010", "0011", "0100",
                                          "0110", "0111", "1000", "1001", "1010", "1011",
                                          "1100", "1101", "1110", "1111"};
 
+// The characters of one code unit: the rules the look-up table is built from.
+constexpr std::uint32_t UnitEntry(unsigned high, unsigned low) {
+    const auto one = [](unsigned character) { return character | 1u << 16; };
+    if (high == 0x00)
+        return one(low);
+    if (high == 0x04) {
+        if (low >= 0x10 && low <= 0x4F)
+            return one(low + 0xB0);  // А..я
+        if (low == 0x01)
+            return one(0xA8);  // Ё
+        if (low == 0x51)
+            return one(0xB8);  // ё
+        return one('?');
+    }
+    const unsigned first = high <= 0x80 ? '!' : '?';
+    const unsigned second = low <= 0x80 ? '!' : '?';
+    return first | second << 8 | 2u << 16;
+}
+
 }  // namespace
+
+namespace conversions_detail {
+constexpr std::array<std::uint32_t, 65536> kUnitToAnsi = [] {
+    std::array<std::uint32_t, 65536> table{};
+    for (unsigned unit = 0; unit < table.size(); ++unit)
+        table[unit] = UnitEntry(unit >> 8, unit & 0xFF);
+    return table;
+}();
+}  // namespace conversions_detail
+
+namespace {
+
+// The one character of each unit whose high byte is 0x00 (first 256) or 0x04 (next 256).
+constexpr std::array<std::uint8_t, 512> kOneCharacter = [] {
+    std::array<std::uint8_t, 512> table{};
+    for (unsigned low = 0; low < 256; ++low) {
+        table[low] = static_cast<std::uint8_t>(UnitEntry(0x00, low) & 0xFF);
+        table[256 + low] = static_cast<std::uint8_t>(UnitEntry(0x04, low) & 0xFF);
+    }
+    return table;
+}();
+
+// The character of the unit in bytes 2k and 2k+1 of `word`, read little-endian from the file,
+// whose high byte is 0x00 or 0x04.
+std::uint32_t OneCharacter(std::uint64_t word, unsigned k) {
+    const unsigned high = (word >> (16 * k)) & 0xFF;
+    const unsigned low = (word >> (16 * k + 8)) & 0xFF;
+    return kOneCharacter[(high >> 2) << 8 | low];
+}
+
+}  // namespace
+
+char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t count) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Latin and Russian text give one character a unit: four at a time, without branches.
+        constexpr std::uint64_t kHighBitsOtherThan4 = 0x00FB00FB00FB00FB;
+        while (i + 4 <= count) {
+            std::uint64_t word;
+            std::memcpy(&word, units + 2 * i, sizeof word);
+            if ((word & kHighBitsOtherThan4) == 0) {
+                const std::uint32_t characters =
+                    OneCharacter(word, 0) | OneCharacter(word, 1) << 8 |
+                    OneCharacter(word, 2) << 16 | OneCharacter(word, 3) << 24;
+                std::memcpy(out, &characters, sizeof characters);
+                out += 4;
+                i += 4;
+            } else {
+                out = WriteUnicodeUnitAsAnsi(out, units[2 * i], units[2 * i + 1]);
+                ++i;
+            }
+        }
+    }
+    for (; i < count; ++i)
+        out = WriteUnicodeUnitAsAnsi(out, units[2 * i], units[2 * i + 1]);
+    return out;
+}
 
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low) {
     char text[2];

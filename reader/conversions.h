@@ -1,6 +1,7 @@
 #pragma once
 // The character and number conversions the backup reader uses. All are stateless.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,27 +16,24 @@ namespace varnok {
 /// each "!" when its byte is 0x80 or less and "?" when it is above.
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low);
 
+namespace conversions_detail {
+/// For each code unit, high << 8 | low: its characters in the two low bytes, first character
+/// lowest, and how many there are (1 or 2) in bits 16 to 23.
+extern const std::array<std::uint32_t, 65536> kUnitToAnsi;
+}  // namespace conversions_detail
+
 /// Writes UnicodeUnitToAnsi(high, low) at `out`, which has room for two characters, and returns
-/// the position after what it wrote. The reader's inner loop, so it lives in the header.
+/// the position after what it wrote. The reader's inner loop, so it is a table look-up.
 inline char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low) {
-    if (high == 0x00) {
-        *out++ = static_cast<char>(low);
-    } else if (high == 0x04) {
-        if (low >= 0x10 && low <= 0x4F) {
-            *out++ = static_cast<char>(low + 0xB0);  // А..я
-        } else if (low == 0x01) {
-            *out++ = '\xA8';  // Ё
-        } else if (low == 0x51) {
-            *out++ = '\xB8';  // ё
-        } else {
-            *out++ = '?';
-        }
-    } else {
-        *out++ = high <= 0x80 ? '!' : '?';
-        *out++ = low <= 0x80 ? '!' : '?';
-    }
-    return out;
+    const std::uint32_t entry = conversions_detail::kUnitToAnsi[high << 8 | low];
+    out[0] = static_cast<char>(entry & 0xFF);
+    out[1] = static_cast<char>(entry >> 8 & 0xFF);
+    return out + (entry >> 16);
 }
+
+/// Writes the characters of `count` big-endian code units from `units` at `out`, which has room
+/// for two characters a unit, and returns the position after what it wrote.
+char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t count);
 
 /// The value of a text of hexadecimal digits (either case), the last digit being the least
 /// significant. Throws varnok::Error ("time stamp out of range: <digits>") when a digit would

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "reader/errors.h"
 #include "support/backup_builder.h"
@@ -30,6 +32,29 @@ TEST(UnicodeUnitToAnsi, MapsEachRangeOfTheTable) {
         EXPECT_EQ(UnicodeUnitToAnsi(c.high, c.low), c.expected)
             << std::hex << int{c.high} << " " << int{c.low};
     }
+}
+
+TEST(UnicodeUnitToAnsi, ConvertingManyUnitsAtOnceGivesTheSameCharacters) {
+    // Every unit in order, then units whose high bytes mix 0x00, 0x04 and others within groups
+    // of four, where many units are converted at once.
+    std::vector<std::uint8_t> units;
+    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+        units.push_back(static_cast<std::uint8_t>(unit >> 8));
+        units.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    }
+    const std::uint8_t highs[] = {0x00, 0x04, 0x04, 0x00, 0x20, 0x04, 0x05, 0x00, 0x84, 0x04};
+    for (unsigned i = 0; i < 4000; ++i) {
+        units.push_back(highs[i % std::size(highs)]);
+        units.push_back(static_cast<std::uint8_t>(i * 37));
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < units.size(); i += 2) {
+        expected += UnicodeUnitToAnsi(units[i], units[i + 1]);
+    }
+    std::string converted(units.size(), '\0');
+    char* end = WriteUnicodeUnitsAsAnsi(converted.data(), units.data(), units.size() / 2);
+    converted.resize(static_cast<std::size_t>(end - converted.data()));
+    EXPECT_EQ(converted, expected);
 }
 
 TEST(HexToNumber, ReadsDigitsOfEitherCase) {
