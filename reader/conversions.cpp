@@ -25,7 +25,8 @@ constexpr const char* kNibbleBits[16] = {"0000", "0001", "0010", "0011", "0100",
                                          "0110", "0111", "1000", "1001", "1010", "1011",
                                          "1100", "1101", "1110", "1111"};
 
-// The characters of one code unit: the rules the look-up table is built from.
+// The characters of one code unit in the two low bytes, first character lowest, and how many
+// there are (1 or 2) in bits 16 to 23.
 constexpr std::uint32_t UnitEntry(unsigned high, unsigned low) {
     const auto one = [](unsigned character) { return character | 1u << 16; };
     if (high == 0x00)
@@ -46,14 +47,12 @@ constexpr std::uint32_t UnitEntry(unsigned high, unsigned low) {
 
 }  // namespace
 
-namespace conversions_detail {
-constexpr std::array<std::uint32_t, 65536> kUnitToAnsi = [] {
-    std::array<std::uint32_t, 65536> table{};
-    for (unsigned unit = 0; unit < table.size(); ++unit)
-        table[unit] = UnitEntry(unit >> 8, unit & 0xFF);
-    return table;
-}();
-}  // namespace conversions_detail
+char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low) {
+    const std::uint32_t entry = UnitEntry(high, low);
+    out[0] = static_cast<char>(entry & 0xFF);
+    out[1] = static_cast<char>(entry >> 8 & 0xFF);
+    return out + (entry >> 16);
+}
 
 namespace {
 

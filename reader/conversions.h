@@ -1,7 +1,6 @@
 #pragma once
 // The character and number conversions the backup reader uses. All are stateless.
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -16,20 +15,9 @@ namespace varnok {
 /// each "!" when its byte is 0x80 or less and "?" when it is above.
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low);
 
-namespace conversions_detail {
-/// For each code unit, high << 8 | low: its characters in the two low bytes, first character
-/// lowest, and how many there are (1 or 2) in bits 16 to 23.
-extern const std::array<std::uint32_t, 65536> kUnitToAnsi;
-}  // namespace conversions_detail
-
 /// Writes UnicodeUnitToAnsi(high, low) at `out`, which has room for two characters, and returns
-/// the position after what it wrote. The reader's inner loop, so it is a table look-up.
-inline char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low) {
-    const std::uint32_t entry = conversions_detail::kUnitToAnsi[high << 8 | low];
-    out[0] = static_cast<char>(entry & 0xFF);
-    out[1] = static_cast<char>(entry >> 8 & 0xFF);
-    return out + (entry >> 16);
-}
+/// the position after what it wrote.
+char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low);
 
 /// Writes the characters of `count` big-endian code units from `units` at `out`, which has room
 /// for two characters a unit, and returns the position after what it wrote.
