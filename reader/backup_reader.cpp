@@ -228,9 +228,7 @@ RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, Me
     const std::size_t timeStampAt = 10 + folderLength;
     char timeStampDigits[16];
     for (std::size_t i = 0; i < 8; ++i) {
-        const std::uint8_t byte = bytes.At(timeStampAt + i);
-        timeStampDigits[2 * i] = kHexDigits[byte >> 4];
-        timeStampDigits[2 * i + 1] = kHexDigits[byte & 0x0F];
+        std::memcpy(timeStampDigits + 2 * i, kHexPairs[bytes.At(timeStampAt + i)].data(), 2);
     }
     const std::string_view timeStampText(timeStampDigits, sizeof timeStampDigits);
     trace.assign(tracing ? timeStampText : std::string_view());

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "reader/errors.h"
@@ -56,22 +57,23 @@ char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low) {
 
 namespace {
 
-// The one character of each unit whose high byte is 0x00 (first 256) or 0x04 (next 256).
-constexpr std::array<std::uint8_t, 512> kOneCharacter = [] {
-    std::array<std::uint8_t, 512> table{};
-    for (unsigned low = 0; low < 256; ++low) {
-        table[low] = static_cast<std::uint8_t>(UnitEntry(0x00, low) & 0xFF);
-        table[256 + low] = static_cast<std::uint8_t>(UnitEntry(0x04, low) & 0xFF);
-    }
-    return table;
-}();
-
-// The character of the unit in bytes 2k and 2k+1 of `word`, read little-endian from the file,
-// whose high byte is 0x00 or 0x04.
-std::uint32_t OneCharacter(std::uint64_t word, unsigned k) {
-    const unsigned high = (word >> (16 * k)) & 0xFF;
-    const unsigned low = (word >> (16 * k + 8)) & 0xFF;
-    return kOneCharacter[(high >> 2) << 8 | low];
+// Four code units read little-endian from the file, so that each 16-bit lane holds the high
+// byte of a unit below its low byte, as one character each, when every unit is in U+0000..U+00FF
+// or in А..я (U+0410..U+044F); otherwise nothing. Works on all four lanes at once.
+std::optional<std::uint32_t> FourOneByteCharacters(std::uint64_t word) {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+    const std::uint64_t highs = word & kLowBytes;
+    const std::uint64_t lows = word >> 8 & kLowBytes;
+    if ((highs & ~0x0004000400040004ULL) != 0)
+        return std::nullopt;  // a high byte not 0 or 4
+    const std::uint64_t cyrillicLanes = (highs >> 2) * 0xFFFF;
+    // low + 0xF0 lies in 0x100..0x13F exactly when low lies in 0x10..0x4F.
+    const std::uint64_t shifted = lows + 0x00F000F000F000F0;
+    if (((shifted & 0xFFC0FFC0FFC0FFC0) ^ 0x0100010001000100) & cyrillicLanes)
+        return std::nullopt;
+    std::uint64_t characters = lows + (cyrillicLanes & 0x00B000B000B000B0);
+    characters = (characters | characters >> 8) & 0x0000FFFF0000FFFF;
+    return static_cast<std::uint32_t>(characters | characters >> 16);
 }
 
 }  // namespace
@@ -80,15 +82,11 @@ char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t 
     std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         // Latin and Russian text give one character a unit: four at a time, without branches.
-        constexpr std::uint64_t kHighBitsOtherThan4 = 0x00FB00FB00FB00FB;
         while (i + 4 <= count) {
             std::uint64_t word;
             std::memcpy(&word, units + 2 * i, sizeof word);
-            if ((word & kHighBitsOtherThan4) == 0) {
-                const std::uint32_t characters =
-                    OneCharacter(word, 0) | OneCharacter(word, 1) << 8 |
-                    OneCharacter(word, 2) << 16 | OneCharacter(word, 3) << 24;
-                std::memcpy(out, &characters, sizeof characters);
+            if (const auto characters = FourOneByteCharacters(word)) {
+                std::memcpy(out, &*characters, sizeof *characters);
                 out += 4;
                 i += 4;
             } else {

@@ -12,9 +12,18 @@ using varnok::testing::BackupSpec;
 using varnok::testing::Bytes;
 using varnok::testing::MmsPart;
 
+// Russian text with spaces, digits and punctuation, repeated to `units` code units.
+std::u16string RussianText(std::size_t units) {
+    const std::u16string sentence = u"Привет! Встречаемся в 7 у метро, Ёлка уже стоит. ";
+    std::u16string text;
+    while (text.size() < units) text += sentence;
+    text.resize(units);
+    return text;
+}
+
 Bytes LargestSms() {
     BackupSpec spec;
-    spec.text = varnok::testing::Ucs2(std::u16string(31950, u'\u0436'));
+    spec.text = varnok::testing::Ucs2(RussianText(31950));
     return spec.Build();
 }
 
@@ -24,7 +33,7 @@ Bytes LargestMms() {
     spec.kind = 3;
     spec.text.clear();
     for (int i = 0; i < 50; ++i) {
-        spec.parts.push_back(i % 2 == 0 ? MmsPart::Text(std::u16string(300, u'\u0444'))
+        spec.parts.push_back(i % 2 == 0 ? MmsPart::Text(RussianText(300))
                                         : MmsPart::Packed(std::string(680, 'q')));
     }
     return spec.Build();
