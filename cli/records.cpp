@@ -12,10 +12,6 @@ namespace {
 
 using Record = nlohmann::ordered_json;
 
-std::string Shown(const AnsiText& field) {
-    return Windows1251ToUtf8(ShownText(field));
-}
-
 // The window puts one space in front of these fields only to set them off from the edit's border.
 std::string ShownWithoutLeadingSpace(const AnsiText& field) {
     std::string_view shown = ShownText(field);
@@ -35,8 +31,8 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     record["time"] = FormatIsoDateTime(CivilFromUnixMilliseconds(facts.TimeStampMs));
     record["read"] = facts.Read;
     record["locked"] = facts.Locked;
-    record["status"] = Shown(view.Status);
-    record["text"] = Shown(view.Text);
+    record["status"] = ShownAsUtf8(view.Status);
+    record["text"] = ShownAsUtf8(view.Text);
     record["part_sizes"] = view.PartSizes;
     return record;
 }

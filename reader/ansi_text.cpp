@@ -33,6 +33,10 @@ std::string_view ShownText(std::string_view text) noexcept {
     return text.substr(0, text.find('\0'));
 }
 
+std::string ShownAsUtf8(std::string_view text) {
+    return Windows1251ToUtf8(ShownText(text));
+}
+
 std::string Windows1251ToUtf8(std::string_view text) {
     std::string utf8;
     utf8.reserve(text.size() * 2);

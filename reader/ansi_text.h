@@ -11,6 +11,9 @@ using AnsiText = std::string;
 /// What a control shows of a text: everything before its first character of code 0.
 std::string_view ShownText(std::string_view text) noexcept;
 
+/// What a control shows of a text, converted to UTF-8.
+std::string ShownAsUtf8(std::string_view text);
+
 /// Converts Windows-1251 bytes to UTF-8, byte by byte; every byte maps to one code point
 /// (the one unassigned byte, 0x98, maps to U+0098), so nothing is lost or replaced.
 std::string Windows1251ToUtf8(std::string_view text);

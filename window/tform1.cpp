@@ -47,7 +47,7 @@ void MakeFlat(QFrame* frame) {
 }
 
 QString Shown(const varnok::AnsiText& text) {
-    return QString::fromUtf8(varnok::Windows1251ToUtf8(varnok::ShownText(text)));
+    return QString::fromUtf8(varnok::ShownAsUtf8(text));
 }
 
 /// Makes `folder` the process's current folder, as choosing it in the tree does.

@@ -1,13 +1,13 @@
 #include "search/find_backup_files.h"
 
 #include <dirent.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
@@ -89,17 +91,10 @@ int Count(const Paths& paths, const std::string& path) {
 
 class FindBackupFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varnok-search-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
     void TearDown() override {
         // Folders the test locked must be opened again for the removal to reach their files.
         for (const std::string& folder : locked_)
             chmod(folder.c_str(), 0755);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     std::string At(const std::string& relative) const { return root_ + "/" + relative; }
@@ -121,7 +116,8 @@ class FindBackupFilesTest : public ::testing::Test {
         ASSERT_EQ(chmod(folder.c_str(), 0), 0);
     }
 
-    std::string root_;
+    testing::TempDir dir_;
+    const std::string root_ = dir_.Path().string();
     std::vector<std::string> locked_;
 };
 
