@@ -1,8 +1,6 @@
 #include "reader/text_export.h"
 
-#include <cstdio>
-
-#include "reader/errors.h"
+#include "reader/file_output.h"
 
 namespace varnok {
 
@@ -53,14 +51,7 @@ std::string TextExportPath(std::string_view backupPath) {
 }
 
 void WriteTextExport(const std::string& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        ThrowFileError("cannot create", path);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // Closing flushes what stdio still holds, so a full disk may only show here.
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        ThrowFileError("cannot write", path);
+    WriteFileReplacing(path, bytes);
 }
 
 }  // namespace varnok
