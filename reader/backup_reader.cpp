@@ -61,9 +61,52 @@ constexpr std::array<ByteDecimal, 256> kByteDecimals = [] {
     return table;
 }();
 
-// Writes the trace through a cursor, which keeps the per-byte dumps fast. Every write first
-// makes sure the string has room for all it copies, growing it when not, so no write relies on a
-// size worked out in advance; the string is cut back to what was written when the writer ends.
+// A stretch of room in the trace, written through a cursor that every write checks against the
+// room's end: a write that would not fit stops the program instead of running past the room.
+// Kept in locals, so the per-byte loops of the dumps stay fast.
+class TraceCursor {
+  public:
+    static constexpr std::size_t kPieceSize = 8;
+
+    TraceCursor(char* at, char* end) : at_(at), end_(end) {}
+
+    void Char(char c) {
+        Fit(1);
+        *at_++ = c;
+    }
+    // Copies the whole piece, which is cheaper than copying a varying length, and keeps the
+    // first `length` characters of it.
+    void Piece(const char (&piece)[kPieceSize], std::size_t length) {
+        Fit(kPieceSize);
+        std::memcpy(at_, piece, kPieceSize);
+        at_ += std::min(length, kPieceSize);
+    }
+    void Hex(std::uint8_t byte) {
+        Fit(2);
+        std::memcpy(at_, kHexPairs[byte].text, 2);
+        at_ += 2;
+    }
+    // Copies three characters, whatever the number's length.
+    void Decimal(std::uint8_t byte) {
+        const ByteDecimal& entry = kByteDecimals[byte];
+        Fit(sizeof entry.digits);
+        std::memcpy(at_, entry.digits, sizeof entry.digits);
+        at_ += entry.length;
+    }
+    char* Position() const { return at_; }
+
+  private:
+    void Fit(std::size_t count) const {
+        if (static_cast<std::size_t>(end_ - at_) < count)
+            std::abort();
+    }
+
+    char* at_;
+    char* const end_;
+};
+
+// Writes the trace. Every write first makes sure the string has room for all it copies, growing
+// it when not; the string is cut back to what was written when the writer ends.
 class TraceWriter {
   public:
     explicit TraceWriter(AnsiText& trace)
@@ -71,8 +114,6 @@ class TraceWriter {
     ~TraceWriter() { trace_.resize(static_cast<std::size_t>(cursor_ - trace_.data())); }
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
-
-    static constexpr std::size_t kPieceSize = 8;
 
     void Text(std::string_view text) {
         MakeRoom(text.size());
@@ -83,27 +124,17 @@ class TraceWriter {
         char digits[20];
         Text(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, number).ptr));
     }
-    void Char(char c) {
-        MakeRoom(1);
-        *cursor_++ = c;
+    void Char(char c) { Text(std::string_view(&c, 1)); }
+
+    // Room for `count` characters, to be written through the cursor and handed back to Commit.
+    TraceCursor Room(std::size_t count) {
+        MakeRoom(count);
+        return TraceCursor(cursor_, end_);
     }
-    // Copies the whole piece, which is cheaper than copying a varying length, and keeps the
-    // first `length` characters of it.
-    void Piece(const char (&piece)[kPieceSize], std::size_t length) {
-        MakeRoom(kPieceSize);
-        std::memcpy(cursor_, piece, kPieceSize);
-        cursor_ += std::min(length, kPieceSize);
-    }
-    void Hex(std::uint8_t byte) {
-        MakeRoom(2);
-        std::memcpy(cursor_, kHexPairs[byte].text, 2);
-        cursor_ += 2;
-    }
-    void Decimal(std::uint8_t byte) {
-        const ByteDecimal& entry = kByteDecimals[byte];
-        MakeRoom(sizeof entry.digits);
-        std::memcpy(cursor_, entry.digits, sizeof entry.digits);
-        cursor_ += entry.length;
+    void Commit(const TraceCursor& written) {
+        if (written.Position() < cursor_ || written.Position() > end_)
+            std::abort();
+        cursor_ = written.Position();
     }
 
   private:
@@ -154,15 +185,16 @@ class TextTrace {
     // buffer, and bytes past the data read as 0. The number's leading digits change once in ten
     // bytes and are copied as one piece, as is the last digit with the ") " after it.
     void AddPartDump(const ByteView& bytes, std::size_t partAt, std::size_t partSize) {
-        static constexpr char kLastDigits[10][TraceWriter::kPieceSize] = {
+        static constexpr char kLastDigits[10][TraceCursor::kPieceSize] = {
             "0) ", "1) ", "2) ", "3) ", "4) ", "5) ", "6) ", "7) ", "8) ", "9) "};
+        // Each byte's entry copies two characters and two pieces.
+        constexpr std::size_t kTenEntriesRoom = 10 * (2 + 2 * TraceCursor::kPieceSize);
         const std::size_t count = partAt < BackupReader::RecordBufferSize
                                       ? std::min(partSize, BackupReader::RecordBufferSize - partAt)
                                       : 0;
         const std::span<const std::uint8_t> inData = bytes.Tail(partAt, count);
-        writer_.Char('\n');
-        writer_.Char('\n');
-        char leading[TraceWriter::kPieceSize] = {'('};  // "(" and the number's leading digits
+        writer_.Text("\n\n");
+        char leading[TraceCursor::kPieceSize] = {'('};  // "(" and the number's leading digits
         std::size_t number = 1;
         for (std::size_t k = 0; k < count;) {
             const std::size_t leadingLength =
@@ -171,11 +203,13 @@ class TextTrace {
                           std::to_chars(leading + 1, leading + sizeof leading, number / 10).ptr -
                           leading)
                     : 1;
+            TraceCursor out = writer_.Room(kTenEntriesRoom);
             for (std::size_t last = number % 10; last < 10 && k < count; ++last, ++k, ++number) {
-                writer_.Hex(k < inData.size() ? inData[k] : 0);
-                writer_.Piece(leading, leadingLength);
-                writer_.Piece(kLastDigits[last], 3);
+                out.Hex(k < inData.size() ? inData[k] : 0);
+                out.Piece(leading, leadingLength);
+                out.Piece(kLastDigits[last], 3);
             }
+            writer_.Commit(out);
         }
         writer_.Char('\n');
     }
@@ -183,31 +217,37 @@ class TextTrace {
     // The first code unit of a part's sender: its high byte, " ", its low byte.
     void AddUnitBytes(std::uint8_t high, std::uint8_t low) {
         writer_.Char('\n');
-        writer_.Decimal(high);
+        writer_.Number(high);
         writer_.Char(' ');
-        writer_.Decimal(low);
+        writer_.Number(low);
     }
 
     // "[high,low] " for each of `units` code units from `position` on.
     void AppendUnits(const ByteView& bytes, std::size_t position, std::size_t units) {
+        constexpr std::size_t kEntryRoom = 1 + 3 + 1 + 3 + 2;  // "[", 3 digits, ",", 3, "] "
+        TraceCursor out = writer_.Room(units * kEntryRoom);
         for (std::size_t u = 0; u < units; ++u) {
-            writer_.Char('[');
-            writer_.Decimal(bytes.At(position + 2 * u));
-            writer_.Char(',');
-            writer_.Decimal(bytes.At(position + 2 * u + 1));
-            writer_.Char(']');
-            writer_.Char(' ');
+            out.Char('[');
+            out.Decimal(bytes.At(position + 2 * u));
+            out.Char(',');
+            out.Decimal(bytes.At(position + 2 * u + 1));
+            out.Char(']');
+            out.Char(' ');
         }
+        writer_.Commit(out);
     }
 
     // "[byte] " for each packed byte.
     void AppendPackedBytes(std::span<const std::uint8_t> packed) {
+        constexpr std::size_t kEntryRoom = 1 + 3 + 2;  // "[", 3 digits, "] "
+        TraceCursor out = writer_.Room(packed.size() * kEntryRoom);
         for (const std::uint8_t byte : packed) {
-            writer_.Char('[');
-            writer_.Decimal(byte);
-            writer_.Char(']');
-            writer_.Char(' ');
+            out.Char('[');
+            out.Decimal(byte);
+            out.Char(']');
+            out.Char(' ');
         }
+        writer_.Commit(out);
     }
 
   private:
