@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iomanip>
 #include <span>
 #include <sstream>
@@ -29,9 +28,8 @@ struct SlowOutcome {
 };
 
 inline std::string TwoHexDigits(unsigned byte) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", byte & 0xFF);
-    return digits;
+    const char* const digits = "0123456789ABCDEF";
+    return {digits[byte >> 4 & 0x0F], digits[byte & 0x0F]};
 }
 
 /// Decodes `content` into `view` as DecodeRecord(content, view, TraceMode::Build) does.
