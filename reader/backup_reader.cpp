@@ -162,12 +162,17 @@ std::string SecondsText(std::int64_t milliseconds) {
     return std::string(text, static_cast<std::size_t>(length));
 }
 
-// The diagnostic trace of a read, in the order the read meets what it shows, written into
-// `trace` through one writer for the whole read. Lines are joined by a line break in front of
-// each.
+AnsiText& Emptied(AnsiText& text) {
+    text.clear();
+    return text;
+}
+
+// The diagnostic trace of a read, in the order the read meets what it shows: it replaces what
+// `trace` held, through one writer for the whole read. Lines are joined by a line break in front
+// of each.
 class TextTrace {
   public:
-    explicit TextTrace(AnsiText& trace) : writer_((trace.clear(), trace)) {}
+    explicit TextTrace(AnsiText& trace) : writer_(Emptied(trace)) {}
 
     void Start(std::string_view text) { writer_.Text(text); }
 
