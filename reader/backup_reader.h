@@ -47,12 +47,13 @@ class BackupReader {
 
     /// Decodes a backup file's content already in memory, with the same results and failures as
     /// ShowBackupRecord but no size check. Only the first RecordBufferSize bytes are looked at.
+    /// A time stamp of 2^63 milliseconds or more fails with the message
+    /// "time stamp out of range: " followed by its 16 hexadecimal digits.
     RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
                              TraceMode trace = TraceMode::Build);
 
   private:
     std::vector<std::uint8_t> RecordBuffer;
-    bool PackedFound = false;
     std::vector<std::uint8_t> PackedBytes;  // every packed byte the read met, in part order
 };
 
