@@ -27,7 +27,7 @@ using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kCsvHeader[] =
-    "path,folder,sender,recipient,kind,time,read,locked,status,text,part_sizes\r\n";
+    "path,folder,sender,recipient,kind,time,time_ms,read,locked,status,text,part_sizes\r\n";
 
 struct CliRun {
     int status = -1;
@@ -141,13 +141,16 @@ TEST_F(Cli, TakesAFolderAsEveryBackupFileBeneathItInSearchOrder) {
 }
 
 // One good message, one of 100 bytes, one whose time stamp is out of range and one that does not
-// exist; the good one is named again last to show that nothing stops at a bad file.
+// exist; a copy of the good one in another folder comes last to show that nothing stops at a bad
+// file.
 class CliBadInput : public Cli {
   protected:
     void SetUp() override {
         Bytes small = BackupSpec{}.Build();
         small.resize(100);
         good_ = Write(KnownMessages()[0].fileName, KnownMessages()[0].spec);
+        goodAgain_ =
+            Write(std::string("again/") + KnownMessages()[0].fileName, KnownMessages()[0].spec);
         small_ = WriteBytes("small.sms", small);
         outOfRange_ = Write("out of range.sms",
                             Spec([](BackupSpec& spec) { spec.timeStampMs = 0x8000000000000000; }));
@@ -158,11 +161,11 @@ class CliBadInput : public Cli {
                        "varnok-cli: cannot open \"" + missing_ + "\": No such file or directory\n";
     }
     std::vector<std::string> Arguments(std::vector<std::string> command) const {
-        command.insert(command.end(), {good_, small_, outOfRange_, missing_, good_});
+        command.insert(command.end(), {good_, small_, outOfRange_, missing_, goodAgain_});
         return command;
     }
 
-    std::string good_, small_, outOfRange_, missing_, expectedErr_;
+    std::string good_, goodAgain_, small_, outOfRange_, missing_, expectedErr_;
 };
 
 TEST_F(CliBadInput, ReportsEachBadFileAndGoesOn) {
@@ -173,9 +176,11 @@ TEST_F(CliBadInput, ReportsEachBadFileAndGoesOn) {
         std::string expectedOut;
     } cases[] = {
         {{"show"}, good.text + "\n" + good.text},
-        {{"show", "--format", "json"}, WithDir(good.json + good.json, dir)},
+        {{"show", "--format", "json"},
+         WithDir(good.json, dir) + WithDir(good.json, dir + "/again")},
         {{"show", "--format", "csv"},
-         kBom + std::string(kCsvHeader) + WithDir(good.csv + good.csv, dir)},
+         kBom + std::string(kCsvHeader) + WithDir(good.csv, dir) +
+             WithDir(good.csv, dir + "/again")},
         {{"export"}, ""},
     };
     for (const auto& [command, expectedOut] : cases) {
@@ -193,6 +198,7 @@ TEST_F(CliBadInput, ExportWritesOnlyWhatItDecoded) {
     RunCli(Arguments({"export"}));
 
     EXPECT_EQ(ReadFile(Dir() + "/russian sms.txt"), KnownMessages()[0].exportBytes);
+    EXPECT_EQ(ReadFile(Dir() + "/again/russian sms.txt"), KnownMessages()[0].exportBytes);
     for (const char* name : {"small.txt", "out of range.txt", "missing.txt"}) {
         EXPECT_FALSE(fs::exists(Dir() + "/" + name)) << name;
     }

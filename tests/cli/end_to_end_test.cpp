@@ -103,7 +103,7 @@ TEST_F(EndToEnd, ShowsCsvAndReportsBadFilesWithExitStatusOne) {
     EXPECT_EQ(process.status, 1);
     EXPECT_EQ(process.out,
               "\xEF\xBB\xBF"
-              "path,folder,sender,recipient,kind,time,read,locked,status,text,"
+              "path,folder,sender,recipient,kind,time,time_ms,read,locked,status,text,"
               "part_sizes\r\n" +
                   WithDir(message.csv, Dir()));
     EXPECT_EQ(process.err, "varnok-cli: skipped \"" + skipped +
