@@ -260,33 +260,39 @@ class Walk {
     bool IsReachedAnyway(int target, const FolderId& target_id) const {
         if (roots_.contains(target_id))
             return true;
-        Descriptor current(::openat(target, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        FolderId current_id = target_id;
-        while (current.IsOpen()) {
-            FolderId parent_id;
-            if (!ReadFolderId(current.Get(), parent_id))
-                return true;
-            if (parent_id == current_id)
-                return false;  // ".." of the top is the top itself
-            if (roots_.contains(parent_id))
-                return true;
-            current = Descriptor(::openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            current_id = parent_id;
-        }
-        return true;
+        return ClimbAbove(target, target_id, [this](const FolderId& id) {
+                   return roots_.contains(id);
+               }) != Climb::ReachedTheTop;
     }
 
     // Notes every folder above the searched one, up to the top of its file system.
     void NoteFoldersAbove(int top, const FolderId& top_id) {
-        Descriptor current(::openat(top, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        FolderId current_id = top_id;
-        FolderId parent_id;
-        while (current.IsOpen() && ReadFolderId(current.Get(), parent_id) &&
-               parent_id != current_id) {
-            above_search_.insert(parent_id);
+        ClimbAbove(top, top_id, [this](const FolderId& id) {
+            above_search_.insert(id);
+            return false;
+        });
+    }
+
+    enum class Climb { Stopped, ReachedTheTop, Failed };
+
+    // Calls `stop(id)` for each folder above `folder`, nearest first, up to the top of its file
+    // system, and ends early when it returns true.
+    template <typename Stop>
+    static Climb ClimbAbove(int folder, const FolderId& folder_id, Stop stop) {
+        Descriptor current(::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        FolderId current_id = folder_id;
+        while (current.IsOpen()) {
+            FolderId parent_id;
+            if (!ReadFolderId(current.Get(), parent_id))
+                return Climb::Failed;
+            if (parent_id == current_id)
+                return Climb::ReachedTheTop;  // ".." of the top is the top itself
+            if (stop(parent_id))
+                return Climb::Stopped;
             current = Descriptor(::openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             current_id = parent_id;
         }
+        return Climb::Failed;
     }
 
     // The folder at `depth` of the stack, as the listed paths spell it; the searched folder as
