@@ -40,31 +40,36 @@ class Streams {
     std::ostream& Out() { return out_; }
 
     // Output that holds message text: on a terminal, line breaks and tabs pass.
-    void WriteText(const std::string& text) {
-        out_ << (terminals_.out ? ShownOnTerminal(text, LineBreaks::Keep) : text);
-    }
+    void WriteText(const std::string& text) { Write(out_, text, terminals_.out, LineBreaks::Keep); }
 
     // One path and a line end.
     void WritePathLine(const std::string& path) {
-        out_ << (terminals_.out ? ShownOnTerminal(path, LineBreaks::Show) : path) << '\n';
+        Write(out_, path, terminals_.out, LineBreaks::Show);
+        out_ << '\n';
     }
 
     // One line on standard error, naming the program.
     void Note(const std::string& note) {
-        err_ << kProgram << ": "
-             << (terminals_.err ? ShownOnTerminal(note, LineBreaks::Show) : note) << '\n';
+        err_ << kProgram << ": ";
+        Write(err_, note, terminals_.err, LineBreaks::Show);
+        err_ << '\n';
     }
 
     // Usage and help texts, which span lines.
-    void WriteUsage(std::ostream& stream, const std::string& text, bool terminal) {
-        stream << (terminal ? ShownOnTerminal(text, LineBreaks::Keep) : text);
-    }
     void WriteUsage(const std::string& outText, const std::string& errText) {
-        WriteUsage(out_, outText, terminals_.out);
-        WriteUsage(err_, errText, terminals_.err);
+        Write(out_, outText, terminals_.out, LineBreaks::Keep);
+        Write(err_, errText, terminals_.err, LineBreaks::Keep);
     }
 
   private:
+    static void Write(std::ostream& stream, const std::string& text, bool terminal,
+                      LineBreaks breaks) {
+        if (terminal)
+            stream << ShownOnTerminal(text, breaks);
+        else
+            stream << text;
+    }
+
     std::ostream& out_;
     std::ostream& err_;
     Terminals terminals_;
