@@ -24,10 +24,9 @@ class UnlistableFolderReport {
     virtual ~UnlistableFolderReport() = default;
     /// `folder` (the searched folder as given; one beneath it as the listed paths spell it, without
     /// a trailing separator) could not be listed, or not to its end, for `reason`: the system's
-    /// message ("Permission denied"), or
-    /// "replaced during the search" for a folder found to be another one when the search came
-    /// back to it. The search goes on with the next entry. An exception thrown here leaves the
-    /// search and reaches the caller.
+    /// message ("Permission denied"), or "replaced during the search" for a folder found to be
+    /// another one when the search came back to it. The search goes on with the next entry. An
+    /// exception thrown here leaves the search and reaches the caller.
     virtual void OnUnlistableFolder(const std::string& folder, const std::string& reason) = 0;
 };
 
