@@ -29,6 +29,7 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     record["recipient"] = ShownWithoutLeadingSpace(view.Recipient);
     record["kind"] = ShownWithoutLeadingSpace(view.Kind);
     record["time"] = FormatIsoDateTime(CivilFromUnixMilliseconds(facts.TimeStampMs));
+    record["time_ms"] = facts.TimeStampMs;
     record["read"] = facts.Read;
     record["locked"] = facts.Locked;
     record["status"] = ShownAsUtf8(view.Status);
@@ -43,6 +44,8 @@ std::string CsvField(const Record& value) {
         field = value.get_ref<const std::string&>();
     } else if (value.is_boolean()) {
         field = value.get<bool>() ? "true" : "false";
+    } else if (value.is_number()) {
+        field = value.dump();
     } else {
         for (const Record& size : value) {
             if (!field.empty())

@@ -432,14 +432,14 @@ RecordFacts Decode(const ByteView& bytes, MessageView& view, std::vector<std::ui
 
 BackupReader::BackupReader() : RecordBuffer(RecordBufferSize) {}
 
-std::optional<RecordFacts> BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& view,
-                                                          TraceMode trace) {
+RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& view,
+                                             TraceMode trace) {
     if (path.size() <= 3)
-        return std::nullopt;
+        return PassedOver::ShortPath;
 
     const std::size_t length = ReadFileStart(path, RecordBuffer.data(), RecordBuffer.size());
     if (length <= IgnoredFileSize)
-        return std::nullopt;
+        return PassedOver::SmallFile;
 
     return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace);
 }

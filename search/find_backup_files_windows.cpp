@@ -164,9 +164,11 @@ class Walk {
 
 }  // namespace
 
-void FindBackupFiles(const std::string& folder, const std::string& suffix,
-                     std::vector<std::string>& list, SearchProgress* progress) {
+std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
+                            std::vector<std::string>& list, SearchProgress* progress,
+                            UnlistableFolderReport*) {
     Walk(suffix, list, progress).Run(folder);
+    return search_detail::RelativePathStart(folder, kSeparator);
 }
 
 }  // namespace varnok

@@ -258,14 +258,14 @@ void TForm1::lst2Click() {
     if (!path)
         return;
     // Fields left from another file would be taken for this file's message, also by an export.
-    std::optional<varnok::RecordFacts> facts;
+    bool decoded = false;
     try {
-        facts = reader_.ShowBackupRecord(*path, view_);
+        decoded = static_cast<bool>(reader_.ShowBackupRecord(*path, view_));
     } catch (...) {
         EmptyMessageView();
         throw;
     }
-    if (!facts) {
+    if (!decoded) {
         EmptyMessageView();
         return;
     }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -35,9 +37,12 @@ class EndToEnd : public ::testing::Test {
     std::string Dir() const { return dir_.Path().string(); }
 
     // Runs varnok-cli with `arguments`, its standard output going to `stdoutPath`, or to a file
-    // that is read back when none is given.
-    Process Run(const std::vector<std::string>& arguments, std::string stdoutPath = {}) const {
-        const std::string errPath = (dir_.Path() / "stderr").string();
+    // that is read back when none is given, and its standard error likewise to `stderrPath`.
+    Process Run(const std::vector<std::string>& arguments, std::string stdoutPath = {},
+                std::string stderrPath = {}) const {
+        const bool readErrBack = stderrPath.empty();
+        const std::string errPath =
+            readErrBack ? (dir_.Path() / "stderr").string() : std::move(stderrPath);
         const bool readBack = stdoutPath.empty();
         if (readBack)
             stdoutPath = (dir_.Path() / "stdout").string();
@@ -64,7 +69,8 @@ class EndToEnd : public ::testing::Test {
         process.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
         if (readBack)
             process.out = ReadFile(stdoutPath);
-        process.err = ReadFile(errPath);
+        if (readErrBack)
+            process.err = ReadFile(errPath);
         return process;
     }
 
@@ -103,7 +109,7 @@ TEST_F(EndToEnd, ShowsCsvAndReportsBadFilesWithExitStatusOne) {
     EXPECT_EQ(process.status, 1);
     EXPECT_EQ(process.out,
               "\xEF\xBB\xBF"
-              "path,folder,sender,recipient,kind,time,read,locked,status,text,"
+              "path,folder,sender,recipient,kind,time,time_ms,read,locked,status,text,"
               "part_sizes\r\n" +
                   WithDir(message.csv, Dir()));
     EXPECT_EQ(process.err, "varnok-cli: skipped \"" + skipped +
@@ -118,6 +124,30 @@ TEST_F(EndToEnd, WrongUsageExitsWithTwoAndSaysWhy) {
     EXPECT_EQ(process.status, 2);
     EXPECT_EQ(process.out, "");
     EXPECT_NE(process.err.find("--format"), std::string::npos) << process.err;
+}
+
+TEST_F(EndToEnd, ShowsControlCharactersInNotesToATerminal) {
+    testing::Bytes small = KnownMessages()[0].spec.Build();
+    small.resize(100);
+    const std::string skipped = dir_.Write("small\x1b[2J.sms", small);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+
+    const Process process = Run({"show", skipped}, {}, ptsname(terminal));
+
+    // The program has ended, so its side of the terminal is closed: what it wrote is read back
+    // until the terminal reports the hang-up.
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(got));
+    close(terminal);
+    EXPECT_EQ(process.status, 0);
+    // The terminal ends lines in CR LF.
+    EXPECT_EQ(shown,
+              "varnok-cli: skipped \"" + Dir() + "/small\u241b[2J.sms\": 100 bytes or less\r\n");
 }
 
 TEST_F(EndToEnd, OutputThatCannotBeWrittenIsAFailure) {

@@ -48,12 +48,14 @@ inline std::vector<KnownMessage> KnownMessages() {
          " Входящие\n sms\n +79001234567\n +79007654321\n 00:00:00 01.1.2008\n"
          "Прочитано, не заблокировано\n\nПривет, \"друг\"!\nКак дела?\n",
          R"({"path":"DIR/russian sms.sms","folder":"Входящие","sender":"+79001234567",)"
-         R"("recipient":"+79007654321","kind":"sms","time":"2008-01-01T00:00:00","read":true,)"
+         R"("recipient":"+79007654321","kind":"sms","time":"2008-01-01T00:00:00",)"
+         R"("time_ms":1199145600000,"read":true,)"
          R"("locked":false,"status":"Прочитано, не заблокировано",)"
          R"("text":"Привет, \"друг\"!\nКак дела?","part_sizes":[]})"
          "\n",
          "DIR/russian "
-         "sms.sms,Входящие,+79001234567,+79007654321,sms,2008-01-01T00:00:00,true,false,"
+         "sms.sms,Входящие,+79001234567,+79007654321,sms,2008-01-01T00:00:00,1199145600000,true,"
+         "false,"
          "\"Прочитано, не заблокировано\",\"Привет, \"\"друг\"\"!\nКак дела?\",\r\n"},
         {"mms, text and packed.sms", Spec([](BackupSpec& spec) {
              spec.folder = Ucs2(u"Исходящие");
@@ -76,12 +78,14 @@ inline std::vector<KnownMessage> KnownMessages() {
          " Исходящие\n mms\n +79001112233\n +79007654321\n 23:31:30 13.2.2009\n"
          "Не прочитано, не заблокировано\n\nФотоHello, world\n",
          R"({"path":"DIR/mms, text and packed.sms","folder":"Исходящие","sender":"+79001112233",)"
-         R"("recipient":"+79007654321","kind":"mms","time":"2009-02-13T23:31:30","read":false,)"
+         R"("recipient":"+79007654321","kind":"mms","time":"2009-02-13T23:31:30",)"
+         R"("time_ms":1234567890123,"read":false,)"
          R"("locked":false,"status":"Не прочитано, не заблокировано",)"
          R"("text":"ФотоHello, world","part_sizes":[643,646]})"
          "\n",
          "\"DIR/mms, text and "
-         "packed.sms\",Исходящие,+79001112233,+79007654321,mms,2009-02-13T23:31:30,false,false,"
+         "packed.sms\",Исходящие,+79001112233,+79007654321,mms,2009-02-13T23:31:30,1234567890123,"
+         "false,false,"
          "\"Не прочитано, не заблокировано\",\"ФотоHello, world\",643 646\r\n"},
         {"empty \"text\".sms", Spec([](BackupSpec& spec) {
              spec.timeStampMs = 0;
@@ -99,11 +103,13 @@ inline std::vector<KnownMessage> KnownMessages() {
          " Входящие\n sms\n +79001234567\n +79007654321\n 00:00:00 01.1.1970\n"
          "Прочитано, не заблокировано\n\n\n",
          R"({"path":"DIR/empty \"text\".sms","folder":"Входящие","sender":"+79001234567",)"
-         R"("recipient":"+79007654321","kind":"sms","time":"1970-01-01T00:00:00","read":true,)"
+         R"("recipient":"+79007654321","kind":"sms","time":"1970-01-01T00:00:00",)"
+         R"("time_ms":0,"read":true,)"
          R"("locked":false,"status":"Прочитано, не заблокировано","text":"","part_sizes":[]})"
          "\n",
          "\"DIR/empty "
-         "\"\"text\"\".sms\",Входящие,+79001234567,+79007654321,sms,1970-01-01T00:00:00,true,false,"
+         "\"\"text\"\".sms\",Входящие,+79001234567,+79007654321,sms,1970-01-01T00:00:00,0,true,"
+         "false,"
          "\"Прочитано, не заблокировано\",,\r\n"},
     };
 }

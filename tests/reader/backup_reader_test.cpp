@@ -324,7 +324,9 @@ TEST_F(ReaderFiles, PassesOverFilesOf100BytesOrLess) {
     ASSERT_LE(bytes.size(), 100u);
     bytes.resize(100);
     MessageView view = StaleView();
-    EXPECT_FALSE(reader_.ShowBackupRecord(dir_.Write("100.sms", bytes), view));
+    const RecordOutcome small = reader_.ShowBackupRecord(dir_.Write("100.sms", bytes), view);
+    EXPECT_FALSE(small);
+    EXPECT_EQ(small.Reason(), PassedOver::SmallFile);
     EXPECT_EQ(view, StaleView());
 
     bytes.resize(101);
@@ -335,7 +337,9 @@ TEST_F(ReaderFiles, PassesOverFilesOf100BytesOrLess) {
 TEST_F(ReaderFiles, PassesOverPathsOfThreeCharactersOrFewerWithoutOpeningThem) {
     for (const char* path : {"", "/", "a:/", "abc"}) {
         MessageView view = StaleView();
-        EXPECT_FALSE(reader_.ShowBackupRecord(path, view)) << path;
+        const RecordOutcome outcome = reader_.ShowBackupRecord(path, view);
+        EXPECT_FALSE(outcome) << path;
+        EXPECT_EQ(outcome.Reason(), PassedOver::ShortPath) << path;
         EXPECT_EQ(view, StaleView());
     }
 }

@@ -41,10 +41,29 @@ class CountingProgress : public SearchProgress {
     std::function<bool(int)> on_entry_;
 };
 
+// Each folder the search could not list, as "FOLDER: REASON".
+class CollectingReport : public UnlistableFolderReport {
+  public:
+    void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
+        folders.push_back(folder + ": " + reason);
+    }
+    std::vector<std::string> folders;
+};
+
 Paths Find(const std::string& folder, const std::string& suffix = ".sms",
            SearchProgress* progress = nullptr) {
     Paths list;
     FindBackupFiles(folder, suffix, list, progress);
+    return list;
+}
+
+// Searches with a report and checks that it finds what a search without one finds.
+Paths FindReporting(const std::string& folder, std::vector<std::string>& unlistable,
+                    SearchProgress* progress = nullptr) {
+    Paths list;
+    CollectingReport report;
+    FindBackupFiles(folder, ".sms", list, progress, &report);
+    unlistable = report.folders;
     return list;
 }
 
@@ -170,13 +189,56 @@ TEST_F(FindBackupFilesTest, JoinsFolderAndNameWithExactlyOneSeparator) {
               (std::set<std::string>{At("a.sms"), At("sub/b.sms")}));
 }
 
+TEST_F(FindBackupFilesTest, SaysWhereThePathBeneathTheSearchedFolderBegins) {
+    File("sub/b.sms");
+    Link(root_, "up");
+    for (const std::string& folder : {root_, root_ + "/", At("up"), At("up/")}) {
+        SCOPED_TRACE(folder);
+        Paths list;
+        const std::size_t at = FindBackupFiles(folder, ".sms", list);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].substr(at), "sub/b.sms");
+    }
+}
+
 TEST_F(FindBackupFilesTest, FindsNothingWhereNoFolderCanBeListed) {
     const std::string file = File("plain.sms");
-    const std::string cases[] = {At("missing"), file, file + "/below", "", At("missing/deeper")};
-    for (const std::string& folder : cases) {
+    const struct {
+        std::string folder;
+        std::string reason;
+    } cases[] = {
+        {At("missing"), "No such file or directory"},
+        {file, "Not a directory"},
+        {file + "/below", "Not a directory"},
+        {"", "No such file or directory"},
+        {At("missing/deeper"), "No such file or directory"},
+    };
+    for (const auto& [folder, reason] : cases) {
         SCOPED_TRACE("folder '" + folder + "'");
-        EXPECT_EQ(Find(folder), Paths{});
+        std::vector<std::string> unlistable;
+        EXPECT_EQ(FindReporting(folder, unlistable), Paths{});
+        EXPECT_EQ(unlistable, std::vector<std::string>{folder + ": " + reason});
     }
+}
+
+TEST_F(FindBackupFilesTest, ReportsAFolderRemovedBeforeTheSearchReachedIt) {
+    File("a.sms");
+    File("gone/b.sms");
+    File("z.sms");
+    // The first entry the search looks at is "." of the searched folder, whose listing it has
+    // read by then, "gone" included.
+    CountingProgress progress([this](int calls) {
+        if (calls == 1)
+            fs::remove_all(At("gone"));
+        return true;
+    });
+    std::vector<std::string> unlistable;
+
+    const Paths found = FindReporting(root_, unlistable, &progress);
+
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{At("a.sms"), At("z.sms")}));
+    EXPECT_EQ(unlistable, std::vector<std::string>{At("gone") + ": No such file or directory"});
 }
 
 // Permissions do not stop the superuser, so then the search runs in a helper program as an
@@ -189,11 +251,17 @@ TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsN
     Lock(At("locked"));
     const std::set<std::string> expected{At("a.sms"), At("open/b.sms"), At("z.sms")};
 
+    const std::vector<std::string> lockedReported = {At("locked") + ": Permission denied"};
+
     if (geteuid() != 0) {
-        const Paths found = Find(root_);
+        std::vector<std::string> unlistable;
+        const Paths found = FindReporting(root_, unlistable);
         EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
         EXPECT_EQ(found.size(), expected.size());
-        EXPECT_EQ(Find(At("locked")), Paths{});
+        EXPECT_EQ(found, Find(root_));
+        EXPECT_EQ(unlistable, lockedReported);
+        EXPECT_EQ(FindReporting(At("locked"), unlistable), Paths{});
+        EXPECT_EQ(unlistable, lockedReported);
         return;
     }
     if (system("setpriv --version > /dev/null 2>&1") != 0)
@@ -204,10 +272,19 @@ TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsN
     fs::copy_file(VARNOK_SEARCH_PROBE, probe);
     const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + probe;
 
-    const std::vector<std::string> found = RunLines(as_nobody + " '" + root_ + "'");
+    // The probe names the folders it could not list on standard error.
+    const std::string reported =
+        dir_.Path().parent_path() / (dir_.Path().filename().string() + ".err");
+    const std::string to_reported = " 2> '" + reported + "'";
+
+    const std::vector<std::string> found = RunLines(as_nobody + " '" + root_ + "'" + to_reported);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
     EXPECT_EQ(found.size(), expected.size());
-    EXPECT_EQ(RunLines(as_nobody + " '" + At("locked") + "'"), std::vector<std::string>{});
+    EXPECT_EQ(RunLines("cat '" + reported + "'"), lockedReported);
+    EXPECT_EQ(RunLines(as_nobody + " '" + At("locked") + "'" + to_reported),
+              std::vector<std::string>{});
+    EXPECT_EQ(RunLines("cat '" + reported + "'"), lockedReported);
+    fs::remove(reported);
 }
 
 TEST_F(FindBackupFilesTest, ListsInTheSystemsListingOrderDepthFirst) {
@@ -292,6 +369,25 @@ TEST_F(FindBackupFilesTest, FollowsFolderLinksButEntersNoFolderTwice) {
     EXPECT_EQ(found.size(), 3u);
 }
 
+TEST_F(FindBackupFilesTest, FollowsNoLinkToTheSearchedFolderOrAFolderAboveIt) {
+    const std::string top = Folder("phone/top");
+    File("phone/top/a.sms");
+    File("phone/other/o.sms");
+    File("outside/p.sms");
+    Link("..", "phone/top/up");
+    Link(At("phone"), "phone/top/to-parent");
+    Link("/", "phone/top/to-the-top");
+    Link(top, "phone/top/to-itself");
+    Link(At("outside"), "phone/top/to-outside");
+    Link(root_, "outside/back-above");
+
+    const Paths found = Find(top);
+
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{At("phone/top/a.sms"), At("phone/top/to-outside/p.sms")}));
+    EXPECT_EQ(found.size(), 2u);
+}
+
 TEST_F(FindBackupFilesTest, ListsLinksThatAreNotFoldersByTheirOwnName) {
     const std::string target = File("target.txt");
     Folder("folder");
@@ -366,8 +462,11 @@ TEST_F(DeepTreeTest, AFolderReplacedDuringTheSearchContributesNothingMore) {
         return true;
     });
 
-    const Paths found = Find(root_, ".sms", &progress);
+    std::vector<std::string> unlistable;
+    const Paths found = FindReporting(root_, unlistable, &progress);
 
+    EXPECT_EQ(unlistable,
+              std::vector<std::string>{At("d/d/d/d/d/d") + ": replaced during the search"});
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), found.size());
     std::string level = root_ + "/";
     for (int depth = 0; depth < 5; ++depth) {
