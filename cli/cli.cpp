@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/message_selection.h"
 #include "cli/ordered_pool.h"
 #include "cli/records.h"
 #include "reader/backup_reader.h"
@@ -34,8 +35,6 @@ std::string Quoted(const std::string& path) {
 std::string Note(const std::string& text) {
     return std::string(kProgram) + ": " + text + '\n';
 }
-
-enum class Format { Text, Json, Csv };
 
 // A backup file to handle, with the folder argument it was found beneath (empty for a file
 // argument), from which an export into another folder mirrors the folders in between.
@@ -94,11 +93,13 @@ std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, FileO
     return std::nullopt;
 }
 
-FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
+FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format,
+                     const MessageSelection& selection) {
     FileOutcome outcome;
     const auto facts = Decode(worker, file.path, outcome);
-    if (!facts)
+    if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
+    outcome.timeStampMs = facts->TimeStampMs;
     switch (format) {
         case Format::Text:
             outcome.out = TextRecord(worker.view);
@@ -108,6 +109,15 @@ FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
             break;
         case Format::Csv:
             outcome.out = CsvRecord(file.path, worker.view, *facts);
+            break;
+        case Format::Xml:
+        case Format::Html:
+            try {
+                selection.RenderDocumentPart(worker.view, *facts, outcome);
+            } catch (const Error& error) {
+                outcome.err = Note("cannot convert " + Quoted(file.path) + ": " + error.what());
+                outcome.failed = true;
+            }
             break;
     }
     return outcome;
@@ -141,7 +151,8 @@ void MakeFolderOf(Worker& worker, const std::string& exportPath) {
 }
 
 FileOutcome ExportFile(Worker& worker, const BackupFile& file,
-                       const std::optional<std::string>& outputDir) {
+                       const std::optional<std::string>& outputDir,
+                       const MessageSelection& selection) {
     FileOutcome outcome;
     // The export's name replaces the last three characters; for any other name that could be
     // the backup file itself, or another file the user keeps.
@@ -151,7 +162,8 @@ FileOutcome ExportFile(Worker& worker, const BackupFile& file,
         outcome.failed = true;
         return outcome;
     }
-    if (!Decode(worker, file.path, outcome))
+    const auto facts = Decode(worker, file.path, outcome);
+    if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     try {
         const std::string exportPath = ExportPathOf(file, outputDir);
@@ -165,27 +177,21 @@ FileOutcome ExportFile(Worker& worker, const BackupFile& file,
     return outcome;
 }
 
-// Handles every file on all cores, writing the outcomes in the order of `files`, with
-// `separator` between two outputs.
+// Handles every file on all cores, handing the outcomes to `output` in the order of `files`.
 template <typename Handle>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, std::string_view separator,
-                std::ostream& out, std::ostream& err) {
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutput& output,
+                std::ostream& err) {
     int status = kAllHandled;
-    bool written = false;
     RunInOrder<Worker>(
         files.size(), std::max(1u, std::thread::hardware_concurrency()),
         [&](Worker& worker, std::size_t i) { return handle(worker, files[i]); },
         [&](const FileOutcome& outcome) {
-            if (!outcome.out.empty()) {
-                if (written)
-                    out << separator;
-                out << outcome.out;
-                written = true;
-            }
+            output.Add(outcome);
             err << outcome.err;
             if (outcome.failed)
                 status = kSomeFailed;
         });
+    output.Finish();
     return status;
 }
 
@@ -229,6 +235,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     find->add_option("FOLDER", folders, "Folders to search")->required();
 
     std::string formatName = "text";
+    MessageOptions messageOptions;
     std::vector<std::string> showPaths;
     CLI::App* show = app.add_subcommand(
         "show", "Decode backup files and print them in UTF-8 on standard output.");
@@ -236,9 +243,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "text: the text export, LF line ends, an empty line between messages;\n"
                      "json: one object a line;\n"
                      "csv: RFC 4180 with a header line and a UTF-8 byte-order mark,\n"
-                     "part_sizes as numbers separated by spaces (\"1200 640\")")
-        ->check(CLI::IsMember({"text", "json", "csv"}))
+                     "part_sizes as numbers separated by spaces (\"1200 640\");\n"
+                     "xml: one restore file for the Android app SMS Backup & Restore;\n"
+                     "html: one page of conversations, for a browser")
+        ->check(CLI::IsMember({"text", "json", "csv", "xml", "html"}))
         ->capture_default_str();
+    AddFilterOptions(*show, messageOptions);
+    AddOrderAndDocumentOptions(*show, messageOptions);
     show->add_option("PATH", showPaths, "Backup files and folders")->required();
 
     std::optional<std::string> outputDir;
@@ -255,6 +266,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->type_name("DIR");
     exportCommand->add_option("PATH", exportPaths, "Backup files (NAME.sms) and folders")
         ->required();
+    AddFilterOptions(*exportCommand, messageOptions);
 
     try {
         app.parse(argc, argv);
@@ -265,25 +277,39 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     int status = kAllHandled;
     if (find->parsed()) {
         status = Find(folders, out, err);
-    } else if (show->parsed()) {
-        const Format format = formatName == "json"  ? Format::Json
-                              : formatName == "csv" ? Format::Csv
-                                                    : Format::Text;
-        if (format == Format::Csv)
-            out << CsvHeader();
-        status = HandleFiles(
-            BackupFilesOf(showPaths),
-            [format](Worker& worker, const BackupFile& file) {
-                return ShowFile(worker, file, format);
-            },
-            format == Format::Text ? "\n" : "", out, err);
     } else {
-        status = HandleFiles(
-            BackupFilesOf(exportPaths),
-            [&outputDir](Worker& worker, const BackupFile& file) {
-                return ExportFile(worker, file, outputDir);
-            },
-            "", out, err);
+        const Format format = formatName == "json"   ? Format::Json
+                              : formatName == "csv"  ? Format::Csv
+                              : formatName == "xml"  ? Format::Xml
+                              : formatName == "html" ? Format::Html
+                                                     : Format::Text;
+        std::optional<MessageSelection> selection;
+        try {
+            selection.emplace(messageOptions, show->parsed() ? format : Format::Text);
+        } catch (const Error& error) {
+            err << Note(error.what());
+            return kUsageError;
+        }
+        if (show->parsed()) {
+            if (format == Format::Csv)
+                out << CsvHeader();
+            MessageOutput output(out, format, selection->SortsByTime(),
+                                 format == Format::Text ? "\n" : "");
+            status = HandleFiles(
+                BackupFilesOf(showPaths),
+                [format, &selection](Worker& worker, const BackupFile& file) {
+                    return ShowFile(worker, file, format, *selection);
+                },
+                output, err);
+        } else {
+            MessageOutput output(out, Format::Text, false, "");
+            status = HandleFiles(
+                BackupFilesOf(exportPaths),
+                [&outputDir, &selection](Worker& worker, const BackupFile& file) {
+                    return ExportFile(worker, file, outputDir, *selection);
+                },
+                output, err);
+        }
     }
     out.flush();
     if (!out) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct FileOutcome {
     std::string out;  // for standard output
     std::string err;  // for standard error
     bool failed = false;
+    // For output that is not in list order (--sort time, --format xml|html).
+    std::int64_t timeStampMs = 0;  // the message's stored time
+    std::string conversation;      // the other party, for --format html
 };
 
 /// Calls `work(state, i)` for every i below `count` on up to `threads` threads, each with a

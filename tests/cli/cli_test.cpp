@@ -214,7 +214,7 @@ TEST_F(Cli, WrongUsageExitsWithTwo) {
         {"--verbose", "show", file},
         {"find"},
         {"show"},
-        {"show", "--format", "xml", file},
+        {"show", "--format", "yaml", file},
         {"show", "--format"},
         {"show", "--output-dir", Dir(), file},
         {"export"},
