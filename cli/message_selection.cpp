@@ -71,7 +71,8 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
                     "received, sent or draft (repeatable); Inbox, Outbox, Sent, Drafts,\n"
                     "Входящие, Исходящие, Отправленные, Черновики are known, other\n"
                     "names count as received")
-        ->type_name("NAME=TYPE");
+        ->type_name("NAME=TYPE")
+        ->allow_extra_args(false);  // one rule each time, so that the paths stay paths
 }
 
 MessageSelection::MessageSelection(const MessageOptions& options, Format format)
