@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "run_cli.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
@@ -19,34 +20,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BackupSpec;
 using testing::Bytes;
+using testing::CliRun;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
+using testing::RunCli;
 using testing::Spec;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kCsvHeader[] =
     "path,folder,sender,recipient,kind,time,read,locked,status,text,part_sizes\r\n";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv = {"varnok-cli"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 class Cli : public ::testing::Test {
   protected:

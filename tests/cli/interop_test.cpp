@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "fixtures.h"
+#include "run_cli.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
 
@@ -16,28 +19,11 @@ namespace varnok {
 namespace {
 
 using testing::BackupSpec;
+using testing::CliRun;
 using testing::MmsPart;
+using testing::RunCli;
 using testing::Spec;
 using testing::Ucs2;
-
-struct CliOutcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliOutcome RunCli(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv = {"varnok-cli"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    CliOutcome run;
-    run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 constexpr std::uint64_t kNewYear2008 = 1199145600000;  // 2008-01-01 00:00:00
 constexpr std::uint64_t kDay = 86'400'000;
@@ -100,9 +86,9 @@ std::string Element(const std::string& address, const std::string& date, const c
 
 TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
     const Phone phone;
-    const CliOutcome run = RunCli(phone.Arguments(
-        {"show", "--format", "xml", "--timezone", "+03:00", "--folder-type", "Drafts=received",
-         "--folder-type", "мои=sent", "--folder-type", "drafts=draft"}));
+    const CliRun run = RunCli(phone.Arguments({"show", "--format", "xml", "--timezone", "+03:00",
+                                               "--folder-type", "Drafts=received", "--folder-type",
+                                               "мои=sent", "--folder-type", "drafts=draft"}));
     // The stored times less three hours.
     const std::string expected =
         "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"5\">\n" +
@@ -136,7 +122,7 @@ TEST(CliInterop, XmlCountsOnlyWhatItWritesAndReportsWhatFails) {
         "broken.sms", Spec([](BackupSpec& s) { s.timeStampMs = 0x8000000000000000; }).Build()));
     arguments.push_back(more.Write("small.sms", testing::Bytes(100, 1)));
 
-    const CliOutcome run = RunCli(arguments);
+    const CliRun run = RunCli(arguments);
 
     EXPECT_EQ(run.status, 1);
     pugi::xml_document parsed;
@@ -155,7 +141,7 @@ std::vector<std::string> Shown(const Phone& phone, const std::vector<std::string
                                int expectedStatus = 0) {
     std::vector<std::string> arguments = {"show", "--format", "json"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const CliOutcome run = RunCli(phone.Arguments(arguments));
+    const CliRun run = RunCli(phone.Arguments(arguments));
     EXPECT_EQ(run.status, expectedStatus) << run.err;
     std::vector<std::string> names;
     std::istringstream lines(run.out);
@@ -201,8 +187,7 @@ TEST(CliInterop, FilteredOutFilesAreHandledButBrokenOnesStillFail) {
     phone.Add("broken.sms", Spec([](BackupSpec& s) { s.timeStampMs = 0x8000000000000000; }));
     EXPECT_EQ(Shown(phone, {"--kind", "mms"}, 1), std::vector<std::string>{"mms"});
     phone.paths.pop_back();
-    const CliOutcome run =
-        RunCli(phone.Arguments({"show", "--format", "xml", "--text", "nothing"}));
+    const CliRun run = RunCli(phone.Arguments({"show", "--format", "xml", "--text", "nothing"}));
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("<smses count=\"0\">\n</smses>\n"), std::string::npos) << run.out;
 }
@@ -210,7 +195,7 @@ TEST(CliInterop, FilteredOutFilesAreHandledButBrokenOnesStillFail) {
 TEST(CliInterop, ExportWritesOnlyTheMessagesThatMatch) {
     const Phone phone;
     testing::TempDir out;
-    const CliOutcome run = RunCli(phone.Arguments(
+    const CliRun run = RunCli(phone.Arguments(
         {"export", "--output-dir", out.Path().string(), "--contact", "111", "--kind", "sms"}));
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> written;
@@ -222,7 +207,7 @@ TEST(CliInterop, ExportWritesOnlyTheMessagesThatMatch) {
 
 TEST(CliInterop, ShowHtmlWritesOnePageOfConversations) {
     const Phone phone;
-    const CliOutcome run =
+    const CliRun run =
         RunCli(phone.Arguments({"show", "--format", "html", "--until", "2008-01-03"}));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("<!DOCTYPE html>"));
@@ -256,7 +241,7 @@ TEST(CliInterop, RefusesValuesItCannotUse) {
     };
     for (const std::vector<std::string>& options : cases) {
         SCOPED_TRACE(::testing::PrintToString(options));
-        const CliOutcome run = RunCli(phone.Arguments(options));
+        const CliRun run = RunCli(phone.Arguments(options));
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
