@@ -82,6 +82,8 @@ MessageSelection::MessageSelection(const MessageOptions& options, Format format)
       sortByTime_(options.sort == "time") {
     if (format == Format::Xml)
         androidWriter_.emplace(ZoneOf(options), folderTypes_);
+    else if (options.timeZone)
+        interop::LocalTimeZone::Named(*options.timeZone);  // a wrong one is wrong with any format
 }
 
 bool MessageSelection::Accepts(const MessageView& view, const RecordFacts& facts) const {

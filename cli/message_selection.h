@@ -42,8 +42,8 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options);
 /// What the options make of each decoded message; shared by the threads that decode.
 class MessageSelection {
   public:
-    /// Throws Error naming an option value that cannot be used. The time zone is looked up only
-    /// for `format` xml.
+    /// Throws Error naming an option value that cannot be used. The system's time zone is looked
+    /// up only for `format` xml, the only one that uses a zone.
     MessageSelection(const MessageOptions& options, Format format);
 
     bool Accepts(const MessageView& view, const RecordFacts& facts) const;

@@ -235,6 +235,7 @@ TEST(CliInterop, RefusesValuesItCannotUse) {
         {"show", "--sort", "name"},
         {"show", "--format", "xml", "--timezone", "Europe/Atlantis"},
         {"show", "--format", "xml", "--timezone", "+3:00"},
+        {"show", "--format", "html", "--timezone", "Europe/Atlantis"},
         {"show", "--folder-type", "Archive=spam"},
         {"export", "--since", "yesterday"},
         {"export", "--sort", "time"},
