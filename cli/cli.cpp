@@ -274,42 +274,43 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return app.exit(error, out, err) == 0 ? kAllHandled : kUsageError;
     }
 
-    int status = kAllHandled;
-    if (find->parsed()) {
-        status = Find(folders, out, err);
-    } else {
-        const Format format = formatName == "json"   ? Format::Json
-                              : formatName == "csv"  ? Format::Csv
-                              : formatName == "xml"  ? Format::Xml
-                              : formatName == "html" ? Format::Html
-                                                     : Format::Text;
-        std::optional<MessageSelection> selection;
+    const Format format = formatName == "json"   ? Format::Json
+                          : formatName == "csv"  ? Format::Csv
+                          : formatName == "xml"  ? Format::Xml
+                          : formatName == "html" ? Format::Html
+                                                 : Format::Text;
+    std::optional<MessageSelection> selection;
+    if (!find->parsed()) {
         try {
             selection.emplace(messageOptions, show->parsed() ? format : Format::Text);
         } catch (const Error& error) {
             err << Note(error.what());
             return kUsageError;
         }
-        if (show->parsed()) {
-            if (format == Format::Csv)
-                out << CsvHeader();
-            MessageOutput output(out, format, selection->SortsByTime(),
-                                 format == Format::Text ? "\n" : "");
-            status = HandleFiles(
-                BackupFilesOf(showPaths),
-                [format, &selection](Worker& worker, const BackupFile& file) {
-                    return ShowFile(worker, file, format, *selection);
-                },
-                output, err);
-        } else {
-            MessageOutput output(out, Format::Text, false, "");
-            status = HandleFiles(
-                BackupFilesOf(exportPaths),
-                [&outputDir, &selection](Worker& worker, const BackupFile& file) {
-                    return ExportFile(worker, file, outputDir, *selection);
-                },
-                output, err);
-        }
+    }
+
+    int status = kAllHandled;
+    if (find->parsed()) {
+        status = Find(folders, out, err);
+    } else if (show->parsed()) {
+        if (format == Format::Csv)
+            out << CsvHeader();
+        MessageOutput output(out, format, selection->SortsByTime(),
+                             format == Format::Text ? "\n" : "");
+        status = HandleFiles(
+            BackupFilesOf(showPaths),
+            [format, &selection](Worker& worker, const BackupFile& file) {
+                return ShowFile(worker, file, format, *selection);
+            },
+            output, err);
+    } else {
+        MessageOutput output(out, Format::Text, false, "");
+        status = HandleFiles(
+            BackupFilesOf(exportPaths),
+            [&outputDir, &selection](Worker& worker, const BackupFile& file) {
+                return ExportFile(worker, file, outputDir, *selection);
+            },
+            output, err);
     }
     out.flush();
     if (!out) {
