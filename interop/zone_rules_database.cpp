@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "interop/zone_rules.h"
 #include "reader/errors.h"
@@ -38,6 +40,11 @@ class DatabaseZoneRules : public ZoneRules {
     const date::time_zone* zone_;
 };
 
+class UtcRules : public ZoneRules {
+  public:
+    std::int64_t OffsetAt(std::int64_t) const override { return 0; }
+};
+
 }  // namespace
 
 std::shared_ptr<const ZoneRules> FindZoneRules(const std::string& name) {
@@ -53,6 +60,10 @@ std::shared_ptr<const ZoneRules> SystemZoneRules() {
     try {
         return std::make_shared<DatabaseZoneRules>(date::current_zone());
     } catch (const std::exception& error) {
+        // A system set to no zone at all keeps UTC, as the C library does.
+        std::error_code ignored;
+        if (!std::filesystem::exists("/etc/localtime", ignored))
+            return std::make_shared<UtcRules>();
         throw Error(std::string("cannot tell the system's time zone (") + error.what() +
                     "); give one with --timezone");
     }

@@ -187,7 +187,8 @@ TEST(CliInterop, FilteredOutFilesAreHandledButBrokenOnesStillFail) {
     phone.Add("broken.sms", Spec([](BackupSpec& s) { s.timeStampMs = 0x8000000000000000; }));
     EXPECT_EQ(Shown(phone, {"--kind", "mms"}, 1), std::vector<std::string>{"mms"});
     phone.paths.pop_back();
-    const CliRun run = RunCli(phone.Arguments({"show", "--format", "xml", "--text", "nothing"}));
+    const CliRun run = RunCli(
+        phone.Arguments({"show", "--format", "xml", "--timezone", "UTC", "--text", "nothing"}));
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("<smses count=\"0\">\n</smses>\n"), std::string::npos) << run.out;
 }
