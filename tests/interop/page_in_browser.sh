@@ -17,8 +17,10 @@ page=$("$python" "$here/conversation_page.py" "$varnok_cli" "$work")
 for size in 412,915 1280,900; do
     shot="$work/page-${size/,/x}.png"
     # A profile of its own, no network and no background services: the page must stand alone.
+    # /dev/shm of a container is often too small for it: shared memory goes to /tmp instead.
     timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
+        --disable-dev-shm-usage \
         --user-data-dir="$(mktemp -d -p "$work")" --window-size="$size" \
         --screenshot="$shot" "file://$page" >"$work/chromium.log" 2>&1 || {
         cat "$work/chromium.log"
