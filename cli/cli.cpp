@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/inputs.h"
+#include "cli/message_selection.h"
 #include "cli/ordered_pool.h"
 #include "cli/records.h"
 #include "cli/terminal_text.h"
@@ -75,8 +76,6 @@ class Streams {
     Terminals terminals_;
 };
 
-enum class Format { Text, Json, Csv };
-
 // What one thread needs to decode files; a reader serves one thread only.
 struct Worker {
     BackupReader reader;
@@ -110,11 +109,13 @@ std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, FileO
     return std::nullopt;
 }
 
-FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
+FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format,
+                     const MessageSelection& selection) {
     FileOutcome outcome;
     const auto facts = Decode(worker, file.path, outcome);
-    if (!facts)
+    if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
+    outcome.timeStampMs = facts->TimeStampMs;
     switch (format) {
         case Format::Text:
             outcome.out = TextRecord(worker.view);
@@ -124,6 +125,15 @@ FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
             break;
         case Format::Csv:
             outcome.out = CsvRecord(file.path, worker.view, *facts);
+            break;
+        case Format::Xml:
+        case Format::Html:
+            try {
+                selection.RenderDocumentPart(worker.view, *facts, outcome);
+            } catch (const Error& error) {
+                outcome.note = "cannot convert " + Quoted(file.path) + ": " + error.what();
+                outcome.failed = true;
+            }
             break;
     }
     return outcome;
@@ -180,9 +190,11 @@ void MakeFolderOf(Worker& worker, const std::string& exportPath) {
 }
 
 FileOutcome ExportFile(Worker& worker, const BackupFile& file,
-                       const std::optional<std::string>& outputDir) {
+                       const std::optional<std::string>& outputDir,
+                       const MessageSelection& selection) {
     FileOutcome outcome;
-    if (!Decode(worker, file.path, outcome))
+    const auto facts = Decode(worker, file.path, outcome);
+    if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     try {
         const std::string exportPath = ExportPathOf(file, outputDir);
@@ -196,6 +208,13 @@ FileOutcome ExportFile(Worker& worker, const BackupFile& file,
     return outcome;
 }
 
+FileOutcome FailedWith(std::string note) {
+    FileOutcome outcome;
+    outcome.note = std::move(note);
+    outcome.failed = true;
+    return outcome;
+}
+
 std::string MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -206,37 +225,30 @@ std::string MessageOf(const std::exception_ptr& error) {
     }
 }
 
-// Handles every file on all cores, writing the outcomes in the order of `files`, with
-// `separator` between two outputs.
+// Handles every file on all cores, handing the outcomes to `output` in the order of `files`.
 template <typename Handle>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, std::string_view separator,
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutput& output,
                 Streams& streams) {
     int status = kAllHandled;
-    bool written = false;
     RunInOrder<Worker>(
         files.size(), std::max(1u, std::thread::hardware_concurrency()),
         [&](Worker& worker, std::size_t i) {
             const BackupFile& file = files[i];
             if (!file.refusal.empty())
-                return FileOutcome{{}, file.refusal, true};
+                return FailedWith(file.refusal);
             return handle(worker, file);
         },
         [&](const FileOutcome& outcome) {
-            if (!outcome.out.empty()) {
-                if (written)
-                    streams.Out() << separator;
-                streams.WriteText(outcome.out);
-                written = true;
-            }
+            output.Add(outcome);
             if (!outcome.note.empty())
                 streams.Note(outcome.note);
             if (outcome.failed)
                 status = kSomeFailed;
         },
         [&](std::size_t i, const std::exception_ptr& error) {
-            return FileOutcome{
-                {}, "cannot handle " + Quoted(files[i].path) + ": " + MessageOf(error), true};
+            return FailedWith("cannot handle " + Quoted(files[i].path) + ": " + MessageOf(error));
         });
+    output.Finish();
     return status;
 }
 
@@ -335,6 +347,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "is, for xargs -0 and other scripts");
 
     std::string formatName = "text";
+    MessageOptions messageOptions;
     std::vector<std::string> showPaths;
     CLI::App* show = app.add_subcommand(
         "show", "Decode backup files and print them in UTF-8 on standard output.");
@@ -342,9 +355,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "text: the text export, LF line ends, an empty line between messages;\n"
                      "json: one object a line;\n"
                      "csv: RFC 4180 with a header line and a UTF-8 byte-order mark,\n"
-                     "part_sizes as numbers separated by spaces (\"1200 640\")")
-        ->check(CLI::IsMember({"text", "json", "csv"}))
+                     "part_sizes as numbers separated by spaces (\"1200 640\");\n"
+                     "xml: one restore file for the Android app SMS Backup & Restore;\n"
+                     "html: one page of conversations, for a browser")
+        ->check(CLI::IsMember({"text", "json", "csv", "xml", "html"}))
         ->capture_default_str();
+    AddFilterOptions(*show, messageOptions);
+    AddOrderAndDocumentOptions(*show, messageOptions);
     show->add_option("PATH", showPaths, "Backup files and folders")->required();
 
     std::optional<std::string> outputDir;
@@ -367,6 +384,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             "", "NOT_EMPTY");
     exportCommand->add_option("PATH", exportPaths, "Backup files (NAME.sms) and folders")
         ->required();
+    AddFilterOptions(*exportCommand, messageOptions);
 
     try {
         app.parse(argc, argv);
@@ -385,21 +403,36 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return status == 0 ? kAllHandled : kUsageError;
     }
 
+    const Format format = formatName == "json"   ? Format::Json
+                          : formatName == "csv"  ? Format::Csv
+                          : formatName == "xml"  ? Format::Xml
+                          : formatName == "html" ? Format::Html
+                                                 : Format::Text;
+    std::optional<MessageSelection> selection;
+    if (!find->parsed()) {
+        try {
+            selection.emplace(messageOptions, show->parsed() ? format : Format::Text);
+        } catch (const Error& error) {
+            streams.Note(error.what());
+            return kUsageError;
+        }
+    }
+    const auto writeText = [&streams](const std::string& text) { streams.WriteText(text); };
+
     int status = kAllHandled;
     if (find->parsed()) {
         status = Find(folders, nullAfterEach, streams);
     } else if (show->parsed()) {
-        const Format format = formatName == "json"  ? Format::Json
-                              : formatName == "csv" ? Format::Csv
-                                                    : Format::Text;
         if (format == Format::Csv)
             out << CsvHeader();
+        MessageOutput output(writeText, format, selection->SortsByTime(),
+                             format == Format::Text ? "\n" : "");
         status = HandleFiles(
             CollectBackupFiles(showPaths),
-            [format](Worker& worker, const BackupFile& file) {
-                return ShowFile(worker, file, format);
+            [format, &selection](Worker& worker, const BackupFile& file) {
+                return ShowFile(worker, file, format, *selection);
             },
-            format == Format::Text ? "\n" : "", streams);
+            output, streams);
     } else {
         std::string absolute;
         std::string ignored;  // a folder that cannot be made absolute fails when it is written
@@ -407,12 +440,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             outputDir = absolute;
         std::vector<BackupFile> files = CollectBackupFiles(exportPaths);
         RefuseUnsafeExports(files, outputDir);
+        MessageOutput output(writeText, Format::Text, false, "");
         status = HandleFiles(
             files,
-            [&outputDir](Worker& worker, const BackupFile& file) {
-                return ExportFile(worker, file, outputDir);
+            [&outputDir, &selection](Worker& worker, const BackupFile& file) {
+                return ExportFile(worker, file, outputDir, *selection);
             },
-            "", streams);
+            output, streams);
     }
     out.flush();
     if (!out) {

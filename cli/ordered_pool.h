@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,9 @@ struct FileOutcome {
     std::string out;   // for standard output
     std::string note;  // for standard error, without the program's name and the line end
     bool failed = false;
+    // For output that is not in list order (--sort time, --format xml|html).
+    std::int64_t timeStampMs = 0;  // the message's stored time
+    std::string conversation;      // the other party, for --format html
 };
 
 /// How many items the workers may have taken but not yet handed to `emit`, for `threads`

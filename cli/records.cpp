@@ -12,12 +12,8 @@ namespace {
 
 using Record = nlohmann::ordered_json;
 
-// The window puts one space in front of these fields only to set them off from the edit's border.
 std::string ShownWithoutLeadingSpace(const AnsiText& field) {
-    std::string_view shown = ShownText(field);
-    if (shown.starts_with(' '))
-        shown.remove_prefix(1);
-    return Windows1251ToUtf8(shown);
+    return Windows1251ToUtf8(ShownField(field));
 }
 
 // JSON and CSV share it, so their columns and values cannot drift apart.

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <latch>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "cli/ordered_pool.h"
 #include "cli/terminal_text.h"
 #include "fixtures.h"
+#include "run_cli.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
@@ -26,34 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BackupSpec;
 using testing::Bytes;
+using testing::CliRun;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
+using testing::RunCli;
 using testing::Spec;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kCsvHeader[] =
     "path,folder,sender,recipient,kind,time,time_ms,read,locked,status,text,part_sizes\r\n";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::vector<std::string>& arguments, cli::Terminals terminals = {}) {
-    std::vector<const char*> argv = {"varnok-cli"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminals);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 class Cli : public ::testing::Test {
   protected:
@@ -227,7 +210,7 @@ TEST_F(Cli, WrongUsageExitsWithTwo) {
         {"--verbose", "show", file},
         {"find"},
         {"show"},
-        {"show", "--format", "xml", file},
+        {"show", "--format", "yaml", file},
         {"show", "--format"},
         {"show", "--output-dir", Dir(), file},
         {"export"},
@@ -674,14 +657,19 @@ TEST_F(Cli, GivesATimePastTheYear9999InTheExpandedFormBesideTheStoredMillisecond
 struct NoState {};
 
 cli::FileOutcome Numbered(std::size_t i) {
-    return {std::to_string(i), {}, false};
+    cli::FileOutcome outcome;
+    outcome.out = std::to_string(i);
+    return outcome;
 }
 
 cli::FileOutcome NoteOf(std::size_t i, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        return {{}, std::to_string(i) + ": " + exception.what(), true};
+        cli::FileOutcome outcome;
+        outcome.note = std::to_string(i) + ": " + exception.what();
+        outcome.failed = true;
+        return outcome;
     }
 }
 
