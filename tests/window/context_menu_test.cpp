@@ -265,24 +265,26 @@ void ContextMenuTest::newExportRefreshesListOverwriteDoesNot() {
     ChooseAndWait(dir_->path(), {Path("1.sms")});
     QListView* list = List(*form_);
 
-    // A new .txt directly in the chosen folder: searched again, the selection is gone.
+    // A new .txt directly in the chosen folder: searched again, the selection stays.
     QSignalSpy refills(list->model(), &QAbstractItemModel::modelReset);
     PickFromMenu(Path("1.sms"), "N1");
     QTRY_COMPARE(refills.size(), 1);
     QTRY_VERIFY(!QApplication::overrideCursor());
-    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("1.sms")});
     QCOMPARE(ListedPaths(*form_), QStringList{Path("1.sms")});
 
-    // Overwriting it changes no entry of the folder: the list keeps its selection.
+    // Overwriting it changes no entry of the folder: no search. A change of a file's attributes
+    // afterwards makes the window look at the folder once, covering the overwrite as well.
     QFileSystemWatcher exportWatch({Path("1.txt")});
     QSignalSpy exportChanged(&exportWatch, &QFileSystemWatcher::fileChanged);
+    QSignalSpy checked(form_.get(), &TForm1::ChosenFolderChecked);
     PickFromMenu(Path("1.sms"), "N1");
     QTRY_VERIFY(!exportChanged.isEmpty());
-    // The window's watch hears of the folder no later than this one of the file.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(QFile::setPermissions(Path("1.sms"), QFile::ReadOwner));
+    QTRY_VERIFY(!checked.isEmpty());
+    QVERIFY(!checked.last().first().toBool());
     QCOMPARE(refills.size(), 1);
-    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("1.sms")});
 }
 
 void ContextMenuTest::deletedBackupFile() {
