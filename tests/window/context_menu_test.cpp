@@ -1,5 +1,7 @@
 // The found-files list's context menu: the text export and the reveal in the file manager.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QUrl>
 
 #include "reader/backup_reader.h"
@@ -86,6 +89,8 @@ class ContextMenuTest : public QObject, public WindowFixture {
     void revealSendsFileUri_data();
     void revealSendsFileUri();
     void revealWithoutFileManagerOpensFolder();
+    void nameThatIsNotUtf8ListedShownAndRevealed();
+    void menuPicturesAtTheirOwnSizes();
     void exportThatCannotBeWritten_data();
     void exportThatCannotBeWritten();
 
@@ -341,6 +346,44 @@ void ContextMenuTest::revealWithoutFileManagerOpensFolder() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(standIn.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     QCOMPARE(opener.opened.first(), QUrl::fromLocalFile(dir_->path()));
+}
+
+void ContextMenuTest::nameThatIsNotUtf8ListedShownAndRevealed() {
+    const QByteArray name = QFile::encodeName(dir_->path()) + "/\xcf\xf0\xe8\xe2\xe5\xf2 1251.sms";
+    const Bytes backup = BackupSpec{}.Build();
+    {
+        const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(descriptor >= 0);
+        const auto size = static_cast<ssize_t>(backup.size());
+        QCOMPARE(::write(descriptor, backup.data(), backup.size()), size);
+        ::close(descriptor);
+    }
+    const QString listed = QFile::decodeName(name);
+    ChooseAndWait(dir_->path(), {listed});
+    ClickItem(listed);
+    QCOMPARE(ShownFields(*form_).first(), QStringLiteral(" Входящие"));
+
+    fileManager_.shown.clear();
+    PickFromMenu(listed, "N2");
+    QTRY_COMPARE(fileManager_.shown.size(), 1);
+    const QString uri = fileManager_.shown.first();
+    QVERIFY2(uri.startsWith(QStringLiteral("file:///")), qPrintable(uri));
+    QCOMPARE(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1()), name);
+}
+
+void ContextMenuTest::menuPicturesAtTheirOwnSizes() {
+    const int pictureSize = Menu()->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Menu());
+    const QSize asked(pictureSize, pictureSize);
+    QCOMPARE(Action("N1")->icon().actualSize(asked), QSize(18, 21));
+    QCOMPARE(Action("N2")->icon().actualSize(asked), QSize(18, 17));
+    // The menu makes room for them.
+    Write("1.sms", BackupSpec{}.Build());
+    ChooseAndWait(dir_->path(), {Path("1.sms")});
+    ClickItem(Path("1.sms"));
+    ClickItem(Path("1.sms"), Qt::RightButton);
+    QVERIFY(Menu()->isVisible());
+    QVERIFY(Menu()->actionGeometry(Action("N1")).height() >= 21);
+    Menu()->hide();
 }
 
 void ContextMenuTest::exportThatCannotBeWritten_data() {
