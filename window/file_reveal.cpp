@@ -27,7 +27,8 @@ namespace varnok {
 void RevealInFileManager(QObject*, const std::string& filePath) {
     // Explorer's own command line would need the path quoted: a comma in it opens another folder.
     const std::wstring native =
-        QDir::toNativeSeparators(QString::fromUtf8(filePath.data(), filePath.size()))
+        QDir::toNativeSeparators(
+            QString::fromUtf8(filePath.data(), static_cast<qsizetype>(filePath.size())))
             .toStdWString();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str())) {

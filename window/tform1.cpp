@@ -370,7 +370,8 @@ void TForm1::RestorePlace(int first) {
             placeTopRow_ = row;
             place.top.reset();
         }
-        if (place.selected && path == *place.selected) {
+        // A file the user picked meanwhile stays picked.
+        if (place.selected && path == *place.selected && !lst2->selectionModel()->hasSelection()) {
             place.selected.reset();
             const QModelIndex index = foundFiles_->index(row);
             lst2->setCurrentIndex(index);
