@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -241,13 +242,19 @@ TForm1::TForm1(QWidget* parent)
     connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
-    connect(folders_, &QFileSystemModel::directoryLoaded, tv1, [this] {
+    // The tree fills in the folders around an opened folder one listing at a time, each of which
+    // may push it out of view, until the user turns to the tree.
+    const auto keepOpenedFolderInView = [this] {
         if (openedFolder_.isValid() && openedFolder_ == tv1->currentIndex()) {
             tv1->scrollTo(openedFolder_);
         } else {
             openedFolder_ = QPersistentModelIndex();
         }
-    });
+    };
+    connect(folders_, &QAbstractItemModel::rowsInserted, tv1, keepOpenedFolderInView);
+    connect(folders_, &QAbstractItemModel::layoutChanged, tv1, keepOpenedFolderInView);
+    tv1->viewport()->installEventFilter(this);
+    tv1->verticalScrollBar()->installEventFilter(this);
     connect(search_, &varnok::FolderSearch::Found, this, &TForm1::ListFound);
     connect(search_, &varnok::FolderSearch::Finished, this, &TForm1::SearchFinished);
 
@@ -284,6 +291,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
+            if (watched == tv1->viewport() || watched == tv1->verticalScrollBar())
+                openedFolder_ = QPersistentModelIndex();
             if (watched != lst2->viewport())
                 break;
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -307,6 +316,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 return popupAt({}, true);
             break;
         }
+        case QEvent::Wheel:
+            if (watched == tv1->viewport() || watched == tv1->verticalScrollBar())
+                openedFolder_ = QPersistentModelIndex();
+            break;
         default:
             break;
     }

@@ -127,7 +127,8 @@ class TForm1 : public QWidget {
     std::optional<std::string> listedFolder_;
     Listing listedFolderNames_;
     std::optional<ListPlace> placeToRestore_;
-    /// A folder opened by path: kept in view while the tree lists the folders around it.
+    /// A folder opened by path: kept in view while the tree lists the folders around it, until
+    /// the user clicks, scrolls or chooses in the tree.
     QPersistentModelIndex openedFolder_;
     std::optional<int> placeTopRow_;
     varnok::FoundFilesModel* foundFiles_;
