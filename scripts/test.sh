@@ -14,6 +14,8 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
     -DVARNOK_WERROR=ON
 cmake --build "$root/build/release"
 ctest --test-dir "$root/build/release" --output-on-failure
+# The Debian package, checked as a user meets it.
+"$root/packaging/check_package.sh" "$root/build/release"
 
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_CORE_ONLY=ON -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON \
