@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "reader/backup_reader.h"
 #include "search/find_backup_files.h"
 
 namespace varnok {
@@ -100,8 +101,10 @@ class FolderSearch::Progress : public SearchProgress {
 FolderSearch::FolderSearch(QObject* parent)
     : QObject(parent),
       shared_(std::make_shared<Shared>()),
-      finder_([](const std::string& folder, std::vector<std::string>& found,
-                 SearchProgress* progress) { FindBackupFiles(folder, ".sms", found, progress); }) {
+      finder_(
+          [](const std::string& folder, std::vector<std::string>& found, SearchProgress* progress) {
+              FindBackupFiles(folder, kBackupFileSuffix, found, progress);
+          }) {
     shared_->owner = this;
 }
 
