@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "cli/records.h"
 #include "reader/backup_reader.h"
 #include "reader/errors.h"
+#include "reader/native_path.h"
 #include "reader/text_export.h"
 #include "search/find_backup_files.h"
 
@@ -44,11 +44,6 @@ struct BackupFile {
     std::string foundBeneath;
 };
 
-bool IsFolder(const std::string& path) {
-    std::error_code ignored;
-    return fs::is_directory(path, ignored);
-}
-
 std::vector<BackupFile> BackupFilesOf(const std::vector<std::string>& arguments) {
     std::vector<BackupFile> files;
     std::vector<std::string> found;
@@ -69,7 +64,7 @@ std::vector<BackupFile> BackupFilesOf(const std::vector<std::string>& arguments)
 struct Worker {
     BackupReader reader;
     MessageView view;
-    fs::path lastFolderMade;  // saves asking the file system again for each file of a folder
+    std::string lastFolderMade;  // saves asking the file system again for each file of a folder
 };
 
 // Decodes `path` into the worker's view. A skip or a failure is written into `outcome`, and
@@ -117,7 +112,8 @@ std::string ExportPathOf(const BackupFile& file, const std::optional<std::string
     if (!outputDir)
         return TextExportPath(file.path);
     if (file.foundBeneath.empty()) {
-        return TextExportPath((fs::path(*outputDir) / fs::path(file.path).filename()).string());
+        return TextExportPath(
+            Utf8FromPath(PathFromUtf8(*outputDir) / PathFromUtf8(file.path).filename()));
     }
     // The search joins the folder and what lies beneath it with exactly one separator.
     std::string_view beneath(file.path);
@@ -126,17 +122,14 @@ std::string ExportPathOf(const BackupFile& file, const std::optional<std::string
         (beneath.front() == '/' || beneath.front() == fs::path::preferred_separator)) {
         beneath.remove_prefix(1);
     }
-    return TextExportPath((fs::path(*outputDir) / beneath).string());
+    return TextExportPath(Utf8FromPath(PathFromUtf8(*outputDir) / PathFromUtf8(beneath)));
 }
 
 void MakeFolderOf(Worker& worker, const std::string& exportPath) {
-    const fs::path folder = fs::path(exportPath).parent_path();
+    const std::string folder = Utf8FromPath(PathFromUtf8(exportPath).parent_path());
     if (folder.empty() || folder == worker.lastFolderMade)
         return;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        throw FileError("cannot create folder", folder.string(), error.message());
+    CreateFolders(folder);
     worker.lastFolderMade = folder;
 }
 
@@ -193,11 +186,9 @@ int Find(const std::vector<std::string>& folders, std::ostream& out, std::ostrea
     int status = kAllHandled;
     std::vector<std::string> found;
     for (const std::string& folder : folders) {
-        std::error_code error;
-        const fs::file_status folderStatus = fs::status(folder, error);
-        if (error || !fs::is_directory(folderStatus)) {
-            err << Note("cannot search " + Quoted(folder) + ": " +
-                        (error ? error.message() : "not a folder"));
+        std::string whyNot;
+        if (!IsFolder(folder, &whyNot)) {
+            err << Note("cannot search " + Quoted(folder) + ": " + whyNot);
             status = kSomeFailed;
             continue;
         }
@@ -216,6 +207,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  kProgram);
     app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION);
     app.require_subcommand(1);
+    // "/x/y.sms" is a path, never an option, on Windows too.
+    app.allow_windows_style_options(false);
     app.footer(
         "A PATH that is a folder stands for every backup file beneath it, in search order.\n"
         "Files of 100 bytes or less are skipped with a note on standard error.\n"

@@ -1,0 +1,47 @@
+#pragma once
+// The boundary between the program's paths and the platform's. Inside, a path is a UTF-8
+// std::string; std::filesystem is given paths made here, and on Windows every call into the
+// system gets the UTF-16 form made here, so that no name is read through an ANSI code page and
+// paths longer than 260 characters reach the system intact.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace varnok {
+
+/// The std::filesystem path of the UTF-8 path `path`, read as UTF-8 on every platform.
+std::filesystem::path PathFromUtf8(std::string_view path);
+
+/// `path` as UTF-8.
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+/// True when `path` names a folder, through links. Otherwise `whyNot`, when given, gets the
+/// reason: the system's when the path cannot be looked at, else "not a folder".
+bool IsFolder(const std::string& path, std::string* whyNot = nullptr);
+
+/// Creates the folder `path` and the missing folders above it; nothing when it exists. Throws
+/// FileError "cannot create folder" naming `path` and the system's reason.
+void CreateFolders(const std::string& path);
+
+#ifdef _WIN32
+
+/// UTF-16 for UTF-8 and back. Text that is not valid UTF-8 or UTF-16 (a name with an unpaired
+/// surrogate, which NTFS allows) has its faulty units replaced by U+FFFD.
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+
+/// The form of `path` to hand the wide API: made absolute against the current folder with
+/// either separator accepted, then given the "\\?\" prefix ("\\server\share" becomes
+/// "\\?\UNC\server\share") so that no length limit applies. A path that already has a "\\?\" or
+/// "\\.\" prefix, or that the system resolves to a device ("NUL", "COM1"), is kept as the system
+/// resolves it, so that opening it reaches the device and the caller can refuse it. Empty for an
+/// empty path.
+std::wstring NativePath(const std::string& path);
+
+/// The system's text for a Windows error code, in UTF-8, without the final period and line end.
+std::string WindowsErrorText(unsigned long code);
+
+#endif
+
+}  // namespace varnok
