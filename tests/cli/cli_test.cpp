@@ -13,6 +13,12 @@
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#endif
+
 namespace varnok {
 namespace {
 
@@ -26,6 +32,15 @@ using testing::Spec;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// The system's words for a path that names nothing, and for a file where a folder must be.
+#ifdef _WIN32
+const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+const std::string kNotAFolder = WindowsErrorText(ERROR_DIRECTORY);
+#else
+const std::string kNoSuchFile = "No such file or directory";
+const std::string kNotAFolder = "Not a directory";
+#endif
 constexpr char kCsvHeader[] =
     "path,folder,sender,recipient,kind,time,read,locked,status,text,part_sizes\r\n";
 
@@ -155,7 +170,7 @@ class CliBadInput : public Cli {
         expectedErr_ = "varnok-cli: skipped \"" + small_ + "\": 100 bytes or less\n" +
                        "varnok-cli: cannot decode \"" + outOfRange_ +
                        "\": time stamp out of range: 8000000000000000\n" +
-                       "varnok-cli: cannot open \"" + missing_ + "\": No such file or directory\n";
+                       "varnok-cli: cannot open \"" + missing_ + "\": " + kNoSuchFile + "\n";
     }
     std::vector<std::string> Arguments(std::vector<std::string> command) const {
         command.insert(command.end(), {good_, small_, outOfRange_, missing_, good_});
@@ -273,10 +288,8 @@ TEST_F(Cli, FindListsEachFolderInSearchOrderAndReportsWhatItCannotSearch) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, "varnok-cli: cannot search \"" + Dir() +
-                           "/missing\": No such file or directory\n"
-                           "varnok-cli: cannot search \"" +
-                           file + "\": not a folder\n");
+    EXPECT_EQ(run.err, "varnok-cli: cannot search \"" + Dir() + "/missing\": " + kNoSuchFile +
+                           "\nvarnok-cli: cannot search \"" + file + "\": not a folder\n");
 }
 
 TEST_F(Cli, ExportIntoAnotherFolderMirrorsTheFoldersBeneathEachFolderArgument) {
@@ -331,7 +344,7 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
         {{"export", blocked, fine},
          "varnok-cli: cannot create \"" + Dir() + "/blocked.txt\": Is a directory\n"},
         {{"export", "--output-dir", regularFile + "/out", fine},
-         "varnok-cli: cannot create folder \"" + regularFile + "/out\": Not a directory\n"},
+         "varnok-cli: cannot create folder \"" + regularFile + "/out\": " + kNotAFolder + "\n"},
     };
     for (const auto& [arguments, expectedErr] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -345,6 +358,10 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
 }
 
 TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16, so no name holds bytes that are not UTF-8; "
+                    "names_test covers names in other scripts";
+#endif
     const KnownMessage message = KnownMessages()[1];
     const std::string cyrillic = Write("сообщение.sms", message.spec);
     // 0xFF and 0xC0 are not UTF-8: JSON, which must be UTF-8, shows each as U+FFFD.

@@ -1,9 +1,17 @@
 #include "reader/backup_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <memory>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#else
+#include <sys/stat.h>
+#endif
 
 #include "reader/ansi_text.h"
 #include "reader/conversions.h"
@@ -357,10 +365,21 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
     const std::string folder = (dir_.Path() / "folder.sms").string();
     std::filesystem::create_directory(folder);
     // A pipe must be refused, not waited on: nobody will ever write to it.
+#ifdef _WIN32
+    const std::string pipe =
+        "\\\\.\\pipe\\varnok-test-" + std::to_string(::GetCurrentProcessId()) + ".sms";
+    const HANDLE server = ::CreateNamedPipeW(WideFromUtf8(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::unique_ptr<void, decltype(&::CloseHandle)> closeServer(server, ::CloseHandle);
+    const std::string noSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+#else
     const std::string pipe = (dir_.Path() / "pipe.sms").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string noSuchFile = "No such file or directory";
+#endif
     for (const auto& [path, message] :
-         {std::pair{missing, "cannot open \"" + missing + "\": No such file or directory"},
+         {std::pair{missing, "cannot open \"" + missing + "\": " + noSuchFile},
           std::pair{folder, "cannot read \"" + folder + "\": Is a directory"},
           std::pair{pipe, "cannot read \"" + pipe + "\": Not a regular file"}}) {
         MessageView view = StaleView();
