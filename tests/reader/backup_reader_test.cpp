@@ -394,5 +394,29 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
     }
 }
 
+#ifdef _WIN32
+// The file is opened without sharing: while another program holds it open, the read fails and
+// says so instead of reading a file that may be changing.
+TEST_F(ReaderFiles, ReportsAFileThatAnotherProgramHoldsOpen) {
+    BackupSpec spec;
+    const std::string path = dir_.Write("held.sms", spec.Build());
+    const HANDLE held =
+        ::CreateFileW(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    MessageView view = StaleView();
+    try {
+        reader_.ShowBackupRecord(path, view);
+        ADD_FAILURE() << path;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(),
+                  "cannot open \"" + path + "\": " + WindowsErrorText(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(view, StaleView());
+    ::CloseHandle(held);
+    EXPECT_TRUE(reader_.ShowBackupRecord(path, view));
+}
+#endif
+
 }  // namespace
 }  // namespace varnok
