@@ -20,22 +20,6 @@ namespace varnok {
 
 #ifdef _WIN32
 
-namespace {
-
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() { ::CloseHandle(handle_); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
-
-}  // namespace
-
 std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::size_t capacity) {
     const std::wstring native = NativePath(path);
     // No sharing: the open fails while another program holds the file, and nobody changes it

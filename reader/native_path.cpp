@@ -1,6 +1,7 @@
 #include "reader/native_path.h"
 
 #include <system_error>
+#include <utility>
 
 #include "reader/errors.h"
 
@@ -62,6 +63,19 @@ bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
 }
 
 }  // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+
+bool FileHandle::IsOpen() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+bool FileHandle::Close() {
+    const bool closed = !IsOpen() || ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+}
 
 std::wstring WideFromUtf8(std::string_view utf8) {
     if (utf8.empty())

@@ -39,6 +39,24 @@ std::string Utf8FromWide(std::wstring_view wide);
 /// empty path.
 std::wstring NativePath(const std::string& path);
 
+/// Owns a handle that CreateFileW returned, valid or not, and closes it when it goes.
+class FileHandle {
+  public:
+    explicit FileHandle(void* handle) : handle_(handle) {}
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Close(); }
+    void* Get() const { return handle_; }
+    bool IsOpen() const;
+    /// False when closing failed, which may be where a write's failure shows; the handle is gone
+    /// either way.
+    bool Close();
+
+  private:
+    void* handle_;
+};
+
 /// The system's text for a Windows error code, in UTF-8, without the final period and line end.
 std::string WindowsErrorText(unsigned long code);
 
