@@ -67,7 +67,8 @@ std::string Exported(const std::string& backupPath) {
     return backupPath.substr(0, backupPath.size() - 3) + "txt";
 }
 
-class Names : public ::testing::TestWithParam<Name> {
+// varnok-cli itself, run in a temporary folder.
+class CliProcess : public ::testing::Test {
   protected:
     std::string Dir() const { return dir_.Path().string(); }
 
@@ -77,6 +78,8 @@ class Names : public ::testing::TestWithParam<Name> {
 
     testing::TempDir dir_;
 };
+
+class Names : public CliProcess, public ::testing::WithParamInterface<Name> {};
 
 TEST_P(Names, AreFoundShownAndExportedUnchanged) {
     const KnownMessage message = KnownMessages()[0];
@@ -121,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Names, ::testing::ValuesIn(kNames),
                          [](const ::testing::TestParamInfo<Name>& name) {
                              return std::string(name.param.label);
                          });
+
+// On Windows "/x" could be read as an option in the style of that system; it is a path.
+TEST_F(CliProcess, AnArgumentStartingWithASlashIsAPath) {
+    const testing::ProgramRun show = Run({"show", "/no such folder/a.sms"});
+
+    EXPECT_EQ(show.status, 1);
+    EXPECT_TRUE(show.err.starts_with("varnok-cli: cannot open \"/no such folder/a.sms\": "))
+        << show.err;
+}
 
 }  // namespace
 }  // namespace varnok
