@@ -16,9 +16,9 @@ cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
 cmake --build "$root/build/sanitize"
 ctest --test-dir "$root/build/sanitize" --output-on-failure
 
-# Windows: a private wine prefix in the build folder, made once; one wine server kept running for
-# the whole stage so that no test pays wine's start-up, and stopped after. No display is needed,
-# and wine is told not to offer to install Mono or Gecko.
+# Windows: a private wine prefix in the build folder, made once; one wine server and its services
+# kept running for the whole stage so that no test pays wine's start-up, and stopped after. No
+# display is needed, and wine is told not to offer to install Mono or Gecko.
 "$root/scripts/build-windows.sh"
 (
     export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -27,5 +27,8 @@ ctest --test-dir "$root/build/sanitize" --output-on-failure
     wineserver -p
     trap 'wineserver -k' EXIT
     [[ -f $WINEPREFIX/system.reg ]] || wineboot -i
+    # Starts wine's services here: started by a test's first program instead, they would hold
+    # that program's output open, and CTest would wait for it until the time-out.
+    wineboot
     ctest --test-dir "$root/build/windows" --output-on-failure
 )
