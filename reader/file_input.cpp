@@ -24,8 +24,13 @@ std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::si
     const std::wstring native = NativePath(path);
     // No sharing: the open fails while another program holds the file, and nobody changes it
     // while it is read.
-    const HANDLE handle = ::CreateFileW(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0;; ++attempt) {
+        handle = ::CreateFileW(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || !ShouldRetryHeldFile(attempt))
+            break;
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder cannot be opened as a file; say so in the words used everywhere else.

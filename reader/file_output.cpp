@@ -88,8 +88,14 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
         ::SetLastError(error);
         ThrowLastWindowsError("cannot write", path);
     }
-    if (!::MoveFileExW(temporary.c_str(), native.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    bool moved = false;
+    for (int attempt = 0; !moved; ++attempt) {
+        moved = ::MoveFileExW(temporary.c_str(), native.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!moved && !ShouldRetryHeldFile(attempt, true))
+            break;
+    }
+    if (!moved) {
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
         ::SetLastError(error);

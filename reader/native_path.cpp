@@ -37,29 +37,30 @@ std::wstring_view ParentOf(std::wstring_view native) {
     return native.substr(0, separator);
 }
 
-bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
-    const std::wstring folder(native);
+// Creates the folder, or finds one there (made perhaps by another thread a moment ago).
+bool CreateFolder(const std::wstring& folder, DWORD& error) {
     if (::CreateDirectoryW(folder.c_str(), nullptr))
         return true;
     error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
-        // A drive's root answers "access denied"; either way only a folder will do.
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return true;
-        if (error == ERROR_ALREADY_EXISTS)
-            error = ERROR_DIRECTORY;
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
         return false;
-    }
+    // A drive's root answers "access denied"; either way only a folder will do.
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    if (error == ERROR_ALREADY_EXISTS)
+        error = ERROR_DIRECTORY;
+    return false;
+}
+
+bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
+    const std::wstring folder(native);
+    if (CreateFolder(folder, error))
+        return true;
     if (error != ERROR_PATH_NOT_FOUND)
         return false;
     const std::wstring_view parent = ParentOf(native);
-    if (parent.empty() || !CreateFoldersNative(parent, error))
-        return false;
-    if (::CreateDirectoryW(folder.c_str(), nullptr))
-        return true;
-    error = ::GetLastError();
-    return false;
+    return !parent.empty() && CreateFoldersNative(parent, error) && CreateFolder(folder, error);
 }
 
 }  // namespace
@@ -117,6 +118,19 @@ std::wstring NativePath(const std::string& path) {
     if (full.starts_with(L"\\\\"))
         return std::wstring(kLongUncPrefix) + full.substr(2);
     return std::wstring(kLongPrefix) + full;
+}
+
+bool ShouldRetryHeldFile(int attempt, bool renaming) {
+    // A read of the start of a file, or a rename, holds it for well under a millisecond.
+    constexpr int kRetries = 20;
+    const DWORD error = ::GetLastError();
+    const bool held =
+        error == ERROR_SHARING_VIOLATION || (renaming && error == ERROR_ACCESS_DENIED);
+    if (!held || attempt >= kRetries)
+        return false;
+    ::Sleep(1);
+    ::SetLastError(error);
+    return true;
 }
 
 std::string WindowsErrorText(unsigned long code) {

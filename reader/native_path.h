@@ -57,6 +57,14 @@ class FileHandle {
     void* handle_;
 };
 
+/// Whether a file call that just failed should be made again, after a short wait: when it failed
+/// because the file is held for a moment (a sharing violation; with `renaming`, also the access
+/// denied that a rename over a file being replaced gives), and fewer than a few dozen
+/// milliseconds have been spent on it. Another thread of this program may hold the file that
+/// long (varnok-cli works on every core, and a file may be named twice), as may a virus scanner
+/// or an indexer. `attempt` counts from 0; GetLastError keeps the failure's code.
+bool ShouldRetryHeldFile(int attempt, bool renaming = false);
+
 /// The system's text for a Windows error code, in UTF-8, without the final period and line end.
 std::string WindowsErrorText(unsigned long code);
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/native_path.h"
@@ -28,6 +29,8 @@ constexpr char kSeparator = '\\';
 class FindHandle {
   public:
     explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    FindHandle(FindHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
     FindHandle(const FindHandle&) = delete;
     FindHandle& operator=(const FindHandle&) = delete;
     ~FindHandle() {
@@ -107,51 +110,65 @@ class Walk {
             return;
         roots_.insert(id);
         root_paths_.push_back(final_path);
-        Search(path_.size(), native_.size());
-    }
 
-  private:
-    // Lists the folder whose path, with its separator, is the first `folder_length` bytes of
-    // path_ and the first `native_length` units of native_. Returns false once the search is
-    // told to stop.
-    bool Search(std::size_t folder_length, std::size_t native_length) {
-        native_.resize(native_length);
-        native_ += L'*';
-        WIN32_FIND_DATAW entry;
-        const FindHandle find(::FindFirstFileExW(native_.c_str(), FindExInfoBasic, &entry,
-                                                 FindExSearchNameMatch, nullptr,
-                                                 FIND_FIRST_EX_LARGE_FETCH));
-        if (!find.IsOpen())
-            return true;  // a folder that cannot be listed contributes nothing
-        do {
+        // A loop over a stack of open listings rather than recursion, so that no depth of tree
+        // (paths reach 32,767 characters) exhausts the thread's stack.
+        bool have_entry = Open();
+        while (!levels_.empty()) {
+            const Level& level = levels_.back();
+            if (!have_entry && !::FindNextFileW(level.find.Get(), &entry_)) {
+                levels_.pop_back();
+                continue;
+            }
+            have_entry = false;
             if (progress_ && !progress_->OnEntry())
-                return false;
-            const wchar_t* name = entry.cFileName;
+                return;
+            const wchar_t* name = entry_.cFileName;
             if (IsDotOrDotDot(name))
                 continue;
             name_ = Utf8FromWide(name);
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                path_.resize(folder_length);
-                path_.append(name_).push_back(kSeparator);
-                native_.resize(native_length);
-                native_.append(name).push_back(L'\\');
-                const bool through_link =
-                    (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-                switch (ShouldEnter(through_link)) {
-                    case Decision::Enter:
-                        if (!Search(path_.size(), native_.size()))
-                            return false;
-                        break;
-                    case Decision::ListByName:
-                        ListIfMatching(folder_length);
-                        break;
-                    case Decision::Pass:
-                        break;
-                }
-            } else {
-                ListIfMatching(folder_length);
+            if (!(entry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                ListIfMatching(level.path_length);
+                continue;
             }
-        } while (::FindNextFileW(find.Get(), &entry));
+            path_.resize(level.path_length);
+            path_.append(name_).push_back(kSeparator);
+            native_.resize(level.native_length);
+            native_.append(name).push_back(L'\\');
+            switch (ShouldEnter((entry_.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+                case Decision::Enter:
+                    have_entry = Open();
+                    break;
+                case Decision::ListByName:
+                    ListIfMatching(level.path_length);
+                    break;
+                case Decision::Pass:
+                    break;
+            }
+        }
+    }
+
+  private:
+    // One folder being listed: its listing and the lengths of its path, with the separator, in
+    // path_ and native_.
+    struct Level {
+        FindHandle find;
+        std::size_t path_length;
+        std::size_t native_length;
+    };
+
+    // Starts listing the folder at path_ and native_, whose first entry then is in entry_. False
+    // when the folder cannot be listed: it contributes nothing.
+    bool Open() {
+        const std::size_t native_length = native_.size();
+        native_ += L'*';
+        FindHandle find(::FindFirstFileExW(native_.c_str(), FindExInfoBasic, &entry_,
+                                           FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+        native_.resize(native_length);
+        if (!find.IsOpen())
+            return false;
+        levels_.push_back({std::move(find), path_.size(), native_length});
         return true;
     }
 
@@ -205,6 +222,8 @@ class Walk {
     std::string path_;                      // UTF-8, beginning with the folder as given
     std::wstring native_;                   // the same path in the form the wide API takes
     std::string name_;                      // the entry's name in UTF-8
+    std::vector<Level> levels_;             // the deepest last
+    WIN32_FIND_DATAW entry_;                // the entry being looked at
 };
 
 }  // namespace
