@@ -59,8 +59,8 @@ class FileHandle {
 
 /// Whether a file call that just failed should be made again, after a short wait: when it failed
 /// because the file is held for a moment (a sharing violation; with `renaming`, also the access
-/// denied that a rename over a file being replaced gives), and fewer than a few dozen
-/// milliseconds have been spent on it. Another thread of this program may hold the file that
+/// denied that a rename over a file being replaced gives), and it has been tried fewer than
+/// twenty times, a millisecond or more apart. Another thread of this program may hold the file that
 /// long (varnok-cli works on every core, and a file may be named twice), as may a virus scanner
 /// or an indexer. `attempt` counts from 0; GetLastError keeps the failure's code.
 bool ShouldRetryHeldFile(int attempt, bool renaming = false);
