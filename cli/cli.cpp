@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "cli/terminal_text.h"
 #include "reader/backup_reader.h"
 #include "reader/errors.h"
+#include "reader/native_path.h"
 #include "reader/text_export.h"
 #include "search/find_backup_files.h"
 
@@ -80,7 +80,7 @@ class Streams {
 struct Worker {
     BackupReader reader;
     MessageView view;
-    fs::path lastFolderMade;  // saves asking the file system again for each file of a folder
+    std::string lastFolderMade;  // saves asking the file system again for each file of a folder
 };
 
 std::string PassedOverReason(PassedOver reason) {
@@ -143,7 +143,8 @@ std::string ExportPathOf(const BackupFile& file, const std::optional<std::string
     if (!outputDir)
         return TextExportPath(file.path);
     return TextExportPath(
-        (fs::path(*outputDir) / std::string_view(file.path).substr(file.beneathAt)).string());
+        Utf8FromPath(PathFromUtf8(*outputDir) /
+                     PathFromUtf8(std::string_view(file.path).substr(file.beneathAt))));
 }
 
 // Refuses, before anything is written, every export that would replace a file it must not: a
@@ -179,13 +180,10 @@ void RefuseUnsafeExports(std::vector<BackupFile>& files,
 }
 
 void MakeFolderOf(Worker& worker, const std::string& exportPath) {
-    const fs::path folder = fs::path(exportPath).parent_path();
+    const std::string folder = Utf8FromPath(PathFromUtf8(exportPath).parent_path());
     if (folder.empty() || folder == worker.lastFolderMade)
         return;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        throw FileError("cannot create folder", folder.string(), error.message());
+    CreateFolders(folder);
     worker.lastFolderMade = folder;
 }
 
@@ -273,12 +271,9 @@ int Find(const std::vector<std::string>& folders, bool nullAfterEach, Streams& s
     for (const std::string& argument : folders) {
         std::string folder;
         std::string reason;
-        std::error_code error;
         if (!MakeAbsolute(argument, folder, reason)) {
             folder = argument;
-        } else if (const fs::file_status folderStatus = fs::status(folder, error); error) {
-            reason = error.message();
-        } else if (!fs::is_directory(folderStatus)) {
+        } else if (const PathKind kind = KindOfPath(folder, reason); kind == PathKind::Other) {
             reason = "not a folder";
         }
         if (!reason.empty()) {
@@ -329,6 +324,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  kProgram);
     app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION);
     app.require_subcommand(1);
+    // "/x/y.sms" is a path, never an option, on Windows too.
+    app.allow_windows_style_options(false);
     app.footer(
         "A PATH that is a folder stands for every backup file beneath it, in search order.\n"
         "Files of 100 bytes or less are skipped with a note on standard error.\n"

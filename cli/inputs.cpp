@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "reader/backup_reader.h"
+#include "reader/native_path.h"
 #include "search/find_backup_files.h"
 
 namespace varnok::cli {
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 // Where the last part of `path`, the file's name, begins.
 std::size_t NameStart(const std::string& path) {
-    return path.size() - fs::path(path).filename().string().size();
+    return path.size() - Utf8FromPath(PathFromUtf8(path).filename()).size();
 }
 
 // Keeps each refusal with the number of files found before it, so that it stands among them
@@ -59,9 +60,9 @@ class SeenFiles {
         if (path.compare(0, nameAt, lastFolder_) != 0 || nameAt != lastFolder_.size()) {
             lastFolder_.assign(path, 0, nameAt);
             std::error_code error;
-            const fs::path canonical = fs::canonical(lastFolder_, error);
+            const fs::path canonical = fs::canonical(PathFromUtf8(lastFolder_), error);
             // A folder that cannot be resolved is taken as it is spelled.
-            lastCanonical_ = error ? lastFolder_ : (canonical / "").string();
+            lastCanonical_ = error ? lastFolder_ : Utf8FromPath(canonical / "");
         }
         return seen_.insert(lastCanonical_ + path.substr(nameAt)).second;
     }
@@ -93,7 +94,7 @@ bool MakeAbsolute(const std::string& argument, std::string& path, std::string& r
         return false;
     }
     std::error_code error;
-    path = fs::absolute(argument, error).string();
+    path = Utf8FromPath(fs::absolute(PathFromUtf8(argument), error));
     if (error)
         reason = error.message();
     return !error;
@@ -108,15 +109,18 @@ std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& argum
             files.push_back({argument, 0, "cannot open " + Quoted(argument) + ": " + reason});
             continue;
         }
-        std::error_code error;
-        const fs::file_status status = fs::status(path, error);
-        if (error) {
-            files.push_back({path, 0, "cannot open " + Quoted(path) + ": " + error.message()});
-        } else if (fs::is_directory(status)) {
-            AppendFolder(path, files);
-        } else {
-            const std::size_t nameAt = NameStart(path);
-            files.push_back({std::move(path), nameAt, {}});
+        switch (KindOfPath(path, reason)) {
+            case PathKind::Folder:
+                AppendFolder(path, files);
+                break;
+            case PathKind::Unreachable:
+                files.push_back({path, 0, "cannot open " + Quoted(path) + ": " + reason});
+                break;
+            case PathKind::Other: {
+                const std::size_t nameAt = NameStart(path);
+                files.push_back({std::move(path), nameAt, {}});
+                break;
+            }
         }
     }
     if (arguments.size() > 1)

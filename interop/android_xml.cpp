@@ -1,6 +1,8 @@
 #include "interop/android_xml.h"
 
+#ifdef VARNOK_ANDROID_XML
 #include <pugixml.hpp>
+#endif
 
 #include <cstdio>
 #include <utility>
@@ -8,8 +10,11 @@
 #include "interop/russian_text.h"
 #include "reader/ansi_text.h"
 #include "reader/date_time.h"
+#include "reader/errors.h"
 
 namespace varnok::interop {
+
+#ifdef VARNOK_ANDROID_XML
 
 namespace {
 
@@ -26,8 +31,15 @@ class StringWriter : public pugi::xml_writer {
 
 }  // namespace
 
+#endif
+
 AndroidSmsWriter::AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes)
-    : zone_(std::move(zone)), folderTypes_(std::move(folderTypes)) {}
+    : zone_(std::move(zone)), folderTypes_(std::move(folderTypes)) {
+#ifndef VARNOK_ANDROID_XML
+    // The Windows build has no XML library to write with: none is packaged for it.
+    throw Error("--format xml is not part of this build: it needs the pugixml library");
+#endif
+}
 
 std::string AndroidSmsWriter::DocumentStart(std::size_t count) {
     return "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"" +
@@ -37,6 +49,8 @@ std::string AndroidSmsWriter::DocumentStart(std::size_t count) {
 std::string AndroidSmsWriter::DocumentEnd() {
     return "</smses>\n";
 }
+
+#ifdef VARNOK_ANDROID_XML
 
 std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts& facts) const {
     const MessageType type = folderTypes_.TypeOf(ShownField(view.Folder));
@@ -69,6 +83,14 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
     element += '\n';
     return element;
 }
+
+#else
+
+std::string AndroidSmsWriter::Element(const MessageView&, const RecordFacts&) const {
+    return {};  // no writer is ever made
+}
+
+#endif
 
 std::string ReadableDate(std::int64_t localMs) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

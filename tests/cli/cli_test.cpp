@@ -20,6 +20,12 @@
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#endif
+
 namespace varnok {
 namespace {
 
@@ -35,6 +41,15 @@ using testing::Spec;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// The system's words for a path that names nothing, and for a file where a folder must be.
+#ifdef _WIN32
+const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+const std::string kNotAFolder = WindowsErrorText(ERROR_DIRECTORY);
+#else
+const std::string kNoSuchFile = "No such file or directory";
+const std::string kNotAFolder = "Not a directory";
+#endif
 constexpr char kCsvHeader[] =
     "path,folder,sender,recipient,kind,time,time_ms,read,locked,status,text,part_sizes\r\n";
 
@@ -148,7 +163,7 @@ class CliBadInput : public Cli {
         expectedErr_ = "varnok-cli: skipped \"" + small_ + "\": 100 bytes or less\n" +
                        "varnok-cli: cannot decode \"" + outOfRange_ +
                        "\": time stamp out of range: 8000000000000000\n" +
-                       "varnok-cli: cannot open \"" + missing_ + "\": No such file or directory\n";
+                       "varnok-cli: cannot open \"" + missing_ + "\": " + kNoSuchFile + "\n";
     }
     std::vector<std::string> Arguments(std::vector<std::string> command) const {
         command.insert(command.end(), {good_, small_, outOfRange_, missing_, goodAgain_});
@@ -269,10 +284,8 @@ TEST_F(Cli, FindListsEachFolderInSearchOrderAndReportsWhatItCannotSearch) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, "varnok-cli: cannot search \"" + Dir() +
-                           "/missing\": No such file or directory\n"
-                           "varnok-cli: cannot search \"" +
-                           file + "\": not a folder\n");
+    EXPECT_EQ(run.err, "varnok-cli: cannot search \"" + Dir() + "/missing\": " + kNoSuchFile +
+                           "\nvarnok-cli: cannot search \"" + file + "\": not a folder\n");
 }
 
 TEST_F(Cli, ExportIntoAnotherFolderMirrorsTheFoldersBeneathEachFolderArgument) {
@@ -327,7 +340,7 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
         {{"export", blocked, fine},
          "varnok-cli: cannot create \"" + Dir() + "/blocked.txt\": Is a directory\n"},
         {{"export", "--output-dir", regularFile + "/out", fine},
-         "varnok-cli: cannot create folder \"" + regularFile + "/out\": Not a directory\n"},
+         "varnok-cli: cannot create folder \"" + regularFile + "/out\": " + kNotAFolder + "\n"},
     };
     for (const auto& [arguments, expectedErr] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -341,6 +354,10 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
 }
 
 TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16, so no name holds bytes that are not UTF-8; "
+                    "names_test covers names in other scripts";
+#endif
     const KnownMessage message = KnownMessages()[1];
     const std::string cyrillic = Write("сообщение.sms", message.spec);
     // 0xFF and 0xC0 are not UTF-8: JSON, which must be UTF-8, shows each as U+FFFD.
@@ -410,9 +427,8 @@ TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
     const KnownMessage message = KnownMessages()[0];
     const std::string file = Write("phone/a.sms", message.spec);
     const std::string phone = Dir() + "/phone";
-    fs::create_directory_symlink(phone, Dir() + "/link");
     const InFolder inDir(Dir());
-    const std::vector<std::string> cases[] = {
+    std::vector<std::vector<std::string>> cases = {
         {file, file},
         {phone, file},
         {file, phone},
@@ -421,9 +437,12 @@ TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
         {file, phone + "/./a.sms"},
         {file, phone + "//a.sms"},
         {file, phone + "/../phone/a.sms"},
-        {file, Dir() + "/link/a.sms"},
-        {Dir() + "/link", phone},
     };
+#ifndef _WIN32  // wine cannot make symbolic links
+    fs::create_directory_symlink(phone, Dir() + "/link");
+    cases.push_back({file, Dir() + "/link/a.sms"});
+    cases.push_back({Dir() + "/link", phone});
+#endif
     for (const std::vector<std::string>& paths : cases) {
         SCOPED_TRACE(::testing::PrintToString(paths));
         std::vector<std::string> show = {"show", "--format", "json"};
@@ -450,6 +469,9 @@ TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
 // Permissions do not bind root: CTest runs this case again as an unprivileged user
 // (cli_unprivileged).
 TEST_F(Cli, NamesEachFolderItCannotListAndExitsWithOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder permissions are POSIX modes here; wine has none";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root; the unprivileged run covers this";
     const KnownMessage message = KnownMessages()[0];
@@ -481,9 +503,13 @@ TEST_F(Cli, NamesEachFolderItCannotListAndExitsWithOne) {
     }
     EXPECT_EQ(ReadFile(phone + "/a.txt"), message.exportBytes);
     chmod(locked.c_str(), 0755);
+#endif
 }
 
 TEST_F(Cli, FollowsNoLinkToTheSearchedFolderOrAboveItButLinksElsewhereOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine cannot make symbolic links";
+#else
     const std::string own = Write("phone/a.sms", BackupSpec{});
     Write("beside/o.sms", BackupSpec{});
     Write("elsewhere/p.sms", BackupSpec{});
@@ -501,6 +527,7 @@ TEST_F(Cli, FollowsNoLinkToTheSearchedFolderOrAboveItButLinksElsewhereOnce) {
     EXPECT_TRUE(run.out.starts_with(own + "\n") || run.out.ends_with(own + "\n")) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
     EXPECT_NE(run.out.find("/p.sms\n"), std::string::npos) << run.out;
+#endif
 }
 
 TEST_F(Cli, MakesEachArgumentAbsoluteBeforeReadingIt) {

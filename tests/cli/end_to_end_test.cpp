@@ -2,21 +2,20 @@
 // exit status, with nothing between the program and the operating system.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "run_program.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace varnok {
 namespace {
@@ -26,11 +25,7 @@ using testing::KnownMessages;
 using testing::ReadFile;
 using testing::WithDir;
 
-struct Process {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Process = testing::ProgramRun;
 
 class EndToEnd : public ::testing::Test {
   protected:
@@ -40,38 +35,8 @@ class EndToEnd : public ::testing::Test {
     // that is read back when none is given, and its standard error likewise to `stderrPath`.
     Process Run(const std::vector<std::string>& arguments, std::string stdoutPath = {},
                 std::string stderrPath = {}) const {
-        const bool readErrBack = stderrPath.empty();
-        const std::string errPath =
-            readErrBack ? (dir_.Path() / "stderr").string() : std::move(stderrPath);
-        const bool readBack = stdoutPath.empty();
-        if (readBack)
-            stdoutPath = (dir_.Path() / "stdout").string();
-        std::vector<char*> argv = {const_cast<char*>(VARNOK_CLI_BINARY)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        Process process;
-        if (spawned != 0)
-            return process;
-        int waitStatus = 0;
-        waitpid(pid, &waitStatus, 0);
-        process.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-        if (readBack)
-            process.out = ReadFile(stdoutPath);
-        if (readErrBack)
-            process.err = ReadFile(errPath);
-        return process;
+        return testing::RunProgram(VARNOK_CLI_BINARY, arguments, Dir(), std::move(stdoutPath),
+                                   std::move(stderrPath));
     }
 
     testing::TempDir dir_;
@@ -99,7 +64,11 @@ TEST_F(EndToEnd, ShowsCsvAndReportsBadFilesWithExitStatusOne) {
     const std::string good = dir_.Write(message.fileName, message.spec.Build());
     testing::Bytes small = message.spec.Build();
     small.resize(100);
+#ifdef _WIN32
+    const std::string skipped = dir_.Write("small, 'quoted'.sms", small);  // '"' is no name's
+#else
     const std::string skipped = dir_.Write("small, \"quoted\".sms", small);
+#endif
     const std::string failing = dir_.Write("bad.sms", testing::Spec([](testing::BackupSpec& spec) {
                                                           spec.timeStampMs = 0xFFFFFFFFFFFFFFFF;
                                                       }).Build());
@@ -127,6 +96,9 @@ TEST_F(EndToEnd, WrongUsageExitsWithTwoAndSaysWhy) {
 }
 
 TEST_F(EndToEnd, ShowsControlCharactersInNotesToATerminal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a pseudo-terminal is a POSIX device";
+#else
     testing::Bytes small = KnownMessages()[0].spec.Build();
     small.resize(100);
     const std::string skipped = dir_.Write("small\x1b[2J.sms", small);
@@ -148,9 +120,13 @@ TEST_F(EndToEnd, ShowsControlCharactersInNotesToATerminal) {
     // The terminal ends lines in CR LF.
     EXPECT_EQ(shown,
               "varnok-cli: skipped \"" + Dir() + "/small\u241b[2J.sms\": 100 bytes or less\r\n");
+#endif
 }
 
 TEST_F(EndToEnd, OutputThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that refuses writes like /dev/full";
+#endif
     const KnownMessage message = KnownMessages()[0];
     const std::string good = dir_.Write(message.fileName, message.spec.Build());
 

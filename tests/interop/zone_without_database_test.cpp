@@ -34,12 +34,17 @@ TEST(ZoneWithoutDatabase, ZoneNamesAreRefusedWithTheReason) {
 }
 
 TEST(ZoneWithoutDatabase, SystemZoneIsTheCRuntimes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' C runtime reads no rules of summer time from TZ, so a test cannot "
+                    "set the zone it follows";
+#else
     // Rules written out in TZ, which the C runtime follows: Central European time.
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     const LocalTimeZone zone = LocalTimeZone::System();
     EXPECT_EQ(zone.ToUnixMilliseconds(kJuly15Noon2021), kJuly15Noon2021 - 2 * kHour);
     EXPECT_EQ(zone.ToUnixMilliseconds(kJanuary15Noon2021), kJanuary15Noon2021 - kHour);
     unsetenv("TZ");
+#endif
 }
 
 }  // namespace

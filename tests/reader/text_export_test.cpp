@@ -5,10 +5,18 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "reader/ansi_text.h"
 #include "reader/errors.h"
 #include "support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#endif
 
 namespace varnok {
 namespace {
@@ -75,9 +83,15 @@ TEST(TextExport, WritesTheBytesReplacingAnOlderFile) {
 TEST(TextExport, ReportsAFileThatCannotBeCreatedOrWritten) {
     testing::TempDir dir;
     const std::string inMissingFolder = (dir.Path() / "gone" / "a.txt").string();
-    const std::pair<std::string, std::string> cases[] = {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+#ifdef _WIN32
+        {inMissingFolder,
+         "cannot create \"" + inMissingFolder + "\": " + WindowsErrorText(ERROR_PATH_NOT_FOUND)},
+        {"NUL", "cannot create \"NUL\": Not a regular file"},
+#else
         {inMissingFolder, "cannot create \"" + inMissingFolder + "\": No such file or directory"},
         {"/dev/full", "cannot write \"/dev/full\": No space left on device"},
+#endif
     };
     for (const auto& [path, message] : cases) {
         try {
