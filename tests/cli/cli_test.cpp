@@ -33,11 +33,14 @@ namespace fs = std::filesystem;
 using testing::BackupSpec;
 using testing::Bytes;
 using testing::CliRun;
+using testing::FoundBeneath;
+using testing::JsonString;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::Spec;
+using testing::SpelledBySystem;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
@@ -393,14 +396,16 @@ class InFolder {
 };
 
 std::string JsonPathOf(const std::string& path) {
-    return "{\"path\":\"" + path + "\"";
+    return "{\"path\":" + JsonString(path);
 }
 
 TEST_F(Cli, ExportRefusesTwoFilesWithOneExportAndWritesNeither) {
     const std::vector<KnownMessage> messages = KnownMessages();
-    const std::string a = Write("phoneA/Inbox/1.sms", messages[0].spec);
-    const std::string b = Write("phoneB/Inbox/1.sms", messages[1].spec);
+    Write("phoneA/Inbox/1.sms", messages[0].spec);
+    Write("phoneB/Inbox/1.sms", messages[1].spec);
     Write("phoneB/Inbox/2.sms", messages[2].spec);
+    const std::string a = FoundBeneath(Dir() + "/phoneA", "Inbox/1.sms");
+    const std::string b = FoundBeneath(Dir() + "/phoneB", "Inbox/1.sms");
     const std::string x = Write("x/loose.sms", messages[0].spec);
     const std::string y = Write("y/loose.sms", messages[1].spec);
     const std::string out = Dir() + "/out";
@@ -416,8 +421,11 @@ TEST_F(Cli, ExportRefusesTwoFilesWithOneExportAndWritesNeither) {
                "\" would be exported to the same file \"" + exportPath + "\"\n";
     };
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, refused(a, b, out + "/Inbox/1.txt") + refused(b, a, out + "/Inbox/1.txt") +
-                           refused(x, y, out + "/loose.txt") + refused(y, x, out + "/loose.txt"));
+    // Each export is the output folder as given with the path beneath joined the system's way.
+    const std::string inInbox = FoundBeneath(out, "Inbox/1.txt");
+    const std::string loose = FoundBeneath(out, "loose.txt");
+    EXPECT_EQ(run.err, refused(a, b, inInbox) + refused(b, a, inInbox) + refused(x, y, loose) +
+                           refused(y, x, loose));
     EXPECT_EQ(ReadFile(out + "/Inbox/1.txt"), before);
     EXPECT_FALSE(fs::exists(out + "/loose.txt"));
     EXPECT_EQ(ReadFile(out + "/Inbox/2.txt"), messages[2].exportBytes);
@@ -457,7 +465,7 @@ TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
         EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 1) << shown.out;
         // As first named: a folder's file as the search spells it.
         const std::string first =
-            fs::is_directory(paths[0]) ? (fs::path(paths[0]) / "a.sms").string() : paths[0];
+            fs::is_directory(paths[0]) ? FoundBeneath(paths[0], "a.sms") : paths[0];
         EXPECT_TRUE(shown.out.starts_with(JsonPathOf(first))) << shown.out;
         EXPECT_EQ(shown.err, "");
         EXPECT_EQ(exported.status, 0);
@@ -534,8 +542,15 @@ TEST_F(Cli, MakesEachArgumentAbsoluteBeforeReadingIt) {
     const KnownMessage message = KnownMessages()[0];
     const std::string shortName = Write("ab", message.spec);
     const std::string inFolder = Write("phone/c.sms", message.spec);
-    ASSERT_FALSE(fs::exists("/no"));
+#ifdef _WIN32
+    // On the current folder's drive. wine would take "/no" for a Linux path, on the drive that
+    // holds the Linux root, where Windows puts it on the current drive.
+    const std::string fromRoot = "\\no";
+#else
+    const std::string fromRoot = "/no";
+#endif
     const InFolder inDir(Dir());
+    ASSERT_FALSE(fs::exists(fromRoot));
 
     const CliRun shown = RunCli({"show", "--format", "json", "ab", "phone"});
     const CliRun found = RunCli({"find", "phone"});
@@ -544,20 +559,28 @@ TEST_F(Cli, MakesEachArgumentAbsoluteBeforeReadingIt) {
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.err, "");
     const std::string second = shown.out.substr(shown.out.find('\n') + 1);
-    EXPECT_TRUE(shown.out.starts_with(JsonPathOf(shortName))) << shown.out;
-    EXPECT_TRUE(second.starts_with(JsonPathOf(inFolder))) << shown.out;
-    EXPECT_EQ(found.out, inFolder + "\n");
+    EXPECT_TRUE(shown.out.starts_with(JsonPathOf(SpelledBySystem(shortName)))) << shown.out;
+    EXPECT_TRUE(second.starts_with(JsonPathOf(SpelledBySystem(inFolder)))) << shown.out;
+    EXPECT_EQ(found.out, SpelledBySystem(inFolder) + "\n");
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(ReadFile(Dir() + "/out/c.txt"), message.exportBytes);
 
-    for (const std::string& missing : {std::string("no"), std::string("/no"), std::string()}) {
-        SCOPED_TRACE("'" + missing + "'");
-        const std::string named = missing == "no" ? Dir() + "/no" : missing;
+    const struct {
+        std::string argument;
+        std::string named;
+        std::string reason;
+    } missing[] = {
+        {"no", SpelledBySystem(Dir() + "/no"), kNoSuchFile},
+        {fromRoot, SpelledBySystem("/no"), kNoSuchFile},
+        // Refused before the system is asked, in the C library's words on every system.
+        {"", "", "No such file or directory"},
+    };
+    for (const auto& [argument, named, reason] : missing) {
+        SCOPED_TRACE("'" + argument + "'");
         for (const char* command : {"show", "export"}) {
-            const CliRun run = RunCli({command, missing});
+            const CliRun run = RunCli({command, argument});
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err,
-                      "varnok-cli: cannot open \"" + named + "\": No such file or directory\n");
+            EXPECT_EQ(run.err, "varnok-cli: cannot open \"" + named + "\": " + reason + "\n");
         }
     }
 }
@@ -588,11 +611,30 @@ TEST(TerminalText, ShowsControlCharactersAndKeepsEverythingElse) {
     EXPECT_EQ(cli::ShownOnTerminal(std::string("a\0b", 3), cli::LineBreaks::Keep), "a\u2400b");
 }
 
-TEST_F(Cli, ShowsControlCharactersOnATerminalAndSendsEveryByteElsewhere) {
+// A message whose text holds ESC, a line feed and a tab.
+BackupSpec WithControlCharactersInText() {
+    return Spec(
+        [](BackupSpec& spec) { spec.text = testing::Ucs2(u"\x1b[2Jcleared\nnext\tcolumn"); });
+}
+
+TEST_F(Cli, ShowsControlCharactersInATextOnATerminalAndSendsEveryByteElsewhere) {
+    const std::string file = Write("controls.sms", WithControlCharactersInText());
+
+    const CliRun onTerminal = RunCli({"show", file}, {true, true});
+    const CliRun redirected = RunCli({"show", file});
+
+    EXPECT_NE(onTerminal.out.find("\n\u241b[2Jcleared\nnext\tcolumn\n"), std::string::npos)
+        << onTerminal.out;
+    EXPECT_EQ(onTerminal.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(redirected.out.find("\n\x1b[2Jcleared\nnext\tcolumn\n"), std::string::npos);
+}
+
+TEST_F(Cli, ShowsControlCharactersInANameOnATerminalAndSendsEveryByteElsewhere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names cannot hold control characters";
+#else
     const std::string name = "named/title\x1b]0;x\x07\nsplit.sms";
-    const std::string file = Write(name, Spec([](BackupSpec& spec) {
-                                       spec.text = testing::Ucs2(u"\x1b[2Jcleared\nnext\tcolumn");
-                                   }));
+    const std::string file = Write(name, WithControlCharactersInText());
     Bytes small = BackupSpec{}.Build();
     small.resize(100);
     const std::string smallFile = WriteBytes("small\x1b[31m.sms", small);
@@ -605,8 +647,6 @@ TEST_F(Cli, ShowsControlCharactersOnATerminalAndSendsEveryByteElsewhere) {
 
     const CliRun onTerminal = RunCli({"show", file, smallFile}, terminals);
     const CliRun redirected = RunCli({"show", file, smallFile});
-    EXPECT_NE(onTerminal.out.find("\n\u241b[2Jcleared\nnext\tcolumn\n"), std::string::npos)
-        << onTerminal.out;
     EXPECT_EQ(onTerminal.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(onTerminal.err, shownNote);
     EXPECT_NE(redirected.out.find("\n\x1b[2Jcleared\nnext\tcolumn\n"), std::string::npos);
@@ -615,10 +655,16 @@ TEST_F(Cli, ShowsControlCharactersOnATerminalAndSendsEveryByteElsewhere) {
     EXPECT_EQ(RunCli({"find", named}, terminals).out, shownName + "\n");
     EXPECT_EQ(RunCli({"find", named}).out, file + "\n");
     EXPECT_EQ(RunCli({"find", "--null", named}, terminals).out, file + '\0');
+#endif
 }
 
 TEST_F(Cli, FindNullEndsEachPathWithANul) {
+#ifdef _WIN32
+    // Windows names cannot hold a line end; the NUL still ends each path.
+    const std::string first = Write("a b.sms", BackupSpec{});
+#else
     const std::string first = Write("a\nb.sms", BackupSpec{});
+#endif
     const std::string second = Write("sub/c.sms", BackupSpec{});
     std::string expected;
     for (const std::string& path : Found(Dir()))

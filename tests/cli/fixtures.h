@@ -4,6 +4,7 @@
 // text. Each comes with what varnok-cli must make of it, written out by hand from the backup
 // format.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,41 @@ inline std::string WithDir(std::string text, const std::string& dir) {
         at += dir.size();
     }
     return text;
+}
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+/// `path`, written with '/', as the system spells the paths it makes: on Windows with '\\'
+/// between names and, for a path from the root, on the drive of the current folder, as when the
+/// program makes an argument absolute.
+inline std::string SpelledBySystem(std::string path) {
+    std::replace(path.begin(), path.end(), '/', kSeparator);
+#ifdef _WIN32
+    if (path.starts_with(kSeparator))
+        path = Utf8FromPath(std::filesystem::current_path().root_name()) + path;
+#endif
+    return path;
+}
+
+/// `relative` (names joined with '/') beneath `folder` as the search finds it: the search joins
+/// each name to the folder's own spelling with the system's separator.
+inline std::string FoundBeneath(const std::string& folder, const std::string& relative) {
+    return folder + kSeparator + SpelledBySystem(relative);
+}
+
+/// `text`, which holds no control characters, as a JSON string, quotes included.
+inline std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,12 @@
 namespace varnok {
 namespace {
 
+using testing::FoundBeneath;
+using testing::JsonString;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+using testing::SpelledBySystem;
 
 struct Name {
     const char* label;     // the test's name
@@ -47,21 +43,6 @@ const Name kNames[] = {
     {"LongPath", LongRelativePath()},
     {"GreekAndEmoji", "Ελληνικά/μήνυμα 😀.sms"},
 };
-
-std::string WithSeparators(std::string path) {
-    std::replace(path.begin(), path.end(), '/', kSeparator);
-    return path;
-}
-
-std::string JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 std::string Exported(const std::string& backupPath) {
     return backupPath.substr(0, backupPath.size() - 3) + "txt";
@@ -90,8 +71,7 @@ TEST_P(Names, AreFoundShownAndExportedUnchanged) {
     CreateFolders(Utf8FromPath(PathFromUtf8(file).parent_path()));
     const testing::Bytes bytes = message.spec.Build();
     WriteFileReplacing(file, std::string(bytes.begin(), bytes.end()));
-    // The search joins what it finds with the platform's separator.
-    const std::string found = searched + kSeparator + WithSeparators(relative);
+    const std::string found = FoundBeneath(searched, relative);
     const std::string jsonAfterPath = message.json.substr(message.json.find(",\"folder\""));
 
     const testing::ProgramRun find = Run({"find", searched});
@@ -129,8 +109,11 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Names, ::testing::ValuesIn(kNames),
 TEST_F(CliProcess, AnArgumentStartingWithASlashIsAPath) {
     const testing::ProgramRun show = Run({"show", "/no such folder/a.sms"});
 
+    // On Windows a path from the root is on the current folder's drive, the build folder's; wine
+    // puts a path from '/' on the drive that holds the Linux root, where the build folder is too.
     EXPECT_EQ(show.status, 1);
-    EXPECT_TRUE(show.err.starts_with("varnok-cli: cannot open \"/no such folder/a.sms\": "))
+    EXPECT_TRUE(show.err.starts_with("varnok-cli: cannot open \"" +
+                                     SpelledBySystem("/no such folder/a.sms") + "\": "))
         << show.err;
 }
 

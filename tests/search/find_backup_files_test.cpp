@@ -308,7 +308,13 @@ TEST_F(FindBackupFilesTest, ReportsAFolderRemovedBeforeTheSearchReachedIt) {
 
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
               (std::set<std::string>{At("a.sms"), At("z.sms")}));
-    EXPECT_EQ(unlistable, std::vector<std::string>{At("gone") + ": No such file or directory"});
+#ifdef _WIN32
+    // Listing a folder that is gone fails on its path, not on a file.
+    const std::string reason = WindowsErrorText(ERROR_PATH_NOT_FOUND);
+#else
+    const std::string reason = "No such file or directory";
+#endif
+    EXPECT_EQ(unlistable, std::vector<std::string>{At("gone") + ": " + reason});
 }
 
 // Permissions do not stop the superuser, so then the search runs in a helper program as an
