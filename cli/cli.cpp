@@ -165,7 +165,7 @@ void RefuseUnsafeExports(std::vector<BackupFile>& files,
             continue;
         }
         const std::string exportPath = ExportPathOf(file, outputDir);
-        const auto [first, isFirst] = firstWithExport.try_emplace(exportPath, i);
+        const auto [first, isFirst] = firstWithExport.try_emplace(PathComparisonKey(exportPath), i);
         if (isFirst)
             continue;
         BackupFile& other = files[first->second];

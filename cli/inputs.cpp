@@ -64,7 +64,7 @@ class SeenFiles {
             // A folder that cannot be resolved is taken as it is spelled.
             lastCanonical_ = error ? lastFolder_ : Utf8FromPath(canonical / "");
         }
-        return seen_.insert(lastCanonical_ + path.substr(nameAt)).second;
+        return seen_.insert(PathComparisonKey(lastCanonical_ + path.substr(nameAt))).second;
     }
 
   private:

@@ -176,6 +176,21 @@ void CreateFolders(const std::string& path) {
         throw FileError("cannot create folder", path, WindowsErrorText(error));
 }
 
+std::string PathComparisonKey(std::string_view path) {
+    std::wstring wide = WideFromUtf8(path);
+    for (wchar_t& c : wide) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    // The invariant upper case is the one the file system compares names in.
+    if (!wide.empty()) {
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                        static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
+                        nullptr, nullptr, 0);
+    }
+    return Utf8FromWide(wide);
+}
+
 #else
 
 PathKind KindOfPath(const std::string& path, std::string& reason) {
@@ -186,6 +201,10 @@ PathKind KindOfPath(const std::string& path, std::string& reason) {
         return PathKind::Unreachable;
     }
     return std::filesystem::is_directory(status) ? PathKind::Folder : PathKind::Other;
+}
+
+std::string PathComparisonKey(std::string_view path) {
+    return std::string(path);
 }
 
 void CreateFolders(const std::string& path) {

@@ -26,6 +26,11 @@ enum class PathKind {
 /// What `path` names; for Unreachable, `reason` gets the system's reason.
 PathKind KindOfPath(const std::string& path, std::string& reason);
 
+/// A key under which the spellings of one path that the system takes for the same compare equal:
+/// on Windows, whose names ignore letter case and take either separator, the path in upper case
+/// with backslashes; elsewhere the path itself.
+std::string PathComparisonKey(std::string_view path);
+
 /// Creates the folder `path` and the missing folders above it; nothing when it exists. Throws
 /// FileError "cannot create folder" naming `path` and the system's reason.
 void CreateFolders(const std::string& path);

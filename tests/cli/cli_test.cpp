@@ -431,6 +431,33 @@ TEST_F(Cli, ExportRefusesTwoFilesWithOneExportAndWritesNeither) {
     EXPECT_EQ(ReadFile(out + "/Inbox/2.txt"), messages[2].exportBytes);
 }
 
+TEST_F(Cli, TellsExportsApartAsTheSystemTellsNamesApart) {
+    const KnownMessage message = KnownMessages()[0];
+    const std::string first = Write("phoneA/Inbox/1.sms", message.spec);
+    Write("phoneB/INBOX/1.sms", message.spec);
+    const std::string out = Dir() + "/out";
+
+    const CliRun run =
+        RunCli({"export", "--output-dir", out, Dir() + "/phoneA", Dir() + "/phoneB"});
+
+#ifdef _WIN32
+    // Windows names ignore letter case: the two exports would be one file, and one file named in
+    // two cases is one file.
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_FALSE(fs::exists(PathFromUtf8(out + "/Inbox/1.txt")));
+    std::string otherCase = first;
+    otherCase.replace(otherCase.find("Inbox"), 5, "INBOX");
+    const CliRun shown = RunCli({"show", first, otherCase});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, RunCli({"show", first}).out);
+#else
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(out + "/Inbox/1.txt"), message.exportBytes);
+    EXPECT_EQ(ReadFile(out + "/INBOX/1.txt"), message.exportBytes);
+#endif
+}
+
 TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
     const KnownMessage message = KnownMessages()[0];
     const std::string file = Write("phone/a.sms", message.spec);
