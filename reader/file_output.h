@@ -6,9 +6,32 @@
 
 namespace varnok {
 
-/// Makes `bytes` the whole content of the file at `path`, replacing a regular file of that name.
-/// Throws FileError naming the path and the system's reason when the file cannot be created or
-/// written in full.
+/// Makes `bytes` the whole content of the regular file at `path`, new or replaced.
+///
+/// The bytes are first written in full to a new file of a unique name beside `path` (same
+/// folder, a hidden name ending in ".tmp"), which is then renamed over `path` in one step: who
+/// opens `path` finds either the old file or the new one, never a part. When anything fails, the
+/// new file is removed again and whatever stood at `path` stays as it was. A new file gets the
+/// permissions a new file normally gets (0666 less the umask); a replaced file keeps its
+/// permission bits, so an export the user made private stays private.
+///
+/// What stands at `path` is looked at, never opened, and refused when it is
+/// - a symbolic link (to anything, or dangling): "Is a symbolic link"; the link and what it
+///   points at stay as they are;
+/// - a folder: "Is a directory"; a pipe, device or socket: "Not a regular file", without ever
+///   waiting on it;
+/// - a regular file the caller may not write, also by its permission bits alone, so that a
+///   read-only file is kept even for root: "Permission denied".
+/// A regular file with other hard links is replaced under this name only; its other names keep
+/// the old content.
+///
+/// More bytes than the file size limit (RLIMIT_FSIZE) allows fail with "File too large", as
+/// does any other write error (a full disk), and never raise SIGXFSZ. The data is not flushed to
+/// the disk before the rename (no fsync), as with `cp`: writing thousands of exports must stay
+/// as fast as copying them.
+///
+/// Throws FileError with the action "cannot write", `path` and the reason, e.g.
+/// `cannot write "/home/a/1.txt": Not a regular file`.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace varnok

@@ -329,7 +329,7 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
         std::string expectedErr;
     } cases[] = {
         {{"export", blocked, fine},
-         "varnok-cli: cannot create \"" + Dir() + "/blocked.txt\": Is a directory\n"},
+         "varnok-cli: cannot write \"" + Dir() + "/blocked.txt\": Is a directory\n"},
         {{"export", "--output-dir", regularFile + "/out", fine},
          "varnok-cli: cannot create folder \"" + regularFile + "/out\": Not a directory\n"},
     };

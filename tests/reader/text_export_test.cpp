@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "reader/ansi_text.h"
-#include "reader/errors.h"
-#include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
@@ -61,32 +57,6 @@ TEST(TextExport, FileNameReplacesTheLastThreeCharacters) {
     EXPECT_EQ(TextExportPath("/home/a/1.sms"), "/home/a/1.txt");
     EXPECT_EQ(TextExportPath("C:\\msg\\x.sms"), "C:\\msg\\x.txt");
     EXPECT_EQ(TextExportPath("abc"), "txt");
-}
-
-TEST(TextExport, WritesTheBytesReplacingAnOlderFile) {
-    testing::TempDir dir;
-    const std::string path = (dir.Path() / "a.txt").string();
-    WriteTextExport(path, "first, longer content");
-    WriteTextExport(path, "second\r\n\xFF");
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "second\r\n\xFF");
-}
-
-TEST(TextExport, ReportsAFileThatCannotBeCreatedOrWritten) {
-    testing::TempDir dir;
-    const std::string inMissingFolder = (dir.Path() / "gone" / "a.txt").string();
-    const std::pair<std::string, std::string> cases[] = {
-        {inMissingFolder, "cannot create \"" + inMissingFolder + "\": No such file or directory"},
-        {"/dev/full", "cannot write \"/dev/full\": No space left on device"},
-    };
-    for (const auto& [path, message] : cases) {
-        try {
-            WriteTextExport(path, std::string(100000, 'x'));
-            ADD_FAILURE() << path;
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.what(), message);
-        }
-    }
 }
 
 TEST(Windows1251ToUtf8, ConvertsEveryByteToOneCodePoint) {

@@ -1,11 +1,12 @@
 // The found-files list's context menu: the text export and the reveal in the file manager.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -81,13 +82,15 @@ class ContextMenuTest : public QObject, public WindowFixture {
     void menuActsOnSelectedItemNotClickedOne();
     void exportDisabledWhileNoMessageShown();
     void savingTwiceOverwrites();
-    void newExportRefreshesListOverwriteDoesNot();
+    void newOrReplacedExportRefreshesList();
     void deletedBackupFile();
     void revealSendsFileUri_data();
     void revealSendsFileUri();
     void revealWithoutFileManagerOpensFolder();
     void exportThatCannotBeWritten_data();
     void exportThatCannotBeWritten();
+    void exportOntoLinkOrPipeIsRefused_data();
+    void exportOntoLinkOrPipeIsRefused();
 
   private:
     QMenu* Menu() const { return Control<QMenu>(*form_, "pm1"); }
@@ -260,7 +263,7 @@ void ContextMenuTest::savingTwiceOverwrites() {
     QCOMPARE(ReadAll(Path("sub/1.txt")), ExportByCore(Path("sub/1.sms")));
 }
 
-void ContextMenuTest::newExportRefreshesListOverwriteDoesNot() {
+void ContextMenuTest::newOrReplacedExportRefreshesList() {
     Write("1.sms", BackupSpec{}.Build());
     ChooseAndWait(dir_->path(), {Path("1.sms")});
     QListView* list = List(*form_);
@@ -273,16 +276,12 @@ void ContextMenuTest::newExportRefreshesListOverwriteDoesNot() {
     QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(ListedPaths(*form_), QStringList{Path("1.sms")});
 
-    // Overwriting it changes no entry of the folder: the list keeps its selection.
-    QFileSystemWatcher exportWatch({Path("1.txt")});
-    QSignalSpy exportChanged(&exportWatch, &QFileSystemWatcher::fileChanged);
+    // Replacing it puts a new file in its place, written beside it and renamed, which changes
+    // the folder too: searched again, listing the same file.
     PickFromMenu(Path("1.sms"), "N1");
-    QTRY_VERIFY(!exportChanged.isEmpty());
-    // The window's watch hears of the folder no later than this one of the file.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QCOMPARE(refills.size(), 1);
-    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
+    QTRY_COMPARE(refills.size(), 2);
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(ListedPaths(*form_), QStringList{Path("1.sms")});
 }
 
 void ContextMenuTest::deletedBackupFile() {
@@ -380,6 +379,48 @@ void ContextMenuTest::exportThatCannotBeWritten() {
     QCOMPARE(ReadAll(Path("closed/1.sms")), backup);
     if (byPermission)
         QVERIFY(!QFile::exists(Path("closed/1.txt")));
+}
+
+void ContextMenuTest::exportOntoLinkOrPipeIsRefused_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("symbolic link to the backup file") << false << "Is a symbolic link";
+    QTest::newRow("FIFO, which nobody reads") << true << "Not a regular file";
+}
+
+void ContextMenuTest::exportOntoLinkOrPipeIsRefused() {
+    QFETCH(bool, pipe);
+    QFETCH(QString, reason);
+    // Made before the folder is chosen, so that the list is not searched again meanwhile.
+    Write("hostile/1.sms", BackupSpec{}.Build());
+    if (pipe)
+        QCOMPARE(mkfifo(QFile::encodeName(Path("hostile/1.txt")).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("1.sms"), Path("hostile/1.txt")));
+    const QByteArray backup = ReadAll(Path("hostile/1.sms"));
+    const QDir folder(Path("hostile"));
+    const auto entries = [&folder] {
+        return folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    ChooseAndWait(Path("hostile"), {Path("hostile/1.sms")});
+    ClickItem(Path("hostile/1.sms"));
+    const QStringList fields = ShownFields(*form_);
+
+    const auto box = AnswerErrorBox([this] { PickFromMenu(Path("hostile/1.sms"), "N1"); });
+    QVERIFY(box);
+    QVERIFY(box->critical);
+    QVERIFY2(box->text.contains(Path("hostile/1.txt")), qPrintable(box->text));
+    QVERIFY2(box->text.contains(reason), qPrintable(box->text));
+    QCOMPARE(ShownFields(*form_), fields);
+    QCOMPARE(ListedPaths(*form_), QStringList{Path("hostile/1.sms")});
+    QCOMPARE(ReadAll(Path("hostile/1.sms")), backup);
+    const QFileInfo exportPath(Path("hostile/1.txt"));
+    QCOMPARE(exportPath.isSymLink(), !pipe);
+    if (!pipe)
+        QCOMPARE(exportPath.symLinkTarget(), Path("hostile/1.sms"));
+    QCOMPARE(entries(), before);
 }
 
 QTEST_MAIN(ContextMenuTest)
