@@ -75,30 +75,42 @@ std::string NameBeside(const std::string& path) {
     return name + ".tmp";
 }
 
-// The new content of `target`, written beside it and removed again unless it was put in place.
-class FileBeside {
+// A file this call created for the new content of `target`, removed again unless it was put in
+// place. Every error names `target`.
+class NewFile {
   public:
-    explicit FileBeside(const std::string& target) : target_(target) {
-        // Twelve random letters collide with a leftover file next to never; a few more tries
-        // cost nothing.
-        for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
-            path_ = NameBeside(target);
-            descriptor_ =
-                ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (descriptor_ < 0 && errno != EEXIST)
-                ThrowFileError(kAction, target_);
-        }
-        if (descriptor_ < 0)
-            ThrowFileError(kAction, target_);
-    }
-    ~FileBeside() {
+    explicit NewFile(const std::string& target) : target_(target) {}
+    ~NewFile() {
         if (descriptor_ >= 0)
             ::close(descriptor_);
-        if (!placed_)
+        if (!path_.empty() && !placed_)
             ::unlink(path_.c_str());
     }
-    FileBeside(const FileBeside&) = delete;
-    FileBeside& operator=(const FileBeside&) = delete;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    /// Creates the file `path`, which must not exist in any form, not even as a link; false when
+    /// something of that name does.
+    bool TryCreate(const std::string& path) {
+        descriptor_ =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0) {
+            path_ = path;
+            return true;
+        }
+        if (errno != EEXIST)
+            ThrowFileError(kAction, target_);
+        return false;
+    }
+
+    void CreateBesideTarget() {
+        // Twelve random letters next to never meet a leftover file; a few more tries cost nothing.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            if (TryCreate(NameBeside(target_)))
+                return;
+        }
+        Fail(target_, EEXIST);
+    }
 
     void KeepPermissionsOf(const struct stat& replaced) {
         if (::fchmod(descriptor_, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
@@ -128,7 +140,9 @@ class FileBeside {
         const int descriptor = descriptor_;
         descriptor_ = -1;
         // A file system may only report a failed write when the file is closed.
-        if (::close(descriptor) != 0 || ::rename(path_.c_str(), target_.c_str()) != 0)
+        if (::close(descriptor) != 0)
+            ThrowFileError(kAction, target_);
+        if (path_ != target_ && ::rename(path_.c_str(), target_.c_str()) != 0)
             ThrowFileError(kAction, target_);
         placed_ = true;
     }
@@ -143,10 +157,15 @@ class FileBeside {
 }  // namespace
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    const std::optional<struct stat> replaced = ReplaceableFile(path);
-    FileBeside file(path);
-    if (replaced)
-        file.KeepPermissionsOf(*replaced);
+    NewFile file(path);
+    // A name nobody has taken is taken at once, with nothing there to keep or to follow; this
+    // spares a rename, which would cost new exports more time than anything else they do.
+    if (!file.TryCreate(path)) {
+        const std::optional<struct stat> replaced = ReplaceableFile(path);
+        file.CreateBesideTarget();
+        if (replaced)
+            file.KeepPermissionsOf(*replaced);
+    }
     file.Write(bytes);
     file.PutInPlace();
 }

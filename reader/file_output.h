@@ -6,14 +6,16 @@
 
 namespace varnok {
 
-/// Makes `bytes` the whole content of the regular file at `path`, new or replaced.
+/// Makes `bytes` the whole content of the regular file at `path`, new or replaced; when anything
+/// fails, whatever stood at `path` stays as it was and no file of this call is left behind.
 ///
-/// The bytes are first written in full to a new file of a unique name beside `path` (same
-/// folder, a hidden name ending in ".tmp"), which is then renamed over `path` in one step: who
-/// opens `path` finds either the old file or the new one, never a part. When anything fails, the
-/// new file is removed again and whatever stood at `path` stays as it was. A new file gets the
-/// permissions a new file normally gets (0666 less the umask); a replaced file keeps its
-/// permission bits, so an export the user made private stays private.
+/// A name not taken yet is created at once, exclusively (never through a link), and removed
+/// again when writing fails. An existing file is replaced whole: the bytes are first written in
+/// full to a new file of a unique hidden name beside it (same folder, ending in ".tmp"), which
+/// is then renamed over `path` in one step, so who opens `path` finds either the old file or the
+/// new one, never a part. A new file gets the permissions a new file normally gets (0666 less
+/// the umask); a replaced file keeps its permission bits, so an export the user made private
+/// stays private.
 ///
 /// What stands at `path` is looked at, never opened, and refused when it is
 /// - a symbolic link (to anything, or dangling): "Is a symbolic link"; the link and what it
@@ -31,7 +33,8 @@ namespace varnok {
 /// as fast as copying them.
 ///
 /// Throws FileError with the action "cannot write", `path` and the reason, e.g.
-/// `cannot write "/home/a/1.txt": Not a regular file`.
+/// `cannot write "/home/a/1.txt": Not a regular file`. (The Windows build still writes the file
+/// in place.)
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace varnok

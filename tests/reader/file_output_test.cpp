@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reader/errors.h"
 #include "support/temp_dir.h"
@@ -185,18 +186,25 @@ TEST(FileOutput, FileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
     rlimit lowered = saved;
     lowered.rlim_cur = std::min<rlim_t>(16 * 1024, saved.rlim_max);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    std::optional<std::string> failure;
-    try {
-        WriteFileReplacing(path, std::string(30 * 1024, 'n'));
-    } catch (const FileError& error) {
-        failure = error.what();
+    // Over the old file, and under a name not taken yet.
+    const std::string fresh = (dir.Path() / "new.txt").string();
+    std::vector<std::string> failures;
+    for (const std::string& target : {path, fresh}) {
+        try {
+            WriteFileReplacing(target, std::string(30 * 1024, 'n'));
+        } catch (const FileError& error) {
+            failures.push_back(error.what());
+        }
     }
     // Up to the limit, writing works.
     const std::string atLimit = (dir.Path() / "at limit.txt").string();
     EXPECT_NO_THROW(WriteFileReplacing(atLimit, std::string(lowered.rlim_cur, 'l')));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-    EXPECT_EQ(failure, "cannot write \"" + path + "\": File too large");
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "cannot write \"" + path + "\": File too large",
+                            "cannot write \"" + fresh + "\": File too large",
+                        }));
     EXPECT_EQ(ReadAll(path), good);
     EXPECT_EQ(fs::file_size(atLimit), lowered.rlim_cur);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
