@@ -3,18 +3,24 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "cli/inputs.h"
+#include "cli/message_selection.h"
 #include "cli/ordered_pool.h"
 #include "cli/records.h"
+#include "cli/terminal_text.h"
 #include "reader/backup_reader.h"
 #include "reader/errors.h"
+#include "reader/native_path.h"
 #include "reader/text_export.h"
 #include "search/find_backup_files.h"
 
@@ -25,80 +31,91 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kProgram[] = "varnok-cli";
-constexpr char kBackupSuffix[] = ".sms";
 
-std::string Quoted(const std::string& path) {
-    return '"' + path + '"';
-}
+// The output streams, each written as its kind (terminal or not) asks.
+class Streams {
+  public:
+    Streams(std::ostream& out, std::ostream& err, Terminals terminals)
+        : out_(out), err_(err), terminals_(terminals) {}
 
-std::string Note(const std::string& text) {
-    return std::string(kProgram) + ": " + text + '\n';
-}
+    std::ostream& Out() { return out_; }
 
-enum class Format { Text, Json, Csv };
+    // Output that holds message text: on a terminal, line breaks and tabs pass.
+    void WriteText(const std::string& text) { Write(out_, text, terminals_.out, LineBreaks::Keep); }
 
-// A backup file to handle, with the folder argument it was found beneath (empty for a file
-// argument), from which an export into another folder mirrors the folders in between.
-struct BackupFile {
-    std::string path;
-    std::string foundBeneath;
-};
-
-bool IsFolder(const std::string& path) {
-    std::error_code ignored;
-    return fs::is_directory(path, ignored);
-}
-
-std::vector<BackupFile> BackupFilesOf(const std::vector<std::string>& arguments) {
-    std::vector<BackupFile> files;
-    std::vector<std::string> found;
-    for (const std::string& argument : arguments) {
-        if (!IsFolder(argument)) {
-            files.push_back({argument, {}});
-            continue;
-        }
-        found.clear();
-        FindBackupFiles(argument, kBackupSuffix, found);
-        for (std::string& path : found)
-            files.push_back({std::move(path), argument});
+    // One path and a line end.
+    void WritePathLine(const std::string& path) {
+        Write(out_, path, terminals_.out, LineBreaks::Show);
+        out_ << '\n';
     }
-    return files;
-}
+
+    // One line on standard error, naming the program.
+    void Note(const std::string& note) {
+        err_ << kProgram << ": ";
+        Write(err_, note, terminals_.err, LineBreaks::Show);
+        err_ << '\n';
+    }
+
+    // Usage and help texts, which span lines.
+    void WriteUsage(const std::string& outText, const std::string& errText) {
+        Write(out_, outText, terminals_.out, LineBreaks::Keep);
+        Write(err_, errText, terminals_.err, LineBreaks::Keep);
+    }
+
+  private:
+    static void Write(std::ostream& stream, const std::string& text, bool terminal,
+                      LineBreaks breaks) {
+        if (terminal)
+            stream << ShownOnTerminal(text, breaks);
+        else
+            stream << text;
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    Terminals terminals_;
+};
 
 // What one thread needs to decode files; a reader serves one thread only.
 struct Worker {
     BackupReader reader;
     MessageView view;
-    fs::path lastFolderMade;  // saves asking the file system again for each file of a folder
+    std::string lastFolderMade;  // saves asking the file system again for each file of a folder
 };
+
+std::string PassedOverReason(PassedOver reason) {
+    return reason == PassedOver::ShortPath
+               ? "path of 3 characters or fewer"
+               : std::to_string(BackupReader::IgnoredFileSize) + " bytes or less";
+}
 
 // Decodes `path` into the worker's view. A skip or a failure is written into `outcome`, and
 // then nothing is returned.
 std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, FileOutcome& outcome) {
     try {
-        const auto facts = worker.reader.ShowBackupRecord(path, worker.view, TraceMode::Skip);
-        if (!facts) {
-            // The reader also passes over paths this short, without opening them.
-            const std::string reason =
-                path.size() <= 3 ? "path of 3 characters or fewer"
-                                 : std::to_string(BackupReader::IgnoredFileSize) + " bytes or less";
-            outcome.err = Note("skipped " + Quoted(path) + ": " + reason);
+        const RecordOutcome read =
+            worker.reader.ShowBackupRecord(path, worker.view, TraceMode::Skip);
+        if (!read) {
+            outcome.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
+            return std::nullopt;
         }
-        return facts;
+        return *read;
     } catch (const FileError& error) {
-        outcome.err = Note(error.what());
+        outcome.note = error.what();
     } catch (const std::exception& error) {
-        outcome.err = Note("cannot decode " + Quoted(path) + ": " + error.what());
+        outcome.note = "cannot decode " + Quoted(path) + ": " + error.what();
     }
     outcome.failed = true;
     return std::nullopt;
 }
 
-FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
+FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format,
+                     const MessageSelection& selection) {
     FileOutcome outcome;
     const auto facts = Decode(worker, file.path, outcome);
-    if (!facts)
+    if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
+    outcome.timeStampMs = facts->TimeStampMs;
     switch (format) {
         case Format::Text:
             outcome.out = TextRecord(worker.view);
@@ -109,6 +126,15 @@ FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
         case Format::Csv:
             outcome.out = CsvRecord(file.path, worker.view, *facts);
             break;
+        case Format::Xml:
+        case Format::Html:
+            try {
+                selection.RenderDocumentPart(worker.view, *facts, outcome);
+            } catch (const Error& error) {
+                outcome.note = "cannot convert " + Quoted(file.path) + ": " + error.what();
+                outcome.failed = true;
+            }
+            break;
     }
     return outcome;
 }
@@ -116,42 +142,57 @@ FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format) {
 std::string ExportPathOf(const BackupFile& file, const std::optional<std::string>& outputDir) {
     if (!outputDir)
         return TextExportPath(file.path);
-    if (file.foundBeneath.empty()) {
-        return TextExportPath((fs::path(*outputDir) / fs::path(file.path).filename()).string());
+    return TextExportPath(
+        Utf8FromPath(PathFromUtf8(*outputDir) /
+                     PathFromUtf8(std::string_view(file.path).substr(file.beneathAt))));
+}
+
+// Refuses, before anything is written, every export that would replace a file it must not: a
+// file whose name does not end in ".sms" (the export's name replaces the last three characters,
+// which could make it the backup file itself, or another file the user keeps), and two files
+// whose exports would be one file, of which neither is written, since either would lose the
+// other.
+void RefuseUnsafeExports(std::vector<BackupFile>& files,
+                         const std::optional<std::string>& outputDir) {
+    std::unordered_map<std::string, std::size_t> firstWithExport;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        BackupFile& file = files[i];
+        if (!file.refusal.empty())
+            continue;
+        if (!file.path.ends_with(kBackupFileSuffix)) {
+            file.refusal = "cannot export " + Quoted(file.path) + ": name does not end in \"" +
+                           kBackupFileSuffix + "\"";
+            continue;
+        }
+        const std::string exportPath = ExportPathOf(file, outputDir);
+        const auto [first, isFirst] = firstWithExport.try_emplace(exportPath, i);
+        if (isFirst)
+            continue;
+        BackupFile& other = files[first->second];
+        const auto sharedWith = [&exportPath](const BackupFile& with) {
+            return ": " + Quoted(with.path) + " would be exported to the same file " +
+                   Quoted(exportPath);
+        };
+        if (other.refusal.empty())
+            other.refusal = "cannot export " + Quoted(other.path) + sharedWith(file);
+        file.refusal = "cannot export " + Quoted(file.path) + sharedWith(other);
     }
-    // The search joins the folder and what lies beneath it with exactly one separator.
-    std::string_view beneath(file.path);
-    beneath.remove_prefix(file.foundBeneath.size());
-    if (!beneath.empty() &&
-        (beneath.front() == '/' || beneath.front() == fs::path::preferred_separator)) {
-        beneath.remove_prefix(1);
-    }
-    return TextExportPath((fs::path(*outputDir) / beneath).string());
 }
 
 void MakeFolderOf(Worker& worker, const std::string& exportPath) {
-    const fs::path folder = fs::path(exportPath).parent_path();
+    const std::string folder = Utf8FromPath(PathFromUtf8(exportPath).parent_path());
     if (folder.empty() || folder == worker.lastFolderMade)
         return;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        throw FileError("cannot create folder", folder.string(), error.message());
+    CreateFolders(folder);
     worker.lastFolderMade = folder;
 }
 
 FileOutcome ExportFile(Worker& worker, const BackupFile& file,
-                       const std::optional<std::string>& outputDir) {
+                       const std::optional<std::string>& outputDir,
+                       const MessageSelection& selection) {
     FileOutcome outcome;
-    // The export's name replaces the last three characters; for any other name that could be
-    // the backup file itself, or another file the user keeps.
-    if (!file.path.ends_with(kBackupSuffix)) {
-        outcome.err = Note("cannot export " + Quoted(file.path) + ": name does not end in \"" +
-                           kBackupSuffix + "\"");
-        outcome.failed = true;
-        return outcome;
-    }
-    if (!Decode(worker, file.path, outcome))
+    const auto facts = Decode(worker, file.path, outcome);
+    if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     try {
         const std::string exportPath = ExportPathOf(file, outputDir);
@@ -159,66 +200,136 @@ FileOutcome ExportFile(Worker& worker, const BackupFile& file,
             MakeFolderOf(worker, exportPath);
         WriteFileReplacing(exportPath, ComposeTextExport(worker.view));
     } catch (const std::exception& error) {
-        outcome.err = Note(error.what());
+        outcome.note = error.what();
         outcome.failed = true;
     }
     return outcome;
 }
 
-// Handles every file on all cores, writing the outcomes in the order of `files`, with
-// `separator` between two outputs.
+FileOutcome FailedWith(std::string note) {
+    FileOutcome outcome;
+    outcome.note = std::move(note);
+    outcome.failed = true;
+    return outcome;
+}
+
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+// Handles every file on all cores, handing the outcomes to `output` in the order of `files`.
 template <typename Handle>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, std::string_view separator,
-                std::ostream& out, std::ostream& err) {
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutput& output,
+                Streams& streams) {
     int status = kAllHandled;
-    bool written = false;
     RunInOrder<Worker>(
         files.size(), std::max(1u, std::thread::hardware_concurrency()),
-        [&](Worker& worker, std::size_t i) { return handle(worker, files[i]); },
+        [&](Worker& worker, std::size_t i) {
+            const BackupFile& file = files[i];
+            if (!file.refusal.empty())
+                return FailedWith(file.refusal);
+            return handle(worker, file);
+        },
         [&](const FileOutcome& outcome) {
-            if (!outcome.out.empty()) {
-                if (written)
-                    out << separator;
-                out << outcome.out;
-                written = true;
-            }
-            err << outcome.err;
+            output.Add(outcome);
+            if (!outcome.note.empty())
+                streams.Note(outcome.note);
             if (outcome.failed)
                 status = kSomeFailed;
+        },
+        [&](std::size_t i, const std::exception_ptr& error) {
+            return FailedWith("cannot handle " + Quoted(files[i].path) + ": " + MessageOf(error));
         });
+    output.Finish();
     return status;
 }
 
-int Find(const std::vector<std::string>& folders, std::ostream& out, std::ostream& err) {
+// Names each folder the search cannot list on standard error as soon as it is met.
+class UnlistableFolderNotes : public UnlistableFolderReport {
+  public:
+    explicit UnlistableFolderNotes(Streams& streams) : streams_(streams) {}
+    void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
+        streams_.Note("cannot list folder " + Quoted(folder) + ": " + reason);
+        any = true;
+    }
+    bool any = false;
+
+  private:
+    Streams& streams_;
+};
+
+int Find(const std::vector<std::string>& folders, bool nullAfterEach, Streams& streams) {
     int status = kAllHandled;
+    UnlistableFolderNotes unlistable(streams);
     std::vector<std::string> found;
-    for (const std::string& folder : folders) {
-        std::error_code error;
-        const fs::file_status folderStatus = fs::status(folder, error);
-        if (error || !fs::is_directory(folderStatus)) {
-            err << Note("cannot search " + Quoted(folder) + ": " +
-                        (error ? error.message() : "not a folder"));
+    for (const std::string& argument : folders) {
+        std::string folder;
+        std::string reason;
+        if (!MakeAbsolute(argument, folder, reason)) {
+            folder = argument;
+        } else if (const PathKind kind = KindOfPath(folder, reason); kind == PathKind::Other) {
+            reason = "not a folder";
+        }
+        if (!reason.empty()) {
+            streams.Note("cannot search " + Quoted(folder) + ": " + reason);
             status = kSomeFailed;
             continue;
         }
         found.clear();
-        FindBackupFiles(folder, kBackupSuffix, found);
-        for (const std::string& path : found)
-            out << path << '\n';
+        FindBackupFiles(folder, kBackupFileSuffix, found, nullptr, &unlistable);
+        for (const std::string& path : found) {
+            if (nullAfterEach)
+                streams.Out() << path << '\0';
+            else
+                streams.WritePathLine(path);
+        }
     }
-    return status;
+    return unlistable.any ? kSomeFailed : status;
+}
+
+// The first argument that no command or option took, when there is one.
+std::optional<std::string> FirstUnexpected(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (const auto left = command->remaining(); !left.empty())
+            return left.front();
+    }
+    if (const auto left = app.remaining(); !left.empty())
+        return left.front();
+    return std::nullopt;
+}
+
+// What was wrong, where CLI11 would name only the consequence ("A subcommand is required" for
+// "varnok-cli bogus", "PATH is required" for "show -x.sms").
+std::string UnexpectedArgumentMessage(const CLI::App& app, const std::string& argument) {
+    if (argument.starts_with('-')) {
+        return "unknown option '" + argument + "'; a path that begins with '-' goes after '--'";
+    }
+    if (app.get_subcommands().empty())
+        return "unknown command '" + argument + "'; the commands are find, show and export";
+    return "unexpected argument '" + argument + "'";
 }
 
 }  // namespace
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           Terminals terminals) {
+    Streams streams(out, err, terminals);
     CLI::App app("Finds, shows and exports the message backup files (.sms) of p2k phones.",
                  kProgram);
     app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION);
     app.require_subcommand(1);
+    // "/x/y.sms" is a path, never an option, on Windows too.
+    app.allow_windows_style_options(false);
     app.footer(
         "A PATH that is a folder stands for every backup file beneath it, in search order.\n"
         "Files of 100 bytes or less are skipped with a note on standard error.\n"
+        "Put '--' before paths that begin with '-'.\n"
         "Exit status: 0 when every file was handled, 1 when a file or folder failed,\n"
         "2 for wrong usage.");
 
@@ -227,8 +338,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "find",
         "List the backup files beneath each folder, one full path a line, in search order.");
     find->add_option("FOLDER", folders, "Folders to search")->required();
+    bool nullAfterEach = false;
+    find->add_flag("--null", nullAfterEach,
+                   "End each path with a NUL character instead of a line end, every byte as it\n"
+                   "is, for xargs -0 and other scripts");
 
     std::string formatName = "text";
+    MessageOptions messageOptions;
     std::vector<std::string> showPaths;
     CLI::App* show = app.add_subcommand(
         "show", "Decode backup files and print them in UTF-8 on standard output.");
@@ -236,9 +352,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "text: the text export, LF line ends, an empty line between messages;\n"
                      "json: one object a line;\n"
                      "csv: RFC 4180 with a header line and a UTF-8 byte-order mark,\n"
-                     "part_sizes as numbers separated by spaces (\"1200 640\")")
-        ->check(CLI::IsMember({"text", "json", "csv"}))
+                     "part_sizes as numbers separated by spaces (\"1200 640\");\n"
+                     "xml: one restore file for the Android app SMS Backup & Restore;\n"
+                     "html: one page of conversations, for a browser")
+        ->check(CLI::IsMember({"text", "json", "csv", "xml", "html"}))
         ->capture_default_str();
+    AddFilterOptions(*show, messageOptions);
+    AddOrderAndDocumentOptions(*show, messageOptions);
     show->add_option("PATH", showPaths, "Backup files and folders")->required();
 
     std::optional<std::string> outputDir;
@@ -252,42 +372,82 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "Write into DIR instead, as DIR/NAME.txt for a file argument, and\n"
                      "mirroring the folders beneath each folder argument; folders are\n"
                      "created as needed")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(
+            [](const std::string& dir) {
+                return dir.empty() ? std::string("DIR is empty; write . for the current folder")
+                                   : std::string();
+            },
+            "", "NOT_EMPTY");
     exportCommand->add_option("PATH", exportPaths, "Backup files (NAME.sms) and folders")
         ->required();
+    AddFilterOptions(*exportCommand, messageOptions);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error, out, err) == 0 ? kAllHandled : kUsageError;
+        std::ostringstream usageOut;
+        std::ostringstream usageErr;
+        int status = error.get_exit_code();
+        const std::optional<std::string> unexpected = FirstUnexpected(app);
+        if (status != 0 && unexpected) {
+            usageErr << UnexpectedArgumentMessage(app, *unexpected)
+                     << "\nRun with --help for more information.\n";
+        } else {
+            status = app.exit(error, usageOut, usageErr);
+        }
+        streams.WriteUsage(usageOut.str(), usageErr.str());
+        return status == 0 ? kAllHandled : kUsageError;
     }
+
+    const Format format = formatName == "json"   ? Format::Json
+                          : formatName == "csv"  ? Format::Csv
+                          : formatName == "xml"  ? Format::Xml
+                          : formatName == "html" ? Format::Html
+                                                 : Format::Text;
+    std::optional<MessageSelection> selection;
+    if (!find->parsed()) {
+        try {
+            selection.emplace(messageOptions, show->parsed() ? format : Format::Text);
+        } catch (const Error& error) {
+            streams.Note(error.what());
+            return kUsageError;
+        }
+    }
+    const auto writeText = [&streams](const std::string& text) { streams.WriteText(text); };
 
     int status = kAllHandled;
     if (find->parsed()) {
-        status = Find(folders, out, err);
+        status = Find(folders, nullAfterEach, streams);
     } else if (show->parsed()) {
-        const Format format = formatName == "json"  ? Format::Json
-                              : formatName == "csv" ? Format::Csv
-                                                    : Format::Text;
         if (format == Format::Csv)
             out << CsvHeader();
+        MessageOutput output(writeText, format, selection->SortsByTime(),
+                             format == Format::Text ? "\n" : "");
         status = HandleFiles(
-            BackupFilesOf(showPaths),
-            [format](Worker& worker, const BackupFile& file) {
-                return ShowFile(worker, file, format);
+            CollectBackupFiles(showPaths),
+            [format, &selection](Worker& worker, const BackupFile& file) {
+                return ShowFile(worker, file, format, *selection);
             },
-            format == Format::Text ? "\n" : "", out, err);
+            output, streams);
     } else {
+        std::string absolute;
+        std::string ignored;  // a folder that cannot be made absolute fails when it is written
+        if (outputDir && MakeAbsolute(*outputDir, absolute, ignored))
+            outputDir = absolute;
+        std::vector<BackupFile> files = CollectBackupFiles(exportPaths);
+        RefuseUnsafeExports(files, outputDir);
+        MessageOutput output(writeText, Format::Text, false, "");
         status = HandleFiles(
-            BackupFilesOf(exportPaths),
-            [&outputDir](Worker& worker, const BackupFile& file) {
-                return ExportFile(worker, file, outputDir);
+            files,
+            [&outputDir, &selection](Worker& worker, const BackupFile& file) {
+                return ExportFile(worker, file, outputDir, *selection);
             },
-            "", out, err);
+            output, streams);
     }
     out.flush();
     if (!out) {
-        err << Note("cannot write to standard output");
+        streams.Note("cannot write to standard output");
         return kSomeFailed;
     }
     return status;

@@ -10,8 +10,16 @@ constexpr int kAllHandled = 0;  // every file was handled; skipped files count a
 constexpr int kSomeFailed = 1;  // a file or folder could not be read, decoded or written
 constexpr int kUsageError = 2;  // the command line was wrong
 
+/// Which of the two output streams is a terminal. There control characters in messages and paths
+/// are shown rather than sent (see terminal_text.h); elsewhere every byte goes out as it is.
+struct Terminals {
+    bool out = false;
+    bool err = false;
+};
+
 /// Runs varnok-cli with the arguments of main(), writing to `out` and `err` instead of the
 /// standard streams, and returns the exit status.
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           Terminals terminals = {});
 
 }  // namespace varnok::cli

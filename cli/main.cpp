@@ -2,8 +2,51 @@
 
 #include "cli/cli.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reader/native_path.h"
+
+// The arguments arrive in UTF-16, whatever the ANSI code page, and are handed on in UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(varnok::Utf8FromWide(argv[i]));
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+
+    // Output is UTF-8 bytes exactly as composed: no CR added before LF (CSV rows end in CR LF
+    // already), and a console is told to show them as UTF-8.
+    const auto isConsole = [](std::FILE* stream) {
+        return ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) ==
+               FILE_TYPE_CHAR;
+    };
+    const varnok::cli::Terminals consoles{isConsole(stdout), isConsole(stderr)};
+    for (std::FILE* stream : {stdout, stderr})
+        _setmode(_fileno(stream), _O_BINARY);
+    if (consoles.out || consoles.err)
+        ::SetConsoleOutputCP(CP_UTF8);
+    std::ios::sync_with_stdio(false);
+    return varnok::cli::RunCli(argc, pointers.data(), std::cout, std::cerr, consoles);
+}
+
+#else
+
+#include <unistd.h>
+
 int main(int argc, char** argv) {
     // Nothing here mixes stdio and iostreams; unsynchronised streams write in large blocks.
     std::ios::sync_with_stdio(false);
-    return varnok::cli::RunCli(argc, argv, std::cout, std::cerr);
+    return varnok::cli::RunCli(argc, argv, std::cout, std::cerr,
+                               {isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0});
 }
+
+#endif

@@ -2,9 +2,10 @@
 // Works through a list on several threads while the results still come out in list order.
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,37 +17,70 @@ namespace varnok::cli {
 
 /// What handling one backup file produced.
 struct FileOutcome {
-    std::string out;  // for standard output
-    std::string err;  // for standard error
+    std::string out;   // for standard output
+    std::string note;  // for standard error, without the program's name and the line end
     bool failed = false;
+    // For output that is not in list order (--sort time, --format xml|html).
+    std::int64_t timeStampMs = 0;  // the message's stored time
+    std::string conversation;      // the other party, for --format html
 };
+
+/// How many items the workers may have taken but not yet handed to `emit`, for `threads`
+/// threads: enough that a slow item rarely idles the others, few enough that a slow reader of
+/// the output holds only a bounded number of results in memory.
+constexpr std::size_t MaxItemsInFlight(std::size_t threads) {
+    return 4 * threads;
+}
 
 /// Calls `work(state, i)` for every i below `count` on up to `threads` threads, each with a
 /// `State` of its own, and `emit(outcome)` on the calling thread in the order of i, each as soon
-/// as it and all before it are done. `work` must not throw.
-template <typename State, typename Work, typename Emit>
-void RunInOrder(std::size_t count, unsigned threads, Work work, Emit emit) {
+/// as it and all before it are done. At most MaxItemsInFlight(threads) items are taken and not
+/// yet emitted at any time, so the workers wait for a slow `emit`. When `work` throws, its
+/// outcome is `failed(i, exception)` instead. `emit` and `failed` must not throw.
+template <typename State, typename Work, typename Emit, typename Failed>
+void RunInOrder(std::size_t count, unsigned threads, Work work, Emit emit, Failed failed) {
+    const auto handle = [&](State& state, std::size_t i) {
+        try {
+            return work(state, i);
+        } catch (...) {
+            return failed(i, std::current_exception());
+        }
+    };
     const std::size_t workers = std::min<std::size_t>(threads, count);
     if (workers <= 1) {
         State state;
         for (std::size_t i = 0; i < count; ++i)
-            emit(work(state, i));
+            emit(handle(state, i));
         return;
     }
 
-    std::vector<std::optional<FileOutcome>> outcomes(count);
+    // Item i waits in slot i % slots.size() until it is emitted; the bound keeps the slots of
+    // the items in flight apart.
+    const std::size_t inFlight = MaxItemsInFlight(workers);
+    std::vector<std::optional<FileOutcome>> slots(inFlight);
     std::mutex mutex;
-    std::condition_variable done;
-    std::atomic<std::size_t> next{0};
+    std::condition_variable done;     // an item was handled
+    std::condition_variable emitted;  // an item was emitted, so one more may be taken
+    std::size_t next = 0;             // the next item to take
+    std::size_t emittedCount = 0;
     std::vector<std::jthread> pool;
     for (std::size_t w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
             State state;
-            for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-                FileOutcome outcome = work(state, i);
+            for (;;) {
+                std::size_t i;
+                {
+                    std::unique_lock lock(mutex);
+                    emitted.wait(lock,
+                                 [&] { return next >= count || next < emittedCount + inFlight; });
+                    if (next >= count)
+                        return;
+                    i = next++;
+                }
+                FileOutcome outcome = handle(state, i);
                 {
                     const std::lock_guard lock(mutex);
-                    outcomes[i] = std::move(outcome);
+                    slots[i % inFlight] = std::move(outcome);
                 }
                 done.notify_one();
             }
@@ -54,11 +88,16 @@ void RunInOrder(std::size_t count, unsigned threads, Work work, Emit emit) {
     }
     for (std::size_t i = 0; i < count; ++i) {
         std::unique_lock lock(mutex);
-        done.wait(lock, [&] { return outcomes[i].has_value(); });
-        FileOutcome outcome = std::move(*outcomes[i]);
-        outcomes[i].reset();
+        std::optional<FileOutcome>& slot = slots[i % inFlight];
+        done.wait(lock, [&] { return slot.has_value(); });
+        FileOutcome outcome = std::move(*slot);
+        slot.reset();
         lock.unlock();
         emit(outcome);
+        lock.lock();
+        ++emittedCount;
+        lock.unlock();
+        emitted.notify_all();
     }
 }
 

@@ -12,12 +12,8 @@ namespace {
 
 using Record = nlohmann::ordered_json;
 
-// The window puts one space in front of these fields only to set them off from the edit's border.
 std::string ShownWithoutLeadingSpace(const AnsiText& field) {
-    std::string_view shown = ShownText(field);
-    if (shown.starts_with(' '))
-        shown.remove_prefix(1);
-    return Windows1251ToUtf8(shown);
+    return Windows1251ToUtf8(ShownField(field));
 }
 
 // JSON and CSV share it, so their columns and values cannot drift apart.
@@ -29,6 +25,7 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     record["recipient"] = ShownWithoutLeadingSpace(view.Recipient);
     record["kind"] = ShownWithoutLeadingSpace(view.Kind);
     record["time"] = FormatIsoDateTime(CivilFromUnixMilliseconds(facts.TimeStampMs));
+    record["time_ms"] = facts.TimeStampMs;
     record["read"] = facts.Read;
     record["locked"] = facts.Locked;
     record["status"] = ShownAsUtf8(view.Status);
@@ -43,6 +40,8 @@ std::string CsvField(const Record& value) {
         field = value.get_ref<const std::string&>();
     } else if (value.is_boolean()) {
         field = value.get<bool>() ? "true" : "false";
+    } else if (value.is_number()) {
+        field = value.dump();
     } else {
         for (const Record& size : value) {
             if (!field.empty())

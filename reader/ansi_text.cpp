@@ -33,6 +33,13 @@ std::string_view ShownText(std::string_view text) noexcept {
     return text.substr(0, text.find('\0'));
 }
 
+std::string_view ShownField(std::string_view field) noexcept {
+    std::string_view shown = ShownText(field);
+    if (shown.starts_with(' '))
+        shown.remove_prefix(1);
+    return shown;
+}
+
 std::string ShownAsUtf8(std::string_view text) {
     return Windows1251ToUtf8(ShownText(text));
 }

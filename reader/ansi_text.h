@@ -11,6 +11,10 @@ using AnsiText = std::string;
 /// What a control shows of a text: everything before its first character of code 0.
 std::string_view ShownText(std::string_view text) noexcept;
 
+/// What an edit shows of Folder, Sender, Recipient or DateTime, without the one space the reader
+/// puts in front of them to set them off from the edit's border.
+std::string_view ShownField(std::string_view field) noexcept;
+
 /// What a control shows of a text, converted to UTF-8.
 std::string ShownAsUtf8(std::string_view text);
 

@@ -12,6 +12,9 @@
 
 namespace varnok {
 
+/// The end of every backup file's name.
+inline constexpr char kBackupFileSuffix[] = ".sms";
+
 /// Whether a read also builds the diagnostic trace (MessageView::Trace). Skipping it is faster.
 enum class TraceMode { Build, Skip };
 
@@ -23,6 +26,32 @@ struct RecordFacts {
     bool Locked = false;  // taken from the high byte of the text length, as the phone stores it
 
     bool operator==(const RecordFacts&) const = default;
+};
+
+/// Why ShowBackupRecord passed a file over without decoding it.
+enum class PassedOver {
+    ShortPath,  // the path has 3 characters or fewer, as a drive root has; the file is not opened
+    SmallFile,  // the file has BackupReader::IgnoredFileSize bytes or fewer
+};
+
+/// What ShowBackupRecord made of a file: the facts of its message, or why it passed the file
+/// over. Reads like a std::optional<RecordFacts> that is empty when the file was passed over.
+class RecordOutcome {
+  public:
+    RecordOutcome(const RecordFacts& facts) : facts_(facts) {}
+    RecordOutcome(PassedOver reason) : reason_(reason) {}
+
+    explicit operator bool() const { return facts_.has_value(); }
+    const RecordFacts& operator*() const { return *facts_; }
+    const RecordFacts* operator->() const { return &*facts_; }
+    /// Why the file was passed over; meaningful only when there are no facts.
+    PassedOver Reason() const { return reason_; }
+
+    bool operator==(const RecordFacts& facts) const { return facts_ == facts; }
+
+  private:
+    std::optional<RecordFacts> facts_;
+    PassedOver reason_ = PassedOver::SmallFile;
 };
 
 /// Decodes backup files. Holds the buffers a read reuses, so one reader serves many files; it is
@@ -37,22 +66,23 @@ class BackupReader {
     BackupReader();
 
     /// Reads the backup file at `path` and writes the message into `view`.
-    /// Returns nullopt, writing nothing, when the path has 3 characters or fewer or the file has
+    /// Passes it over, writing nothing, when the path has 3 characters or fewer or the file has
     /// 100 bytes or less. Throws FileError, writing nothing, when the file cannot be opened or
     /// read. Throws Error for a time stamp out of range; by then Text and DateTime are empty,
     /// Folder, Kind and the trace's first line are written, and the other fields are untouched.
     /// Every other read writes every field. The file is opened read-only and always closed.
-    std::optional<RecordFacts> ShowBackupRecord(const AnsiText& path, MessageView& view,
-                                                TraceMode trace = TraceMode::Build);
+    RecordOutcome ShowBackupRecord(const AnsiText& path, MessageView& view,
+                                   TraceMode trace = TraceMode::Build);
 
     /// Decodes a backup file's content already in memory, with the same results and failures as
     /// ShowBackupRecord but no size check. Only the first RecordBufferSize bytes are looked at.
+    /// A time stamp of 2^63 milliseconds or more fails with the message
+    /// "time stamp out of range: " followed by its 16 hexadecimal digits.
     RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
                              TraceMode trace = TraceMode::Build);
 
   private:
     std::vector<std::uint8_t> RecordBuffer;
-    bool PackedFound = false;
     std::vector<std::uint8_t> PackedBytes;  // every packed byte the read met, in part order
 };
 

@@ -117,7 +117,7 @@ std::int64_t HexToNumber(std::string_view digits) {
         // value * 16^position must stay below 2^63.
         const std::size_t position = digits.size() - 1 - i;
         if (position > 15 || (position == 15 && value >= 8)) {
-            throw Error("time stamp out of range: " + std::string(digits));
+            throw Error("hexadecimal number out of range: " + std::string(digits));
         }
         sum += static_cast<std::int64_t>(value) << (4 * position);
     }

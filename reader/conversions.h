@@ -24,9 +24,10 @@ char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low);
 char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t count);
 
 /// The value of a text of hexadecimal digits (either case), the last digit being the least
-/// significant. Throws varnok::Error ("time stamp out of range: <digits>") when a digit would
-/// contribute 2^63 or more, e.g. for a 16-digit text whose first digit is 8 or more, and
-/// ("not a hexadecimal digit ...") for any other character. Every value that does not throw fits.
+/// significant. Throws varnok::Error ("hexadecimal number out of range: <digits>") when a digit
+/// would contribute 2^63 or more, e.g. for a 16-digit text whose first digit is 8 or more, and
+/// ("not a hexadecimal number: <digits>") for a character that is not a hexadecimal digit. Every
+/// value that does not throw fits.
 std::int64_t HexToNumber(std::string_view digits);
 
 /// Two hexadecimal digits as eight "0"/"1" characters, most significant first. A first

@@ -50,9 +50,10 @@ std::string FormatDisplayDateTime(const CivilDateTime& moment) {
 
 std::string FormatIsoDateTime(const CivilDateTime& moment) {
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d",
-                                     static_cast<long long>(moment.year), moment.month, moment.day,
-                                     moment.hour, moment.minute, moment.second);
+    const int length =
+        std::snprintf(text, sizeof text, "%s%04lld-%02d-%02dT%02d:%02d:%02d",
+                      moment.year > 9999 ? "+" : "", static_cast<long long>(moment.year),
+                      moment.month, moment.day, moment.hour, moment.minute, moment.second);
     return std::string(text, static_cast<std::size_t>(length));
 }
 

@@ -22,7 +22,8 @@ CivilDateTime CivilFromUnixMilliseconds(std::int64_t milliseconds) noexcept;
 /// "hh:mm:ss dd.m.yyyy": the month without a leading zero, the year with at least four digits.
 std::string FormatDisplayDateTime(const CivilDateTime& moment);
 
-/// ISO 8601 without a zone, "yyyy-mm-ddThh:mm:ss".
+/// ISO 8601 without a zone, "yyyy-mm-ddThh:mm:ss"; a year past 9999 takes the expanded form with
+/// its sign, "+10000-01-01T00:00:00".
 std::string FormatIsoDateTime(const CivilDateTime& moment);
 
 }  // namespace varnok

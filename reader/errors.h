@@ -26,4 +26,9 @@ class FileError : public Error {
 /// A FileError for the calling thread's current errno.
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path);
 
+#ifdef _WIN32
+/// A FileError for the calling thread's last Windows error (GetLastError), in the system's words.
+[[noreturn]] void ThrowLastWindowsError(const std::string& action, const std::string& path);
+#endif
+
 }  // namespace varnok

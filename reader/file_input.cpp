@@ -3,8 +3,11 @@
 #include "reader/errors.h"
 
 #ifdef _WIN32
-#include <cstdio>
-#include <memory>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "reader/native_path.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,15 +21,42 @@ namespace varnok {
 #ifdef _WIN32
 
 std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::size_t capacity) {
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        ThrowFileError("cannot open", path);
-    const std::size_t length = std::fread(buffer, 1, capacity, file.get());
-    if (std::ferror(file.get()))
-        ThrowFileError("cannot read", path);
+    const std::wstring native = NativePath(path);
+    // No sharing: the open fails while another program holds the file, and nobody changes it
+    // while it is read.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0;; ++attempt) {
+        handle = ::CreateFileW(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || !ShouldRetryHeldFile(attempt))
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A folder cannot be opened as a file; say so in the words used everywhere else.
+        const DWORD attributes = ::GetFileAttributesW(native.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            throw FileError("cannot read", path, "Is a directory");
+        }
+        ::SetLastError(error);
+        ThrowLastWindowsError("cannot open", path);
+    }
+    const FileHandle file(handle);
+    // Devices (NUL, CON, COM1) and pipes could block for ever or never end.
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK)
+        throw FileError("cannot read", path, "Not a regular file");
+
+    std::size_t length = 0;
+    while (length < capacity) {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity - length, 1 << 20));
+        DWORD count = 0;
+        if (!::ReadFile(file.Get(), buffer + length, wanted, &count, nullptr))
+            ThrowLastWindowsError("cannot read", path);
+        if (count == 0)
+            break;
+        length += count;
+    }
     return length;
 }
 

@@ -3,7 +3,11 @@
 #include "reader/errors.h"
 
 #ifdef _WIN32
-#include <cstdio>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "reader/native_path.h"
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,26 +23,105 @@ namespace varnok {
 
 #ifdef _WIN32
 
+namespace {
+
+// Refuses a target that is anything but a plain file or nothing: a link or junction (written
+// through, it would change a file elsewhere), a folder, a device such as NUL or COM1.
+void CheckTarget(const std::wstring& native, const std::string& path) {
+    const FileHandle target(::CreateFileW(
+        native.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!target.IsOpen()) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return;
+        ThrowLastWindowsError("cannot create", path);
+    }
+    if (::GetFileType(target.Get()) != FILE_TYPE_DISK)
+        throw FileError("cannot create", path, "Not a regular file");
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(target.Get(), &information))
+        ThrowLastWindowsError("cannot create", path);
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        throw FileError("cannot create", path, "Is a symbolic link");
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw FileError("cannot create", path, "Is a directory");
+}
+
+// Creates a file of a new, short name in the folder of `native` (a long target name plus a
+// suffix could pass the limit of 255 characters a name), one no other program has open.
+FileHandle CreateTemporaryBeside(const std::wstring& native, std::wstring& temporary,
+                                 const std::string& path) {
+    const std::wstring folder = native.substr(0, native.find_last_of(L'\\') + 1);
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = folder + L".varnok-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(::GetTickCount64() + attempt) + L".tmp";
+        FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.IsOpen())
+            return file;
+        if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
+            ThrowLastWindowsError("cannot create", path);
+    }
+}
+
+}  // namespace
+
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        ThrowFileError("cannot create", path);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // Closing flushes what stdio still holds, so a full disk may only show here.
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        ThrowFileError("cannot write", path);
+    const std::wstring native = NativePath(path);
+    CheckTarget(native, path);
+    // Written beside the target and then renamed over it, so that the target is either the old
+    // file or the whole new one, never a part.
+    std::wstring temporary;
+    FileHandle file = CreateTemporaryBeside(native, temporary, path);
+    std::string_view rest = bytes;
+    DWORD error = ERROR_SUCCESS;
+    while (error == ERROR_SUCCESS && !rest.empty()) {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 24));
+        DWORD count = 0;
+        if (!::WriteFile(file.Get(), rest.data(), wanted, &count, nullptr))
+            error = ::GetLastError();
+        else if (count == 0)
+            error = ERROR_WRITE_FAULT;
+        rest.remove_prefix(count);
+    }
+    if (error == ERROR_SUCCESS && !::FlushFileBuffers(file.Get()))
+        error = ::GetLastError();
+    if (!file.Close() && error == ERROR_SUCCESS)
+        error = ::GetLastError();
+    if (error != ERROR_SUCCESS) {
+        ::DeleteFileW(temporary.c_str());
+        ::SetLastError(error);
+        ThrowLastWindowsError("cannot write", path);
+    }
+    bool moved = false;
+    for (int attempt = 0; !moved; ++attempt) {
+        moved = ::MoveFileExW(temporary.c_str(), native.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!moved && !ShouldRetryHeldFile(attempt, true))
+            break;
+    }
+    if (!moved) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temporary.c_str());
+        ::SetLastError(error);
+        ThrowLastWindowsError("cannot write", path);
+    }
 }
 
 #else
 
 namespace {
 
-const std::string kAction = "cannot write";
+// As on Windows: what stands at the name and making the new file "cannot create"; writing,
+// closing and renaming it "cannot write".
+const std::string kCreate = "cannot create";
+const std::string kWrite = "cannot write";
 
-[[noreturn]] void Fail(const std::string& path, int code) {
+[[noreturn]] void Fail(const std::string& action, const std::string& path, int code) {
     errno = code;
-    ThrowFileError(kAction, path);
+    ThrowFileError(action, path);
 }
 
 // The regular file at `path` that may be replaced, or nothing when no entry has that name.
@@ -48,19 +131,19 @@ std::optional<struct stat> ReplaceableFile(const std::string& path) {
     if (::lstat(path.c_str(), &status) != 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        ThrowFileError(kAction, path);
+        ThrowFileError(kCreate, path);
     }
     if (S_ISLNK(status.st_mode))
-        throw FileError(kAction, path, "Is a symbolic link");
+        throw FileError(kCreate, path, "Is a symbolic link");
     if (S_ISDIR(status.st_mode))
-        Fail(path, EISDIR);
+        Fail(kCreate, path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        throw FileError(kAction, path, "Not a regular file");
+        throw FileError(kCreate, path, "Not a regular file");
     // Root may write any file, but a file without a write bit is meant to stay as it is.
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        Fail(path, EACCES);
+        Fail(kCreate, path, EACCES);
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        ThrowFileError(kAction, path);
+        ThrowFileError(kCreate, path);
     return status;
 }
 
@@ -99,7 +182,7 @@ class NewFile {
             return true;
         }
         if (errno != EEXIST)
-            ThrowFileError(kAction, target_);
+            ThrowFileError(kCreate, target_);
         return false;
     }
 
@@ -109,12 +192,12 @@ class NewFile {
             if (TryCreate(NameBeside(target_)))
                 return;
         }
-        Fail(target_, EEXIST);
+        Fail(kCreate, target_, EEXIST);
     }
 
     void KeepPermissionsOf(const struct stat& replaced) {
         if (::fchmod(descriptor_, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
-            ThrowFileError(kAction, target_);
+            ThrowFileError(kCreate, target_);
     }
 
     void Write(std::string_view bytes) {
@@ -123,14 +206,14 @@ class NewFile {
         rlimit limit{};
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             bytes.size() > limit.rlim_cur) {
-            Fail(target_, EFBIG);
+            Fail(kWrite, target_, EFBIG);
         }
         while (!bytes.empty()) {
             const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
-                ThrowFileError(kAction, target_);
+                ThrowFileError(kWrite, target_);
             }
             bytes.remove_prefix(static_cast<std::size_t>(count));
         }
@@ -141,9 +224,9 @@ class NewFile {
         descriptor_ = -1;
         // A file system may only report a failed write when the file is closed.
         if (::close(descriptor) != 0)
-            ThrowFileError(kAction, target_);
+            ThrowFileError(kWrite, target_);
         if (path_ != target_ && ::rename(path_.c_str(), target_.c_str()) != 0)
-            ThrowFileError(kAction, target_);
+            ThrowFileError(kWrite, target_);
         placed_ = true;
     }
 

@@ -32,9 +32,11 @@ namespace varnok {
 /// the disk before the rename (no fsync), as with `cp`: writing thousands of exports must stay
 /// as fast as copying them.
 ///
-/// Throws FileError with the action "cannot write", `path` and the reason, e.g.
-/// `cannot write "/home/a/1.txt": Not a regular file`. (The Windows build still writes the file
-/// in place.)
+/// Throws FileError naming `path` and the reason, with the action "cannot create" for what
+/// stands at `path` and for making the new file (`cannot create "/home/a/1.txt": Not a regular
+/// file`), "cannot write" for writing and renaming it (`cannot write "/home/a/1.txt": File too
+/// large`). On Windows the same holds but for the permission bits, and the new file is flushed
+/// to the disk before it is renamed.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace varnok

@@ -1,16 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the full build's tests, then
-# the core's tests built with AddressSanitizer and UndefinedBehaviorSanitizer together with a
-# bounded fuzz run of the decoder.
+# Installs what is missing and runs every check: the sources' format first (fast), then the full
+# build's tests with warnings as errors, then the core's tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer together with a bounded fuzz run of the decoder, then varnok-cli's
+# tests and the viewer's folder search built with ThreadSanitizer, and last the core's and
+# varnok-cli's tests cross-built for Windows and run under wine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd "$root" && find reader search interop cli window tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror)
+
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVARNOK_WERROR=ON
 cmake --build "$root/build/release"
 ctest --test-dir "$root/build/release" --output-on-failure
+# The Debian package, checked as a user meets it.
+"$root/packaging/check_package.sh" "$root/build/release"
 
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_CORE_ONLY=ON -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON
+    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_CORE_ONLY=ON -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON \
+    -DVARNOK_WERROR=ON
 cmake --build "$root/build/sanitize"
 ctest --test-dir "$root/build/sanitize" --output-on-failure
+
+# Qt itself is not instrumented; tests/tsan_suppressions.txt says what that hides and why.
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_TSAN=ON -DVARNOK_BENCH=OFF -DVARNOK_WERROR=ON
+cmake --build "$root/build/tsan" --target test_cli varnok-cli test_folder_search
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt"
+"$root/build/tsan/tests/cli/test_cli"
+"$root/build/tsan/tests/window/test_folder_search"
+
+# Windows: a private wine prefix in the build folder, made once; one wine server and its services
+# kept running for the whole stage so that no test pays wine's start-up, and stopped after. No
+# display is needed, and wine is told not to offer to install Mono or Gecko.
+"$root/scripts/build-windows.sh"
+(
+    export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY WAYLAND_DISPLAY
+    mkdir -p "$WINEPREFIX"
+    wineserver -p
+    trap 'wineserver -k' EXIT
+    [[ -f $WINEPREFIX/system.reg ]] || wineboot -i
+    # Starts wine's services here: started by a test's first program instead, they would hold
+    # that program's output open, and CTest would wait for it until the time-out.
+    wineboot
+    ctest --test-dir "$root/build/windows" --output-on-failure
+)

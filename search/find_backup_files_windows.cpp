@@ -1,5 +1,7 @@
-// The backup file search on Windows: drive-letter paths with backslashes, listed with
-// FindFirstFileEx. Junctions and directory links carry the directory attribute together with the
+// The backup file search on Windows: drive-letter and UNC paths, listed with FindFirstFileExW
+// through the "\\?\" form, so that names in any script and folders deeper than 260 characters
+// are searched like any other. Found paths are reported in UTF-8, beginning with the folder as
+// given. Junctions and directory links carry the directory attribute together with the
 // reparse-point attribute; they are followed under the same rule as links elsewhere, telling
 // folders apart by volume serial number and file index.
 
@@ -7,10 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "reader/native_path.h"
 #include "search/find_backup_files.h"
 #include "search/search_names.h"
 
@@ -19,7 +22,6 @@ namespace {
 
 using search_detail::FolderId;
 using search_detail::FolderIdSet;
-using search_detail::IsDotOrDotDot;
 using search_detail::NameEndsWithSuffix;
 
 constexpr char kSeparator = '\\';
@@ -27,6 +29,8 @@ constexpr char kSeparator = '\\';
 class FindHandle {
   public:
     explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    FindHandle(FindHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
     FindHandle(const FindHandle&) = delete;
     FindHandle& operator=(const FindHandle&) = delete;
     ~FindHandle() {
@@ -40,14 +44,24 @@ class FindHandle {
     HANDLE handle_;
 };
 
-// Reads the folder's identity and, when `final_path` is given, the path it resolves to with all
-// links undone. False when the folder cannot be opened.
-bool ReadFolderId(const std::string& path, FolderId& id, std::string* final_path) {
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+enum class FolderLookup { Read, Missing, Failed };
+
+// Reads the identity of the folder at `native` and, when `final_path` is given, the path it
+// resolves to with all links undone.
+FolderLookup ReadFolderId(const std::wstring& native, FolderId& id, std::wstring* final_path) {
     const HANDLE file =
-        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? FolderLookup::Missing
+                   : FolderLookup::Failed;
+    }
     BY_HANDLE_FILE_INFORMATION information;
     bool read = ::GetFileInformationByHandle(file, &information) != 0;
     if (read) {
@@ -57,116 +71,191 @@ bool ReadFolderId(const std::string& path, FolderId& id, std::string* final_path
     }
     if (read && final_path) {
         final_path->resize(MAX_PATH);
-        DWORD length = ::GetFinalPathNameByHandleA(file, final_path->data(),
+        DWORD length = ::GetFinalPathNameByHandleW(file, final_path->data(),
                                                    static_cast<DWORD>(final_path->size()), 0);
         if (length >= final_path->size()) {
             final_path->resize(length);
-            length = ::GetFinalPathNameByHandleA(file, final_path->data(), length, 0);
+            length = ::GetFinalPathNameByHandleW(file, final_path->data(), length, 0);
         }
         read = length != 0 && length < final_path->size();
         final_path->resize(read ? length : 0);
     }
     ::CloseHandle(file);
-    return read;
+    return read ? FolderLookup::Read : FolderLookup::Failed;
 }
 
-bool IsSameOrBeneath(const std::string& path, const std::string& folder) {
+bool IsSameOrBeneath(const std::wstring& path, const std::wstring& folder) {
     if (path.compare(0, folder.size(), folder) != 0)
         return false;
-    return path.size() == folder.size() || folder.back() == kSeparator ||
-           path[folder.size()] == kSeparator;
+    return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
 }
 
 class Walk {
   public:
-    Walk(const std::string& suffix, std::vector<std::string>& list, SearchProgress* progress)
-        : suffix_(suffix), list_(list), progress_(progress) {}
+    Walk(const std::string& suffix, std::vector<std::string>& list, SearchProgress* progress,
+         UnlistableFolderReport* unlistable)
+        : suffix_(suffix), list_(list), progress_(progress), unlistable_(unlistable) {}
 
-    void Run(const std::string& folder) {
-        if (folder.empty())
-            return;
+    // Searches `folder`; returns where the part beneath it begins in each path found.
+    std::size_t Run(const std::string& folder) {
+        if (folder.empty()) {
+            Report(folder, ERROR_PATH_NOT_FOUND);
+            return 0;
+        }
         path_ = folder;
-        if (path_.back() != kSeparator)
+        if (path_.back() != kSeparator && path_.back() != '/')
             path_ += kSeparator;
+        const std::size_t beneath_at = path_.size();
+        native_ = NativePath(folder);
+        if (native_.back() != L'\\')
+            native_ += L'\\';
         FolderId id;
-        std::string final_path;
-        if (!ReadFolderId(path_, id, &final_path))
-            return;
+        std::wstring final_path;
+        if (ReadFolderId(native_, id, &final_path) != FolderLookup::Read) {
+            Report(FolderPath(), ::GetLastError());
+            return beneath_at;
+        }
         roots_.insert(id);
         root_paths_.push_back(final_path);
-        Search(path_.size());
+
+        // A loop over a stack of open listings rather than recursion, so that no depth of tree
+        // (paths reach 32,767 characters) exhausts the thread's stack.
+        bool have_entry = Open();
+        while (!levels_.empty()) {
+            const Level& level = levels_.back();
+            if (!have_entry && !::FindNextFileW(level.find.Get(), &entry_)) {
+                // A listing that fails part way, say because its folder was removed, ends there.
+                if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
+                    path_.resize(level.path_length);
+                    Report(FolderPath(), error);
+                }
+                levels_.pop_back();
+                continue;
+            }
+            have_entry = false;
+            if (progress_ && !progress_->OnEntry())
+                return beneath_at;
+            const wchar_t* name = entry_.cFileName;
+            if (IsDotOrDotDot(name))
+                continue;
+            name_ = Utf8FromWide(name);
+            if (!(entry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                ListIfMatching(level.path_length);
+                continue;
+            }
+            path_.resize(level.path_length);
+            path_.append(name_).push_back(kSeparator);
+            native_.resize(level.native_length);
+            native_.append(name).push_back(L'\\');
+            switch (ShouldEnter((entry_.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+                case Decision::Enter:
+                    have_entry = Open();
+                    break;
+                case Decision::ListByName:
+                    ListIfMatching(level.path_length);
+                    break;
+                case Decision::Pass:
+                    break;
+            }
+        }
+        return beneath_at;
     }
 
   private:
-    // Lists the folder whose path, with its separator, is the first `folder_length` characters
-    // of path_. Returns false once the search is told to stop.
-    bool Search(std::size_t folder_length) {
-        path_.resize(folder_length);
-        path_ += "*.*";
-        WIN32_FIND_DATAA entry;
-        const FindHandle find(::FindFirstFileExA(path_.c_str(), FindExInfoBasic, &entry,
-                                                 FindExSearchNameMatch, nullptr,
-                                                 FIND_FIRST_EX_LARGE_FETCH));
-        if (!find.IsOpen())
-            return true;
-        do {
-            if (progress_ && !progress_->OnEntry())
-                return false;
-            const char* name = entry.cFileName;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (IsDotOrDotDot(name))
-                    continue;
-                path_.resize(folder_length);
-                path_.append(name).push_back(kSeparator);
-                const bool through_link =
-                    (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-                if (ShouldEnter(through_link) && !Search(path_.size()))
-                    return false;
-            } else {
-                const std::size_t length = std::strlen(name);
-                if (NameEndsWithSuffix(name, length, suffix_)) {
-                    std::string found;
-                    found.reserve(folder_length + length);
-                    found.append(path_, 0, folder_length).append(name, length);
-                    list_.push_back(std::move(found));
-                }
-            }
-        } while (::FindNextFileA(find.Get(), &entry));
+    // One folder being listed: its listing and the lengths of its path, with the separator, in
+    // path_ and native_.
+    struct Level {
+        FindHandle find;
+        std::size_t path_length;
+        std::size_t native_length;
+    };
+
+    // Starts listing the folder at path_ and native_, whose first entry then is in entry_. False
+    // when the folder cannot be listed: it contributes nothing.
+    bool Open() {
+        const std::size_t native_length = native_.size();
+        native_ += L'*';
+        FindHandle find(::FindFirstFileExW(native_.c_str(), FindExInfoBasic, &entry_,
+                                           FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+        native_.resize(native_length);
+        if (!find.IsOpen()) {
+            Report(FolderPath(), ::GetLastError());
+            return false;
+        }
+        levels_.push_back({std::move(find), path_.size(), native_length});
         return true;
     }
+
+    // The folder at path_, spelled as the paths found beneath it, without its last separator.
+    std::string FolderPath() const { return path_.substr(0, path_.size() - 1); }
+
+    void Report(const std::string& folder, DWORD error) const {
+        if (unlistable_)
+            unlistable_->OnUnlistableFolder(folder, WindowsErrorText(error));
+    }
+
+    void ListIfMatching(std::size_t folder_length) {
+        if (!NameEndsWithSuffix(name_.data(), name_.size(), suffix_))
+            return;
+        std::string found;
+        found.reserve(folder_length + name_.size());
+        found.append(path_, 0, folder_length).append(name_);
+        list_.push_back(std::move(found));
+    }
+
+    enum class Decision { Enter, ListByName, Pass };
 
     // The rule of the other platforms: every folder entered is a root (the searched folder or a
     // followed link's target) or lies beneath one through plain folders, so a link is followed
     // only when its target lies beneath no root, and a plain folder that is a root was entered.
-    bool ShouldEnter(bool through_link) {
+    // A link to a folder above the searched one is not followed either: it would search
+    // everything beside the searched folder. A link whose target is missing is no folder, so it
+    // is listed by its own name, as elsewhere.
+    Decision ShouldEnter(bool through_link) {
         FolderId id;
-        if (!through_link)
-            return roots_.size() == 1 || !ReadFolderId(path_, id, nullptr) || !roots_.contains(id);
-        std::string final_path;
-        if (!ReadFolderId(path_, id, &final_path) || roots_.contains(id))
-            return false;
-        for (const std::string& root : root_paths_) {
+        if (!through_link) {
+            const bool entered = roots_.size() > 1 &&
+                                 ReadFolderId(native_, id, nullptr) == FolderLookup::Read &&
+                                 roots_.contains(id);
+            return entered ? Decision::Pass : Decision::Enter;
+        }
+        std::wstring final_path;
+        const FolderLookup lookup = ReadFolderId(native_, id, &final_path);
+        if (lookup == FolderLookup::Missing)
+            return Decision::ListByName;
+        if (lookup == FolderLookup::Failed || roots_.contains(id) ||
+            IsSameOrBeneath(root_paths_.front(), final_path)) {
+            return Decision::Pass;
+        }
+        for (const std::wstring& root : root_paths_) {
             if (IsSameOrBeneath(final_path, root))
-                return false;
+                return Decision::Pass;
         }
         roots_.insert(id);
         root_paths_.push_back(std::move(final_path));
-        return true;
+        return Decision::Enter;
     }
 
     const std::string& suffix_;
     std::vector<std::string>& list_;
     SearchProgress* progress_;
+    UnlistableFolderReport* unlistable_;
     FolderIdSet roots_;
-    std::vector<std::string> root_paths_;
-    std::string path_;
+    std::vector<std::wstring> root_paths_;  // the searched folder's first
+    std::string path_;                      // UTF-8, beginning with the folder as given
+    std::wstring native_;                   // the same path in the form the wide API takes
+    std::string name_;                      // the entry's name in UTF-8
+    std::vector<Level> levels_;             // the deepest last
+    WIN32_FIND_DATAW entry_;                // the entry being looked at
 };
 
 }  // namespace
 
-void FindBackupFiles(const std::string& folder, const std::string& suffix,
-                     std::vector<std::string>& list, SearchProgress* progress) {
-    Walk(suffix, list, progress).Run(folder);
+std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
+                            std::vector<std::string>& list, SearchProgress* progress,
+                            UnlistableFolderReport* unlistable) {
+    return Walk(suffix, list, progress, unlistable).Run(folder);
 }
 
 }  // namespace varnok

@@ -1,5 +1,6 @@
 #include "window/file_reveal.h"
 
+#include <QFile>
 #include <QString>
 
 #if defined(Q_OS_WIN)
@@ -15,17 +16,20 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
+#include <filesystem>
 #endif
 
 namespace varnok {
 
 #if defined(Q_OS_WIN)
 
-void RevealInFileManager(QObject*, const QString& filePath) {
+void RevealInFileManager(QObject*, const std::string& filePath) {
     // Explorer's own command line would need the path quoted: a comma in it opens another folder.
-    const std::wstring native = QDir::toNativeSeparators(filePath).toStdWString();
+    const std::wstring native =
+        QDir::toNativeSeparators(
+            QString::fromUtf8(filePath.data(), static_cast<qsizetype>(filePath.size())))
+            .toStdWString();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str())) {
         SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
@@ -37,19 +41,32 @@ void RevealInFileManager(QObject*, const QString& filePath) {
 
 #elif defined(Q_OS_MACOS)
 
-void RevealInFileManager(QObject*, const QString& filePath) {
-    QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), filePath});
+void RevealInFileManager(QObject*, const std::string& filePath) {
+    QProcess::startDetached(
+        QStringLiteral("open"),
+        {QStringLiteral("-R"), QFile::decodeName(QByteArray::fromStdString(filePath))});
 }
 
 #else
 
-void RevealInFileManager(QObject* context, const QString& filePath) {
+namespace {
+
+/// A file URI of `path`, encoded from its bytes: QUrl::fromLocalFile would need the name as
+/// text, and a name that is not valid UTF-8 would not survive the conversion.
+QByteArray FileUri(const std::filesystem::path& path) {
+    return "file://" + QByteArray::fromStdString(path.native()).toPercentEncoding("/");
+}
+
+}  // namespace
+
+void RevealInFileManager(QObject* context, const std::string& filePath) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded)} << QString();
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(filePath).absolutePath());
+    const std::filesystem::path file(filePath);  // a full path, as the search gives it
+    call << QStringList{QString::fromLatin1(FileUri(file))} << QString();
+    const QUrl folder = QUrl::fromEncoded(FileUri(file.parent_path()), QUrl::StrictMode);
     // Asked without waiting: a file manager that is slow to start must not freeze the window.
     auto* watcher =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), context);

@@ -1,9 +1,13 @@
 #include "window/folder_search.h"
 
 #include <QMetaObject>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <utility>
 
+#include "reader/backup_reader.h"
 #include "search/find_backup_files.h"
 
 namespace varnok {
@@ -15,12 +19,42 @@ constexpr std::chrono::milliseconds kBatchInterval{50};
 
 }  // namespace
 
+struct FolderSearch::Shared {
+    /// Counts the searches started; a worker whose number is not the latest stops and is not
+    /// heard any more.
+    std::atomic<unsigned> generation{0};
+    /// Guards `owner`, which is null once the FolderSearch is gone.
+    std::mutex ownerGuard;
+    FolderSearch* owner = nullptr;
+
+    /// Runs `deliver` on the owner's thread if the owner still exists then and the search of
+    /// `searchGeneration` is still the latest.
+    template <typename Deliver>
+    static void Post(const std::shared_ptr<Shared>& shared, unsigned searchGeneration,
+                     Deliver deliver) {
+        const std::lock_guard lock(shared->ownerGuard);
+        if (!shared->owner)
+            return;
+        // Posted under the lock: the owner's destruction, which also drops its posted calls,
+        // cannot begin in between.
+        QMetaObject::invokeMethod(
+            shared->owner,
+            [owner = shared->owner, shared, searchGeneration,
+             deliver = std::move(deliver)]() mutable {
+                if (shared->generation == searchGeneration)
+                    deliver(*owner);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 // Lives on the worker thread: hands new finds over now and then and stops the walk once a newer
 // search has started.
 class FolderSearch::Progress : public SearchProgress {
   public:
-    Progress(FolderSearch& owner, unsigned generation, const std::vector<std::string>& list)
-        : owner_(owner), generation_(generation), list_(list) {}
+    Progress(std::shared_ptr<Shared> shared, unsigned generation,
+             const std::vector<std::string>& list)
+        : shared_(std::move(shared)), generation_(generation), list_(list) {}
 
     bool OnEntry() override {
         if (!Current())
@@ -32,22 +66,17 @@ class FolderSearch::Progress : public SearchProgress {
 
     void Finish() {
         HandOver();
-        QMetaObject::invokeMethod(
-            &owner_,
-            [owner = &owner_, generation = generation_] {
-                if (owner->generation_ != generation)
-                    return;
-                owner->running_ = false;
-                emit owner->Finished();
-            },
-            Qt::QueuedConnection);
+        Shared::Post(shared_, generation_, [](FolderSearch& owner) {
+            owner.running_ = false;
+            emit owner.Finished();
+        });
     }
 
   private:
     using Clock = std::chrono::steady_clock;
 
     bool Current() const {
-        return owner_.generation_.load(std::memory_order_relaxed) == generation_;
+        return shared_->generation.load(std::memory_order_relaxed) == generation_;
     }
 
     void HandOver() {
@@ -57,43 +86,45 @@ class FolderSearch::Progress : public SearchProgress {
         nextBatch_ = Clock::now() + kBatchInterval;
         if (batch.empty())
             return;
-        QMetaObject::invokeMethod(
-            &owner_,
-            [owner = &owner_, generation = generation_, batch = std::move(batch)]() mutable {
-                if (owner->generation_ == generation)
-                    emit owner->Found(batch);
-            },
-            Qt::QueuedConnection);
+        Shared::Post(shared_, generation_, [batch = std::move(batch)](FolderSearch& owner) mutable {
+            emit owner.Found(batch);
+        });
     }
 
-    FolderSearch& owner_;
+    const std::shared_ptr<Shared> shared_;
     const unsigned generation_;
     const std::vector<std::string>& list_;
     std::size_t handedOver_ = 0;
     Clock::time_point nextBatch_ = Clock::now() + kBatchInterval;
 };
 
+FolderSearch::FolderSearch(QObject* parent)
+    : QObject(parent),
+      shared_(std::make_shared<Shared>()),
+      finder_(
+          [](const std::string& folder, std::vector<std::string>& found, SearchProgress* progress) {
+              FindBackupFiles(folder, kBackupFileSuffix, found, progress);
+          }) {
+    shared_->owner = this;
+}
+
 FolderSearch::~FolderSearch() {
-    StopWorker();
+    ++shared_->generation;
+    const std::lock_guard lock(shared_->ownerGuard);
+    shared_->owner = nullptr;
 }
 
 void FolderSearch::Start(const std::string& folder) {
-    StopWorker();
+    // The previous worker stops at its next directory entry, or later when a file system call
+    // holds it; either way its finds are no longer delivered.
+    const unsigned generation = ++shared_->generation;
     running_ = true;
-    worker_ = std::thread([this, folder, generation = generation_.load()] {
+    std::thread([shared = shared_, finder = finder_, folder, generation] {
         std::vector<std::string> list;
-        Progress progress(*this, generation, list);
-        FindBackupFiles(folder, ".sms", list, &progress);
+        Progress progress(shared, generation, list);
+        finder(folder, list, &progress);
         progress.Finish();
-    });
-}
-
-void FolderSearch::StopWorker() {
-    // A stopped walk returns at its next directory entry, so the wait is short.
-    ++generation_;
-    if (worker_.joinable())
-        worker_.join();
-    running_ = false;
+    }).detach();
 }
 
 }  // namespace varnok

@@ -2,25 +2,38 @@
 // Runs the backup file search beneath a folder on a thread of its own.
 
 #include <QObject>
-#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace varnok {
 
+class SearchProgress;
+
 /// One search at a time: starting a search stops the one before it, whose finds are then never
 /// reported. Finds are reported in the search's order, in batches, on the owner's thread.
+/// Nothing waits for a stopped search: it ends on its own thread, however long a file system
+/// call keeps it, and it outlives this object safely.
 class FolderSearch : public QObject {
     Q_OBJECT
 
   public:
-    using QObject::QObject;
+    /// Collects the backup files beneath `folder` into `found`, asking `progress` before each
+    /// directory entry whether to go on.
+    using Finder = std::function<void(const std::string& folder, std::vector<std::string>& found,
+                                      SearchProgress* progress)>;
+
+    explicit FolderSearch(QObject* parent = nullptr);
     ~FolderSearch() override;
 
     /// Searches `folder` and every folder beneath it for ".sms" files.
     void Start(const std::string& folder);
     bool Running() const { return running_; }
+
+    /// Replaces the file system walk of the searches started from now on; tests use it to stand
+    /// in for a file system that hangs.
+    void SetFinder(Finder finder) { finder_ = std::move(finder); }
 
   signals:
     void Found(std::vector<std::string>& paths);
@@ -28,11 +41,11 @@ class FolderSearch : public QObject {
 
   private:
     class Progress;
+    struct Shared;
 
-    void StopWorker();
-
-    std::atomic<unsigned> generation_{0};
-    std::thread worker_;
+    /// What the workers share with this object; they hold it, never the object itself.
+    std::shared_ptr<Shared> shared_;
+    Finder finder_;
     bool running_ = false;
 };
 

@@ -5,9 +5,27 @@
 
 namespace varnok {
 
+namespace {
+
+ErrorReporter& Reporter() {
+    static ErrorReporter reporter;
+    return reporter;
+}
+
+}  // namespace
+
 void ReportError(QWidget* window, const std::exception& error) {
     // The core's messages carry file names in the system's own encoding.
-    QMessageBox::critical(window, QStringLiteral("Varnok"), QString::fromLocal8Bit(error.what()));
+    const QString text = QString::fromLocal8Bit(error.what());
+    if (Reporter()) {
+        Reporter()(window, text);
+        return;
+    }
+    QMessageBox::critical(window, QStringLiteral("Varnok"), text);
+}
+
+ErrorReporter SetErrorReporter(ErrorReporter reporter) {
+    return std::exchange(Reporter(), std::move(reporter));
 }
 
 }  // namespace varnok

@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -18,11 +21,17 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <filesystem>
+#include <QUrl>
+#include <algorithm>
+#include <iostream>
 #include <system_error>
 
 #include "reader/ansi_text.h"
@@ -46,6 +55,26 @@ void MakeFlat(QFrame* frame) {
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
 }
 
+/// The same one-pixel line in the text colour as MakeFlat, where the style would draw a frame
+/// of its own.
+void MakeFlat(QLineEdit* edit) {
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(window-text); }"));
+}
+
+/// Shows the menu's pictures at their own sizes (18 x 21 and 18 x 17) rather than squeezed into
+/// the style's small icon size.
+class MenuPictureStyle : public QProxyStyle {
+  public:
+    static constexpr int kLargestPicture = 21;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return kLargestPicture;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 QString Shown(const varnok::AnsiText& text) {
     return QString::fromUtf8(varnok::ShownAsUtf8(text));
 }
@@ -57,6 +86,18 @@ void EnterFolder(const std::string& folder) {
     if (error)
         throw varnok::FileError("cannot enter", folder, error.message());
 }
+
+/// The path of a dropped local file as the system names it, byte for byte.
+std::string LocalPathOf(const QUrl& url) {
+#ifdef Q_OS_WIN
+    return QFile::encodeName(url.toLocalFile()).toStdString();
+#else
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
+}
+
+// Long enough to gather a copy of many files into one refill, short enough to look prompt.
+constexpr int kRefreshDelayMs = 200;
 
 }  // namespace
 
@@ -73,12 +114,16 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       folders_(new QFileSystemModel(this)),
       folderWatcher_(new QFileSystemWatcher(this)),
+      refreshTimer_(new QTimer(this)),
       foundFiles_(new varnok::FoundFilesModel(this)),
-      search_(new varnok::FolderSearch(this)) {
+      search_(new varnok::FolderSearch(this)),
+      stateFile_(varnok::RememberedStateFile()),
+      remembered_(varnok::ReadRememberedState(stateFile_)) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(238, 220, 754, 584);
     setFixedSize(754, 584);
     setFont(FormFont(13));
+    setAcceptDrops(true);
 
     folders_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
     folders_->setReadOnly(true);
@@ -98,6 +143,7 @@ TForm1::TForm1(QWidget* parent)
     tv1->setRootIsDecorated(false);
     tv1->setIndentation(19);
     tv1->setUniformRowHeights(true);
+    tv1->setAccessibleName(QStringLiteral("Папки"));
     MakeFlat(tv1);
     // Without lines at the root the root folder could not be opened, so it starts open.
     tv1->expand(folders_->index(QDir::rootPath()));
@@ -106,6 +152,7 @@ TForm1::TForm1(QWidget* parent)
     btn3->setObjectName(QStringLiteral("btn3"));
     btn3->setGeometry(8, 432, 385, 22);
     btn3->setAutoRaise(true);
+    btn3->setFocusPolicy(Qt::NoFocus);
     btn3->setIconSize(QSize(123, 18));
     btn3->setIcon(QIcon(QStringLiteral(":/pictures/up_arrows.xpm")));
 
@@ -118,12 +165,16 @@ TForm1::TForm1(QWidget* parent)
     lst2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst2->setTextElideMode(Qt::ElideMiddle);
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lst2->setAccessibleName(QStringLiteral("Найденные файлы"));
     MakeFlat(lst2);
     lst2->installEventFilter(this);
     lst2->viewport()->installEventFilter(this);
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
+    auto* menuStyle = new MenuPictureStyle;
+    menuStyle->setParent(pm1);
+    pm1->setStyle(menuStyle);
     N1 = pm1->addAction(QIcon(QStringLiteral(":/pictures/save_text.xpm")), QString());
     N1->setObjectName(QStringLiteral("N1"));
     N2 = pm1->addAction(QIcon(QStringLiteral(":/pictures/show_file.xpm")), QString());
@@ -140,6 +191,7 @@ TForm1::TForm1(QWidget* parent)
         edit->setObjectName(QString::fromLatin1(name));
         edit->setGeometry(left, top, 121, 21);
         edit->setReadOnly(true);
+        MakeFlat(edit);
         return edit;
     };
     lbl1 = makeLabel("lbl1", 400, 12);
@@ -153,6 +205,12 @@ TForm1::TForm1(QWidget* parent)
     lbl6 = makeLabel("lbl6", 397, 60);
     edt5 = makeEdit("edt5", 480, 56);
     lbl5 = makeLabel("lbl5", 400, 84);
+    // Screen readers announce each edit by its label.
+    lbl1->setBuddy(edt1);
+    lbl2->setBuddy(edt2);
+    lbl3->setBuddy(edt3);
+    lbl4->setBuddy(edt4);
+    lbl6->setBuddy(edt5);
 
     mmo1 = new QPlainTextEdit(this);
     mmo1->setObjectName(QStringLiteral("mmo1"));
@@ -172,8 +230,11 @@ TForm1::TForm1(QWidget* parent)
 
     connect(tv1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Handler(&TForm1::tv1Change));
-    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this,
-            Handler(&TForm1::tv1Change));
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setInterval(kRefreshDelayMs);
+    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, refreshTimer_,
+            qOverload<>(&QTimer::start));
+    connect(refreshTimer_, &QTimer::timeout, this, &TForm1::RefreshChosenFolder);
     // A mouse click sets the current item before it selects it, so the selection is what
     // tells that the user picked another file.
     connect(lst2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -181,14 +242,29 @@ TForm1::TForm1(QWidget* parent)
     connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
-    connect(search_, &varnok::FolderSearch::Found, foundFiles_,
-            [this](std::vector<std::string>& paths) { foundFiles_->Append(std::move(paths)); });
+    // The tree fills in the folders around an opened folder one listing at a time, each of which
+    // may push it out of view, until the user turns to the tree.
+    const auto keepOpenedFolderInView = [this] {
+        if (openedFolder_.isValid() && openedFolder_ == tv1->currentIndex()) {
+            tv1->scrollTo(openedFolder_);
+        } else {
+            openedFolder_ = QPersistentModelIndex();
+        }
+    };
+    connect(folders_, &QAbstractItemModel::rowsInserted, tv1, keepOpenedFolderInView);
+    connect(folders_, &QAbstractItemModel::layoutChanged, tv1, keepOpenedFolderInView);
+    tv1->viewport()->installEventFilter(this);
+    tv1->verticalScrollBar()->installEventFilter(this);
+    connect(search_, &varnok::FolderSearch::Found, this, &TForm1::ListFound);
     connect(search_, &varnok::FolderSearch::Finished, this, &TForm1::SearchFinished);
 
     FormCreate();
+    if (!remembered_.tallTreeLayout)
+        btn3Click();
 }
 
 TForm1::~TForm1() {
+    placeToRestore_.reset();
     SearchFinished();
 }
 
@@ -214,10 +290,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            // The menu acts on the selected file, so a right click must leave the selection.
-            return watched == lst2->viewport() &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        case QEvent::MouseButtonDblClick: {
+            if (watched == tv1->viewport() || watched == tv1->verticalScrollBar())
+                openedFolder_ = QPersistentModelIndex();
+            if (watched != lst2->viewport())
+                break;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            // The menu acts on the selected file, so a right click must leave the selection;
+            // so must a click below the last item, which would otherwise clear it.
+            return mouse->button() == Qt::RightButton ||
+                   (event->type() != QEvent::MouseButtonRelease &&
+                    !lst2->indexAt(mouse->position().toPoint()).isValid());
+        }
         case QEvent::ContextMenu: {
             const auto* request = static_cast<QContextMenuEvent*>(event);
             return popupAt(request->globalPos(), request->reason() != QContextMenuEvent::Mouse);
@@ -232,6 +316,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 return popupAt({}, true);
             break;
         }
+        case QEvent::Wheel:
+            if (watched == tv1->viewport() || watched == tv1->verticalScrollBar())
+                openedFolder_ = QPersistentModelIndex();
+            break;
         default:
             break;
     }
@@ -243,33 +331,93 @@ void TForm1::tv1Change() {
     if (const QStringList watched = folderWatcher_->directories(); !watched.isEmpty()) {
         folderWatcher_->removePaths(watched);
     }
+    refreshTimer_->stop();
+    placeToRestore_.reset();
     const std::optional<std::string> folder = SelectedFolder();
     if (!folder)
         return;
     EnterFolder(*folder);
     folderWatcher_->addPath(QFile::decodeName(QByteArray::fromStdString(*folder)));
+    Search(*folder);
+}
+
+void TForm1::Search(const std::string& folder) {
+    listedFolder_ = folder;
+    listedFolderNames_ = ListingOf(folder);
     foundFiles_->Clear();
-    search_->Start(*folder);
+    search_->Start(folder);
     SearchStarted();
+}
+
+void TForm1::RefreshChosenFolder() {
+    if (!listedFolder_)
+        return;
+    // The system reports changes of a file's attributes too, and a folder that can no longer
+    // be read says nothing of its entries: only a change of names searches again.
+    const Listing names = ListingOf(*listedFolder_);
+    const bool refill = names && names != listedFolderNames_;
+    if (refill) {
+        const QModelIndex top = lst2->indexAt(QPoint(0, 0));
+        placeToRestore_ =
+            ListPlace{SelectedPath(),
+                      top.isValid() ? std::optional(foundFiles_->Path(top.row())) : std::nullopt};
+        placeTopRow_.reset();
+        Search(*listedFolder_);
+    }
+    emit ChosenFolderChecked(refill);
+}
+
+void TForm1::ListFound(std::vector<std::string>& paths) {
+    const int first = foundFiles_->rowCount();
+    foundFiles_->Append(std::move(paths));
+    RestorePlace(first);
+}
+
+void TForm1::RestorePlace(int first) {
+    if (!placeToRestore_)
+        return;
+    ListPlace& place = *placeToRestore_;
+    for (int row = first; row < foundFiles_->rowCount(); ++row) {
+        const std::string& path = foundFiles_->Path(row);
+        if (place.top && path == *place.top) {
+            placeTopRow_ = row;
+            place.top.reset();
+        }
+        // A file the user picked meanwhile stays picked.
+        if (place.selected && path == *place.selected && !lst2->selectionModel()->hasSelection()) {
+            place.selected.reset();
+            const QModelIndex index = foundFiles_->index(row);
+            lst2->setCurrentIndex(index);
+            if (!placeTopRow_)
+                lst2->scrollTo(index);
+        }
+    }
+    // The list may not reach far enough yet for the first row to be at the top.
+    if (placeTopRow_)
+        lst2->scrollTo(foundFiles_->index(*placeTopRow_), QAbstractItemView::PositionAtTop);
 }
 
 void TForm1::lst2Click() {
     const std::optional<std::string> path = SelectedPath();
     if (!path)
         return;
+    // Selected again after a refill: the message shown is this file's, unless it changed.
+    if (path == shownPath_ && shownStamp_ && shownStamp_ == StampOf(*path))
+        return;
     // Fields left from another file would be taken for this file's message, also by an export.
-    std::optional<varnok::RecordFacts> facts;
+    bool decoded = false;
     try {
-        facts = reader_.ShowBackupRecord(*path, view_);
+        decoded = static_cast<bool>(reader_.ShowBackupRecord(*path, view_));
     } catch (...) {
         EmptyMessageView();
         throw;
     }
-    if (!facts) {
+    if (!decoded) {
         EmptyMessageView();
         return;
     }
     shownPath_ = path;
+    shownStamp_ = StampOf(*path);
     ShowMessageView();
 }
 
@@ -305,9 +453,111 @@ void TForm1::N2Click() {
     const std::optional<std::string> path = SelectedPath();
     if (!path)
         return;
-    const QString file = QFile::decodeName(QByteArray::fromStdString(*path));
-    if (QFileInfo(file).isFile())
-        varnok::RevealInFileManager(this, file);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::path(*path), error))
+        varnok::RevealInFileManager(this, *path);
+}
+
+bool TForm1::Open(const std::string& path) {
+    bool opened = false;
+    varnok::RunHandler(this, [&] {
+        OpenPath(path);
+        opened = true;
+    });
+    return opened;
+}
+
+void TForm1::OpenAtStart(const std::optional<std::string>& path) {
+    if (path && Open(*path))
+        return;
+    if (!remembered_.folder)
+        return;
+    // A folder gone or closed since the last run is passed over without a word.
+    try {
+        OpenPath(*remembered_.folder);
+    } catch (const varnok::Error&) {
+    }
+}
+
+void TForm1::OpenPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path full = fs::absolute(fs::path(path), error).lexically_normal();
+    if (error)
+        throw varnok::FileError("cannot open", path, error.message());
+    if (!full.has_filename() && full.has_relative_path())
+        full = full.parent_path();  // "a/b/" names the folder "a/b"
+    const fs::file_status status = fs::status(full, error);
+    if (error)
+        throw varnok::FileError("cannot open", full.string(), error.message());
+    const bool isFolder = fs::is_directory(status);
+    const std::string folder = isFolder ? full.string() : full.parent_path().string();
+    EnterFolder(folder);
+
+    const QModelIndex index = folders_->index(
+        QDir::fromNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))));
+    tv1->setCurrentIndex(index);
+    tv1->scrollTo(index);
+    openedFolder_ = index;
+    if (!isFolder) {
+        placeToRestore_ = ListPlace{full.string(), std::nullopt};
+        placeTopRow_.reset();
+        // The folder may have been chosen and searched already.
+        RestorePlace(0);
+        if (!search_->Running())
+            placeToRestore_.reset();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    KeepState();
+    QWidget::closeEvent(event);
+}
+
+void TForm1::KeepState() const {
+    try {
+        varnok::WriteRememberedState(stateFile_, {SelectedFolder(), TallTreeLayout});
+    } catch (const std::exception& error) {
+        // Closing goes on: losing the remembered folder must not keep the window open.
+        std::cerr << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    Open(LocalPathOf(urls.first()));
+}
+
+TForm1::Listing TForm1::ListingOf(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(std::filesystem::path(folder), error);
+    std::vector<std::filesystem::path::string_type> names;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
+        names.push_back(entries->path().filename().native());
+    if (error)
+        return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TForm1::FileStamp TForm1::StampOf(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error)
+        return std::nullopt;
+    const auto changed = std::filesystem::last_write_time(std::filesystem::path(path), error);
+    if (error)
+        return std::nullopt;
+    return std::pair(size, changed);
 }
 
 std::optional<std::string> TForm1::SelectedFolder() const {
@@ -342,6 +592,11 @@ void TForm1::SearchStarted() {
 }
 
 void TForm1::SearchFinished() {
+    if (placeToRestore_) {
+        RestorePlace(foundFiles_->rowCount());
+        placeToRestore_.reset();
+        placeTopRow_.reset();
+    }
     if (!busyCursor_)
         return;
     QApplication::restoreOverrideCursor();

@@ -1,12 +1,16 @@
 #pragma once
 // The viewer's window: the folder tree, the found backup files and the message they hold.
 
+#include <QPersistentModelIndex>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reader/backup_reader.h"
 #include "reader/message_view.h"
+#include "window/remembered_state.h"
 
 class QFileSystemModel;
 class QFileSystemWatcher;
@@ -17,6 +21,7 @@ class QMenu;
 class QAction;
 class QPlainTextEdit;
 class QToolButton;
+class QTimer;
 class QTreeView;
 
 namespace varnok {
@@ -28,11 +33,29 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
   public:
+    /// Reads the state kept from the last run (see RememberedStateFile) and takes over its
+    /// layout toggle.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    /// Opens `path` as the user would: a folder is chosen in the tree (expanded down to it and
+    /// searched); a file chooses its folder and is selected and shown once the search lists it.
+    /// A path that does not exist or cannot be entered is reported; then it returns false.
+    bool Open(const std::string& path);
+    /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
+    /// window was last closed, if it can still be entered.
+    void OpenAtStart(const std::optional<std::string>& path);
+
+  signals:
+    /// The chosen folder was looked at after the system reported a change in it; `refilled`
+    /// tells whether an entry had come, gone or been renamed, so that it was searched again.
+    void ChosenFolderChecked(bool refilled);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void FormCreate();
@@ -46,6 +69,26 @@ class TForm1 : public QWidget {
     /// Wraps a handler so that its failures are reported by the window's one error report.
     template <typename... Args>
     auto Handler(void (TForm1::*handler)(Args...));
+
+    /// Where the list stood before it was refilled, or the file to select once it is listed.
+    struct ListPlace {
+        std::optional<std::string> selected;
+        std::optional<std::string> top;
+    };
+    /// The names in a folder, or nothing when it cannot be listed.
+    using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
+    /// A file's size and time of change, to tell whether it changed since it was shown.
+    using FileStamp = std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+
+    void OpenPath(const std::string& path);
+    void Search(const std::string& folder);
+    void RefreshChosenFolder();
+    void ListFound(std::vector<std::string>& paths);
+    /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
+    void RestorePlace(int first);
+    void KeepState() const;
+    static Listing ListingOf(const std::string& folder);
+    static FileStamp StampOf(const std::string& path);
 
     std::optional<std::string> SelectedFolder() const;
     std::optional<std::string> SelectedPath() const;
@@ -78,6 +121,16 @@ class TForm1 : public QWidget {
 
     QFileSystemModel* folders_;
     QFileSystemWatcher* folderWatcher_;
+    /// Gathers a burst of change notices into one look at the folder.
+    QTimer* refreshTimer_;
+    /// The folder the list shows the search of, and its names when that search began.
+    std::optional<std::string> listedFolder_;
+    Listing listedFolderNames_;
+    std::optional<ListPlace> placeToRestore_;
+    /// A folder opened by path: kept in view while the tree lists the folders around it, until
+    /// the user clicks, scrolls or chooses in the tree.
+    QPersistentModelIndex openedFolder_;
+    std::optional<int> placeTopRow_;
     varnok::FoundFilesModel* foundFiles_;
     varnok::FolderSearch* search_;
     bool busyCursor_ = false;
@@ -87,4 +140,8 @@ class TForm1 : public QWidget {
     varnok::MessageView view_;
     /// The backup file whose message the fields show, if they show one.
     std::optional<std::string> shownPath_;
+    FileStamp shownStamp_;
+
+    const QString stateFile_;
+    varnok::RememberedState remembered_;
 };

@@ -16,7 +16,8 @@ using varnok::testing::MmsPart;
 std::u16string RussianText(std::size_t units) {
     const std::u16string sentence = u"Привет! Встречаемся в 7 у метро, Ёлка уже стоит. ";
     std::u16string text;
-    while (text.size() < units) text += sentence;
+    while (text.size() < units)
+        text += sentence;
     text.resize(units);
     return text;
 }

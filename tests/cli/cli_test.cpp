@@ -1,17 +1,30 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
-#include <sstream>
+#include <latch>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/ordered_pool.h"
+#include "cli/terminal_text.h"
 #include "fixtures.h"
+#include "run_cli.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#endif
 
 namespace varnok {
 namespace {
@@ -19,34 +32,26 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BackupSpec;
 using testing::Bytes;
+using testing::CliRun;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
+using testing::RunCli;
 using testing::Spec;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// The system's words for a path that names nothing, and for a file where a folder must be.
+#ifdef _WIN32
+const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+const std::string kNotAFolder = WindowsErrorText(ERROR_DIRECTORY);
+#else
+const std::string kNoSuchFile = "No such file or directory";
+const std::string kNotAFolder = "Not a directory";
+#endif
 constexpr char kCsvHeader[] =
-    "path,folder,sender,recipient,kind,time,read,locked,status,text,part_sizes\r\n";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv = {"varnok-cli"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+    "path,folder,sender,recipient,kind,time,time_ms,read,locked,status,text,part_sizes\r\n";
 
 class Cli : public ::testing::Test {
   protected:
@@ -141,13 +146,16 @@ TEST_F(Cli, TakesAFolderAsEveryBackupFileBeneathItInSearchOrder) {
 }
 
 // One good message, one of 100 bytes, one whose time stamp is out of range and one that does not
-// exist; the good one is named again last to show that nothing stops at a bad file.
+// exist; a copy of the good one in another folder comes last to show that nothing stops at a bad
+// file.
 class CliBadInput : public Cli {
   protected:
     void SetUp() override {
         Bytes small = BackupSpec{}.Build();
         small.resize(100);
         good_ = Write(KnownMessages()[0].fileName, KnownMessages()[0].spec);
+        goodAgain_ =
+            Write(std::string("again/") + KnownMessages()[0].fileName, KnownMessages()[0].spec);
         small_ = WriteBytes("small.sms", small);
         outOfRange_ = Write("out of range.sms",
                             Spec([](BackupSpec& spec) { spec.timeStampMs = 0x8000000000000000; }));
@@ -155,14 +163,14 @@ class CliBadInput : public Cli {
         expectedErr_ = "varnok-cli: skipped \"" + small_ + "\": 100 bytes or less\n" +
                        "varnok-cli: cannot decode \"" + outOfRange_ +
                        "\": time stamp out of range: 8000000000000000\n" +
-                       "varnok-cli: cannot open \"" + missing_ + "\": No such file or directory\n";
+                       "varnok-cli: cannot open \"" + missing_ + "\": " + kNoSuchFile + "\n";
     }
     std::vector<std::string> Arguments(std::vector<std::string> command) const {
-        command.insert(command.end(), {good_, small_, outOfRange_, missing_, good_});
+        command.insert(command.end(), {good_, small_, outOfRange_, missing_, goodAgain_});
         return command;
     }
 
-    std::string good_, small_, outOfRange_, missing_, expectedErr_;
+    std::string good_, goodAgain_, small_, outOfRange_, missing_, expectedErr_;
 };
 
 TEST_F(CliBadInput, ReportsEachBadFileAndGoesOn) {
@@ -173,9 +181,11 @@ TEST_F(CliBadInput, ReportsEachBadFileAndGoesOn) {
         std::string expectedOut;
     } cases[] = {
         {{"show"}, good.text + "\n" + good.text},
-        {{"show", "--format", "json"}, WithDir(good.json + good.json, dir)},
+        {{"show", "--format", "json"},
+         WithDir(good.json, dir) + WithDir(good.json, dir + "/again")},
         {{"show", "--format", "csv"},
-         kBom + std::string(kCsvHeader) + WithDir(good.csv + good.csv, dir)},
+         kBom + std::string(kCsvHeader) + WithDir(good.csv, dir) +
+             WithDir(good.csv, dir + "/again")},
         {{"export"}, ""},
     };
     for (const auto& [command, expectedOut] : cases) {
@@ -193,6 +203,7 @@ TEST_F(CliBadInput, ExportWritesOnlyWhatItDecoded) {
     RunCli(Arguments({"export"}));
 
     EXPECT_EQ(ReadFile(Dir() + "/russian sms.txt"), KnownMessages()[0].exportBytes);
+    EXPECT_EQ(ReadFile(Dir() + "/again/russian sms.txt"), KnownMessages()[0].exportBytes);
     for (const char* name : {"small.txt", "out of range.txt", "missing.txt"}) {
         EXPECT_FALSE(fs::exists(Dir() + "/" + name)) << name;
     }
@@ -214,7 +225,7 @@ TEST_F(Cli, WrongUsageExitsWithTwo) {
         {"--verbose", "show", file},
         {"find"},
         {"show"},
-        {"show", "--format", "xml", file},
+        {"show", "--format", "yaml", file},
         {"show", "--format"},
         {"show", "--output-dir", Dir(), file},
         {"export"},
@@ -273,10 +284,8 @@ TEST_F(Cli, FindListsEachFolderInSearchOrderAndReportsWhatItCannotSearch) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, "varnok-cli: cannot search \"" + Dir() +
-                           "/missing\": No such file or directory\n"
-                           "varnok-cli: cannot search \"" +
-                           file + "\": not a folder\n");
+    EXPECT_EQ(run.err, "varnok-cli: cannot search \"" + Dir() + "/missing\": " + kNoSuchFile +
+                           "\nvarnok-cli: cannot search \"" + file + "\": not a folder\n");
 }
 
 TEST_F(Cli, ExportIntoAnotherFolderMirrorsTheFoldersBeneathEachFolderArgument) {
@@ -329,9 +338,9 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
         std::string expectedErr;
     } cases[] = {
         {{"export", blocked, fine},
-         "varnok-cli: cannot write \"" + Dir() + "/blocked.txt\": Is a directory\n"},
+         "varnok-cli: cannot create \"" + Dir() + "/blocked.txt\": Is a directory\n"},
         {{"export", "--output-dir", regularFile + "/out", fine},
-         "varnok-cli: cannot create folder \"" + regularFile + "/out\": Not a directory\n"},
+         "varnok-cli: cannot create folder \"" + regularFile + "/out\": " + kNotAFolder + "\n"},
     };
     for (const auto& [arguments, expectedErr] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -345,6 +354,10 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
 }
 
 TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16, so no name holds bytes that are not UTF-8; "
+                    "names_test covers names in other scripts";
+#endif
     const KnownMessage message = KnownMessages()[1];
     const std::string cyrillic = Write("сообщение.sms", message.spec);
     // 0xFF and 0xC0 are not UTF-8: JSON, which must be UTF-8, shows each as U+FFFD.
@@ -363,6 +376,405 @@ TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
     EXPECT_EQ(exportRun.status, 0);
     EXPECT_EQ(ReadFile(Dir() + "/сообщение.txt"), message.exportBytes);
     EXPECT_EQ(ReadFile(Dir() + "/caf\xE9 \xFF\xC0.txt"), message.exportBytes);
+}
+
+// The current folder for as long as it lives.
+class InFolder {
+  public:
+    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~InFolder() { fs::current_path(saved_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    fs::path saved_;
+};
+
+std::string JsonPathOf(const std::string& path) {
+    return "{\"path\":\"" + path + "\"";
+}
+
+TEST_F(Cli, ExportRefusesTwoFilesWithOneExportAndWritesNeither) {
+    const std::vector<KnownMessage> messages = KnownMessages();
+    const std::string a = Write("phoneA/Inbox/1.sms", messages[0].spec);
+    const std::string b = Write("phoneB/Inbox/1.sms", messages[1].spec);
+    Write("phoneB/Inbox/2.sms", messages[2].spec);
+    const std::string x = Write("x/loose.sms", messages[0].spec);
+    const std::string y = Write("y/loose.sms", messages[1].spec);
+    const std::string out = Dir() + "/out";
+    const std::string before = "an export made before";
+    WriteBytes("out/Inbox/1.txt", Bytes(before.begin(), before.end()));
+
+    const CliRun run =
+        RunCli({"export", "--output-dir", out, Dir() + "/phoneA", Dir() + "/phoneB", x, y});
+
+    const auto refused = [](const std::string& path, const std::string& other,
+                            const std::string& exportPath) {
+        return "varnok-cli: cannot export \"" + path + "\": \"" + other +
+               "\" would be exported to the same file \"" + exportPath + "\"\n";
+    };
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, refused(a, b, out + "/Inbox/1.txt") + refused(b, a, out + "/Inbox/1.txt") +
+                           refused(x, y, out + "/loose.txt") + refused(y, x, out + "/loose.txt"));
+    EXPECT_EQ(ReadFile(out + "/Inbox/1.txt"), before);
+    EXPECT_FALSE(fs::exists(out + "/loose.txt"));
+    EXPECT_EQ(ReadFile(out + "/Inbox/2.txt"), messages[2].exportBytes);
+}
+
+TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
+    const KnownMessage message = KnownMessages()[0];
+    const std::string file = Write("phone/a.sms", message.spec);
+    const std::string phone = Dir() + "/phone";
+    const InFolder inDir(Dir());
+    std::vector<std::vector<std::string>> cases = {
+        {file, file},
+        {phone, file},
+        {file, phone},
+        {phone, phone + "/"},
+        {file, "phone/a.sms"},
+        {file, phone + "/./a.sms"},
+        {file, phone + "//a.sms"},
+        {file, phone + "/../phone/a.sms"},
+    };
+#ifndef _WIN32  // wine cannot make symbolic links
+    fs::create_directory_symlink(phone, Dir() + "/link");
+    cases.push_back({file, Dir() + "/link/a.sms"});
+    cases.push_back({Dir() + "/link", phone});
+#endif
+    for (const std::vector<std::string>& paths : cases) {
+        SCOPED_TRACE(::testing::PrintToString(paths));
+        std::vector<std::string> show = {"show", "--format", "json"};
+        show.insert(show.end(), paths.begin(), paths.end());
+        std::vector<std::string> exportBoth = {"export", "--output-dir", Dir() + "/out"};
+        exportBoth.insert(exportBoth.end(), paths.begin(), paths.end());
+
+        const CliRun shown = RunCli(show);
+        const CliRun exported = RunCli(exportBoth);
+
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 1) << shown.out;
+        // As first named: a folder's file as the search spells it.
+        const std::string first =
+            fs::is_directory(paths[0]) ? (fs::path(paths[0]) / "a.sms").string() : paths[0];
+        EXPECT_TRUE(shown.out.starts_with(JsonPathOf(first))) << shown.out;
+        EXPECT_EQ(shown.err, "");
+        EXPECT_EQ(exported.status, 0);
+        EXPECT_EQ(exported.err, "");
+        EXPECT_EQ(ReadFile(Dir() + "/out/a.txt"), message.exportBytes);
+    }
+}
+
+// Permissions do not bind root: CTest runs this case again as an unprivileged user
+// (cli_unprivileged).
+TEST_F(Cli, NamesEachFolderItCannotListAndExitsWithOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder permissions are POSIX modes here; wine has none";
+#else
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root; the unprivileged run covers this";
+    const KnownMessage message = KnownMessages()[0];
+    const std::string readable = Write("phone/a.sms", message.spec);
+    Write("phone/locked/b.sms", message.spec);
+    const std::string phone = Dir() + "/phone";
+    const std::string locked = phone + "/locked";
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string note =
+        "varnok-cli: cannot list folder \"" + locked + "\": Permission denied\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expectedOut;
+    } cases[] = {
+        {{"find", phone}, readable + "\n"},
+        {{"show", "--format", "json", phone}, RunCli({"show", "--format", "json", readable}).out},
+        {{"export", phone}, ""},
+        {{"find", locked}, ""},
+        {{"show", locked}, ""},
+    };
+    for (const auto& [arguments, expectedOut] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+
+        const CliRun run = RunCli(arguments);
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, expectedOut);
+        EXPECT_EQ(run.err, note);
+    }
+    EXPECT_EQ(ReadFile(phone + "/a.txt"), message.exportBytes);
+    chmod(locked.c_str(), 0755);
+#endif
+}
+
+TEST_F(Cli, FollowsNoLinkToTheSearchedFolderOrAboveItButLinksElsewhereOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine cannot make symbolic links";
+#else
+    const std::string own = Write("phone/a.sms", BackupSpec{});
+    Write("beside/o.sms", BackupSpec{});
+    Write("elsewhere/p.sms", BackupSpec{});
+    const std::string phone = Dir() + "/phone";
+    fs::create_directory_symlink("..", phone + "/up");
+    fs::create_directory_symlink("/", phone + "/top");
+    fs::create_directory_symlink(phone, phone + "/itself");
+    fs::create_directory_symlink(Dir() + "/elsewhere", phone + "/there");
+    fs::create_directory_symlink(Dir() + "/elsewhere", phone + "/there-again");
+
+    const CliRun run = RunCli({"find", phone});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(own + "\n") || run.out.ends_with(own + "\n")) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    EXPECT_NE(run.out.find("/p.sms\n"), std::string::npos) << run.out;
+#endif
+}
+
+TEST_F(Cli, MakesEachArgumentAbsoluteBeforeReadingIt) {
+    const KnownMessage message = KnownMessages()[0];
+    const std::string shortName = Write("ab", message.spec);
+    const std::string inFolder = Write("phone/c.sms", message.spec);
+    ASSERT_FALSE(fs::exists("/no"));
+    const InFolder inDir(Dir());
+
+    const CliRun shown = RunCli({"show", "--format", "json", "ab", "phone"});
+    const CliRun found = RunCli({"find", "phone"});
+    const CliRun exported = RunCli({"export", "--output-dir", "out", "phone/c.sms"});
+
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    const std::string second = shown.out.substr(shown.out.find('\n') + 1);
+    EXPECT_TRUE(shown.out.starts_with(JsonPathOf(shortName))) << shown.out;
+    EXPECT_TRUE(second.starts_with(JsonPathOf(inFolder))) << shown.out;
+    EXPECT_EQ(found.out, inFolder + "\n");
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(ReadFile(Dir() + "/out/c.txt"), message.exportBytes);
+
+    for (const std::string& missing : {std::string("no"), std::string("/no"), std::string()}) {
+        SCOPED_TRACE("'" + missing + "'");
+        const std::string named = missing == "no" ? Dir() + "/no" : missing;
+        for (const char* command : {"show", "export"}) {
+            const CliRun run = RunCli({command, missing});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err,
+                      "varnok-cli: cannot open \"" + named + "\": No such file or directory\n");
+        }
+    }
+}
+
+TEST(TerminalText, ShowsControlCharactersAndKeepsEverythingElse) {
+    const struct {
+        const char* text;
+        const char* withBreaks;
+        const char* withoutBreaks;
+    } cases[] = {
+        {"\x1b[2J", "\u241b[2J", "\u241b[2J"},
+        {"\x1b]0;title\x07", "\u241b]0;title\u2407", "\u241b]0;title\u2407"},
+        {"line\nnext\tcolumn", "line\nnext\tcolumn", "line\u240anext\u2409column"},
+        {"windows\r\nline", "windows\r\nline", "windows\u240d\u240aline"},
+        {"over\rwritten", "over\u240dwritten", "over\u240dwritten"},
+        {"del\x7f", "del\u2421", "del\u2421"},
+        {"c1 \xc2\x9b"
+         "31m",
+         "c1 \ufffd31m", "c1 \ufffd31m"},
+        {"not utf-8 \x9b\xff", "not utf-8 \x9b\xff", "not utf-8 \x9b\xff"},
+        {"Привет \u00a0\u2400", "Привет \u00a0\u2400", "Привет \u00a0\u2400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cli::ShownOnTerminal(c.text, cli::LineBreaks::Keep), c.withBreaks);
+        EXPECT_EQ(cli::ShownOnTerminal(c.text, cli::LineBreaks::Show), c.withoutBreaks);
+    }
+    EXPECT_EQ(cli::ShownOnTerminal(std::string("a\0b", 3), cli::LineBreaks::Keep), "a\u2400b");
+}
+
+TEST_F(Cli, ShowsControlCharactersOnATerminalAndSendsEveryByteElsewhere) {
+    const std::string name = "named/title\x1b]0;x\x07\nsplit.sms";
+    const std::string file = Write(name, Spec([](BackupSpec& spec) {
+                                       spec.text = testing::Ucs2(u"\x1b[2Jcleared\nnext\tcolumn");
+                                   }));
+    Bytes small = BackupSpec{}.Build();
+    small.resize(100);
+    const std::string smallFile = WriteBytes("small\x1b[31m.sms", small);
+    const std::string named = Dir() + "/named";
+    const std::string shownName = named + "/title\u241b]0;x\u2407\u240asplit.sms";
+    const std::string note = "varnok-cli: skipped \"" + smallFile + "\": 100 bytes or less\n";
+    const std::string shownNote =
+        "varnok-cli: skipped \"" + Dir() + "/small\u241b[31m.sms\": 100 bytes or less\n";
+    const cli::Terminals terminals{true, true};
+
+    const CliRun onTerminal = RunCli({"show", file, smallFile}, terminals);
+    const CliRun redirected = RunCli({"show", file, smallFile});
+    EXPECT_NE(onTerminal.out.find("\n\u241b[2Jcleared\nnext\tcolumn\n"), std::string::npos)
+        << onTerminal.out;
+    EXPECT_EQ(onTerminal.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(onTerminal.err, shownNote);
+    EXPECT_NE(redirected.out.find("\n\x1b[2Jcleared\nnext\tcolumn\n"), std::string::npos);
+    EXPECT_EQ(redirected.err, note);
+
+    EXPECT_EQ(RunCli({"find", named}, terminals).out, shownName + "\n");
+    EXPECT_EQ(RunCli({"find", named}).out, file + "\n");
+    EXPECT_EQ(RunCli({"find", "--null", named}, terminals).out, file + '\0');
+}
+
+TEST_F(Cli, FindNullEndsEachPathWithANul) {
+    const std::string first = Write("a\nb.sms", BackupSpec{});
+    const std::string second = Write("sub/c.sms", BackupSpec{});
+    std::string expected;
+    for (const std::string& path : Found(Dir()))
+        expected += path + '\0';
+    ASSERT_EQ(expected.size(), first.size() + second.size() + 2);
+
+    const CliRun run = RunCli({"find", "--null", Dir()});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(Cli, UsageErrorsNameWhatWasWrong) {
+    const std::string file = Write("a.sms", BackupSpec{});
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expectedErrStart;
+    } cases[] = {
+        {{"bogus"}, "unknown command 'bogus'; the commands are find, show and export\n"},
+        {{"bogus", file}, "unknown command 'bogus'"},
+        {{"show", "-x.sms"},
+         "unknown option '-x.sms'; a path that begins with '-' goes after '--'"},
+        {{"show", file, "--verbose"}, "unknown option '--verbose'"},
+        {{"export", "--output-dir", "", file}, "--output-dir: DIR is empty"},
+    };
+    for (const auto& [arguments, expectedErrStart] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+
+        const CliRun run = RunCli(arguments);
+
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with(expectedErrStart)) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Dir() + "/a.txt"));
+}
+
+TEST_F(Cli, TakesPathsThatBeginWithADashAfterTwoDashes) {
+    Write("-x.sms", KnownMessages()[0].spec);
+    const InFolder inDir(Dir());
+
+    const CliRun run = RunCli({"show", "--", "-x.sms"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, KnownMessages()[0].text);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Cli, GivesATimePastTheYear9999InTheExpandedFormBesideTheStoredMilliseconds) {
+    const std::string path =
+        Write("far.sms", Spec([](BackupSpec& spec) { spec.timeStampMs = 253402300800000; }));
+
+    const CliRun json = RunCli({"show", "--format", "json", path});
+    const CliRun csv = RunCli({"show", "--format", "csv", path});
+
+    EXPECT_NE(json.out.find(R"("time":"+10000-01-01T00:00:00","time_ms":253402300800000,)"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(csv.out.find(",+10000-01-01T00:00:00,253402300800000,"), std::string::npos)
+        << csv.out;
+}
+
+struct NoState {};
+
+cli::FileOutcome Numbered(std::size_t i) {
+    cli::FileOutcome outcome;
+    outcome.out = std::to_string(i);
+    return outcome;
+}
+
+cli::FileOutcome NoteOf(std::size_t i, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        cli::FileOutcome outcome;
+        outcome.note = std::to_string(i) + ": " + exception.what();
+        outcome.failed = true;
+        return outcome;
+    }
+}
+
+TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
+    constexpr std::size_t kCount = 6;
+    // Item 0 finishes only after every other item has.
+    std::latch othersDone(kCount - 1);
+    std::vector<std::string> emitted;
+
+    cli::RunInOrder<NoState>(
+        kCount, 2,
+        [&](NoState&, std::size_t i) {
+            if (i == 0)
+                othersDone.wait();
+            else
+                othersDone.count_down();
+            return Numbered(i);
+        },
+        [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome.out); }, NoteOf);
+
+    EXPECT_EQ(emitted, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+}
+
+TEST(OrderedPool, TakesNoMoreThanTheBoundAheadOfASlowEmit) {
+    constexpr unsigned kThreads = 3;
+    const std::size_t bound = cli::MaxItemsInFlight(kThreads);
+    const std::size_t count = 5 * bound;
+    std::mutex mutex;
+    std::condition_variable started;
+    std::size_t startedCount = 0;
+    std::size_t emittedCount = 0;
+    std::size_t mostInFlight = 0;
+    std::size_t emittedInOrder = 0;
+
+    cli::RunInOrder<NoState>(
+        count, kThreads,
+        [&](NoState&, std::size_t i) {
+            const std::lock_guard lock(mutex);
+            ++startedCount;
+            mostInFlight = std::max(mostInFlight, i + 1 - emittedCount);
+            started.notify_all();
+            return Numbered(i);
+        },
+        [&](const cli::FileOutcome& outcome) {
+            std::unique_lock lock(mutex);
+            // A slow reader: each item goes out only once the workers have taken all they may.
+            started.wait(lock,
+                         [&] { return startedCount >= std::min(count, emittedCount + bound); });
+            emittedInOrder += outcome.out == std::to_string(emittedCount);
+            ++emittedCount;
+        },
+        NoteOf);
+
+    EXPECT_EQ(mostInFlight, bound);
+    EXPECT_EQ(emittedInOrder, count);
+}
+
+TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        std::vector<cli::FileOutcome> emitted;
+
+        cli::RunInOrder<NoState>(
+            5, threads,
+            [](NoState&, std::size_t i) {
+                if (i == 2)
+                    throw std::runtime_error("broken");
+                return Numbered(i);
+            },
+            [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome); }, NoteOf);
+
+        ASSERT_EQ(emitted.size(), 5u);
+        for (std::size_t i = 0; i < emitted.size(); ++i) {
+            EXPECT_EQ(emitted[i].out, i == 2 ? "" : std::to_string(i));
+            EXPECT_EQ(emitted[i].note, i == 2 ? "2: broken" : "");
+            EXPECT_EQ(emitted[i].failed, i == 2);
+        }
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // text. Each comes with what varnok-cli must make of it, written out by hand from the backup
 // format.
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "reader/native_path.h"
 #include "support/backup_builder.h"
 
 namespace varnok::testing {
@@ -31,6 +33,17 @@ struct KnownMessage {
     std::string csv;          // show --format csv, DIR standing for the file's folder
 };
 
+#ifdef _WIN32
+// '"' cannot stand in a Windows name; an apostrophe needs no quoting in JSON or CSV.
+inline constexpr char kEmptyTextName[] = "empty 'text'.sms";
+inline constexpr char kEmptyTextJsonPath[] = "DIR/empty 'text'.sms";
+inline constexpr char kEmptyTextCsvPath[] = "DIR/empty 'text'.sms";
+#else
+inline constexpr char kEmptyTextName[] = "empty \"text\".sms";
+inline constexpr char kEmptyTextJsonPath[] = "DIR/empty \\\"text\\\".sms";
+inline constexpr char kEmptyTextCsvPath[] = "\"DIR/empty \"\"text\"\".sms\"";
+#endif
+
 inline std::vector<KnownMessage> KnownMessages() {
     return {
         {"russian sms.sms",
@@ -48,12 +61,14 @@ inline std::vector<KnownMessage> KnownMessages() {
          " Входящие\n sms\n +79001234567\n +79007654321\n 00:00:00 01.1.2008\n"
          "Прочитано, не заблокировано\n\nПривет, \"друг\"!\nКак дела?\n",
          R"({"path":"DIR/russian sms.sms","folder":"Входящие","sender":"+79001234567",)"
-         R"("recipient":"+79007654321","kind":"sms","time":"2008-01-01T00:00:00","read":true,)"
+         R"("recipient":"+79007654321","kind":"sms","time":"2008-01-01T00:00:00",)"
+         R"("time_ms":1199145600000,"read":true,)"
          R"("locked":false,"status":"Прочитано, не заблокировано",)"
          R"("text":"Привет, \"друг\"!\nКак дела?","part_sizes":[]})"
          "\n",
          "DIR/russian "
-         "sms.sms,Входящие,+79001234567,+79007654321,sms,2008-01-01T00:00:00,true,false,"
+         "sms.sms,Входящие,+79001234567,+79007654321,sms,2008-01-01T00:00:00,1199145600000,true,"
+         "false,"
          "\"Прочитано, не заблокировано\",\"Привет, \"\"друг\"\"!\nКак дела?\",\r\n"},
         {"mms, text and packed.sms", Spec([](BackupSpec& spec) {
              spec.folder = Ucs2(u"Исходящие");
@@ -76,14 +91,16 @@ inline std::vector<KnownMessage> KnownMessages() {
          " Исходящие\n mms\n +79001112233\n +79007654321\n 23:31:30 13.2.2009\n"
          "Не прочитано, не заблокировано\n\nФотоHello, world\n",
          R"({"path":"DIR/mms, text and packed.sms","folder":"Исходящие","sender":"+79001112233",)"
-         R"("recipient":"+79007654321","kind":"mms","time":"2009-02-13T23:31:30","read":false,)"
+         R"("recipient":"+79007654321","kind":"mms","time":"2009-02-13T23:31:30",)"
+         R"("time_ms":1234567890123,"read":false,)"
          R"("locked":false,"status":"Не прочитано, не заблокировано",)"
          R"("text":"ФотоHello, world","part_sizes":[643,646]})"
          "\n",
          "\"DIR/mms, text and "
-         "packed.sms\",Исходящие,+79001112233,+79007654321,mms,2009-02-13T23:31:30,false,false,"
+         "packed.sms\",Исходящие,+79001112233,+79007654321,mms,2009-02-13T23:31:30,1234567890123,"
+         "false,false,"
          "\"Не прочитано, не заблокировано\",\"ФотоHello, world\",643 646\r\n"},
-        {"empty \"text\".sms", Spec([](BackupSpec& spec) {
+        {kEmptyTextName, Spec([](BackupSpec& spec) {
              spec.timeStampMs = 0;
              spec.text = {};
          }),
@@ -98,13 +115,15 @@ inline std::vector<KnownMessage> KnownMessages() {
          "\r\n",
          " Входящие\n sms\n +79001234567\n +79007654321\n 00:00:00 01.1.1970\n"
          "Прочитано, не заблокировано\n\n\n",
-         R"({"path":"DIR/empty \"text\".sms","folder":"Входящие","sender":"+79001234567",)"
-         R"("recipient":"+79007654321","kind":"sms","time":"1970-01-01T00:00:00","read":true,)"
-         R"("locked":false,"status":"Прочитано, не заблокировано","text":"","part_sizes":[]})"
-         "\n",
-         "\"DIR/empty "
-         "\"\"text\"\".sms\",Входящие,+79001234567,+79007654321,sms,1970-01-01T00:00:00,true,false,"
-         "\"Прочитано, не заблокировано\",,\r\n"},
+         R"({"path":")" + std::string(kEmptyTextJsonPath) +
+             R"(","folder":"Входящие","sender":"+79001234567",)"
+             R"("recipient":"+79007654321","kind":"sms","time":"1970-01-01T00:00:00",)"
+             R"("time_ms":0,"read":true,)"
+             R"("locked":false,"status":"Прочитано, не заблокировано","text":"","part_sizes":[]})"
+             "\n",
+         kEmptyTextCsvPath +
+             std::string(",Входящие,+79001234567,+79007654321,sms,1970-01-01T00:00:00,0,true,"
+                         "false,\"Прочитано, не заблокировано\",,\r\n")},
     };
 }
 
@@ -118,7 +137,12 @@ inline std::string WithDir(std::string text, const std::string& dir) {
 }
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+#ifdef _WIN32
+    // Through the long form, which reaches paths of 260 characters and more.
+    std::ifstream file(std::filesystem::path(NativePath(path)), std::ios::binary);
+#else
+    std::ifstream file(PathFromUtf8(path), std::ios::binary);
+#endif
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();

@@ -1,36 +1,27 @@
 // libFuzzer target: any bytes as a backup file's content. A crash, a sanitizer report, or the
-// traced and untraced reads disagreeing is a finding; keep each one in tests/reader/regressions.
+// reader (with the trace or without it) disagreeing with the slow decoder written from the
+// format's steps is a finding; keep each one in tests/reader/regressions.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
 #include "reader/backup_reader.h"
-#include "reader/errors.h"
-
-namespace {
-
-bool Decode(std::span<const std::uint8_t> bytes, varnok::TraceMode trace,
-            varnok::MessageView& view) {
-    static varnok::BackupReader reader;
-    try {
-        reader.DecodeRecord(bytes, view, trace);
-        return true;
-    } catch (const varnok::Error&) {
-        return false;
-    }
-}
-
-}  // namespace
+#include "support/slow_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> bytes(data, size);
-    varnok::MessageView traced;
-    varnok::MessageView untraced;
-    const bool tracedDecoded = Decode(bytes, varnok::TraceMode::Build, traced);
-    const bool untracedDecoded = Decode(bytes, varnok::TraceMode::Skip, untraced);
-    traced.Trace.clear();
-    if (tracedDecoded != untracedDecoded || !(traced == untraced))
+    // One reader for every input, as the viewer keeps one: what a read leaves behind in the
+    // reader must not change the next read.
+    static varnok::BackupReader reader;
+    static const varnok::MessageView before{" old folder",    " old",      " old sender",
+                                            " old recipient", " old time", "old status",
+                                            "old text",       "old trace", {7, 8, 9}};
+    const std::string differences =
+        varnok::testing::DifferencesFromSlowDecoder(reader, std::span(data, size), before);
+    if (!differences.empty()) {
+        std::fprintf(stderr, "the reader and the slow decoder differ in:\n%s", differences.c_str());
         std::abort();
+    }
     return 0;
 }

@@ -1,9 +1,17 @@
 #include "reader/backup_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <memory>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#else
+#include <sys/stat.h>
+#endif
 
 #include "reader/ansi_text.h"
 #include "reader/conversions.h"
@@ -324,7 +332,9 @@ TEST_F(ReaderFiles, PassesOverFilesOf100BytesOrLess) {
     ASSERT_LE(bytes.size(), 100u);
     bytes.resize(100);
     MessageView view = StaleView();
-    EXPECT_FALSE(reader_.ShowBackupRecord(dir_.Write("100.sms", bytes), view));
+    const RecordOutcome small = reader_.ShowBackupRecord(dir_.Write("100.sms", bytes), view);
+    EXPECT_FALSE(small);
+    EXPECT_EQ(small.Reason(), PassedOver::SmallFile);
     EXPECT_EQ(view, StaleView());
 
     bytes.resize(101);
@@ -335,7 +345,9 @@ TEST_F(ReaderFiles, PassesOverFilesOf100BytesOrLess) {
 TEST_F(ReaderFiles, PassesOverPathsOfThreeCharactersOrFewerWithoutOpeningThem) {
     for (const char* path : {"", "/", "a:/", "abc"}) {
         MessageView view = StaleView();
-        EXPECT_FALSE(reader_.ShowBackupRecord(path, view)) << path;
+        const RecordOutcome outcome = reader_.ShowBackupRecord(path, view);
+        EXPECT_FALSE(outcome) << path;
+        EXPECT_EQ(outcome.Reason(), PassedOver::ShortPath) << path;
         EXPECT_EQ(view, StaleView());
     }
 }
@@ -357,10 +369,21 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
     const std::string folder = (dir_.Path() / "folder.sms").string();
     std::filesystem::create_directory(folder);
     // A pipe must be refused, not waited on: nobody will ever write to it.
+#ifdef _WIN32
+    const std::string pipe =
+        "\\\\.\\pipe\\varnok-test-" + std::to_string(::GetCurrentProcessId()) + ".sms";
+    const HANDLE server = ::CreateNamedPipeW(WideFromUtf8(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::unique_ptr<void, decltype(&::CloseHandle)> closeServer(server, ::CloseHandle);
+    const std::string noSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+#else
     const std::string pipe = (dir_.Path() / "pipe.sms").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string noSuchFile = "No such file or directory";
+#endif
     for (const auto& [path, message] :
-         {std::pair{missing, "cannot open \"" + missing + "\": No such file or directory"},
+         {std::pair{missing, "cannot open \"" + missing + "\": " + noSuchFile},
           std::pair{folder, "cannot read \"" + folder + "\": Is a directory"},
           std::pair{pipe, "cannot read \"" + pipe + "\": Not a regular file"}}) {
         MessageView view = StaleView();
@@ -374,6 +397,30 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
         EXPECT_EQ(view, StaleView());
     }
 }
+
+#ifdef _WIN32
+// The file is opened without sharing: while another program holds it open, the read fails and
+// says so instead of reading a file that may be changing.
+TEST_F(ReaderFiles, ReportsAFileThatAnotherProgramHoldsOpen) {
+    BackupSpec spec;
+    const std::string path = dir_.Write("held.sms", spec.Build());
+    const HANDLE held =
+        ::CreateFileW(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    MessageView view = StaleView();
+    try {
+        reader_.ShowBackupRecord(path, view);
+        ADD_FAILURE() << path;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(),
+                  "cannot open \"" + path + "\": " + WindowsErrorText(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(view, StaleView());
+    ::CloseHandle(held);
+    EXPECT_TRUE(reader_.ShowBackupRecord(path, view));
+}
+#endif
 
 }  // namespace
 }  // namespace varnok

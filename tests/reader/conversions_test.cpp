@@ -74,7 +74,7 @@ TEST(HexToNumber, FailsForAContributionOf2To63OrMore) {
             HexToNumber(digits);
             ADD_FAILURE() << digits << " did not fail";
         } catch (const Error& error) {
-            EXPECT_EQ(error.what(), "time stamp out of range: "s + digits);
+            EXPECT_EQ(error.what(), "hexadecimal number out of range: "s + digits);
         }
     }
     EXPECT_THROW(HexToNumber("1G"), Error);

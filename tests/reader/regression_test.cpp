@@ -1,5 +1,6 @@
 // Inputs that once went wrong, or that push the decoder to its limits: each must decode, or fail
-// with the core's own error, the same way with and without the trace.
+// with the core's own error, exactly as the slow decoder written from the format's steps does,
+// with and without the trace.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "reader/backup_reader.h"
 #include "reader/errors.h"
 #include "support/backup_builder.h"
+#include "support/slow_decoder.h"
 
 namespace varnok {
 namespace {
@@ -18,27 +20,13 @@ using testing::BackupSpec;
 using testing::Bytes;
 using testing::MmsPart;
 
-struct Outcome {
-    MessageView view;
-    std::string error;
-};
+// Every field holds something no read writes, so a field a read should leave alone shows.
+const MessageView kBefore{" old folder", " old",     " old sender", " old recipient", " old time",
+                          "old status",  "old text", "old trace",   {7, 8, 9}};
 
-Outcome DecodeWith(const Bytes& bytes, TraceMode trace) {
-    Outcome outcome;
-    try {
-        BackupReader().DecodeRecord(bytes, outcome.view, trace);
-    } catch (const Error& error) {
-        outcome.error = error.what();
-    }
-    outcome.view.Trace.clear();
-    return outcome;
-}
-
-void ExpectDecodesAlikeWithAndWithoutTrace(const Bytes& bytes) {
-    const Outcome traced = DecodeWith(bytes, TraceMode::Build);
-    const Outcome untraced = DecodeWith(bytes, TraceMode::Skip);
-    EXPECT_EQ(traced.error, untraced.error);
-    EXPECT_EQ(traced.view, untraced.view);
+void ExpectDecodesAsTheSlowDecoder(const Bytes& bytes) {
+    BackupReader reader;
+    EXPECT_EQ(testing::DifferencesFromSlowDecoder(reader, bytes, kBefore), "");
 }
 
 Bytes ReadFile(const std::filesystem::path& path) {
@@ -46,14 +34,20 @@ Bytes ReadFile(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
+// Every file kept in the regressions folder, whatever its name (a fuzzer's crash-<sha1> as it
+// is), and every sample backup file.
 TEST(Regressions, StoredInputsDecodeOrFailCleanly) {
-    for (const char* folder : {VARNOK_REGRESSION_DIR, VARNOK_SAMPLES_DIR}) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().extension() != ".sms" && entry.path().extension() != ".bin")
-                continue;
-            SCOPED_TRACE(entry.path().string());
-            ExpectDecodesAlikeWithAndWithoutTrace(ReadFile(entry.path()));
-        }
+    for (const auto& entry : std::filesystem::directory_iterator(VARNOK_REGRESSION_DIR)) {
+        if (!entry.is_regular_file() || entry.path().filename().string().starts_with("."))
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ExpectDecodesAsTheSlowDecoder(ReadFile(entry.path()));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(VARNOK_SAMPLES_DIR)) {
+        if (entry.path().extension() != ".sms")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ExpectDecodesAsTheSlowDecoder(ReadFile(entry.path()));
     }
 }
 
@@ -78,7 +72,19 @@ TEST(Regressions, ExtremeInputsDecodeOrFailCleanly) {
     shortTable.parts = {MmsPart::Text(u"a"), MmsPart::Packed("b")};
     shortTable.declaredPartCount = 255;
 
+    BackupSpec lateTimeStamp;
+    lateTimeStamp.timeStampMs = 0x8000000000000000;
+
+    // A packed run and a text that the end of the data cuts off, so both read on into the zeros.
+    BackupSpec cutOff;
+    cutOff.text.clear();
+    cutOff.parts = {MmsPart::Text(u"\u0444x\u2019"), MmsPart::Packed(std::string(90, 'q'))};
+    Bytes cutOffBytes = cutOff.Build();
+    cutOffBytes.resize(cutOffBytes.size() - 3);
+
     const Bytes cases[] = {
+        lateTimeStamp.Build(),
+        cutOffBytes,
         Bytes(BackupReader::RecordBufferSize, 0x00),
         Bytes(BackupReader::RecordBufferSize + 5000, 0xFF),
         Bytes(BackupReader::RecordBufferSize, 0x04),
@@ -89,7 +95,7 @@ TEST(Regressions, ExtremeInputsDecodeOrFailCleanly) {
         shortTable.Build(),
     };
     for (const Bytes& bytes : cases)
-        ExpectDecodesAlikeWithAndWithoutTrace(bytes);
+        ExpectDecodesAsTheSlowDecoder(bytes);
 }
 
 }  // namespace

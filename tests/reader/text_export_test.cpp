@@ -3,8 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "reader/ansi_text.h"
+#include "reader/errors.h"
+#include "support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#endif
 
 namespace varnok {
 namespace {
@@ -57,6 +69,38 @@ TEST(TextExport, FileNameReplacesTheLastThreeCharacters) {
     EXPECT_EQ(TextExportPath("/home/a/1.sms"), "/home/a/1.txt");
     EXPECT_EQ(TextExportPath("C:\\msg\\x.sms"), "C:\\msg\\x.txt");
     EXPECT_EQ(TextExportPath("abc"), "txt");
+}
+
+TEST(TextExport, WritesTheBytesReplacingAnOlderFile) {
+    testing::TempDir dir;
+    const std::string path = (dir.Path() / "a.txt").string();
+    WriteFileReplacing(path, "first, longer content");
+    WriteFileReplacing(path, "second\r\n\xFF");
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "second\r\n\xFF");
+}
+
+TEST(TextExport, ReportsAFileThatCannotBeCreatedOrWritten) {
+    testing::TempDir dir;
+    const std::string inMissingFolder = (dir.Path() / "gone" / "a.txt").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+#ifdef _WIN32
+        {inMissingFolder,
+         "cannot create \"" + inMissingFolder + "\": " + WindowsErrorText(ERROR_PATH_NOT_FOUND)},
+        {"NUL", "cannot create \"NUL\": Not a regular file"},
+#else
+        {inMissingFolder, "cannot create \"" + inMissingFolder + "\": No such file or directory"},
+        {"/dev/full", "cannot create \"/dev/full\": Not a regular file"},
+#endif
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            WriteFileReplacing(path, std::string(100000, 'x'));
+            ADD_FAILURE() << path;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
 }
 
 TEST(Windows1251ToUtf8, ConvertsEveryByteToOneCodePoint) {

@@ -1,9 +1,13 @@
 #include "search/find_backup_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -15,10 +19,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "reader/native_path.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -26,6 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
 
 class CountingProgress : public SearchProgress {
   public:
@@ -41,6 +53,15 @@ class CountingProgress : public SearchProgress {
     std::function<bool(int)> on_entry_;
 };
 
+// Each folder the search could not list, as "FOLDER: REASON".
+class CollectingReport : public UnlistableFolderReport {
+  public:
+    void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
+        folders.push_back(folder + ": " + reason);
+    }
+    std::vector<std::string> folders;
+};
+
 Paths Find(const std::string& folder, const std::string& suffix = ".sms",
            SearchProgress* progress = nullptr) {
     Paths list;
@@ -48,21 +69,49 @@ Paths Find(const std::string& folder, const std::string& suffix = ".sms",
     return list;
 }
 
+// Searches with a report and checks that it finds what a search without one finds.
+Paths FindReporting(const std::string& folder, std::vector<std::string>& unlistable,
+                    SearchProgress* progress = nullptr) {
+    Paths list;
+    CollectingReport report;
+    FindBackupFiles(folder, ".sms", list, progress, &report);
+    unlistable = report.folders;
+    return list;
+}
+
 // What the walk must produce, built from the system's own listing of each folder: depth first,
 // in listing order, by plain folders only.
 void CollectInListingOrder(const std::string& folder, Paths& found) {
-    std::vector<std::string> names;
+    // Each name, and whether it is a plain folder (not a link to one).
+    std::vector<std::pair<std::string, bool>> entries;
+#ifdef _WIN32
+    // The wide API itself, as std::filesystem here does not reach paths of 260 characters or more.
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = ::FindFirstFileW((NativePath(folder) + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const DWORD attributes = entry.dwFileAttributes;
+        entries.emplace_back(Utf8FromWide(entry.cFileName),
+                             (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                 !(attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+#else
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir)
         return;
-    while (const dirent* entry = readdir(dir.get()))
-        names.emplace_back(entry->d_name);
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string path = folder + kSeparator + entry->d_name;
+        entries.emplace_back(entry->d_name, fs::is_directory(fs::symlink_status(path)));
+    }
     dir.reset();
-    for (const std::string& name : names) {
+#endif
+    for (const auto& [name, isFolder] : entries) {
         if (name == "." || name == "..")
             continue;
-        const std::string path = folder + "/" + name;
-        if (fs::is_directory(fs::symlink_status(path))) {
+        const std::string path = folder + kSeparator + name;
+        if (isFolder) {
             CollectInListingOrder(path, found);
         } else if (name.ends_with(".sms")) {
             found.push_back(path);
@@ -70,6 +119,7 @@ void CollectInListingOrder(const std::string& folder, Paths& found) {
     }
 }
 
+#ifndef _WIN32
 std::vector<std::string> RunLines(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
@@ -84,6 +134,7 @@ std::vector<std::string> RunLines(const std::string& command) {
     }
     return lines;
 }
+#endif
 
 int Count(const Paths& paths, const std::string& path) {
     return static_cast<int>(std::count(paths.begin(), paths.end(), path));
@@ -92,16 +143,21 @@ int Count(const Paths& paths, const std::string& path) {
 class FindBackupFilesTest : public ::testing::Test {
   protected:
     void TearDown() override {
+#ifndef _WIN32
         // Folders the test locked must be opened again for the removal to reach their files.
         for (const std::string& folder : locked_)
             chmod(folder.c_str(), 0755);
+#endif
     }
 
-    std::string At(const std::string& relative) const { return root_ + "/" + relative; }
+    std::string At(std::string relative) const {
+        std::replace(relative.begin(), relative.end(), '/', kSeparator);
+        return root_ + kSeparator + relative;
+    }
 
     std::string File(const std::string& relative) const {
-        fs::create_directories(fs::path(At(relative)).parent_path());
-        std::ofstream(At(relative)) << "x";
+        fs::create_directories(PathFromUtf8(At(relative)).parent_path());
+        std::ofstream(PathFromUtf8(At(relative))) << "x";
         return At(relative);
     }
     std::string Folder(const std::string& relative) const {
@@ -109,12 +165,31 @@ class FindBackupFilesTest : public ::testing::Test {
         return At(relative);
     }
     void Link(const std::string& target, const std::string& relative) const {
+#ifdef _WIN32
+        // Windows tells links to folders from links to files when they are made.
+        if (fs::is_directory(target)) {
+            fs::create_directory_symlink(target, At(relative));
+            return;
+        }
+#endif
         fs::create_symlink(target, At(relative));
     }
+#ifdef _WIN32
+    // Making a link needs a privilege on Windows, and wine cannot make one at all.
+    bool LinksCanBeMade() const {
+        std::error_code error;
+        fs::create_directory_symlink(root_, At("link-probe"), error);
+        if (error)
+            return false;
+        fs::remove(At("link-probe"), error);
+        return true;
+    }
+#else
     void Lock(const std::string& folder) {
         locked_.push_back(folder);
         ASSERT_EQ(chmod(folder.c_str(), 0), 0);
     }
+#endif
 
     testing::TempDir dir_;
     const std::string root_ = dir_.Path().string();
@@ -139,8 +214,8 @@ TEST_F(FindBackupFilesTest, ComparesTheLastFourBytesOfTheNameExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " with suffix " + c.suffix);
         const std::string folder = Folder(std::string("case-") + std::to_string(&c - cases));
-        const std::string file = folder + "/" + c.name;
-        std::ofstream(file) << "x";
+        const std::string file = folder + kSeparator + c.name;
+        std::ofstream(PathFromUtf8(file)) << "x";
         const Paths expected = c.found ? Paths{file} : Paths{};
         EXPECT_EQ(Find(folder, c.suffix), expected);
     }
@@ -163,25 +238,85 @@ TEST_F(FindBackupFilesTest, JoinsFolderAndNameWithExactlyOneSeparator) {
     File("a.sms");
     File("sub/b.sms");
     const Paths without = Find(root_);
-    const Paths with = Find(root_ + "/");
+    const Paths with = Find(root_ + kSeparator);
 
     EXPECT_EQ(without, with);
     EXPECT_EQ(std::set<std::string>(with.begin(), with.end()),
               (std::set<std::string>{At("a.sms"), At("sub/b.sms")}));
 }
 
+TEST_F(FindBackupFilesTest, SaysWhereThePathBeneathTheSearchedFolderBegins) {
+    File("sub/b.sms");
+    std::vector<std::string> spellings = {root_, root_ + kSeparator};
+#ifdef _WIN32
+    const bool throughLink = LinksCanBeMade();
+#else
+    const bool throughLink = true;
+#endif
+    if (throughLink) {
+        Link(root_, "up");
+        spellings.push_back(At("up"));
+        spellings.push_back(At("up") + kSeparator);
+    }
+    for (const std::string& folder : spellings) {
+        SCOPED_TRACE(folder);
+        Paths list;
+        const std::size_t at = FindBackupFiles(folder, ".sms", list);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].substr(at), std::string("sub") + kSeparator + "b.sms");
+    }
+}
+
 TEST_F(FindBackupFilesTest, FindsNothingWhereNoFolderCanBeListed) {
     const std::string file = File("plain.sms");
-    const std::string cases[] = {At("missing"), file, file + "/below", "", At("missing/deeper")};
-    for (const std::string& folder : cases) {
+    const struct {
+        std::string folder;
+        std::string reason;
+    } cases[] = {
+        {At("missing"), "No such file or directory"},        {file, "Not a directory"},
+        {At("plain.sms/below"), "Not a directory"},          {"", "No such file or directory"},
+        {At("missing/deeper"), "No such file or directory"},
+    };
+    for (const auto& [folder, reason] : cases) {
         SCOPED_TRACE("folder '" + folder + "'");
-        EXPECT_EQ(Find(folder), Paths{});
+        std::vector<std::string> unlistable;
+        EXPECT_EQ(FindReporting(folder, unlistable), Paths{});
+#ifdef _WIN32
+        // The system words its reasons in its own way; the folder is what must be named.
+        ASSERT_EQ(unlistable.size(), 1u);
+        EXPECT_TRUE(unlistable[0].starts_with(folder + ": ")) << unlistable[0];
+#else
+        EXPECT_EQ(unlistable, std::vector<std::string>{folder + ": " + reason});
+#endif
     }
+}
+
+TEST_F(FindBackupFilesTest, ReportsAFolderRemovedBeforeTheSearchReachedIt) {
+    File("a.sms");
+    File("gone/b.sms");
+    File("z.sms");
+    // The first entry the search looks at is "." of the searched folder, whose listing it has
+    // read by then, "gone" included.
+    CountingProgress progress([this](int calls) {
+        if (calls == 1)
+            fs::remove_all(At("gone"));
+        return true;
+    });
+    std::vector<std::string> unlistable;
+
+    const Paths found = FindReporting(root_, unlistable, &progress);
+
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{At("a.sms"), At("z.sms")}));
+    EXPECT_EQ(unlistable, std::vector<std::string>{At("gone") + ": No such file or directory"});
 }
 
 // Permissions do not stop the superuser, so then the search runs in a helper program as an
 // unprivileged user.
 TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsNothingElse) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folders are locked here with POSIX permissions, which wine does not enforce";
+#else
     File("a.sms");
     File("locked/deep/hidden.sms");
     File("open/b.sms");
@@ -189,11 +324,17 @@ TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsN
     Lock(At("locked"));
     const std::set<std::string> expected{At("a.sms"), At("open/b.sms"), At("z.sms")};
 
+    const std::vector<std::string> lockedReported = {At("locked") + ": Permission denied"};
+
     if (geteuid() != 0) {
-        const Paths found = Find(root_);
+        std::vector<std::string> unlistable;
+        const Paths found = FindReporting(root_, unlistable);
         EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
         EXPECT_EQ(found.size(), expected.size());
-        EXPECT_EQ(Find(At("locked")), Paths{});
+        EXPECT_EQ(found, Find(root_));
+        EXPECT_EQ(unlistable, lockedReported);
+        EXPECT_EQ(FindReporting(At("locked"), unlistable), Paths{});
+        EXPECT_EQ(unlistable, lockedReported);
         return;
     }
     if (system("setpriv --version > /dev/null 2>&1") != 0)
@@ -204,10 +345,20 @@ TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsN
     fs::copy_file(VARNOK_SEARCH_PROBE, probe);
     const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + probe;
 
-    const std::vector<std::string> found = RunLines(as_nobody + " '" + root_ + "'");
+    // The probe names the folders it could not list on standard error.
+    const std::string reported =
+        dir_.Path().parent_path() / (dir_.Path().filename().string() + ".err");
+    const std::string to_reported = " 2> '" + reported + "'";
+
+    const std::vector<std::string> found = RunLines(as_nobody + " '" + root_ + "'" + to_reported);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
     EXPECT_EQ(found.size(), expected.size());
-    EXPECT_EQ(RunLines(as_nobody + " '" + At("locked") + "'"), std::vector<std::string>{});
+    EXPECT_EQ(RunLines("cat '" + reported + "'"), lockedReported);
+    EXPECT_EQ(RunLines(as_nobody + " '" + At("locked") + "'" + to_reported),
+              std::vector<std::string>{});
+    EXPECT_EQ(RunLines("cat '" + reported + "'"), lockedReported);
+    fs::remove(reported);
+#endif
 }
 
 TEST_F(FindBackupFilesTest, ListsInTheSystemsListingOrderDepthFirst) {
@@ -227,7 +378,9 @@ TEST_F(FindBackupFilesTest, ListsInTheSystemsListingOrderDepthFirst) {
     ASSERT_EQ(expected.size(), 40u + 5 * 11);
 
     EXPECT_EQ(Find(root_), expected);
+#ifndef _WIN32
     EXPECT_EQ(Find(root_), RunLines("find '" + root_ + "' -name '*.sms' ! -type d"));
+#endif
 }
 
 TEST_F(FindBackupFilesTest, TellsTheProgressAboutEveryListedEntryDotsIncluded) {
@@ -264,6 +417,10 @@ TEST_F(FindBackupFilesTest, StopsAtOnceWhenTheProgressSaysSoKeepingWhatWasFound)
 }
 
 TEST_F(FindBackupFilesTest, FollowsFolderLinksButEntersNoFolderTwice) {
+#ifdef _WIN32
+    if (!LinksCanBeMade())
+        GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
+#endif
     const std::string outside = Folder("outside");
     File("outside/o.sms");
     File("outside/sub/p.sms");
@@ -284,15 +441,42 @@ TEST_F(FindBackupFilesTest, FollowsFolderLinksButEntersNoFolderTwice) {
     int o_found = 0;
     int p_found = 0;
     for (const std::string& path : found) {
-        o_found += path.ends_with("/o.sms");
-        p_found += path.ends_with("/p.sms");
+        o_found += path.ends_with(kSeparator + std::string("o.sms"));
+        p_found += path.ends_with(kSeparator + std::string("p.sms"));
     }
     EXPECT_EQ(o_found, 1);
     EXPECT_EQ(p_found, 1);
     EXPECT_EQ(found.size(), 3u);
 }
 
+TEST_F(FindBackupFilesTest, FollowsNoLinkToTheSearchedFolderOrAFolderAboveIt) {
+#ifdef _WIN32
+    if (!LinksCanBeMade())
+        GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
+#endif
+    const std::string top = Folder("phone/top");
+    File("phone/top/a.sms");
+    File("phone/other/o.sms");
+    File("outside/p.sms");
+    Link("..", "phone/top/up");
+    Link(At("phone"), "phone/top/to-parent");
+    Link("/", "phone/top/to-the-top");
+    Link(top, "phone/top/to-itself");
+    Link(At("outside"), "phone/top/to-outside");
+    Link(root_, "outside/back-above");
+
+    const Paths found = Find(top);
+
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{At("phone/top/a.sms"), At("phone/top/to-outside/p.sms")}));
+    EXPECT_EQ(found.size(), 2u);
+}
+
 TEST_F(FindBackupFilesTest, ListsLinksThatAreNotFoldersByTheirOwnName) {
+#ifdef _WIN32
+    if (!LinksCanBeMade())
+        GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
+#endif
     const std::string target = File("target.txt");
     Folder("folder");
     Link(target, "to-file.sms");
@@ -310,6 +494,10 @@ TEST_F(FindBackupFilesTest, ListsLinksThatAreNotFoldersByTheirOwnName) {
 }
 
 TEST_F(FindBackupFilesTest, SearchesThroughALinkGivenAsTheFolder) {
+#ifdef _WIN32
+    if (!LinksCanBeMade())
+        GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
+#endif
     File("real/a.sms");
     Link(At("real"), "link");
     EXPECT_EQ(Find(At("link")), Paths{At("link/a.sms")});
@@ -338,6 +526,9 @@ TEST_F(DeepTreeTest, WalksDeeperThanTheFoldersItKeepsOpen) {
 }
 
 TEST_F(DeepTreeTest, NeedsFewDescriptorsHoweverDeepTheTree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no descriptor limit to lower";
+#else
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowest_free = dup(0);
@@ -352,9 +543,14 @@ TEST_F(DeepTreeTest, NeedsFewDescriptorsHoweverDeepTheTree) {
 
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(found, expected_);
+#endif
 }
 
 TEST_F(DeepTreeTest, AFolderReplacedDuringTheSearchContributesNothingMore) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows walk keeps each level's listing open, so a folder moved away "
+                    "while it is searched is listed to its end under the name it was found by";
+#endif
     // By this many entries the walk is far below level 5 and has closed it to save descriptors.
     CountingProgress progress([this](int calls) {
         if (calls == 300) {
@@ -366,12 +562,15 @@ TEST_F(DeepTreeTest, AFolderReplacedDuringTheSearchContributesNothingMore) {
         return true;
     });
 
-    const Paths found = Find(root_, ".sms", &progress);
+    std::vector<std::string> unlistable;
+    const Paths found = FindReporting(root_, unlistable, &progress);
 
+    EXPECT_EQ(unlistable,
+              std::vector<std::string>{At("d/d/d/d/d/d") + ": replaced during the search"});
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), found.size());
-    std::string level = root_ + "/";
+    std::string level = root_ + kSeparator;
     for (int depth = 0; depth < 5; ++depth) {
-        level += "d/";
+        level += std::string("d") + kSeparator;
         SCOPED_TRACE("level " + std::to_string(depth));
         EXPECT_EQ(Count(found, level + "z" + std::to_string(depth) + ".sms"), 1);
         EXPECT_EQ(Count(found, level + "side/s.sms"), 1);

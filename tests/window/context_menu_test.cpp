@@ -1,15 +1,18 @@
 // The found-files list's context menu: the text export and the reveal in the file manager.
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
+#include <unistd.h>
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QUrl>
 
 #include "reader/backup_reader.h"
@@ -82,11 +85,13 @@ class ContextMenuTest : public QObject, public WindowFixture {
     void menuActsOnSelectedItemNotClickedOne();
     void exportDisabledWhileNoMessageShown();
     void savingTwiceOverwrites();
-    void newOrReplacedExportRefreshesList();
+    void newExportRefreshesListOverwriteDoesNot();
     void deletedBackupFile();
     void revealSendsFileUri_data();
     void revealSendsFileUri();
     void revealWithoutFileManagerOpensFolder();
+    void nameThatIsNotUtf8ListedShownAndRevealed();
+    void menuPicturesAtTheirOwnSizes();
     void exportThatCannotBeWritten_data();
     void exportThatCannotBeWritten();
     void exportOntoLinkOrPipeIsRefused_data();
@@ -263,25 +268,31 @@ void ContextMenuTest::savingTwiceOverwrites() {
     QCOMPARE(ReadAll(Path("sub/1.txt")), ExportByCore(Path("sub/1.sms")));
 }
 
-void ContextMenuTest::newOrReplacedExportRefreshesList() {
+void ContextMenuTest::newExportRefreshesListOverwriteDoesNot() {
     Write("1.sms", BackupSpec{}.Build());
     ChooseAndWait(dir_->path(), {Path("1.sms")});
     QListView* list = List(*form_);
 
-    // A new .txt directly in the chosen folder: searched again, the selection is gone.
+    // A new .txt directly in the chosen folder: searched again, the selection stays.
     QSignalSpy refills(list->model(), &QAbstractItemModel::modelReset);
     PickFromMenu(Path("1.sms"), "N1");
     QTRY_COMPARE(refills.size(), 1);
     QTRY_VERIFY(!QApplication::overrideCursor());
-    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("1.sms")});
     QCOMPARE(ListedPaths(*form_), QStringList{Path("1.sms")});
 
-    // Replacing it puts a new file in its place, written beside it and renamed, which changes
-    // the folder too: searched again, listing the same file.
+    // Overwriting it changes no entry of the folder: no search. A change of a file's attributes
+    // afterwards makes the window look at the folder once, covering the overwrite as well.
+    QFileSystemWatcher exportWatch({Path("1.txt")});
+    QSignalSpy exportChanged(&exportWatch, &QFileSystemWatcher::fileChanged);
+    QSignalSpy checked(form_.get(), &TForm1::ChosenFolderChecked);
     PickFromMenu(Path("1.sms"), "N1");
-    QTRY_COMPARE(refills.size(), 2);
-    QTRY_VERIFY(!QApplication::overrideCursor());
-    QCOMPARE(ListedPaths(*form_), QStringList{Path("1.sms")});
+    QTRY_VERIFY(!exportChanged.isEmpty());
+    QVERIFY(QFile::setPermissions(Path("1.sms"), QFile::ReadOwner));
+    QTRY_VERIFY(!checked.isEmpty());
+    QVERIFY(!checked.last().first().toBool());
+    QCOMPARE(refills.size(), 1);
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("1.sms")});
 }
 
 void ContextMenuTest::deletedBackupFile() {
@@ -338,6 +349,44 @@ void ContextMenuTest::revealWithoutFileManagerOpensFolder() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(standIn.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     QCOMPARE(opener.opened.first(), QUrl::fromLocalFile(dir_->path()));
+}
+
+void ContextMenuTest::nameThatIsNotUtf8ListedShownAndRevealed() {
+    const QByteArray name = QFile::encodeName(dir_->path()) + "/\xcf\xf0\xe8\xe2\xe5\xf2 1251.sms";
+    const Bytes backup = BackupSpec{}.Build();
+    {
+        const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(descriptor >= 0);
+        const auto size = static_cast<ssize_t>(backup.size());
+        QCOMPARE(::write(descriptor, backup.data(), backup.size()), size);
+        ::close(descriptor);
+    }
+    const QString listed = QFile::decodeName(name);
+    ChooseAndWait(dir_->path(), {listed});
+    ClickItem(listed);
+    QCOMPARE(ShownFields(*form_).first(), QStringLiteral(" Входящие"));
+
+    fileManager_.shown.clear();
+    PickFromMenu(listed, "N2");
+    QTRY_COMPARE(fileManager_.shown.size(), 1);
+    const QString uri = fileManager_.shown.first();
+    QVERIFY2(uri.startsWith(QStringLiteral("file:///")), qPrintable(uri));
+    QCOMPARE(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1()), name);
+}
+
+void ContextMenuTest::menuPicturesAtTheirOwnSizes() {
+    const int pictureSize = Menu()->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Menu());
+    const QSize asked(pictureSize, pictureSize);
+    QCOMPARE(Action("N1")->icon().actualSize(asked), QSize(18, 21));
+    QCOMPARE(Action("N2")->icon().actualSize(asked), QSize(18, 17));
+    // The menu makes room for them.
+    Write("1.sms", BackupSpec{}.Build());
+    ChooseAndWait(dir_->path(), {Path("1.sms")});
+    ClickItem(Path("1.sms"));
+    ClickItem(Path("1.sms"), Qt::RightButton);
+    QVERIFY(Menu()->isVisible());
+    QVERIFY(Menu()->actionGeometry(Action("N1")).height() >= 21);
+    Menu()->hide();
 }
 
 void ContextMenuTest::exportThatCannotBeWritten_data() {

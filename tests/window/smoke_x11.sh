@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the viewer in a real X server and checks its window: caption, size and that it paints.
+# Starts the viewer in a real X server and checks its window: caption, size and that it paints;
+# then starts it with a folder to open and checks that the folder is the chosen one.
 set -euo pipefail
 varnok=$1
 work=$(mktemp -d)
@@ -20,6 +21,8 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM
+# Never the user's remembered folder, and nothing kept for the user either.
+export VARNOK_STATE_FILE=$work/state
 
 "$varnok" >"$work/varnok.log" 2>&1 &
 pids+=($!)
@@ -44,10 +47,26 @@ for _ in $(seq 50); do
     deviation=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
     if awk -v d="$deviation" 'BEGIN {exit !(d > 0.01)}'; then
         echo "window ${width}x${height} '$name', picture deviation $deviation"
-        exit 0
+        painted=1
+        break
     fi
     sleep 0.2
 done
-echo "the window's picture stayed blank" >&2
-cat "$work/varnok.log" >&2
+if [[ -z ${painted:-} ]]; then
+    echo "the window's picture stayed blank" >&2
+    cat "$work/varnok.log" >&2
+    exit 1
+fi
+
+# varnok FOLDER: choosing a folder makes it the process's current folder.
+folder="$work/папка с файлами"
+mkdir -p "$folder"
+"$varnok" "$folder" >"$work/varnok-folder.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ $(readlink "/proc/$!/cwd") == "$folder" ]] && { echo "started in '$folder'"; exit 0; }
+    sleep 0.2
+done
+echo "varnok FOLDER is in '$(readlink "/proc/$!/cwd")', expected '$folder'" >&2
+cat "$work/varnok-folder.log" >&2
 exit 1

@@ -19,13 +19,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "support/backup_builder.h"
+#include "window/handler_errors.h"
 #include "window/tform1.h"
 
 namespace varnok::testing {
@@ -74,6 +74,13 @@ inline QStringList ListedPaths(const TForm1& form) {
     return paths;
 }
 
+inline QStringList SelectedPaths(const TForm1& form) {
+    QStringList paths;
+    for (const QModelIndex& index : List(form)->selectionModel()->selectedIndexes())
+        paths << index.data().toString();
+    return paths;
+}
+
 inline QStringList Sorted(QStringList paths) {
     paths.sort();
     return paths;
@@ -101,28 +108,57 @@ struct ErrorBox {
     bool onlyOk = false;
 };
 
-/// Runs `action` and answers every modal box it raises with OK, as a user would. Returns the
-/// last box's content, or nothing when no box came up.
-inline std::optional<ErrorBox> AnswerErrorBox(const std::function<void()>& action) {
+/// Answers each message box with OK as soon as it is shown, as a user would.
+class MessageBoxAnswerer : public QObject {
+  public:
     std::optional<ErrorBox> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+
+    MessageBoxAnswerer() { qApp->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
         seen = ErrorBox{box->text(), box->icon() == QMessageBox::Critical,
                         box->buttons().size() == 1 && box->button(QMessageBox::Ok) != nullptr};
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-            ok->click();
-        } else {
-            box->reject();
-        }
-    });
-    poll.start();
+        // Answered once the box's own event loop runs, which is what waits for the answer.
+        QMetaObject::invokeMethod(
+            box,
+            [box] {
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                    ok->click();
+                } else {
+                    box->reject();
+                }
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+/// Runs `action` and answers every modal box it raises with OK. Returns the last box's
+/// content, or nothing when no box came up.
+inline std::optional<ErrorBox> AnswerErrorBox(const std::function<void()>& action) {
+    MessageBoxAnswerer answerer;
     action();
-    return seen;
+    return answerer.seen;
 }
+
+/// Takes the errors the window reports, in place of its message box, while it lives.
+class ReportedErrors {
+  public:
+    ReportedErrors()
+        : previous_(SetErrorReporter([this](QWidget*, const QString& text) { texts << text; })) {}
+    ~ReportedErrors() { SetErrorReporter(std::move(previous_)); }
+    ReportedErrors(const ReportedErrors&) = delete;
+    ReportedErrors& operator=(const ReportedErrors&) = delete;
+
+    QStringList texts;
+
+  private:
+    ErrorReporter previous_;
+};
 
 // An unread MMS with a text part and a packed part, from another phone folder.
 inline Bytes MixedMms() {
@@ -146,6 +182,10 @@ class WindowFixture {
     void SetUp() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
+        // Each window keeps its state in a file of its own test, never in the user's.
+        stateDir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(stateDir_->isValid());
+        qputenv("VARNOK_STATE_FILE", QFile::encodeName(StateFile()));
         form_ = std::make_unique<TForm1>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -156,7 +196,10 @@ class WindowFixture {
         // Give back what a test took away, so the folder can be removed.
         QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         dir_.reset();
+        stateDir_.reset();
     }
+
+    QString StateFile() const { return stateDir_->filePath(QStringLiteral("state")); }
 
     QString Path(const QString& relative) const { return dir_->filePath(relative); }
 
@@ -192,6 +235,7 @@ class WindowFixture {
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> stateDir_;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -1,13 +1,20 @@
 // The viewer's window, driven through its controls on Qt's offscreen platform.
 
+#include <QAccessible>
 #include <QFileSystemWatcher>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <future>
 
+#include "search/find_backup_files.h"
 #include "tests/window/window_fixture.h"
+#include "window/folder_search.h"
+#include "window/found_files_model.h"
 
 using namespace varnok::testing;
 
@@ -84,6 +91,24 @@ class WindowTest : public QObject, public WindowFixture {
     void folderThatCannotBeEntered();
     void fieldsEmptiedWhenFileCannotBeShown_data();
     void fieldsEmptiedWhenFileCannotBeShown();
+
+    void flatEditsTabOrderAndAccessibleNames();
+    void clickBelowItemsKeepsSelection();
+    void openFolder();
+    void openFile_data();
+    void openFile();
+    void pathThatCannotBeOpened_data();
+    void pathThatCannotBeOpened();
+    void dropOpensFolderOrFile();
+    void rememberedAcrossWindows_data();
+    void rememberedAcrossWindows();
+    void stateThatCannotBeKeptDoesNotHoldTheWindow();
+    void refillKeepsPlace_data();
+    void refillKeepsPlace();
+    void attributeChangesDoNotRefill();
+    void burstOfNewFilesRefillsFewTimes();
+    void folderClosedByAnotherProgramIsNotReported();
+    void hungSearchDoesNotFreezeWindow();
 };
 
 void WindowTest::init() {
@@ -286,7 +311,7 @@ void WindowTest::newFileRefreshesList() {
     Write("2.sms", MixedMms());
     QTRY_COMPARE(Sorted(ListedPaths(*form_)), Sorted({Path("1.sms"), Path("2.sms")}));
     QTRY_VERIFY(!QApplication::overrideCursor());
-    QVERIFY(List(*form_)->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("1.sms")});
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
 
     QVERIFY(QFile::remove(Path("1.sms")));
@@ -333,6 +358,11 @@ void WindowTest::folderThatCannotBeEntered() {
     QFile::setPermissions(Path("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+/// Opens `path` as the command line or a drop would.
+static bool OpenPath(TForm1& form, const QString& path) {
+    return form.Open(QFile::encodeName(path).toStdString());
+}
+
 void WindowTest::fieldsEmptiedWhenFileCannotBeShown_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");  // empty: passed over without a message
@@ -367,22 +397,380 @@ void WindowTest::fieldsEmptiedWhenFileCannotBeShown() {
     ClickItem(Path("1.sms"));
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
 
-    const auto box = AnswerErrorBox([&] { ClickItem(bad); });
+    ReportedErrors reported;
+    ClickItem(bad);
     if (kind == "small") {
-        QVERIFY(!box);
+        QVERIFY(reported.texts.isEmpty());
     } else {
-        QVERIFY(box);
-        QVERIFY(box->critical);
+        QCOMPARE(reported.texts.size(), 1);
+        const QString& text = reported.texts.first();
         if (kind != "time")
-            QVERIFY2(box->text.contains(bad), qPrintable(box->text));
+            QVERIFY2(text.contains(bad), qPrintable(text));
         if (!error.isEmpty())
-            QVERIFY2(box->text.contains(error), qPrintable(box->text));
+            QVERIFY2(text.contains(error), qPrintable(text));
     }
     QCOMPARE(ShownFields(*form_), kEmptyFields);
 
     // The next good file shows in full again.
     ClickItem(Path("1.sms"));
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
+}
+
+void WindowTest::flatEditsTabOrderAndAccessibleNames() {
+    // Flat: a one-pixel line in the same colour as the list's, square at the corners.
+    const QImage list = List(*form_)->grab().toImage();
+    const QColor line = list.pixelColor(0, 0);
+    for (const char* name : {"edt1", "edt2", "edt3", "edt4", "edt5"}) {
+        const QImage edit = Control<QLineEdit>(*form_, name)->grab().toImage();
+        const int right = edit.width() - 1;
+        const int bottom = edit.height() - 1;
+        for (const QPoint point :
+             {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom),
+              QPoint(right / 2, 0), QPoint(0, bottom / 2)}) {
+            QVERIFY2(edit.pixelColor(point) == line, name);
+        }
+    }
+
+    // The tab order leaves out the layout toggle.
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Tree(*form_)->setFocus();
+    QStringList visited;
+    for (int step = 0; step < 8; ++step) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, QStringList({"tv1", "edt1", "edt2", "edt3", "edt4", "mmo1", "edt5", "lst2"}));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tv1"));
+
+    const struct {
+        const char* control;
+        QString name;
+    } announced[] = {
+        {"edt1", QStringLiteral("Папка:")},
+        {"edt2", QStringLiteral("Тип:")},
+        {"edt3", QStringLiteral("От:")},
+        {"edt4", QStringLiteral("Кому:")},
+        {"edt5", QStringLiteral("Дата и время:")},
+        {"tv1", QStringLiteral("Папки")},
+        {"lst2", QStringLiteral("Найденные файлы")},
+    };
+    for (const auto& control : announced) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(Control<QWidget>(*form_, control.control));
+        QVERIFY2(accessible, control.control);
+        QCOMPARE(accessible->text(QAccessible::Name), control.name);
+    }
+}
+
+void WindowTest::clickBelowItemsKeepsSelection() {
+    Write("1.sms", RussianSms());
+    Write("2.sms", MixedMms());
+    ChooseAndWait(dir_->path(), {Path("1.sms"), Path("2.sms")});
+    ClickItem(Path("2.sms"));
+    QListView* list = List(*form_);
+    const QPoint below(20, list->viewport()->height() - 5);
+    QVERIFY(!list->indexAt(below).isValid());
+    ClickAt(list->viewport(), below);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("2.sms")});
+    QCOMPARE(ShownFields(*form_), MixedMmsFields().List());
+}
+
+void WindowTest::openFolder() {
+    Write("a/b/c/1.sms", RussianSms());
+    QVERIFY(OpenPath(*form_, Path("a/b")));
+    QCOMPARE(ChosenFolder(*form_), Path("a/b"));
+    QTRY_COMPARE(ListedPaths(*form_), QStringList{Path("a/b/c/1.sms")});
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(QDir::currentPath(), Path("a/b"));
+    // Expanded down to it, so that it shows.
+    QTreeView* tree = Tree(*form_);
+    for (QModelIndex parent = tree->currentIndex().parent(); parent.isValid();
+         parent = parent.parent()) {
+        QVERIFY(tree->isExpanded(parent));
+    }
+    // Also once the tree has listed the folders above it, which moves it down.
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+
+    // A trailing separator and a relative path name the same folder.
+    QVERIFY(OpenPath(*form_, Path("a/")));
+    QCOMPARE(ChosenFolder(*form_), Path("a"));
+    QVERIFY(OpenPath(*form_, QStringLiteral("b/c")));
+    QCOMPARE(ChosenFolder(*form_), Path("a/b/c"));
+}
+
+void WindowTest::openFile_data() {
+    QTest::addColumn<bool>("folderChosenBefore");
+    QTest::newRow("in another folder") << false;
+    QTest::newRow("in the folder already chosen") << true;
+}
+
+void WindowTest::openFile() {
+    QFETCH(bool, folderChosenBefore);
+    Write("a/1.sms", RussianSms());
+    Write("a/deeper/2.sms", MixedMms());
+    Write("other/3.sms", RussianSms());
+    ChooseAndWait(folderChosenBefore ? Path("a/deeper") : Path("other"),
+                  {folderChosenBefore ? Path("a/deeper/2.sms") : Path("other/3.sms")});
+    QVERIFY(OpenPath(*form_, Path("a/deeper/2.sms")));
+    QCOMPARE(ChosenFolder(*form_), Path("a/deeper"));
+    QTRY_COMPARE(SelectedPaths(*form_), QStringList{Path("a/deeper/2.sms")});
+    QCOMPARE(ShownFields(*form_), MixedMmsFields().List());
+}
+
+void WindowTest::pathThatCannotBeOpened_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("file in a missing folder") << "gone/1.sms"
+                                              << "No such file or directory";
+    QTest::newRow("folder without permission to enter") << "closed"
+                                                        << "Permission denied";
+    QTest::newRow("file in such a folder") << "closed/1.sms"
+                                           << "Permission denied";
+}
+
+void WindowTest::pathThatCannotBeOpened() {
+    QFETCH(QString, relative);
+    QFETCH(QString, reason);
+    if (reason == "Permission denied" && RunsAsRoot())
+        QSKIP("permissions do not bind root; the unprivileged run covers this");
+    Write("closed/1.sms", RussianSms());
+    Write("remembered/1.sms", RussianSms());
+    QVERIFY(QFile::setPermissions(Path("closed"), QFile::ReadOwner | QFile::WriteOwner));
+    ReportedErrors reported;
+    const QModelIndex chosenBefore = Tree(*form_)->currentIndex();
+    QVERIFY(!OpenPath(*form_, Path(relative)));
+    QCOMPARE(reported.texts.size(), 1);
+    QVERIFY2(reported.texts.first().contains(reason), qPrintable(reported.texts.first()));
+    QCOMPARE(Tree(*form_)->currentIndex(), chosenBefore);
+    QVERIFY(ListedPaths(*form_).isEmpty());
+
+    // At start the window then goes on as without a path: at the remembered folder.
+    varnok::WriteRememberedState(StateFile(),
+                                 {QFile::encodeName(Path("remembered")).toStdString(), true});
+    TForm1 started;
+    started.OpenAtStart(QFile::encodeName(Path(relative)).toStdString());
+    QCOMPARE(reported.texts.size(), 2);
+    QCOMPARE(ChosenFolder(started), Path("remembered"));
+    QTRY_COMPARE(ListedPaths(started), QStringList{Path("remembered/1.sms")});
+    QFile::setPermissions(Path("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void WindowTest::dropOpensFolderOrFile() {
+    Write("a/1.sms", RussianSms());
+    Write("b/2.sms", MixedMms());
+    const auto drop = [this](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(200, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(form_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(form_.get(), &dropped);
+        QVERIFY(dropped.isAccepted());
+    };
+    drop(Path("a"));
+    QCOMPARE(ChosenFolder(*form_), Path("a"));
+    QTRY_COMPARE(ListedPaths(*form_), QStringList{Path("a/1.sms")});
+    drop(Path("b/2.sms"));
+    QCOMPARE(ChosenFolder(*form_), Path("b"));
+    QTRY_COMPARE(SelectedPaths(*form_), QStringList{Path("b/2.sms")});
+    QCOMPARE(ShownFields(*form_), MixedMmsFields().List());
+}
+
+void WindowTest::rememberedAcrossWindows_data() {
+    QTest::addColumn<bool>("removeFolder");
+    QTest::addColumn<int>("toggles");
+    QTest::newRow("folder still there, short tree") << false << 1;
+    QTest::newRow("folder still there, tall tree") << false << 2;
+    QTest::newRow("folder removed since") << true << 1;
+}
+
+void WindowTest::rememberedAcrossWindows() {
+    QFETCH(bool, removeFolder);
+    QFETCH(int, toggles);
+    Write("chosen/1.sms", RussianSms());
+    ChooseAndWait(Path("chosen"), {Path("chosen/1.sms")});
+    for (int i = 0; i < toggles; ++i)
+        QTest::mouseClick(Control<QToolButton>(*form_, "btn3"), Qt::LeftButton);
+    QVERIFY(form_->close());
+    if (removeFolder)
+        QVERIFY(QDir(Path("chosen")).removeRecursively());
+
+    ReportedErrors reported;
+    TForm1 second;
+    second.OpenAtStart(std::nullopt);
+    QCOMPARE(Tree(second)->height(), toggles % 2 ? 150 : 420);
+    if (removeFolder) {
+        QVERIFY(!Tree(second)->currentIndex().isValid());
+    } else {
+        QCOMPARE(ChosenFolder(second), Path("chosen"));
+        QTRY_COMPARE(ListedPaths(second), QStringList{Path("chosen/1.sms")});
+    }
+    QVERIFY(reported.texts.isEmpty());
+
+    // A name that is not valid UTF-8 and holds the file's own separators is kept byte for byte.
+    const QByteArray odd = QFile::encodeName(dir_->path()) + "/kept \xff\n=%";
+    const varnok::RememberedState odds{odd.toStdString(), false};
+    varnok::WriteRememberedState(StateFile(), odds);
+    const varnok::RememberedState read = varnok::ReadRememberedState(StateFile());
+    QCOMPARE(read.folder, odds.folder);
+    QCOMPARE(read.tallTreeLayout, false);
+}
+
+void WindowTest::stateThatCannotBeKeptDoesNotHoldTheWindow() {
+    // A file stands where the state's folder would go.
+    Write("not a folder", RussianSms());
+    qputenv("VARNOK_STATE_FILE", QFile::encodeName(Path("not a folder/state")));
+    TForm1 window;
+    window.show();
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+}
+
+void WindowTest::refillKeepsPlace_data() {
+    QTest::addColumn<bool>("fileChanged");
+    QTest::newRow("shown file unchanged: not read again") << false;
+    QTest::newRow("shown file changed: read again") << true;
+}
+
+void WindowTest::refillKeepsPlace() {
+    QFETCH(bool, fileChanged);
+    QStringList paths;
+    for (int i = 0; i < 60; ++i) {
+        paths << Path(QStringLiteral("%1.sms").arg(i, 2, 10, QLatin1Char('0')));
+        Write(QFileInfo(paths.last()).fileName(), RussianSms());
+    }
+    ChooseAndWait(dir_->path(), paths);
+    QListView* list = List(*form_);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const QString top = list->indexAt(QPoint(0, 0)).data().toString();
+    const QString chosen =
+        list->indexAt(QPoint(0, 3 * varnok::FoundFilesModel::RowHeight)).data().toString();
+    const auto setChangedAt = [&chosen](const QDateTime& time) {
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QDateTime changedAt = QDateTime::currentDateTime().addDays(-1);
+    setChangedAt(changedAt);
+    ClickItem(chosen);
+    QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
+
+    // The same size and time of change, other content: read again, it would show the MMS.
+    const Bytes replacement = fileChanged ? MixedMms() : [] {
+        Bytes mms = MixedMms();
+        mms.resize(RussianSms().size(), 0);
+        return mms;
+    }();
+    QVERIFY(WriteFile(chosen, replacement));
+    setChangedAt(fileChanged ? changedAt.addSecs(60) : changedAt);
+
+    ReportedErrors reported;
+    QSignalSpy refills(list->model(), &QAbstractItemModel::modelReset);
+    Write("new.sms", RussianSms());
+    QTRY_COMPARE(refills.size(), 1);
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(ListedPaths(*form_).size(), 61);
+    QCOMPARE(SelectedPaths(*form_), QStringList{chosen});
+    QCOMPARE(list->indexAt(QPoint(0, 0)).data().toString(), top);
+    QCOMPARE(ShownFields(*form_),
+             fileChanged ? MixedMmsFields().List() : RussianSmsFields().List());
+    QVERIFY(reported.texts.isEmpty());
+}
+
+void WindowTest::attributeChangesDoNotRefill() {
+    Write("1.sms", RussianSms());
+    Write("2.sms", MixedMms());
+    ChooseAndWait(dir_->path(), {Path("1.sms"), Path("2.sms")});
+    ClickItem(Path("2.sms"));
+    QSignalSpy refills(List(*form_)->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy checked(form_.get(), &TForm1::ChosenFolderChecked);
+
+    // touch, then chmod
+    QFile file(Path("1.sms"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(QFile::setPermissions(Path("2.sms"), QFile::ReadOwner));
+    QTRY_VERIFY(!checked.isEmpty());
+    for (const QList<QVariant>& check : checked)
+        QVERIFY(!check.first().toBool());
+    QCOMPARE(refills.size(), 0);
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("2.sms")});
+}
+
+void WindowTest::burstOfNewFilesRefillsFewTimes() {
+    Write("0.sms", RussianSms());
+    ChooseAndWait(dir_->path(), {Path("0.sms")});
+    QSignalSpy refills(List(*form_)->model(), &QAbstractItemModel::modelReset);
+    const Bytes empty;
+    for (int i = 1; i <= 1000; ++i)
+        Write(QStringLiteral("%1.sms").arg(i), empty);
+    QTRY_COMPARE(ListedPaths(*form_).size(), 1001);
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    // Not once a file: the notices of a burst are gathered.
+    QVERIFY2(refills.size() <= 10, qPrintable(QString::number(refills.size())));
+}
+
+void WindowTest::folderClosedByAnotherProgramIsNotReported() {
+    Write("chosen/1.sms", RussianSms());
+    ChooseAndWait(Path("chosen"), {Path("chosen/1.sms")});
+    ClickItem(Path("chosen/1.sms"));
+    ReportedErrors reported;
+    QSignalSpy checked(form_.get(), &TForm1::ChosenFolderChecked);
+    QVERIFY(QFile::setPermissions(Path("chosen"), {}));
+    QTRY_VERIFY(!checked.isEmpty());
+    QFile::setPermissions(Path("chosen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(reported.texts.isEmpty());
+    QCOMPARE(ListedPaths(*form_), QStringList{Path("chosen/1.sms")});
+    QCOMPARE(SelectedPaths(*form_), QStringList{Path("chosen/1.sms")});
+    QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
+}
+
+void WindowTest::hungSearchDoesNotFreezeWindow() {
+    Write("hung/1.sms", RussianSms());
+    Write("small/only.sms", RussianSms());
+    // Stands in for a file system call that does not return, such as one on a hung mount.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto hangs = std::make_shared<std::atomic<bool>>(false);
+    const std::string hungFolder = QFile::encodeName(Path("hung")).toStdString();
+    const std::weak_ptr<std::atomic<bool>> workerGone = hangs;
+    form_->findChild<varnok::FolderSearch*>()->SetFinder([=](const std::string& folder,
+                                                             std::vector<std::string>& found,
+                                                             varnok::SearchProgress* progress) {
+        if (folder == hungFolder) {
+            *hangs = true;
+            released.wait();
+            found.push_back(hungFolder + "/ghost.sms");
+            return;
+        }
+        varnok::FindBackupFiles(folder, ".sms", found, progress);
+    });
+
+    ChooseFolder(*form_, Path("hung"));
+    QTRY_VERIFY(*hangs);
+    ChooseFolder(*form_, Path("small"));
+    QTRY_COMPARE(ListedPaths(*form_), QStringList{Path("small/only.sms")});
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    // The window goes on answering its user.
+    QTest::mouseClick(Control<QToolButton>(*form_, "btn3"), Qt::LeftButton);
+    QCOMPARE(Tree(*form_)->height(), 150);
+    ClickItem(Path("small/only.sms"));
+    QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
+
+    // The hung search ends after its window has gone, and touches nothing of it.
+    form_.reset();
+    hangs.reset();
+    release.set_value();
+    QTRY_VERIFY(workerGone.expired());
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,4 +1,6 @@
-// The backup file search on Linux and other POSIX systems.
+// The backup file search on Linux. It needs what Linux alone offers together: getdents64, to read
+// a folder's entries with their types in large batches, and O_PATH, to climb from a link's target
+// to the top of its file system without the right to list the folders on the way.
 //
 // The walk is a loop over an explicit stack of folders rather than recursion, so a tree of any
 // depth neither exhausts the call stack nor needs a descriptor per level, and a stop from the
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,7 @@ using search_detail::IsDotOrDotDot;
 using search_detail::NameEndsWithSuffix;
 
 constexpr char kSeparator = '/';
+constexpr char kReplaced[] = "replaced during the search";
 
 // Descriptors are a shared, limited resource (the viewer's other threads need some too): beyond
 // this many open folders the shallowest are closed, and reopened by name on the way back.
@@ -97,18 +101,26 @@ struct Entry {
 
 class Walk {
   public:
-    Walk(const std::string& suffix, std::vector<std::string>& list, SearchProgress* progress)
-        : suffix_(suffix), list_(list), progress_(progress) {
+    Walk(const std::string& folder, const std::string& suffix, std::vector<std::string>& list,
+         SearchProgress* progress, UnlistableFolderReport* unlistable)
+        : folder_(folder),
+          suffix_(suffix),
+          list_(list),
+          progress_(progress),
+          unlistable_(unlistable) {
         spare_listings_.reserve(kMaxOpenFolders);
     }
 
-    void Run(const std::string& folder) {
-        Descriptor top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    void Run() {
+        Descriptor top(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         FolderId id;
-        if (!top.IsOpen() || !ReadFolderId(top.Get(), id))
+        if (!top.IsOpen() || !ReadFolderId(top.Get(), id)) {
+            Report(folder_, errno);
             return;
+        }
         roots_.insert(id);
-        path_ = folder;
+        NoteFoldersAbove(top.Get(), id);
+        path_ = folder_;
         if (path_.back() != kSeparator)
             path_ += kSeparator;
         Push(std::move(top), id);
@@ -129,13 +141,18 @@ class Walk {
     }
 
   private:
-    static bool NextEntry(Folder& folder, Entry& entry) {
+    bool NextEntry(Folder& folder, Entry& entry) {
         if (folder.listing_next >= folder.listing_size) {
             ssize_t got;
             do {
                 got = ::getdents64(folder.descriptor.Get(), folder.listing.get(), kListingBytes);
             } while (got < 0 && errno == EINTR);
-            // A listing that fails part way, say because its folder was removed, ends there.
+            // A listing that fails part way ends there. (One whose folder was removed simply
+            // ends: the system lists a removed folder as empty.)
+            if (got < 0) {
+                const int error = errno;
+                Report(FolderPath(folders_.size() - 1), error);
+            }
             if (got <= 0)
                 return false;
             folder.listing_size = static_cast<std::size_t>(got);
@@ -210,10 +227,20 @@ class Walk {
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW);
         Descriptor opened(::openat(parent.descriptor.Get(), name, flags));
         FolderId id;
-        if (!opened.IsOpen() || !ReadFolderId(opened.Get(), id))
+        if (!opened.IsOpen() || !ReadFolderId(opened.Get(), id)) {
+            const int error = errno;
+            std::string folder(path_, 0, parent.path_length);
+            folder += name;
+            if (error == ELOOP && !through_link)
+                Report(folder, kReplaced);
+            else
+                Report(folder, error);
             return;
+        }
         if (through_link) {
-            if (IsReachedAnyway(opened.Get(), id))
+            // A folder above the searched one holds it: the link would lead out of the searched
+            // folder, over the whole file system for a link to the top, and back into it.
+            if (above_search_.contains(id) || IsReachedAnyway(opened.Get(), id))
                 return;
             roots_.insert(id);
         } else if (roots_.size() > 1 && roots_.contains(id)) {
@@ -233,20 +260,57 @@ class Walk {
     bool IsReachedAnyway(int target, const FolderId& target_id) const {
         if (roots_.contains(target_id))
             return true;
-        Descriptor current(::openat(target, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        FolderId current_id = target_id;
+        return ClimbAbove(target, target_id, [this](const FolderId& id) {
+                   return roots_.contains(id);
+               }) != Climb::ReachedTheTop;
+    }
+
+    // Notes every folder above the searched one, up to the top of its file system.
+    void NoteFoldersAbove(int top, const FolderId& top_id) {
+        ClimbAbove(top, top_id, [this](const FolderId& id) {
+            above_search_.insert(id);
+            return false;
+        });
+    }
+
+    enum class Climb { Stopped, ReachedTheTop, Failed };
+
+    // Calls `stop(id)` for each folder above `folder`, nearest first, up to the top of its file
+    // system, and ends early when it returns true.
+    template <typename Stop>
+    static Climb ClimbAbove(int folder, const FolderId& folder_id, Stop stop) {
+        Descriptor current(::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        FolderId current_id = folder_id;
         while (current.IsOpen()) {
             FolderId parent_id;
             if (!ReadFolderId(current.Get(), parent_id))
-                return true;
+                return Climb::Failed;
             if (parent_id == current_id)
-                return false;  // ".." of the top is the top itself
-            if (roots_.contains(parent_id))
-                return true;
+                return Climb::ReachedTheTop;  // ".." of the top is the top itself
+            if (stop(parent_id))
+                return Climb::Stopped;
             current = Descriptor(::openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             current_id = parent_id;
         }
-        return true;
+        return Climb::Failed;
+    }
+
+    // The folder at `depth` of the stack, as the listed paths spell it; the searched folder as
+    // given.
+    std::string FolderPath(std::size_t depth) const {
+        if (depth == 0)
+            return folder_;
+        return path_.substr(0, folders_[depth].path_length - 1);
+    }
+
+    void Report(const std::string& folder, const std::string& reason) const {
+        if (unlistable_)
+            unlistable_->OnUnlistableFolder(folder, reason);
+    }
+
+    void Report(const std::string& folder, int error) const {
+        if (unlistable_)
+            unlistable_->OnUnlistableFolder(folder, std::generic_category().message(error));
     }
 
     std::size_t OpenCount() const { return 1 + folders_.size() - first_open_; }
@@ -303,10 +367,16 @@ class Walk {
             name_.assign(path_, name_start, folder.path_length - 1 - name_start);
             Descriptor opened(::openat(at, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             FolderId id;
-            const bool same = opened.IsOpen() && ReadFolderId(opened.Get(), id) && id == folder.id;
+            const bool read = opened.IsOpen() && ReadFolderId(opened.Get(), id);
+            const bool same = read && id == folder.id;
             if (!same ||
                 (depth >= keep_from &&
                  ::lseek(opened.Get(), static_cast<off_t>(folder.resume_at), SEEK_SET) < 0)) {
+                const int error = errno;
+                if (read && !same)
+                    Report(FolderPath(depth), kReplaced);
+                else
+                    Report(FolderPath(depth), error);
                 while (folders_.size() > depth)
                     Pop();
                 first_open_ = std::min(keep_from, depth);
@@ -325,22 +395,27 @@ class Walk {
         return true;
     }
 
+    const std::string& folder_;
     const std::string& suffix_;
     std::vector<std::string>& list_;
     SearchProgress* progress_;
+    UnlistableFolderReport* unlistable_;
     std::vector<Folder> folders_;
     std::size_t first_open_ = 1;
     std::vector<std::unique_ptr<char[]>> spare_listings_;
     FolderIdSet roots_;
+    FolderIdSet above_search_;
     std::string path_;  // the deepest folder's path; each level's is a prefix of it
     std::string name_;
 };
 
 }  // namespace
 
-void FindBackupFiles(const std::string& folder, const std::string& suffix,
-                     std::vector<std::string>& list, SearchProgress* progress) {
-    Walk(suffix, list, progress).Run(folder);
+std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
+                            std::vector<std::string>& list, SearchProgress* progress,
+                            UnlistableFolderReport* unlistable) {
+    Walk(folder, suffix, list, progress, unlistable).Run();
+    return search_detail::RelativePathStart(folder, kSeparator);
 }
 
 }  // namespace varnok

@@ -1,0 +1,131 @@
+#include "cli/inputs.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "reader/backup_reader.h"
+#include "reader/native_path.h"
+#include "search/find_backup_files.h"
+
+namespace varnok::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the last part of `path`, the file's name, begins.
+std::size_t NameStart(const std::string& path) {
+    return path.size() - Utf8FromPath(PathFromUtf8(path).filename()).size();
+}
+
+// Keeps each refusal with the number of files found before it, so that it stands among them
+// where the search met the folder.
+class RefusalsAmongFound : public UnlistableFolderReport {
+  public:
+    explicit RefusalsAmongFound(const std::vector<std::string>& found) : found_(found) {}
+    void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
+        refusals.emplace_back(found_.size(),
+                              "cannot list folder " + Quoted(folder) + ": " + reason);
+    }
+    std::vector<std::pair<std::size_t, std::string>> refusals;
+
+  private:
+    const std::vector<std::string>& found_;
+};
+
+void AppendFolder(const std::string& folder, std::vector<BackupFile>& files) {
+    std::vector<std::string> found;
+    RefusalsAmongFound report(found);
+    const std::size_t beneathAt =
+        FindBackupFiles(folder, kBackupFileSuffix, found, nullptr, &report);
+    auto refusal = report.refusals.begin();
+    for (std::size_t i = 0; i <= found.size(); ++i) {
+        for (; refusal != report.refusals.end() && refusal->first == i; ++refusal)
+            files.push_back({folder, 0, std::move(refusal->second)});
+        if (i < found.size())
+            files.push_back({std::move(found[i]), beneathAt, {}});
+    }
+}
+
+// Tells the files the arguments name twice: one file is one name in one folder, whatever links
+// or "." and ".." lead to that folder. Two names of one file (a link to it, a second hard link)
+// count as two files, as each has an export of its own beside it.
+class SeenFiles {
+  public:
+    // False when `path` names a file seen before.
+    bool Insert(const std::string& path) {
+        const std::size_t nameAt = NameStart(path);
+        if (path.compare(0, nameAt, lastFolder_) != 0 || nameAt != lastFolder_.size()) {
+            lastFolder_.assign(path, 0, nameAt);
+            std::error_code error;
+            const fs::path canonical = fs::canonical(PathFromUtf8(lastFolder_), error);
+            // A folder that cannot be resolved is taken as it is spelled.
+            lastCanonical_ = error ? lastFolder_ : Utf8FromPath(canonical / "");
+        }
+        return seen_.insert(lastCanonical_ + path.substr(nameAt)).second;
+    }
+
+  private:
+    std::unordered_set<std::string> seen_;
+    std::string lastFolder_;
+    std::string lastCanonical_;
+};
+
+// Drops every file named before; a single folder argument needs no check, as the search lists
+// no path twice.
+void DropRepeatedFiles(std::vector<BackupFile>& files) {
+    SeenFiles seen;
+    std::erase_if(files, [&seen](const BackupFile& file) {
+        return file.refusal.empty() && !seen.Insert(file.path);
+    });
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& path) {
+    return '"' + path + '"';
+}
+
+bool MakeAbsolute(const std::string& argument, std::string& path, std::string& reason) {
+    if (argument.empty()) {
+        reason = std::make_error_code(std::errc::no_such_file_or_directory).message();
+        return false;
+    }
+    std::error_code error;
+    path = Utf8FromPath(fs::absolute(PathFromUtf8(argument), error));
+    if (error)
+        reason = error.message();
+    return !error;
+}
+
+std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments) {
+    std::vector<BackupFile> files;
+    for (const std::string& argument : arguments) {
+        std::string path;
+        std::string reason;
+        if (!MakeAbsolute(argument, path, reason)) {
+            files.push_back({argument, 0, "cannot open " + Quoted(argument) + ": " + reason});
+            continue;
+        }
+        switch (KindOfPath(path, reason)) {
+            case PathKind::Folder:
+                AppendFolder(path, files);
+                break;
+            case PathKind::Unreachable:
+                files.push_back({path, 0, "cannot open " + Quoted(path) + ": " + reason});
+                break;
+            case PathKind::Other: {
+                const std::size_t nameAt = NameStart(path);
+                files.push_back({std::move(path), nameAt, {}});
+                break;
+            }
+        }
+    }
+    if (arguments.size() > 1)
+        DropRepeatedFiles(files);
+    return files;
+}
+
+}  // namespace varnok::cli

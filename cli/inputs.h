@@ -1,0 +1,33 @@
+#pragma once
+// What the paths on varnok-cli's command line stand for.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace varnok::cli {
+
+/// `"path"`, as every note quotes a path.
+std::string Quoted(const std::string& path);
+
+/// A backup file to handle, or a note that stands in its place.
+struct BackupFile {
+    std::string path;  // absolute, as the argument or the search spells it
+    /// Where the part beneath the folder argument begins in `path`; for a file argument, where
+    /// its name begins. An export into another folder puts the file at that part.
+    std::size_t beneathAt = 0;
+    /// When not empty, this entry failed before anything was read, and this note says why.
+    std::string refusal;
+};
+
+/// `argument` as an absolute path: joined to the current folder when relative, with links, "."
+/// and ".." left as they are. False, with the reason in `reason`, when there is none.
+bool MakeAbsolute(const std::string& argument, std::string& path, std::string& reason);
+
+/// Every backup file the arguments name, in order: a file argument as itself, a folder argument
+/// as every backup file beneath it in search order. An argument that does not exist and a folder
+/// that cannot be listed become refusals where they stand. A file named more than once, in
+/// whatever spelling or through a folder argument, is kept where it is first named.
+std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments);
+
+}  // namespace varnok::cli

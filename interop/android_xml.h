@@ -1,0 +1,41 @@
+#pragma once
+// The restore file of the Android app "SMS Backup & Restore": one XML document, every message an
+// <sms/> element. MMS messages go in as SMS with their text.
+
+#include <cstddef>
+#include <string>
+
+#include "interop/local_time_zone.h"
+#include "interop/message_parties.h"
+#include "reader/backup_reader.h"
+#include "reader/message_view.h"
+
+namespace varnok::interop {
+
+class AndroidSmsWriter {
+  public:
+    /// Stored times are the local time of `zone`; folder names are typed by `folderTypes`.
+    AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes);
+
+    /// The declaration and the opening <smses> tag, for `count` messages.
+    static std::string DocumentStart(std::size_t count);
+    /// The closing tag.
+    static std::string DocumentEnd();
+
+    /// One message's <sms/> element on a line of its own, indented by two spaces, in UTF-8.
+    /// `body` is the text as the window shows it, line breaks as stored; `date` the stored time
+    /// converted from the zone to milliseconds since 1970 UTC; `readable_date` the stored time as
+    /// "d MMM yyyy HH:mm:ss" (1 Jan 2008 18:30:00). Characters XML 1.0 cannot carry (C0 control
+    /// characters other than tab, CR and LF) are left out. Throws Error when the time does not
+    /// convert.
+    std::string Element(const MessageView& view, const RecordFacts& facts) const;
+
+  private:
+    LocalTimeZone zone_;
+    FolderTypes folderTypes_;
+};
+
+/// "d MMM yyyy HH:mm:ss" of a stored time stamp, with English month abbreviations.
+std::string ReadableDate(std::int64_t localMs);
+
+}  // namespace varnok::interop

@@ -1,0 +1,54 @@
+#pragma once
+// The messages as conversations on one self-contained HTML page: grouped by the other party,
+// each conversation in time order, the one with the newest message first.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "interop/message_parties.h"
+#include "reader/backup_reader.h"
+#include "reader/message_view.h"
+
+namespace varnok::interop {
+
+/// One message of the page, made on any thread.
+struct ConversationEntry {
+    std::string party;  // the other party in UTF-8: the conversation it belongs to
+    std::string html;   // the message's element, everything from the file escaped
+};
+
+/// The message as the page shows it: text with its line breaks, date and time, folder, kind,
+/// read and locked marks; sent messages and drafts on the right, received ones on the left.
+ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts& facts,
+                                      const FolderTypes& folderTypes);
+
+/// Collects the messages of the page. Holds every message's element until the page is written,
+/// so it takes memory in proportion to the page.
+class ConversationPage {
+  public:
+    /// Adds a message stored at `localMs`; messages of the same time keep the order they came in.
+    void Add(ConversationEntry entry, std::int64_t localMs);
+
+    /// Writes the whole page in UTF-8: no external files, readable with scripts off, on a phone
+    /// screen and on paper; a small inline script filters the messages by typed text.
+    void Write(std::ostream& out) const;
+
+  private:
+    struct Message {
+        std::int64_t localMs;
+        std::size_t arrival;
+        std::string html;
+    };
+    struct Conversation {
+        std::string party;
+        std::vector<Message> messages;
+    };
+    std::vector<Conversation> conversations_;
+    std::unordered_map<std::string, std::size_t> byParty_;  // index into conversations_
+    std::size_t count_ = 0;
+};
+
+}  // namespace varnok::interop

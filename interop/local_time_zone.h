@@ -1,0 +1,37 @@
+#pragma once
+// The zone in which the phone kept its clock: stored time stamps are the phone's local time with
+// no zone, and formats such as the Android restore file need the moment they stand for.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace varnok::interop {
+
+class ZoneRules;
+
+class LocalTimeZone {
+  public:
+    /// "UTC", a fixed offset ("+03:00", "-0530", "+3"; at most 18 hours), or an IANA zone name
+    /// such as "Europe/Moscow". UTC and offsets never need the zone database. Throws Error naming
+    /// `name` when it is none of these or the zone is unknown.
+    static LocalTimeZone Named(std::string_view name);
+
+    /// The system's zone: the IANA name in the environment variable TZ when it holds one, else
+    /// the zone the system is set to. Throws Error when that cannot be told.
+    static LocalTimeZone System();
+
+    /// Milliseconds since 1970 UTC of the local time `localMs` (milliseconds since 1970-01-01
+    /// 00:00:00 on the zone's clock, as stored). A local time that occurs twice gives the earlier
+    /// moment; one skipped when the clock was set forward is moved forward by the length of the
+    /// gap. Throws Error when the result does not fit in 64 bits.
+    std::int64_t ToUnixMilliseconds(std::int64_t localMs) const;
+
+  private:
+    LocalTimeZone() = default;
+
+    std::shared_ptr<const ZoneRules> rules_;  // none for a fixed offset
+    std::int64_t offsetMs_ = 0;
+};
+
+}  // namespace varnok::interop

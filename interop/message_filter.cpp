@@ -1,0 +1,149 @@
+#include "interop/message_filter.h"
+
+#include <chrono>
+
+#include "interop/russian_text.h"
+#include "reader/errors.h"
+
+namespace varnok::interop {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string DigitsOf(std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (IsDigit(c))
+            digits += c;
+    }
+    return digits;
+}
+
+// The number written by exactly `count` digits at `at`, moving `at` past them.
+std::optional<int> ReadNumber(std::string_view text, std::size_t& at, std::size_t count) {
+    if (at + count > text.size())
+        return std::nullopt;
+    int number = 0;
+    for (std::size_t end = at + count; at < end; ++at) {
+        if (!IsDigit(text[at]))
+            return std::nullopt;
+        number = number * 10 + (text[at] - '0');
+    }
+    return number;
+}
+
+bool ReadSeparator(std::string_view text, std::size_t& at, std::string_view allowed) {
+    if (at >= text.size() || allowed.find(text[at]) == std::string_view::npos)
+        return false;
+    ++at;
+    return true;
+}
+
+std::optional<std::int64_t> TryParseLocalDateTime(std::string_view text) {
+    std::size_t at = 0;
+    const auto year = ReadNumber(text, at, 4);
+    const bool dateRead = year && ReadSeparator(text, at, "-");
+    const auto month = dateRead ? ReadNumber(text, at, 2) : std::nullopt;
+    const auto day = month && ReadSeparator(text, at, "-") ? ReadNumber(text, at, 2) : std::nullopt;
+    if (!day)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(*year),
+                                           std::chrono::month(static_cast<unsigned>(*month)),
+                                           std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok())
+        return std::nullopt;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (at < text.size()) {
+        const auto h = ReadSeparator(text, at, "T ") ? ReadNumber(text, at, 2) : std::nullopt;
+        const auto m = h && ReadSeparator(text, at, ":") ? ReadNumber(text, at, 2) : std::nullopt;
+        if (!m || *h > 23 || *m > 59)
+            return std::nullopt;
+        hour = *h;
+        minute = *m;
+        if (at < text.size()) {
+            const auto s = ReadSeparator(text, at, ":") ? ReadNumber(text, at, 2) : std::nullopt;
+            if (!s || *s > 59 || at != text.size())
+                return std::nullopt;
+            second = *s;
+        }
+    }
+    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+    return ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000;
+}
+
+// The criterion's text in Windows-1251 and lower case, or nullopt when no stored text holds it.
+std::optional<AnsiText> FoldedNeedle(const std::string& utf8) {
+    const auto ansi = Utf8ToWindows1251(utf8);
+    return ansi ? std::optional<AnsiText>(FoldCase(*ansi)) : std::nullopt;
+}
+
+bool ContainsFolded(std::string_view haystack, const AnsiText& foldedNeedle) {
+    return FoldCase(haystack).find(foldedNeedle) != AnsiText::npos;
+}
+
+}  // namespace
+
+std::int64_t ParseLocalDateTime(std::string_view text) {
+    const auto parsed = TryParseLocalDateTime(text);
+    if (!parsed) {
+        throw Error("not a date: \"" + std::string(text) +
+                    "\" (write it as 2008-01-31, 2008-01-31T18:30 or 2008-01-31T18:30:15)");
+    }
+    return *parsed;
+}
+
+MessageFilter::MessageFilter(const FilterCriteria& criteria) {
+    if (criteria.since)
+        sinceMs_ = ParseLocalDateTime(*criteria.since);
+    if (criteria.until)
+        untilMs_ = ParseLocalDateTime(*criteria.until);
+    if (criteria.kind) {
+        if (*criteria.kind == "sms")
+            kindByte_ = 1;
+        else if (*criteria.kind == "mms")
+            kindByte_ = 3;
+        else
+            throw Error("not a kind of message: \"" + *criteria.kind + "\" (sms or mms)");
+    }
+    if (criteria.contact) {
+        std::string digits = DigitsOf(*criteria.contact);
+        if (!digits.empty())
+            contactDigits_ = std::move(digits);
+        else if (!(contactText_ = FoldedNeedle(*criteria.contact)))
+            matchesNothing_ = true;
+    }
+    if (criteria.text && !(text_ = FoldedNeedle(*criteria.text)))
+        matchesNothing_ = true;
+    if (criteria.folder && !(folder_ = FoldedNeedle(*criteria.folder)))
+        matchesNothing_ = true;
+}
+
+bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) const {
+    if (matchesNothing_)
+        return false;
+    if (sinceMs_ && facts.TimeStampMs < *sinceMs_)
+        return false;
+    if (untilMs_ && facts.TimeStampMs >= *untilMs_)
+        return false;
+    if (kindByte_ && facts.KindByte != *kindByte_)
+        return false;
+    if (folder_ && FoldCase(ShownField(view.Folder)) != *folder_)
+        return false;
+    if (contactDigits_ &&
+        DigitsOf(ShownField(view.Sender)).find(*contactDigits_) == std::string::npos &&
+        DigitsOf(ShownField(view.Recipient)).find(*contactDigits_) == std::string::npos) {
+        return false;
+    }
+    if (contactText_ && !ContainsFolded(ShownField(view.Sender), *contactText_) &&
+        !ContainsFolded(ShownField(view.Recipient), *contactText_)) {
+        return false;
+    }
+    return !text_ || ContainsFolded(ShownText(view.Text), *text_);
+}
+
+}  // namespace varnok::interop

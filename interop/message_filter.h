@@ -1,0 +1,52 @@
+#pragma once
+// Which decoded messages to take: by time, party, text, kind and phone folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "reader/backup_reader.h"
+#include "reader/message_view.h"
+
+namespace varnok::interop {
+
+/// What the user asked for, as typed (UTF-8). Every criterion given must match.
+struct FilterCriteria {
+    std::optional<std::string> since;    // the stored time is this or later
+    std::optional<std::string> until;    // the stored time is before this
+    std::optional<std::string> contact;  // in the sender or the recipient
+    std::optional<std::string> text;     // in the text, without regard to case
+    std::optional<std::string> kind;     // "sms" or "mms"
+    std::optional<std::string> folder;   // the phone folder's name, without regard to case
+};
+
+/// Milliseconds since 1970-01-01 00:00:00 of an ISO date ("2008-01-31", midnight) or date-time
+/// ("2008-01-31T18:30", "2008-01-31 18:30:15"), read like the stored time stamps: with no zone.
+/// Throws Error naming `text` when it is neither.
+std::int64_t ParseLocalDateTime(std::string_view text);
+
+class MessageFilter {
+  public:
+    /// Throws Error naming the criterion that cannot be read.
+    explicit MessageFilter(const FilterCriteria& criteria);
+
+    /// Whether the message matches every criterion. Texts are compared as the window shows them.
+    /// A contact with digits in it is compared by digits alone: "+7 900 123" matches the sender
+    /// "+79001234567" and the recipient "7(900)123-45-67". One without digits is looked for as
+    /// text, without regard to case. A text or contact that no stored message can hold matches
+    /// nothing.
+    bool Matches(const MessageView& view, const RecordFacts& facts) const;
+
+  private:
+    std::optional<std::int64_t> sinceMs_;
+    std::optional<std::int64_t> untilMs_;
+    std::optional<std::string> contactDigits_;
+    std::optional<AnsiText> contactText_;  // in lower case
+    std::optional<AnsiText> text_;         // in lower case
+    std::optional<std::uint8_t> kindByte_;
+    std::optional<AnsiText> folder_;  // in lower case
+    bool matchesNothing_ = false;
+};
+
+}  // namespace varnok::interop

@@ -1,0 +1,105 @@
+#include "interop/russian_text.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+namespace varnok::interop {
+
+namespace {
+
+constexpr std::array<char, 256> MakeLowerCase() {
+    std::array<char, 256> lower{};
+    for (int byte = 0; byte < 256; ++byte)
+        lower[byte] = static_cast<char>(byte);
+    for (int byte = 'A'; byte <= 'Z'; ++byte)
+        lower[byte] = static_cast<char>(byte - 'A' + 'a');
+    for (int byte = 0xC0; byte <= 0xDF; ++byte)  // А-Я
+        lower[byte] = static_cast<char>(byte + 0x20);
+    lower[0xA8] = static_cast<char>(0xB8);  // Ё
+    return lower;
+}
+
+constexpr std::array<char, 256> kLowerCase = MakeLowerCase();
+
+// The code points of Windows-1251, taken from the reader's own conversion so that the two
+// directions cannot disagree.
+const std::unordered_map<char32_t, char>& BytesByCodePoint() {
+    static const std::unordered_map<char32_t, char> bytes = [] {
+        std::unordered_map<char32_t, char> map;
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string utf8 = Windows1251ToUtf8(std::string(1, static_cast<char>(byte)));
+            char32_t point = static_cast<unsigned char>(utf8[0]);
+            if (utf8.size() == 2)
+                point = (point & 0x1F) << 6 | (utf8[1] & 0x3F);
+            else if (utf8.size() == 3)
+                point = (point & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
+            map.emplace(point, static_cast<char>(byte));
+        }
+        return map;
+    }();
+    return bytes;
+}
+
+// The next code point of `text` from `at`, moving `at` past it; nullopt for a malformed sequence.
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    int continuation = 0;
+    char32_t point = 0;
+    if (lead < 0x80)
+        return lead;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuation = 1;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuation = 2;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuation = 3;
+        point = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    for (; continuation > 0; --continuation) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            return std::nullopt;
+        point = point << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    return point;
+}
+
+}  // namespace
+
+AnsiText FoldCase(std::string_view text) {
+    AnsiText folded(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        folded[i] = kLowerCase[static_cast<unsigned char>(text[i])];
+    return folded;
+}
+
+std::optional<AnsiText> Utf8ToWindows1251(std::string_view text) {
+    const auto& bytes = BytesByCodePoint();
+    AnsiText ansi;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto point = NextCodePoint(text, at);
+        if (!point)
+            return std::nullopt;
+        const auto byte = bytes.find(*point);
+        if (byte == bytes.end())
+            return std::nullopt;
+        ansi += byte->second;
+    }
+    return ansi;
+}
+
+std::string MarkupSafeUtf8(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            kept += c;
+    }
+    return Windows1251ToUtf8(kept);
+}
+
+}  // namespace varnok::interop

@@ -1,0 +1,32 @@
+#pragma once
+// The seam between the time zone handling and a zone database. Built with one of
+// zone_rules_database.cpp (the system's tz database) or zone_rules_c_runtime.cpp (no database:
+// zone names are refused and the system's zone comes from the C runtime).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace varnok::interop {
+
+/// A zone's rules for turning its local times into moments.
+class ZoneRules {
+  public:
+    virtual ~ZoneRules() = default;
+    /// The offset from UTC in milliseconds that the zone's local time `localMs` (milliseconds
+    /// since 1970-01-01 00:00:00 on the zone's clock) has. For a local time that occurs twice
+    /// (the clock was set back) the offset of the earlier moment; for one that never occurs (the
+    /// clock was set forward) the offset before the change, so the moment lies as far after the
+    /// change as the local time lies after its start. Throws Error when the rules cannot tell.
+    /// May be called from several threads at once.
+    virtual std::int64_t OffsetAt(std::int64_t localMs) const = 0;
+};
+
+/// The rules of the zone named `name` (an IANA name such as "Europe/Moscow"). Throws Error
+/// naming it when there is no such zone or no database to look it up in.
+std::shared_ptr<const ZoneRules> FindZoneRules(const std::string& name);
+
+/// The rules of the system's zone. Throws Error when the system's zone cannot be told.
+std::shared_ptr<const ZoneRules> SystemZoneRules();
+
+}  // namespace varnok::interop

@@ -1,0 +1,200 @@
+#include "reader/native_path.h"
+
+#include <system_error>
+#include <utility>
+
+#include "reader/errors.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace varnok {
+
+std::filesystem::path PathFromUtf8(std::string_view path) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+}
+
+#ifdef _WIN32
+
+namespace {
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+// The "\\?\" form's folder part: everything before the last separator, or empty at a root.
+std::wstring_view ParentOf(std::wstring_view native) {
+    const std::size_t separator = native.find_last_of(L'\\');
+    if (separator == std::wstring_view::npos || separator < kLongPrefix.size())
+        return {};
+    return native.substr(0, separator);
+}
+
+// Creates the folder, or finds one there (made perhaps by another thread a moment ago).
+bool CreateFolder(const std::wstring& folder, DWORD& error) {
+    if (::CreateDirectoryW(folder.c_str(), nullptr))
+        return true;
+    error = ::GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+        return false;
+    // A drive's root answers "access denied"; either way only a folder will do.
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    if (error == ERROR_ALREADY_EXISTS)
+        error = ERROR_DIRECTORY;
+    return false;
+}
+
+bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
+    const std::wstring folder(native);
+    if (CreateFolder(folder, error))
+        return true;
+    if (error != ERROR_PATH_NOT_FOUND)
+        return false;
+    const std::wstring_view parent = ParentOf(native);
+    return !parent.empty() && CreateFoldersNative(parent, error) && CreateFolder(folder, error);
+}
+
+}  // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+
+bool FileHandle::IsOpen() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+bool FileHandle::Close() {
+    const bool closed = !IsOpen() || ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+}
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring NativePath(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    if (wide.starts_with(kLongPrefix) || wide.starts_with(kDevicePrefix) || wide.empty())
+        return wide;
+    std::wstring full(wide.size() + MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size())
+        return wide;  // the call that uses it reports the fault
+    full.resize(length);
+    if (full.starts_with(kDevicePrefix))
+        return full;
+    if (full.starts_with(L"\\\\"))
+        return std::wstring(kLongUncPrefix) + full.substr(2);
+    return std::wstring(kLongPrefix) + full;
+}
+
+bool ShouldRetryHeldFile(int attempt, bool renaming) {
+    // A read of the start of a file, or a rename, holds it for well under a millisecond.
+    constexpr int kRetries = 20;
+    const DWORD error = ::GetLastError();
+    const bool held =
+        error == ERROR_SHARING_VIOLATION || (renaming && error == ERROR_ACCESS_DENIED);
+    if (!held || attempt >= kRetries)
+        return false;
+    ::Sleep(1);
+    ::SetLastError(error);
+    return true;
+}
+
+std::string WindowsErrorText(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring_view text(buffer, length);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                             text.back() == L'.')) {
+        text.remove_suffix(1);
+    }
+    std::string utf8 = text.empty() ? "Windows error " + std::to_string(code) : Utf8FromWide(text);
+    ::LocalFree(buffer);
+    return utf8;
+}
+
+PathKind KindOfPath(const std::string& path, std::string& reason) {
+    const DWORD attributes = ::GetFileAttributesW(NativePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        reason = WindowsErrorText(::GetLastError());
+        return PathKind::Unreachable;
+    }
+    // A link or junction to a folder carries the folder attribute itself; one whose target is
+    // gone is no folder.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const HANDLE folder = ::CreateFileW(
+            NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder == INVALID_HANDLE_VALUE) {
+            reason = WindowsErrorText(::GetLastError());
+            return PathKind::Unreachable;
+        }
+        ::CloseHandle(folder);
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::Other;
+}
+
+void CreateFolders(const std::string& path) {
+    const std::wstring native = NativePath(path);
+    DWORD error = ERROR_PATH_NOT_FOUND;
+    if (native.empty() || !CreateFoldersNative(native, error))
+        throw FileError("cannot create folder", path, WindowsErrorText(error));
+}
+
+#else
+
+PathKind KindOfPath(const std::string& path, std::string& reason) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);
+    if (error) {
+        reason = error.message();
+        return PathKind::Unreachable;
+    }
+    return std::filesystem::is_directory(status) ? PathKind::Folder : PathKind::Other;
+}
+
+void CreateFolders(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(PathFromUtf8(path), error);
+    if (error)
+        throw FileError("cannot create folder", path, error.message());
+}
+
+#endif
+
+}  // namespace varnok

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""The fixture page of the conversation tests: a few backup files whose texts and names hold
+markup, quotes, Russian text and line breaks, and the page varnok-cli makes of them.
+
+usage: conversation_page.py VARNOK_CLI FOLDER   writes FOLDER/backups/*.sms and FOLDER/page.html
+"""
+
+import json
+import pathlib
+import subprocess
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "samples"))
+from make_samples import SAMPLES, backup  # noqa: E402
+
+DAY = 86_400_000
+START = 1199145600000  # 2008-01-01 00:00:00
+
+FIXTURES = dict(SAMPLES)
+FIXTURES.update({
+    "script.sms": backup("Входящие", 1, START + DAY, "<script>alert(1)</script>", "+79007654321",
+                         1, "<script>document.body.innerHTML = 'gone'</script>"),
+    "markup.sms": backup("Inbox", 1, START + 2 * DAY, "+79001234567", "+79007654321", 0,
+                         "<b>not bold</b> &amp; & \"quotes\" 'single' </li></ol>"),
+    "reply.sms": backup("Отправленные", 1, START + 3 * DAY, "+79007654321", "+79001234567", 1,
+                        "Ответ на три строки:\nвторая\r\nтретья"),
+    "long.sms": backup("Отправленные", 1, START + 4 * DAY, "+79007654321", "+79001234567", 1,
+                       "Длинное сообщение без единого пробела " + "оченьдлинноеслово" * 20),
+})
+
+
+def make(varnok_cli, folder):
+    """Writes the backup files and the page; returns the page's path and every message's text,
+    as varnok-cli's JSON gives them."""
+    folder = pathlib.Path(folder)
+    backups = folder / "backups"
+    backups.mkdir(parents=True, exist_ok=True)
+    for name, content in FIXTURES.items():
+        (backups / name).write_bytes(content)
+    page = folder / "page.html"
+    with open(page, "wb") as out:
+        subprocess.run([varnok_cli, "show", "--format", "html", str(backups)], stdout=out,
+                       check=True)
+    shown = subprocess.run([varnok_cli, "show", "--format", "json", str(backups)],
+                           stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
+    texts = [json.loads(line)["text"] for line in shown.splitlines()]
+    return page, texts
+
+
+if __name__ == "__main__":
+    print(make(sys.argv[1], sys.argv[2])[0])

@@ -1,0 +1,155 @@
+#include "interop/message_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interop/russian_text.h"
+#include "message_fixtures.h"
+#include "reader/errors.h"
+
+namespace varnok::interop {
+namespace {
+
+using testing::DecodedMessage;
+using testing::Message;
+using testing::MessageFields;
+
+FilterCriteria Criteria(void (*change)(FilterCriteria&)) {
+    FilterCriteria criteria;
+    change(criteria);
+    return criteria;
+}
+
+struct FilterCase {
+    const char* name;
+    FilterCriteria criteria;
+    DecodedMessage message;
+    bool matches;
+};
+
+std::vector<FilterCase> Cases() {
+    const DecodedMessage plain = Message([](MessageFields&) {});  // 2008-01-01 00:00:00
+    const DecodedMessage russian = Message([](MessageFields& m) {
+        m.text = "Ёлка в СЕМЬ у метро\nЖДУ";
+        m.folder = "Отправленные";
+        m.sender = "MTS Info";
+        m.recipient = "8 (900) 123-45-67";
+    });
+    const DecodedMessage mms = Message([](MessageFields& m) {
+        m.kind = "mms";
+        m.text = "Фото";
+        m.timeStampMs = 1199232000000;  // 2008-01-02 00:00:00
+    });
+    const DecodedMessage zeroInText =
+        Message([](MessageFields& m) { m.text = std::string("shown") + '\0' + "hidden"; });
+    return {
+        {"nothing asked", {}, plain, true},
+        {"since: the same moment", Criteria([](FilterCriteria& c) { c.since = "2008-01-01"; }),
+         plain, true},
+        {"since: a second later",
+         Criteria([](FilterCriteria& c) { c.since = "2008-01-01T00:00:01"; }), plain, false},
+        {"until: the same moment is left out",
+         Criteria([](FilterCriteria& c) { c.until = "2008-01-01 00:00"; }), plain, false},
+        {"until: a second later",
+         Criteria([](FilterCriteria& c) { c.until = "2008-01-01T00:00:01"; }), plain, true},
+        {"until: midnight of the next day is left out", Criteria([](FilterCriteria& c) {
+             c.since = "2007-12-31";
+             c.until = "2008-01-02";
+         }),
+         mms, false},
+        {"kind sms", Criteria([](FilterCriteria& c) { c.kind = "sms"; }), plain, true},
+        {"kind sms, an mms", Criteria([](FilterCriteria& c) { c.kind = "sms"; }), mms, false},
+        {"kind mms", Criteria([](FilterCriteria& c) { c.kind = "mms"; }), mms, true},
+        {"text in another case, Latin", Criteria([](FilterCriteria& c) { c.text = "PRIV"; }),
+         Message([](MessageFields& m) { m.text = "privet"; }), true},
+        {"text in another case, Russian with Ё",
+         Criteria([](FilterCriteria& c) { c.text = "ёЛКА в семь"; }), russian, true},
+        {"text across a line break", Criteria([](FilterCriteria& c) { c.text = "метро\nжду"; }),
+         russian, true},
+        {"Е is not Ё", Criteria([](FilterCriteria& c) { c.text = "елка"; }), russian, false},
+        {"text after a character of code 0 is not shown",
+         Criteria([](FilterCriteria& c) { c.text = "hidden"; }), zeroInText, false},
+        {"text no message can hold", Criteria([](FilterCriteria& c) { c.text = "日本"; }), plain,
+         false},
+        {"contact digits with spaces and plus",
+         Criteria([](FilterCriteria& c) { c.contact = "+7 900 123"; }), plain, true},
+        {"contact digits in the recipient",
+         Criteria([](FilterCriteria& c) { c.contact = "765-43-21"; }), plain, true},
+        {"contact digits across punctuation",
+         Criteria([](FilterCriteria& c) { c.contact = "900 1234567"; }), russian, true},
+        {"contact digits that are not there",
+         Criteria([](FilterCriteria& c) { c.contact = "+7 901"; }), plain, false},
+        {"contact without digits, any case", Criteria([](FilterCriteria& c) { c.contact = "mts"; }),
+         russian, true},
+        {"contact without digits not there",
+         Criteria([](FilterCriteria& c) { c.contact = "beeline"; }), russian, false},
+        {"folder in another case", Criteria([](FilterCriteria& c) { c.folder = "отправленные"; }),
+         russian, true},
+        {"folder is the whole name", Criteria([](FilterCriteria& c) { c.folder = "Отправлен"; }),
+         russian, false},
+        {"all given must match", Criteria([](FilterCriteria& c) {
+             c.folder = "входящие";
+             c.kind = "mms";
+             c.text = "фото";
+             c.since = "2008-01-02";
+         }),
+         mms, true},
+        {"one of them fails", Criteria([](FilterCriteria& c) {
+             c.folder = "входящие";
+             c.kind = "mms";
+             c.text = "видео";
+         }),
+         mms, false},
+    };
+}
+
+TEST(MessageFilter, MatchesTheTable) {
+    for (const FilterCase& test : Cases()) {
+        SCOPED_TRACE(test.name);
+        const MessageFilter filter(test.criteria);
+        EXPECT_EQ(filter.Matches(test.message.view, test.message.facts), test.matches);
+    }
+}
+
+TEST(MessageFilter, RefusesCriteriaItCannotRead) {
+    const FilterCriteria bad[] = {
+        Criteria([](FilterCriteria& c) { c.since = "2008-13-01"; }),
+        Criteria([](FilterCriteria& c) { c.since = "2008-02-30"; }),
+        Criteria([](FilterCriteria& c) { c.until = "2008-1-1"; }),
+        Criteria([](FilterCriteria& c) { c.until = "2008-01-01T24:00"; }),
+        Criteria([](FilterCriteria& c) { c.until = "2008-01-01T12"; }),
+        Criteria([](FilterCriteria& c) { c.until = "2008-01-01T12:00:00Z"; }),
+        Criteria([](FilterCriteria& c) { c.until = "yesterday"; }),
+        Criteria([](FilterCriteria& c) { c.kind = "fax"; }),
+    };
+    for (const FilterCriteria& criteria : bad)
+        EXPECT_THROW(MessageFilter{criteria}, Error);
+}
+
+TEST(MessageFilter, ParsesDatesAsStoredTimes) {
+    EXPECT_EQ(ParseLocalDateTime("1970-01-01"), 0);
+    EXPECT_EQ(ParseLocalDateTime("2008-01-01"), 1199145600000);
+    EXPECT_EQ(ParseLocalDateTime("2009-02-13T23:31:30"), 1234567890000);
+    EXPECT_EQ(ParseLocalDateTime("2009-02-13 23:31"), 1234567860000);
+    EXPECT_EQ(ParseLocalDateTime("2008-02-29"), 1204243200000);
+}
+
+TEST(RussianText, FoldsCaseOfLatinAndRussianLetters) {
+    const std::string upper = "ABCXYZ АБВЭЮЯ Ё 123 !?";
+    const std::string lower = "abcxyz абвэюя ё 123 !?";
+    EXPECT_EQ(FoldCase(*Utf8ToWindows1251(upper)), *Utf8ToWindows1251(lower));
+    EXPECT_EQ(FoldCase(*Utf8ToWindows1251(lower)), *Utf8ToWindows1251(lower));
+}
+
+TEST(RussianText, ConvertsUtf8ToWindows1251OrSaysItCannot) {
+    EXPECT_EQ(Utf8ToWindows1251("Aя Ёё€№"), AnsiText("A\xFF \xA8\xB8\x88\xB9"));
+    EXPECT_EQ(Utf8ToWindows1251(""), AnsiText());
+    EXPECT_EQ(Utf8ToWindows1251("日本"), std::nullopt);
+    EXPECT_EQ(Utf8ToWindows1251("\xD0"), std::nullopt);      // cut short
+    EXPECT_EQ(Utf8ToWindows1251("\xC0\x80"), std::nullopt);  // overlong
+}
+
+}  // namespace
+}  // namespace varnok::interop
