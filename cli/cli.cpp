@@ -198,7 +198,7 @@ FileOutcome ExportFile(Worker& worker, const BackupFile& file,
         const std::string exportPath = ExportPathOf(file, outputDir);
         if (outputDir)
             MakeFolderOf(worker, exportPath);
-        WriteTextExport(exportPath, ComposeTextExport(worker.view));
+        WriteFileReplacing(exportPath, ComposeTextExport(worker.view));
     } catch (const std::exception& error) {
         outcome.note = error.what();
         outcome.failed = true;

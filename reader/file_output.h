@@ -6,9 +6,37 @@
 
 namespace varnok {
 
-/// Makes `bytes` the whole content of the file at `path`, replacing a regular file of that name.
-/// Throws FileError naming the path and the system's reason when the file cannot be created or
-/// written in full.
+/// Makes `bytes` the whole content of the regular file at `path`, new or replaced; when anything
+/// fails, whatever stood at `path` stays as it was and no file of this call is left behind.
+///
+/// A name not taken yet is created at once, exclusively (never through a link), and removed
+/// again when writing fails. An existing file is replaced whole: the bytes are first written in
+/// full to a new file of a unique hidden name beside it (same folder, ending in ".tmp"), which
+/// is then renamed over `path` in one step, so who opens `path` finds either the old file or the
+/// new one, never a part. A new file gets the permissions a new file normally gets (0666 less
+/// the umask); a replaced file keeps its permission bits, so an export the user made private
+/// stays private.
+///
+/// What stands at `path` is looked at, never opened, and refused when it is
+/// - a symbolic link (to anything, or dangling): "Is a symbolic link"; the link and what it
+///   points at stay as they are;
+/// - a folder: "Is a directory"; a pipe, device or socket: "Not a regular file", without ever
+///   waiting on it;
+/// - a regular file the caller may not write, also by its permission bits alone, so that a
+///   read-only file is kept even for root: "Permission denied".
+/// A regular file with other hard links is replaced under this name only; its other names keep
+/// the old content.
+///
+/// More bytes than the file size limit (RLIMIT_FSIZE) allows fail with "File too large", as
+/// does any other write error (a full disk), and never raise SIGXFSZ. The data is not flushed to
+/// the disk before the rename (no fsync), as with `cp`: writing thousands of exports must stay
+/// as fast as copying them.
+///
+/// Throws FileError naming `path` and the reason, with the action "cannot create" for what
+/// stands at `path` and for making the new file (`cannot create "/home/a/1.txt": Not a regular
+/// file`), "cannot write" for writing and renaming it (`cannot write "/home/a/1.txt": File too
+/// large`). On Windows the same holds but for the permission bits, and the new file is flushed
+/// to the disk before it is renamed.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace varnok

@@ -1,7 +1,5 @@
 #include "reader/text_export.h"
 
-#include "reader/file_output.h"
-
 namespace varnok {
 
 namespace {
@@ -48,10 +46,6 @@ std::string TextExportPath(std::string_view backupPath) {
     std::string path(backupPath.substr(0, backupPath.size() - 3));
     path += "txt";
     return path;
-}
-
-void WriteTextExport(const std::string& path, std::string_view bytes) {
-    WriteFileReplacing(path, bytes);
 }
 
 }  // namespace varnok

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "reader/file_output.h"  // an export is written with WriteFileReplacing
 #include "reader/message_view.h"
 
 namespace varnok {
@@ -17,9 +18,5 @@ AnsiText ComposeTextExport(const MessageView& view);
 /// The export's file name: `backupPath` with its last three characters replaced by "txt".
 /// Requires a path of at least three characters.
 std::string TextExportPath(std::string_view backupPath);
-
-/// Writes `bytes` to the file at `path`, replacing any file of that name. Throws FileError
-/// naming the path and the system's reason when it cannot be created or written in full.
-void WriteTextExport(const std::string& path, std::string_view bytes);
 
 }  // namespace varnok

@@ -446,7 +446,7 @@ void TForm1::N1Click() {
     const std::optional<std::string> path = SelectedPath();
     if (!path || path != shownPath_)
         return;
-    varnok::WriteTextExport(varnok::TextExportPath(*path), varnok::ComposeTextExport(view_));
+    varnok::WriteFileReplacing(varnok::TextExportPath(*path), varnok::ComposeTextExport(view_));
 }
 
 void TForm1::N2Click() {

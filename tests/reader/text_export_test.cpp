@@ -74,8 +74,8 @@ TEST(TextExport, FileNameReplacesTheLastThreeCharacters) {
 TEST(TextExport, WritesTheBytesReplacingAnOlderFile) {
     testing::TempDir dir;
     const std::string path = (dir.Path() / "a.txt").string();
-    WriteTextExport(path, "first, longer content");
-    WriteTextExport(path, "second\r\n\xFF");
+    WriteFileReplacing(path, "first, longer content");
+    WriteFileReplacing(path, "second\r\n\xFF");
     std::ifstream file(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "second\r\n\xFF");
 }
@@ -90,12 +90,12 @@ TEST(TextExport, ReportsAFileThatCannotBeCreatedOrWritten) {
         {"NUL", "cannot create \"NUL\": Not a regular file"},
 #else
         {inMissingFolder, "cannot create \"" + inMissingFolder + "\": No such file or directory"},
-        {"/dev/full", "cannot write \"/dev/full\": No space left on device"},
+        {"/dev/full", "cannot create \"/dev/full\": Not a regular file"},
 #endif
     };
     for (const auto& [path, message] : cases) {
         try {
-            WriteTextExport(path, std::string(100000, 'x'));
+            WriteFileReplacing(path, std::string(100000, 'x'));
             ADD_FAILURE() << path;
         } catch (const FileError& error) {
             EXPECT_EQ(error.what(), message);

@@ -1,6 +1,7 @@
 // The found-files list's context menu: the text export and the reveal in the file manager.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QAction>
 #include <QDBusConnection>
@@ -93,6 +94,8 @@ class ContextMenuTest : public QObject, public WindowFixture {
     void menuPicturesAtTheirOwnSizes();
     void exportThatCannotBeWritten_data();
     void exportThatCannotBeWritten();
+    void exportOntoLinkOrPipeIsRefused_data();
+    void exportOntoLinkOrPipeIsRefused();
 
   private:
     QMenu* Menu() const { return Control<QMenu>(*form_, "pm1"); }
@@ -425,6 +428,48 @@ void ContextMenuTest::exportThatCannotBeWritten() {
     QCOMPARE(ReadAll(Path("closed/1.sms")), backup);
     if (byPermission)
         QVERIFY(!QFile::exists(Path("closed/1.txt")));
+}
+
+void ContextMenuTest::exportOntoLinkOrPipeIsRefused_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("symbolic link to the backup file") << false << "Is a symbolic link";
+    QTest::newRow("FIFO, which nobody reads") << true << "Not a regular file";
+}
+
+void ContextMenuTest::exportOntoLinkOrPipeIsRefused() {
+    QFETCH(bool, pipe);
+    QFETCH(QString, reason);
+    // Made before the folder is chosen, so that the list is not searched again meanwhile.
+    Write("hostile/1.sms", BackupSpec{}.Build());
+    if (pipe)
+        QCOMPARE(mkfifo(QFile::encodeName(Path("hostile/1.txt")).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("1.sms"), Path("hostile/1.txt")));
+    const QByteArray backup = ReadAll(Path("hostile/1.sms"));
+    const QDir folder(Path("hostile"));
+    const auto entries = [&folder] {
+        return folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    ChooseAndWait(Path("hostile"), {Path("hostile/1.sms")});
+    ClickItem(Path("hostile/1.sms"));
+    const QStringList fields = ShownFields(*form_);
+
+    const auto box = AnswerErrorBox([this] { PickFromMenu(Path("hostile/1.sms"), "N1"); });
+    QVERIFY(box);
+    QVERIFY(box->critical);
+    QVERIFY2(box->text.contains(Path("hostile/1.txt")), qPrintable(box->text));
+    QVERIFY2(box->text.contains(reason), qPrintable(box->text));
+    QCOMPARE(ShownFields(*form_), fields);
+    QCOMPARE(ListedPaths(*form_), QStringList{Path("hostile/1.sms")});
+    QCOMPARE(ReadAll(Path("hostile/1.sms")), backup);
+    const QFileInfo exportPath(Path("hostile/1.txt"));
+    QCOMPARE(exportPath.isSymLink(), !pipe);
+    if (!pipe)
+        QCOMPARE(exportPath.symLinkTarget(), Path("hostile/1.sms"));
+    QCOMPARE(entries(), before);
 }
 
 QTEST_MAIN(ContextMenuTest)
