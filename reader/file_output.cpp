@@ -172,6 +172,22 @@ class NewFile {
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
+    /// Creates a file without a name in the target's folder, which PutInPlace names once it is
+    /// complete, so that the name never shows a part of it; false where the file system has no
+    /// such files.
+    bool TryCreateUnnamed() {
+        const std::size_t separator = target_.rfind('/');
+        const std::string folder = separator == std::string::npos ? std::string(".")
+                                   : separator == 0               ? std::string("/")
+                                                                  : target_.substr(0, separator);
+        descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0)
+            return true;
+        if (errno == EOPNOTSUPP || errno == EISDIR)  // EISDIR: a kernel that predates them
+            return false;
+        ThrowFileError(kCreate, target_);
+    }
+
     /// Creates the file `path`, which must not exist in any form, not even as a link; false when
     /// something of that name does.
     bool TryCreate(const std::string& path) {
@@ -220,6 +236,15 @@ class NewFile {
     }
 
     void PutInPlace() {
+        if (path_.empty()) {
+            // The unnamed file takes the name, which fails when anything has taken it meanwhile.
+            const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) !=
+                0) {
+                ThrowFileError(kCreate, target_);
+            }
+            path_ = target_;
+        }
         const int descriptor = descriptor_;
         descriptor_ = -1;
         // A file system may only report a failed write when the file is closed.
@@ -241,10 +266,10 @@ class NewFile {
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     NewFile file(path);
-    // A name nobody has taken is taken at once, with nothing there to keep or to follow; this
-    // spares a rename, which would cost new exports more time than anything else they do.
-    if (!file.TryCreate(path)) {
-        const std::optional<struct stat> replaced = ReplaceableFile(path);
+    const std::optional<struct stat> replaced = ReplaceableFile(path);
+    // A new name is given to a file without one once it is complete: no temporary name shows,
+    // and no rename is paid for, which would cost new exports more than anything else they do.
+    if (replaced || !file.TryCreateUnnamed()) {
         file.CreateBesideTarget();
         if (replaced)
             file.KeepPermissionsOf(*replaced);

@@ -9,13 +9,14 @@ namespace varnok {
 /// Makes `bytes` the whole content of the regular file at `path`, new or replaced; when anything
 /// fails, whatever stood at `path` stays as it was and no file of this call is left behind.
 ///
-/// A name not taken yet is created at once, exclusively (never through a link), and removed
-/// again when writing fails. An existing file is replaced whole: the bytes are first written in
-/// full to a new file of a unique hidden name beside it (same folder, ending in ".tmp"), which
-/// is then renamed over `path` in one step, so who opens `path` finds either the old file or the
-/// new one, never a part. A new file gets the permissions a new file normally gets (0666 less
-/// the umask); a replaced file keeps its permission bits, so an export the user made private
-/// stays private.
+/// Who opens `path` finds the old file or the new one, never a part of it. A name not taken yet
+/// is given, once the bytes are written in full, to a file made without a name in the same
+/// folder (Linux's O_TMPFILE); taking the name fails when anything has taken it meanwhile. An
+/// existing file, or any file where the file system makes no unnamed files, is first written in
+/// full to a new file of a unique hidden name beside it (same folder, ending in ".tmp"), which is
+/// then renamed over `path` in one step. A new file gets the permissions a new file normally gets
+/// (0666 less the umask); a replaced file keeps its permission bits, so an export the user made
+/// private stays private.
 ///
 /// What stands at `path` is looked at, never opened, and refused when it is
 /// - a symbolic link (to anything, or dangling): "Is a symbolic link"; the link and what it
