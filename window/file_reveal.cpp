@@ -1,7 +1,8 @@
 #include "window/file_reveal.h"
 
-#include <QFile>
 #include <QString>
+
+#include "window/path_text.h"
 
 #if defined(Q_OS_WIN)
 #include <objbase.h>
@@ -26,10 +27,7 @@ namespace varnok {
 
 void RevealInFileManager(QObject*, const std::string& filePath) {
     // Explorer's own command line would need the path quoted: a comma in it opens another folder.
-    const std::wstring native =
-        QDir::toNativeSeparators(
-            QString::fromUtf8(filePath.data(), static_cast<qsizetype>(filePath.size())))
-            .toStdWString();
+    const std::wstring native = QDir::toNativeSeparators(PathToQt(filePath)).toStdWString();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str())) {
         SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
@@ -42,9 +40,7 @@ void RevealInFileManager(QObject*, const std::string& filePath) {
 #elif defined(Q_OS_MACOS)
 
 void RevealInFileManager(QObject*, const std::string& filePath) {
-    QProcess::startDetached(
-        QStringLiteral("open"),
-        {QStringLiteral("-R"), QFile::decodeName(QByteArray::fromStdString(filePath))});
+    QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), PathToQt(filePath)});
 }
 
 #else

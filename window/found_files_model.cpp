@@ -1,8 +1,9 @@
 #include "window/found_files_model.h"
 
-#include <QFile>
 #include <QSize>
 #include <iterator>
+
+#include "window/path_text.h"
 
 namespace varnok {
 
@@ -16,8 +17,7 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
-            const std::string& path = Path(index.row());
-            return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+            return PathToQt(Path(index.row()));
         }
         case Qt::SizeHintRole:
             return QSize(0, RowHeight);

@@ -15,8 +15,8 @@ ErrorReporter& Reporter() {
 }  // namespace
 
 void ReportError(QWidget* window, const std::exception& error) {
-    // The core's messages carry file names in the system's own encoding.
-    const QString text = QString::fromLocal8Bit(error.what());
+    // The core's messages are UTF-8 (on Linux with the file names' bytes, which Qt reads so).
+    const QString text = QString::fromUtf8(error.what());
     if (Reporter()) {
         Reporter()(window, text);
         return;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "reader/file_output.h"
+#include "window/path_text.h"
 
 namespace varnok {
 
@@ -55,7 +56,7 @@ void WriteRememberedState(const QString& file, const RememberedState& state) {
     text += QByteArray(kTallTreeKey) + '=' + (state.tallTreeLayout ? "true" : "false") + '\n';
     // A missing folder shows as the writer's own error, which names the file.
     QDir().mkpath(QFileInfo(file).absolutePath());
-    WriteFileReplacing(QFile::encodeName(file).toStdString(), text.toStdString());
+    WriteFileReplacing(PathFromQt(file), text.toStdString());
 }
 
 }  // namespace varnok

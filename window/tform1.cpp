@@ -36,11 +36,13 @@
 
 #include "reader/ansi_text.h"
 #include "reader/errors.h"
+#include "reader/native_path.h"
 #include "reader/text_export.h"
 #include "window/file_reveal.h"
 #include "window/folder_search.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
+#include "window/path_text.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ QString Shown(const varnok::AnsiText& text) {
 /// Makes `folder` the process's current folder, as choosing it in the tree does.
 void EnterFolder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::current_path(std::filesystem::path(folder), error);
+    std::filesystem::current_path(varnok::PathFromUtf8(folder), error);
     if (error)
         throw varnok::FileError("cannot enter", folder, error.message());
 }
@@ -90,7 +92,7 @@ void EnterFolder(const std::string& folder) {
 /// The path of a dropped local file as the system names it, byte for byte.
 std::string LocalPathOf(const QUrl& url) {
 #ifdef Q_OS_WIN
-    return QFile::encodeName(url.toLocalFile()).toStdString();
+    return varnok::PathFromQt(url.toLocalFile());
 #else
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 #endif
@@ -337,7 +339,7 @@ void TForm1::tv1Change() {
     if (!folder)
         return;
     EnterFolder(*folder);
-    folderWatcher_->addPath(QFile::decodeName(QByteArray::fromStdString(*folder)));
+    folderWatcher_->addPath(varnok::PathToQt(*folder));
     Search(*folder);
 }
 
@@ -454,7 +456,7 @@ void TForm1::N2Click() {
     if (!path)
         return;
     std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::path(*path), error))
+    if (std::filesystem::is_regular_file(varnok::PathFromUtf8(*path), error))
         varnok::RevealInFileManager(this, *path);
 }
 
@@ -482,25 +484,24 @@ void TForm1::OpenAtStart(const std::optional<std::string>& path) {
 void TForm1::OpenPath(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path full = fs::absolute(fs::path(path), error).lexically_normal();
+    fs::path full = fs::absolute(varnok::PathFromUtf8(path), error).lexically_normal();
     if (error)
         throw varnok::FileError("cannot open", path, error.message());
     if (!full.has_filename() && full.has_relative_path())
         full = full.parent_path();  // "a/b/" names the folder "a/b"
     const fs::file_status status = fs::status(full, error);
     if (error)
-        throw varnok::FileError("cannot open", full.string(), error.message());
+        throw varnok::FileError("cannot open", varnok::Utf8FromPath(full), error.message());
     const bool isFolder = fs::is_directory(status);
-    const std::string folder = isFolder ? full.string() : full.parent_path().string();
+    const std::string folder = varnok::Utf8FromPath(isFolder ? full : full.parent_path());
     EnterFolder(folder);
 
-    const QModelIndex index = folders_->index(
-        QDir::fromNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))));
+    const QModelIndex index = folders_->index(QDir::fromNativeSeparators(varnok::PathToQt(folder)));
     tv1->setCurrentIndex(index);
     tv1->scrollTo(index);
     openedFolder_ = index;
     if (!isFolder) {
-        placeToRestore_ = ListPlace{full.string(), std::nullopt};
+        placeToRestore_ = ListPlace{varnok::Utf8FromPath(full), std::nullopt};
         placeTopRow_.reset();
         // The folder may have been chosen and searched already.
         RestorePlace(0);
@@ -539,7 +540,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 TForm1::Listing TForm1::ListingOf(const std::string& folder) {
     std::error_code error;
-    std::filesystem::directory_iterator entries(std::filesystem::path(folder), error);
+    std::filesystem::directory_iterator entries(varnok::PathFromUtf8(folder), error);
     std::vector<std::filesystem::path::string_type> names;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
         names.push_back(entries->path().filename().native());
@@ -551,10 +552,10 @@ TForm1::Listing TForm1::ListingOf(const std::string& folder) {
 
 TForm1::FileStamp TForm1::StampOf(const std::string& path) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    const std::uintmax_t size = std::filesystem::file_size(varnok::PathFromUtf8(path), error);
     if (error)
         return std::nullopt;
-    const auto changed = std::filesystem::last_write_time(std::filesystem::path(path), error);
+    const auto changed = std::filesystem::last_write_time(varnok::PathFromUtf8(path), error);
     if (error)
         return std::nullopt;
     return std::pair(size, changed);
@@ -574,7 +575,7 @@ std::optional<std::string> TForm1::SelectedFolder() const {
     if (path.isEmpty() || path == QDir::rootPath())
         return std::nullopt;
 #endif
-    return QFile::encodeName(path).toStdString();
+    return varnok::PathFromQt(path);
 }
 
 std::optional<std::string> TForm1::SelectedPath() const {
