@@ -1,11 +1,11 @@
 #include "reader/file_input.h"
 
+#include <algorithm>
+
 #include "reader/errors.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <algorithm>
 
 #include "reader/native_path.h"
 #else
@@ -95,9 +95,12 @@ std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::si
     if (!S_ISREG(status.st_mode))
         throw FileError("cannot read", path, "Not a regular file");
 
+    // Reading stops at the size the file had when it was opened, which spares asking again only
+    // to learn that it ends there; a file that shrinks meanwhile ends where its data ends.
+    const std::size_t wanted = std::min(capacity, static_cast<std::size_t>(status.st_size));
     std::size_t length = 0;
-    while (length < capacity) {
-        const ssize_t count = ::read(file.Get(), buffer + length, capacity - length);
+    while (length < wanted) {
+        const ssize_t count = ::read(file.Get(), buffer + length, wanted - length);
         if (count == 0)
             break;
         if (count < 0) {
