@@ -96,8 +96,11 @@ std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::si
         throw FileError("cannot read", path, "Not a regular file");
 
     // Reading stops at the size the file had when it was opened, which spares asking again only
-    // to learn that it ends there; a file that shrinks meanwhile ends where its data ends.
-    const std::size_t wanted = std::min(capacity, static_cast<std::size_t>(status.st_size));
+    // to learn that it ends there; a file that shrinks meanwhile ends where its data ends. Some
+    // file systems give no size (0) for files that have data: those are read to their end.
+    const std::size_t wanted = status.st_size > 0
+                                   ? std::min(capacity, static_cast<std::size_t>(status.st_size))
+                                   : capacity;
     std::size_t length = 0;
     while (length < wanted) {
         const ssize_t count = ::read(file.Get(), buffer + length, wanted - length);
