@@ -125,7 +125,7 @@ void MessageOutput::Finish() {
     if (format_ == Format::Html) {
         std::ostringstream page;
         page_.Write(page);
-        write_(page.str());
+        write_(std::move(page).str());
         return;
     }
     if (sortByTime_) {
