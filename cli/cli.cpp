@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,6 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kProgram[] = "varnok-cli";
+
+// The names of show's formats.
+const std::map<std::string, Format> kFormats = {{"text", Format::Text},
+                                                {"json", Format::Json},
+                                                {"csv", Format::Csv},
+                                                {"xml", Format::Xml},
+                                                {"html", Format::Html}};
 
 // The output streams, each written as its kind (terminal or not) asks.
 class Streams {
@@ -147,13 +155,14 @@ std::string ExportPathOf(const BackupFile& file, const std::optional<std::string
                      PathFromUtf8(std::string_view(file.path).substr(file.beneathAt))));
 }
 
-// Refuses, before anything is written, every export that would replace a file it must not: a
-// file whose name does not end in ".sms" (the export's name replaces the last three characters,
-// which could make it the backup file itself, or another file the user keeps), and two files
-// whose exports would be one file, of which neither is written, since either would lose the
-// other.
-void RefuseUnsafeExports(std::vector<BackupFile>& files,
-                         const std::optional<std::string>& outputDir) {
+// Works out every file's export path before anything is written, and refuses every export that
+// would replace a file it must not: a file whose name does not end in ".sms" (the export's name
+// replaces the last three characters, which could make it the backup file itself, or another
+// file the user keeps), and two files whose exports would be one file, of which neither is
+// written, since either would lose the other. Returns the export paths, in the order of `files`.
+std::vector<std::string> ExportPathsRefusingUnsafe(std::vector<BackupFile>& files,
+                                                   const std::optional<std::string>& outputDir) {
+    std::vector<std::string> exportPaths(files.size());
     std::unordered_map<std::string, std::size_t> firstWithExport;
     for (std::size_t i = 0; i < files.size(); ++i) {
         BackupFile& file = files[i];
@@ -164,7 +173,7 @@ void RefuseUnsafeExports(std::vector<BackupFile>& files,
                            kBackupFileSuffix + "\"";
             continue;
         }
-        const std::string exportPath = ExportPathOf(file, outputDir);
+        const std::string& exportPath = exportPaths[i] = ExportPathOf(file, outputDir);
         const auto [first, isFirst] = firstWithExport.try_emplace(PathComparisonKey(exportPath), i);
         if (isFirst)
             continue;
@@ -177,6 +186,7 @@ void RefuseUnsafeExports(std::vector<BackupFile>& files,
             other.refusal = "cannot export " + Quoted(other.path) + sharedWith(file);
         file.refusal = "cannot export " + Quoted(file.path) + sharedWith(other);
     }
+    return exportPaths;
 }
 
 void MakeFolderOf(Worker& worker, const std::string& exportPath) {
@@ -187,16 +197,14 @@ void MakeFolderOf(Worker& worker, const std::string& exportPath) {
     worker.lastFolderMade = folder;
 }
 
-FileOutcome ExportFile(Worker& worker, const BackupFile& file,
-                       const std::optional<std::string>& outputDir,
-                       const MessageSelection& selection) {
+FileOutcome ExportFile(Worker& worker, const BackupFile& file, const std::string& exportPath,
+                       bool intoOtherFolder, const MessageSelection& selection) {
     FileOutcome outcome;
     const auto facts = Decode(worker, file.path, outcome);
     if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     try {
-        const std::string exportPath = ExportPathOf(file, outputDir);
-        if (outputDir)
+        if (intoOtherFolder)
             MakeFolderOf(worker, exportPath);
         WriteFileReplacing(exportPath, ComposeTextExport(worker.view));
     } catch (const std::exception& error) {
@@ -223,7 +231,8 @@ std::string MessageOf(const std::exception_ptr& error) {
     }
 }
 
-// Handles every file on all cores, handing the outcomes to `output` in the order of `files`.
+// Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
+// `output` in the order of `files`.
 template <typename Handle>
 int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutput& output,
                 Streams& streams) {
@@ -231,10 +240,9 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutp
     RunInOrder<Worker>(
         files.size(), std::max(1u, std::thread::hardware_concurrency()),
         [&](Worker& worker, std::size_t i) {
-            const BackupFile& file = files[i];
-            if (!file.refusal.empty())
-                return FailedWith(file.refusal);
-            return handle(worker, file);
+            if (!files[i].refusal.empty())
+                return FailedWith(files[i].refusal);
+            return handle(worker, i);
         },
         [&](const FileOutcome& outcome) {
             output.Add(outcome);
@@ -355,7 +363,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "part_sizes as numbers separated by spaces (\"1200 640\");\n"
                      "xml: one restore file for the Android app SMS Backup & Restore;\n"
                      "html: one page of conversations, for a browser")
-        ->check(CLI::IsMember({"text", "json", "csv", "xml", "html"}))
+        ->check(CLI::IsMember(kFormats))
         ->capture_default_str();
     AddFilterOptions(*show, messageOptions);
     AddOrderAndDocumentOptions(*show, messageOptions);
@@ -400,11 +408,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return status == 0 ? kAllHandled : kUsageError;
     }
 
-    const Format format = formatName == "json"   ? Format::Json
-                          : formatName == "csv"  ? Format::Csv
-                          : formatName == "xml"  ? Format::Xml
-                          : formatName == "html" ? Format::Html
-                                                 : Format::Text;
+    const Format format = kFormats.at(formatName);
     std::optional<MessageSelection> selection;
     if (!find->parsed()) {
         try {
@@ -424,10 +428,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             out << CsvHeader();
         MessageOutput output(writeText, format, selection->SortsByTime(),
                              format == Format::Text ? "\n" : "");
+        const std::vector<BackupFile> files = CollectBackupFiles(showPaths);
         status = HandleFiles(
-            CollectBackupFiles(showPaths),
-            [format, &selection](Worker& worker, const BackupFile& file) {
-                return ShowFile(worker, file, format, *selection);
+            files,
+            [&files, format, &selection](Worker& worker, std::size_t i) {
+                return ShowFile(worker, files[i], format, *selection);
             },
             output, streams);
     } else {
@@ -436,12 +441,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (outputDir && MakeAbsolute(*outputDir, absolute, ignored))
             outputDir = absolute;
         std::vector<BackupFile> files = CollectBackupFiles(exportPaths);
-        RefuseUnsafeExports(files, outputDir);
+        const std::vector<std::string> exportTo = ExportPathsRefusingUnsafe(files, outputDir);
         MessageOutput output(writeText, Format::Text, false, "");
         status = HandleFiles(
             files,
-            [&outputDir, &selection](Worker& worker, const BackupFile& file) {
-                return ExportFile(worker, file, outputDir, *selection);
+            [&](Worker& worker, std::size_t i) {
+                return ExportFile(worker, files[i], exportTo[i], outputDir.has_value(), *selection);
             },
             output, streams);
     }

@@ -21,6 +21,15 @@
 
 namespace varnok {
 
+namespace {
+
+// What stands at the name and making the new file "cannot create"; writing, closing and renaming
+// it "cannot write".
+const std::string kCreate = "cannot create";
+const std::string kWrite = "cannot write";
+
+}  // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -113,11 +122,6 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
 #else
 
 namespace {
-
-// As on Windows: what stands at the name and making the new file "cannot create"; writing,
-// closing and renaming it "cannot write".
-const std::string kCreate = "cannot create";
-const std::string kWrite = "cannot write";
 
 [[noreturn]] void Fail(const std::string& action, const std::string& path, int code) {
     errno = code;

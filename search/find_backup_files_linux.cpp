@@ -46,6 +46,13 @@ constexpr std::size_t kListingBytes = 32 * 1024;
 using ListingPosition = decltype(dirent64::d_off);
 static_assert(sizeof(off_t) >= sizeof(ListingPosition), "listing positions must fit lseek");
 
+// Where the part beneath `folder` begins in each path the search joins from it.
+std::size_t RelativePathStart(const std::string& folder) {
+    if (folder.empty())
+        return 0;
+    return folder.size() + (folder.back() == kSeparator ? 0 : 1);
+}
+
 class Descriptor {
   public:
     Descriptor() = default;
@@ -415,7 +422,7 @@ std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix
                             std::vector<std::string>& list, SearchProgress* progress,
                             UnlistableFolderReport* unlistable) {
     Walk(folder, suffix, list, progress, unlistable).Run();
-    return search_detail::RelativePathStart(folder, kSeparator);
+    return RelativePathStart(folder);
 }
 
 }  // namespace varnok

@@ -25,13 +25,6 @@ inline bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-/// Where the part beneath `folder` begins in each path the search joins from it with `separator`.
-inline std::size_t RelativePathStart(const std::string& folder, char separator) {
-    if (folder.empty())
-        return 0;
-    return folder.size() + (folder.back() == separator ? 0 : 1);
-}
-
 /// A directory's identity whatever name or link reaches it: device and inode, or on Windows the
 /// volume serial number and file index.
 struct FolderId {
