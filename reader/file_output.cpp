@@ -1,19 +1,21 @@
 #include "reader/file_output.h"
 
+#include <utility>
+
 #include "reader/errors.h"
+#include "reader/native_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <algorithm>
-
-#include "reader/native_path.h"
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <random>
@@ -45,17 +47,17 @@ void CheckTarget(const std::wstring& native, const std::string& path) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
             return;
-        ThrowLastWindowsError("cannot create", path);
+        ThrowLastWindowsError(kCreate, path);
     }
     if (::GetFileType(target.Get()) != FILE_TYPE_DISK)
-        throw FileError("cannot create", path, "Not a regular file");
+        throw FileError(kCreate, path, "Not a regular file");
     BY_HANDLE_FILE_INFORMATION information;
     if (!::GetFileInformationByHandle(target.Get(), &information))
-        ThrowLastWindowsError("cannot create", path);
+        ThrowLastWindowsError(kCreate, path);
     if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        throw FileError("cannot create", path, "Is a symbolic link");
+        throw FileError(kCreate, path, "Is a symbolic link");
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        throw FileError("cannot create", path, "Is a directory");
+        throw FileError(kCreate, path, "Is a directory");
 }
 
 // Creates a file of a new, short name in the folder of `native` (a long target name plus a
@@ -71,7 +73,7 @@ FileHandle CreateTemporaryBeside(const std::wstring& native, std::wstring& tempo
         if (file.IsOpen())
             return file;
         if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
-            ThrowLastWindowsError("cannot create", path);
+            ThrowLastWindowsError(kCreate, path);
     }
 }
 
@@ -102,7 +104,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     if (error != ERROR_SUCCESS) {
         ::DeleteFileW(temporary.c_str());
         ::SetLastError(error);
-        ThrowLastWindowsError("cannot write", path);
+        ThrowLastWindowsError(kWrite, path);
     }
     bool moved = false;
     for (int attempt = 0; !moved; ++attempt) {
@@ -115,8 +117,17 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
         ::SetLastError(error);
-        ThrowLastWindowsError("cannot write", path);
+        ThrowLastWindowsError(kWrite, path);
     }
+}
+
+// The wide API takes whole paths only; the folder is not held open.
+OutputFolder::OutputFolder(std::string folder) : folder_(std::move(folder)) {}
+
+OutputFolder::~OutputFolder() = default;
+
+void OutputFolder::Write(const std::string& path, std::string_view bytes) const {
+    WriteFileReplacing(path, bytes);
 }
 
 #else
@@ -128,63 +139,56 @@ namespace {
     ThrowFileError(action, path);
 }
 
-// The regular file at `path` that may be replaced, or nothing when no entry has that name.
-// Throws for anything else standing there.
-std::optional<struct stat> ReplaceableFile(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        ThrowFileError(kCreate, path);
-    }
-    if (S_ISLNK(status.st_mode))
-        throw FileError(kCreate, path, "Is a symbolic link");
-    if (S_ISDIR(status.st_mode))
-        Fail(kCreate, path, EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throw FileError(kCreate, path, "Not a regular file");
-    // Root may write any file, but a file without a write bit is meant to stay as it is.
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        Fail(kCreate, path, EACCES);
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        ThrowFileError(kCreate, path);
-    return status;
+// The name of `path` in its folder; "." for a path that ends in a separator, which names the
+// folder itself.
+std::string NameIn(const std::string& path) {
+    const std::size_t separator = path.rfind('/');
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    return name.empty() ? std::string(".") : name;
 }
 
-// A hidden name of its own in the folder of `path`.
-std::string NameBeside(const std::string& path) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-    std::string name = path.substr(0, path.rfind('/') + 1) + ".varnok-";
-    for (int i = 0; i < 12; ++i)
-        name += kLetters[letter(random)];
-    return name + ".tmp";
-}
-
-// A file this call created for the new content of `target`, removed again unless it was put in
-// place. Every error names `target`.
+// A file this call created in `folder` for the new content of `target`, removed again unless it
+// was put in place. Every error names `target`.
 class NewFile {
   public:
-    explicit NewFile(const std::string& target) : target_(target) {}
+    NewFile(int folder, const std::string& target)
+        : folder_(folder), target_(target), targetName_(NameIn(target)) {}
     ~NewFile() {
         if (descriptor_ >= 0)
             ::close(descriptor_);
-        if (!path_.empty() && !placed_)
-            ::unlink(path_.c_str());
+        if (!name_.empty() && !placed_)
+            ::unlinkat(folder_, name_.c_str(), 0);
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    /// Creates a file without a name in the target's folder, which PutInPlace names once it is
-    /// complete, so that the name never shows a part of it; false where the file system has no
-    /// such files.
+    /// The regular file at the target that may be replaced, or nothing when no entry has its
+    /// name. Throws for anything else standing there.
+    std::optional<struct stat> ReplaceableFile() const {
+        struct stat status {};
+        if (::fstatat(folder_, targetName_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                return std::nullopt;
+            ThrowFileError(kCreate, target_);
+        }
+        if (S_ISLNK(status.st_mode))
+            throw FileError(kCreate, target_, "Is a symbolic link");
+        if (S_ISDIR(status.st_mode))
+            Fail(kCreate, target_, EISDIR);
+        if (!S_ISREG(status.st_mode))
+            throw FileError(kCreate, target_, "Not a regular file");
+        // Root may write any file, but a file without a write bit is meant to stay as it is.
+        if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            Fail(kCreate, target_, EACCES);
+        if (::faccessat(folder_, targetName_.c_str(), W_OK, AT_EACCESS) != 0)
+            ThrowFileError(kCreate, target_);
+        return status;
+    }
+
+    /// Creates a file without a name in the folder, so that no name ever shows a part of it;
+    /// false where the file system has no such files.
     bool TryCreateUnnamed() {
-        const std::size_t separator = target_.rfind('/');
-        const std::string folder = separator == std::string::npos ? std::string(".")
-                                   : separator == 0               ? std::string("/")
-                                                                  : target_.substr(0, separator);
-        descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (descriptor_ >= 0)
             return true;
         if (errno == EOPNOTSUPP || errno == EISDIR)  // EISDIR: a kernel that predates them
@@ -192,25 +196,39 @@ class NewFile {
         ThrowFileError(kCreate, target_);
     }
 
-    /// Creates the file `path`, which must not exist in any form, not even as a link; false when
-    /// something of that name does.
-    bool TryCreate(const std::string& path) {
-        descriptor_ =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0) {
-            path_ = path;
-            return true;
+    /// Creates a file of a new hidden name in the folder, to be renamed over the target.
+    void CreateHidden() {
+        // Twelve random letters next to never meet a leftover file; a few more tries cost nothing.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string name = HiddenName();
+            descriptor_ = ::openat(folder_, name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (descriptor_ >= 0) {
+                name_ = name;
+                return;
+            }
+            if (errno != EEXIST)
+                ThrowFileError(kCreate, target_);
         }
+        Fail(kCreate, target_, EEXIST);
+    }
+
+    /// Gives the file without a name the target's name; false when something has that name.
+    bool TryNameAsTarget() {
+        if (TryLink(targetName_))
+            return true;
         if (errno != EEXIST)
             ThrowFileError(kCreate, target_);
         return false;
     }
 
-    void CreateBesideTarget() {
-        // Twelve random letters next to never meet a leftover file; a few more tries cost nothing.
+    /// Gives the file without a name a new hidden name, to be renamed over the target.
+    void NameHidden() {
         for (int attempt = 0; attempt < 16; ++attempt) {
-            if (TryCreate(NameBeside(target_)))
+            if (TryLink(HiddenName()))
                 return;
+            if (errno != EEXIST)
+                ThrowFileError(kCreate, target_);
         }
         Fail(kCreate, target_, EEXIST);
     }
@@ -239,47 +257,101 @@ class NewFile {
         }
     }
 
+    /// Closes the file, which has its name by now, and renames it over the target unless that
+    /// is its name already.
     void PutInPlace() {
-        if (path_.empty()) {
-            // The unnamed file takes the name, which fails when anything has taken it meanwhile.
-            const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) !=
-                0) {
-                ThrowFileError(kCreate, target_);
-            }
-            path_ = target_;
-        }
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
+        const int descriptor = std::exchange(descriptor_, -1);
         // A file system may only report a failed write when the file is closed.
         if (::close(descriptor) != 0)
             ThrowFileError(kWrite, target_);
-        if (path_ != target_ && ::rename(path_.c_str(), target_.c_str()) != 0)
+        if (name_ != targetName_ &&
+            ::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0) {
             ThrowFileError(kWrite, target_);
+        }
         placed_ = true;
     }
 
   private:
+    static std::string HiddenName() {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937_64 random{std::random_device{}()};
+        std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+        std::string name = ".varnok-";
+        for (int i = 0; i < 12; ++i)
+            name += kLetters[letter(random)];
+        return name + ".tmp";
+    }
+
+    // Links the file without a name as `name`, which fails when anything has that name; errno
+    // tells why it failed.
+    bool TryLink(const std::string& name) {
+        // Linking the descriptor itself spares walking a path through /proc, the way that works
+        // everywhere. Linux allows it since 6.10 to whoever made the file, before only with
+        // CAP_DAC_READ_SEARCH; once refused (ENOENT), the /proc way is taken from then on.
+        static std::atomic<bool> descriptorLinks{true};
+        bool linked =
+            descriptorLinks && ::linkat(descriptor_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0;
+        if (!linked && (!descriptorLinks || errno == ENOENT)) {
+            const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+            linked =
+                ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (linked)
+                descriptorLinks = false;
+        }
+        if (linked)
+            name_ = name;
+        return linked;
+    }
+
+    const int folder_;
     const std::string& target_;
-    std::string path_;
+    const std::string targetName_;
+    std::string name_;  // the name this call gave the file, removed unless placed: none yet
     int descriptor_ = -1;
     bool placed_ = false;
 };
 
 }  // namespace
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    NewFile file(path);
-    const std::optional<struct stat> replaced = ReplaceableFile(path);
-    // A new name is given to a file without one once it is complete: no temporary name shows,
-    // and no rename is paid for, which would cost new exports more than anything else they do.
-    if (replaced || !file.TryCreateUnnamed()) {
-        file.CreateBesideTarget();
+OutputFolder::OutputFolder(std::string folder)
+    : folder_(std::move(folder)),
+      // Only to name files relative to: O_PATH needs no permission to read the folder.
+      descriptor_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ < 0)
+        openError_ = errno;
+}
+
+OutputFolder::~OutputFolder() {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+void OutputFolder::Write(const std::string& path, std::string_view bytes) const {
+    if (descriptor_ < 0)
+        Fail(kCreate, path, openError_);
+    NewFile file(descriptor_, path);
+    if (file.TryCreateUnnamed()) {
+        file.Write(bytes);
+        // Most exports are new: the complete file takes the name at once, which fails when
+        // anything has it. Looking at the name first made exports on two threads a quarter
+        // slower, each thread's look waiting for the other's hold on the folder.
+        if (!file.TryNameAsTarget()) {
+            if (const std::optional<struct stat> replaced = file.ReplaceableFile())
+                file.KeepPermissionsOf(*replaced);
+            file.NameHidden();
+        }
+    } else {
+        const std::optional<struct stat> replaced = file.ReplaceableFile();
+        file.CreateHidden();
         if (replaced)
             file.KeepPermissionsOf(*replaced);
+        file.Write(bytes);
     }
-    file.Write(bytes);
     file.PutInPlace();
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    OutputFolder(FolderOf(path)).Write(path, bytes);
 }
 
 #endif

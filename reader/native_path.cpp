@@ -21,6 +21,18 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
     return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
 }
 
+std::string JoinPath(std::string_view folder, std::string_view relative) {
+#ifdef _WIN32
+    constexpr std::string_view kSeparators = "\\/";
+#else
+    constexpr std::string_view kSeparators = "/";
+#endif
+    std::string path(folder);
+    if (!path.empty() && kSeparators.find(path.back()) == std::string_view::npos)
+        path += kSeparators.front();
+    return path.append(relative);
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -169,6 +181,11 @@ PathKind KindOfPath(const std::string& path, std::string& reason) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::Other;
 }
 
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+    return folder.empty() ? std::string(".") : Utf8FromPath(folder);
+}
+
 void CreateFolders(const std::string& path) {
     const std::wstring native = NativePath(path);
     DWORD error = ERROR_PATH_NOT_FOUND;
@@ -205,6 +222,15 @@ PathKind KindOfPath(const std::string& path, std::string& reason) {
 
 std::string PathComparisonKey(std::string_view path) {
     return std::string(path);
+}
+
+std::string FolderOf(const std::string& path) {
+    // Called for every file an export writes: no std::filesystem::path, which would split the
+    // whole path into its parts.
+    const std::size_t separator = path.rfind('/');
+    if (separator == std::string::npos)
+        return ".";
+    return separator == 0 ? "/" : path.substr(0, separator);
 }
 
 void CreateFolders(const std::string& path) {

@@ -31,6 +31,14 @@ PathKind KindOfPath(const std::string& path, std::string& reason);
 /// with backslashes; elsewhere the path itself.
 std::string PathComparisonKey(std::string_view path);
 
+/// The folder `path` is in: all before its last separator ("/", on Windows also "\"), the root
+/// for a name in the root ("/", "C:\"), "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+/// `relative` (a path beneath a folder) beneath the folder `folder`: the two joined by one
+/// separator ("/", on Windows "\"), none added when `folder` ends in one.
+std::string JoinPath(std::string_view folder, std::string_view relative);
+
 /// Creates the folder `path` and the missing folders above it; nothing when it exists. Throws
 /// FileError "cannot create folder" naming `path` and the system's reason.
 void CreateFolders(const std::string& path);

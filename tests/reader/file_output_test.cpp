@@ -235,5 +235,49 @@ TEST(FileOutput, NewFileGetsTheUsualPermissionsAReplacedOneKeepsItsOwn) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 3);
 }
 
+TEST(OutputFolder, WritesIntoTheFolderItOpenedEvenWhenALinkTakesItsPlace) {
+    testing::TempDir dir;
+    const fs::path opened = dir.Path() / "exports";
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directory(opened);
+    fs::create_directory(elsewhere);
+    const OutputFolder folder(opened.string());
+    folder.Write((opened / "1.txt").string(), "first");
+
+    // Someone moves the folder away and puts a link to another one in its place.
+    fs::rename(opened, dir.Path() / "moved");
+    fs::create_directory_symlink(elsewhere, opened);
+    folder.Write((opened / "2.txt").string(), "second");
+
+    EXPECT_EQ(ReadAll(dir.Path() / "moved" / "1.txt"), "first");
+    EXPECT_EQ(ReadAll(dir.Path() / "moved" / "2.txt"), "second");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST(OutputFolder, FolderThatCannotBeOpenedFailsEachWriteNamingItsFile) {
+    testing::TempDir dir;
+    WriteAll(dir.Path() / "a file", kOther);
+    const struct {
+        fs::path folder;
+        const char* reason;
+    } cases[] = {
+        {dir.Path() / "missing", "No such file or directory"},
+        {dir.Path() / "a file", "Not a directory"},
+    };
+    for (const auto& [folderPath, reason] : cases) {
+        const OutputFolder folder(folderPath.string());
+        for (const char* name : {"1.txt", "2.txt"}) {
+            const std::string path = (folderPath / name).string();
+            try {
+                folder.Write(path, kNewExport);
+                ADD_FAILURE() << path << " was written";
+            } catch (const FileError& error) {
+                EXPECT_EQ(std::string(error.what()), "cannot create \"" + path + "\": " + reason);
+            }
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace varnok
