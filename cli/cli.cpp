@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cli/inputs.h"
@@ -21,6 +21,7 @@
 #include "cli/terminal_text.h"
 #include "reader/backup_reader.h"
 #include "reader/errors.h"
+#include "reader/file_output.h"
 #include "reader/native_path.h"
 #include "reader/text_export.h"
 #include "search/find_backup_files.h"
@@ -28,8 +29,6 @@
 namespace varnok::cli {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kProgram[] = "varnok-cli";
 
@@ -88,7 +87,9 @@ class Streams {
 struct Worker {
     BackupReader reader;
     MessageView view;
-    std::string lastFolderMade;  // saves asking the file system again for each file of a folder
+    // The folder of the last export written, held open: the files of one folder come one after
+    // another, and writing each relative to its folder spares the system walking its path.
+    std::optional<OutputFolder> exportFolder;
 };
 
 std::string PassedOverReason(PassedOver reason) {
@@ -150,9 +151,7 @@ FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format,
 std::string ExportPathOf(const BackupFile& file, const std::optional<std::string>& outputDir) {
     if (!outputDir)
         return TextExportPath(file.path);
-    return TextExportPath(
-        Utf8FromPath(PathFromUtf8(*outputDir) /
-                     PathFromUtf8(std::string_view(file.path).substr(file.beneathAt))));
+    return TextExportPath(JoinPath(*outputDir, std::string_view(file.path).substr(file.beneathAt)));
 }
 
 // Works out every file's export path before anything is written, and refuses every export that
@@ -189,12 +188,16 @@ std::vector<std::string> ExportPathsRefusingUnsafe(std::vector<BackupFile>& file
     return exportPaths;
 }
 
-void MakeFolderOf(Worker& worker, const std::string& exportPath) {
-    const std::string folder = Utf8FromPath(PathFromUtf8(exportPath).parent_path());
-    if (folder.empty() || folder == worker.lastFolderMade)
-        return;
-    CreateFolders(folder);
-    worker.lastFolderMade = folder;
+// Writes the export at `exportPath`; `intoOtherFolder` when its folder may have to be made.
+void WriteExport(Worker& worker, const std::string& exportPath, bool intoOtherFolder,
+                 std::string_view bytes) {
+    std::string folder = FolderOf(exportPath);
+    if (!worker.exportFolder || worker.exportFolder->Path() != folder) {
+        if (intoOtherFolder)
+            CreateFolders(folder);
+        worker.exportFolder.emplace(std::move(folder));
+    }
+    worker.exportFolder->Write(exportPath, bytes);
 }
 
 FileOutcome ExportFile(Worker& worker, const BackupFile& file, const std::string& exportPath,
@@ -204,9 +207,7 @@ FileOutcome ExportFile(Worker& worker, const BackupFile& file, const std::string
     if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     try {
-        if (intoOtherFolder)
-            MakeFolderOf(worker, exportPath);
-        WriteFileReplacing(exportPath, ComposeTextExport(worker.view));
+        WriteExport(worker, exportPath, intoOtherFolder, ComposeTextExport(worker.view));
     } catch (const std::exception& error) {
         outcome.note = error.what();
         outcome.failed = true;
