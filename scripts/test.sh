@@ -14,7 +14,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNOK_WERROR=ON
 cmake --build "$root/build/release"
-ctest --test-dir "$root/build/release" --output-on-failure
+# A test that hangs fails after five minutes rather than CTest's 25, unless it sets its own limit.
+run_tests() { ctest --test-dir "$1" --output-on-failure --timeout 300; }
+run_tests "$root/build/release"
 # The Debian package, checked as a user meets it.
 "$root/packaging/check_package.sh" "$root/build/release"
 
@@ -22,7 +24,7 @@ cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
     -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_CORE_ONLY=ON -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON \
     -DVARNOK_WERROR=ON
 cmake --build "$root/build/sanitize"
-ctest --test-dir "$root/build/sanitize" --output-on-failure
+run_tests "$root/build/sanitize"
 
 # Qt itself is not instrumented; tests/tsan_suppressions.txt says what that hides and why.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -46,5 +48,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/
     # Starts wine's services here: started by a test's first program instead, they would hold
     # that program's output open, and CTest would wait for it until the time-out.
     wineboot
-    ctest --test-dir "$root/build/windows" --output-on-failure
+    run_tests "$root/build/windows"
 )

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
-#include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -776,16 +775,21 @@ cli::FileOutcome NoteOf(std::size_t i, const std::exception_ptr& error) {
 TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     constexpr std::size_t kCount = 6;
     // Item 0 finishes only after every other item has.
-    std::latch othersDone(kCount - 1);
+    std::mutex mutex;
+    std::condition_variable otherDone;
+    std::size_t othersDone = 0;
     std::vector<std::string> emitted;
 
     cli::RunInOrder<NoState>(
         kCount, 2,
         [&](NoState&, std::size_t i) {
-            if (i == 0)
-                othersDone.wait();
-            else
-                othersDone.count_down();
+            std::unique_lock lock(mutex);
+            if (i == 0) {
+                otherDone.wait(lock, [&] { return othersDone == kCount - 1; });
+            } else {
+                ++othersDone;
+                otherDone.notify_all();
+            }
             return Numbered(i);
         },
         [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome.out); }, NoteOf);
