@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the last part of `path`, the file's name, begins.
-std::size_t NameStart(const std::string& path) {
-    return path.size() - Utf8FromPath(PathFromUtf8(path).filename()).size();
-}
-
 // Keeps each refusal with the number of files found before it, so that it stands among them
 // where the search met the folder.
 class RefusalsAmongFound : public UnlistableFolderReport {

@@ -142,9 +142,8 @@ namespace {
 // The name of `path` in its folder; "." for a path that ends in a separator, which names the
 // folder itself.
 std::string NameIn(const std::string& path) {
-    const std::size_t separator = path.rfind('/');
-    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-    return name.empty() ? std::string(".") : name;
+    const std::size_t nameAt = NameStart(path);
+    return nameAt == path.size() ? std::string(".") : path.substr(nameAt);
 }
 
 // A file this call created in `folder` for the new content of `target`, removed again unless it

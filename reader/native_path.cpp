@@ -181,6 +181,10 @@ PathKind KindOfPath(const std::string& path, std::string& reason) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::Other;
 }
 
+std::size_t NameStart(std::string_view path) {
+    return path.size() - Utf8FromPath(PathFromUtf8(path).filename()).size();
+}
+
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path folder = PathFromUtf8(path).parent_path();
     return folder.empty() ? std::string(".") : Utf8FromPath(folder);
@@ -224,13 +228,17 @@ std::string PathComparisonKey(std::string_view path) {
     return std::string(path);
 }
 
+// These two are called for every file an export writes: no std::filesystem::path, which would
+// split the whole path into its parts.
+std::size_t NameStart(std::string_view path) {
+    return path.rfind('/') + 1;  // npos + 1 is 0
+}
+
 std::string FolderOf(const std::string& path) {
-    // Called for every file an export writes: no std::filesystem::path, which would split the
-    // whole path into its parts.
-    const std::size_t separator = path.rfind('/');
-    if (separator == std::string::npos)
+    const std::size_t nameAt = NameStart(path);
+    if (nameAt == 0)
         return ".";
-    return separator == 0 ? "/" : path.substr(0, separator);
+    return nameAt == 1 ? "/" : path.substr(0, nameAt - 1);
 }
 
 void CreateFolders(const std::string& path) {

@@ -4,6 +4,7 @@
 // system gets the UTF-16 form made here, so that no name is read through an ANSI code page and
 // paths longer than 260 characters reach the system intact.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ PathKind KindOfPath(const std::string& path, std::string& reason);
 /// on Windows, whose names ignore letter case and take either separator, the path in upper case
 /// with backslashes; elsewhere the path itself.
 std::string PathComparisonKey(std::string_view path);
+
+/// Where the name that ends `path` begins in it: after the last separator ("/", on Windows also
+/// "\" or a drive's ":"); 0 when it has none, the size of `path` when it ends in one.
+std::size_t NameStart(std::string_view path);
 
 /// The folder `path` is in: all before its last separator ("/", on Windows also "\"), the root
 /// for a name in the root ("/", "C:\"), "." for a bare name.
