@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
 
 #include "reader/file_output.h"
+#include "reader/native_path.h"
 #include "window/path_text.h"
 
 namespace varnok {
@@ -54,9 +54,9 @@ void WriteRememberedState(const QString& file, const RememberedState& state) {
                 QByteArray::fromStdString(*state.folder).toPercentEncoding("/") + '\n';
     }
     text += QByteArray(kTallTreeKey) + '=' + (state.tallTreeLayout ? "true" : "false") + '\n';
-    // A missing folder shows as the writer's own error, which names the file.
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    WriteFileReplacing(PathFromQt(file), text.toStdString());
+    const std::string path = PathFromQt(file);
+    CreateFolders(FolderOf(path));
+    WriteFileReplacing(path, text.toStdString());
 }
 
 }  // namespace varnok

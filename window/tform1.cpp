@@ -7,9 +7,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QFont>
@@ -289,11 +287,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Handler (&TForm1::lst2ContextPopup)(globalPosition, fromKeyboard);
         return true;
     };
+    const bool inTree = watched == tv1->viewport() || watched == tv1->verticalScrollBar();
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
-            if (watched == tv1->viewport() || watched == tv1->verticalScrollBar())
+            if (inTree)
                 openedFolder_ = QPersistentModelIndex();
             if (watched != lst2->viewport())
                 break;
@@ -319,7 +318,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::Wheel:
-            if (watched == tv1->viewport() || watched == tv1->verticalScrollBar())
+            if (inTree)
                 openedFolder_ = QPersistentModelIndex();
             break;
         default:
@@ -340,12 +339,12 @@ void TForm1::tv1Change() {
         return;
     EnterFolder(*folder);
     folderWatcher_->addPath(varnok::PathToQt(*folder));
-    Search(*folder);
+    Search(*folder, ListingOf(*folder));
 }
 
-void TForm1::Search(const std::string& folder) {
+void TForm1::Search(const std::string& folder, Listing names) {
     listedFolder_ = folder;
-    listedFolderNames_ = ListingOf(folder);
+    listedFolderNames_ = std::move(names);
     foundFiles_->Clear();
     search_->Start(folder);
     SearchStarted();
@@ -356,15 +355,15 @@ void TForm1::RefreshChosenFolder() {
         return;
     // The system reports changes of a file's attributes too, and a folder that can no longer
     // be read says nothing of its entries: only a change of names searches again.
-    const Listing names = ListingOf(*listedFolder_);
+    Listing names = ListingOf(*listedFolder_);
     const bool refill = names && names != listedFolderNames_;
     if (refill) {
         const QModelIndex top = lst2->indexAt(QPoint(0, 0));
         placeToRestore_ =
             ListPlace{SelectedPath(),
-                      top.isValid() ? std::optional(foundFiles_->Path(top.row())) : std::nullopt};
-        placeTopRow_.reset();
-        Search(*listedFolder_);
+                      top.isValid() ? std::optional(foundFiles_->Path(top.row())) : std::nullopt,
+                      std::nullopt};
+        Search(*listedFolder_, std::move(names));
     }
     emit ChosenFolderChecked(refill);
 }
@@ -382,7 +381,7 @@ void TForm1::RestorePlace(int first) {
     for (int row = first; row < foundFiles_->rowCount(); ++row) {
         const std::string& path = foundFiles_->Path(row);
         if (place.top && path == *place.top) {
-            placeTopRow_ = row;
+            place.topRow = row;
             place.top.reset();
         }
         // A file the user picked meanwhile stays picked.
@@ -390,21 +389,23 @@ void TForm1::RestorePlace(int first) {
             place.selected.reset();
             const QModelIndex index = foundFiles_->index(row);
             lst2->setCurrentIndex(index);
-            if (!placeTopRow_)
+            if (!place.topRow)
                 lst2->scrollTo(index);
         }
     }
     // The list may not reach far enough yet for the first row to be at the top.
-    if (placeTopRow_)
-        lst2->scrollTo(foundFiles_->index(*placeTopRow_), QAbstractItemView::PositionAtTop);
+    if (place.topRow)
+        lst2->scrollTo(foundFiles_->index(*place.topRow), QAbstractItemView::PositionAtTop);
 }
 
 void TForm1::lst2Click() {
     const std::optional<std::string> path = SelectedPath();
     if (!path)
         return;
-    // Selected again after a refill: the message shown is this file's, unless it changed.
-    if (path == shownPath_ && shownStamp_ && shownStamp_ == StampOf(*path))
+    // Selected again after a refill: the message shown is this file's, unless it changed. Taken
+    // before the read, so that a change during the read shows at the next click.
+    const FileStamp stamp = StampOf(*path);
+    if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
         return;
     // Fields left from another file would be taken for this file's message, also by an export.
     bool decoded = false;
@@ -419,7 +420,7 @@ void TForm1::lst2Click() {
         return;
     }
     shownPath_ = path;
-    shownStamp_ = StampOf(*path);
+    shownStamp_ = stamp;
     ShowMessageView();
 }
 
@@ -489,10 +490,11 @@ void TForm1::OpenPath(const std::string& path) {
         throw varnok::FileError("cannot open", path, error.message());
     if (!full.has_filename() && full.has_relative_path())
         full = full.parent_path();  // "a/b/" names the folder "a/b"
-    const fs::file_status status = fs::status(full, error);
-    if (error)
-        throw varnok::FileError("cannot open", varnok::Utf8FromPath(full), error.message());
-    const bool isFolder = fs::is_directory(status);
+    std::string reason;
+    const varnok::PathKind kind = varnok::KindOfPath(varnok::Utf8FromPath(full), reason);
+    if (kind == varnok::PathKind::Unreachable)
+        throw varnok::FileError("cannot open", varnok::Utf8FromPath(full), reason);
+    const bool isFolder = kind == varnok::PathKind::Folder;
     const std::string folder = varnok::Utf8FromPath(isFolder ? full : full.parent_path());
     EnterFolder(folder);
 
@@ -501,8 +503,7 @@ void TForm1::OpenPath(const std::string& path) {
     tv1->scrollTo(index);
     openedFolder_ = index;
     if (!isFolder) {
-        placeToRestore_ = ListPlace{varnok::Utf8FromPath(full), std::nullopt};
-        placeTopRow_.reset();
+        placeToRestore_ = ListPlace{varnok::Utf8FromPath(full), std::nullopt, std::nullopt};
         // The folder may have been chosen and searched already.
         RestorePlace(0);
         if (!search_->Running())
@@ -552,10 +553,11 @@ TForm1::Listing TForm1::ListingOf(const std::string& folder) {
 
 TForm1::FileStamp TForm1::StampOf(const std::string& path) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(varnok::PathFromUtf8(path), error);
+    const std::filesystem::path file = varnok::PathFromUtf8(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error)
         return std::nullopt;
-    const auto changed = std::filesystem::last_write_time(varnok::PathFromUtf8(path), error);
+    const auto changed = std::filesystem::last_write_time(file, error);
     if (error)
         return std::nullopt;
     return std::pair(size, changed);
@@ -596,7 +598,6 @@ void TForm1::SearchFinished() {
     if (placeToRestore_) {
         RestorePlace(foundFiles_->rowCount());
         placeToRestore_.reset();
-        placeTopRow_.reset();
     }
     if (!busyCursor_)
         return;

@@ -74,6 +74,7 @@ class TForm1 : public QWidget {
     struct ListPlace {
         std::optional<std::string> selected;
         std::optional<std::string> top;
+        std::optional<int> topRow;  // the row of `top`, once it is listed
     };
     /// The names in a folder, or nothing when it cannot be listed.
     using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
@@ -81,7 +82,8 @@ class TForm1 : public QWidget {
     using FileStamp = std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
 
     void OpenPath(const std::string& path);
-    void Search(const std::string& folder);
+    /// Lists the backup files beneath `folder`, whose names are `names`.
+    void Search(const std::string& folder, Listing names);
     void RefreshChosenFolder();
     void ListFound(std::vector<std::string>& paths);
     /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
@@ -130,7 +132,6 @@ class TForm1 : public QWidget {
     /// A folder opened by path: kept in view while the tree lists the folders around it, until
     /// the user clicks, scrolls or chooses in the tree.
     QPersistentModelIndex openedFolder_;
-    std::optional<int> placeTopRow_;
     varnok::FoundFilesModel* foundFiles_;
     varnok::FolderSearch* search_;
     bool busyCursor_ = false;

@@ -82,7 +82,7 @@ TEST(FolderSearch, ASearchEndsWhenItsOwnerGoesAway) {
     MakeTree(root, "a", 50, 40);
     auto search = std::make_unique<FolderSearch>();
     search->Start((root.Path() / "a").string());
-    search.reset();  // stops and joins the worker
+    search.reset();  // the worker stops at its next entry; nothing it finds is delivered
     QCoreApplication::processEvents();
 }
 
