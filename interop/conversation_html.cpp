@@ -151,7 +151,8 @@ void ConversationPage::Add(ConversationEntry entry, std::int64_t localMs) {
     const auto [found, added] = byParty_.try_emplace(entry.party, conversations_.size());
     if (added)
         conversations_.push_back({std::move(entry.party), {}});
-    conversations_[found->second].messages.push_back({localMs, count_++, std::move(entry.html)});
+    conversations_[found->second].messages.push_back({localMs, std::move(entry.html)});
+    ++count_;
 }
 
 void ConversationPage::Write(std::ostream& out) const {
@@ -160,9 +161,10 @@ void ConversationPage::Write(std::ostream& out) const {
     for (std::size_t c = 0; c < conversations_.size(); ++c) {
         for (const Message& message : conversations_[c].messages)
             sorted[c].push_back(&message);
-        std::sort(sorted[c].begin(), sorted[c].end(), [](const Message* a, const Message* b) {
-            return a->localMs != b->localMs ? a->localMs < b->localMs : a->arrival < b->arrival;
-        });
+        // Messages of the same time keep the order they came in.
+        std::stable_sort(
+            sorted[c].begin(), sorted[c].end(),
+            [](const Message* a, const Message* b) { return a->localMs < b->localMs; });
     }
     std::vector<std::size_t> conversationOrder(conversations_.size());
     for (std::size_t c = 0; c < conversationOrder.size(); ++c)

@@ -39,7 +39,6 @@ class ConversationPage {
   private:
     struct Message {
         std::int64_t localMs;
-        std::size_t arrival;
         std::string html;
     };
     struct Conversation {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "interop/number_text.h"
 #include "interop/zone_rules.h"
 #include "reader/errors.h"
 
@@ -15,32 +16,27 @@ namespace {
 constexpr std::int64_t kMillisecondsPerMinute = 60'000;
 constexpr int kLargestOffsetHours = 18;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // "+03:00", "-0530", "+3", "+03": nullopt for anything else.
 std::optional<std::int64_t> ParseFixedOffset(std::string_view text) {
     if (text.size() < 2 || (text[0] != '+' && text[0] != '-'))
         return std::nullopt;
     const int sign = text[0] == '-' ? -1 : 1;
-    std::string digits;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (IsDigit(text[i]))
-            digits += text[i];
-        else if (!(text[i] == ':' && i == 3 && text.size() == 6))
+    const std::size_t length = text.size() - 1;
+    std::size_t at = 1;
+    const bool hoursOnly = length <= 2;
+    const std::optional<int> readHours = ReadNumber(text, at, hoursOnly ? length : 2);
+    std::optional<int> readMinutes = 0;
+    if (!hoursOnly) {
+        if (length == 5 && text[at] == ':')
+            ++at;
+        else if (length != 4)
             return std::nullopt;
+        readMinutes = ReadNumber(text, at, 2);
     }
-    int hours = 0;
-    int minutes = 0;
-    if (digits.size() <= 2) {
-        hours = std::stoi(digits);
-    } else if (digits.size() == 4) {
-        hours = std::stoi(digits.substr(0, 2));
-        minutes = std::stoi(digits.substr(2));
-    } else {
+    if (!readHours || !readMinutes)
         return std::nullopt;
-    }
+    const int hours = *readHours;
+    const int minutes = *readMinutes;
     if (minutes > 59 || hours > kLargestOffsetHours ||
         (hours == kLargestOffsetHours && minutes > 0)) {
         return std::nullopt;

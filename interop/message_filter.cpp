@@ -2,16 +2,13 @@
 
 #include <chrono>
 
+#include "interop/number_text.h"
 #include "interop/russian_text.h"
 #include "reader/errors.h"
 
 namespace varnok::interop {
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string DigitsOf(std::string_view text) {
     std::string digits;
@@ -20,19 +17,6 @@ std::string DigitsOf(std::string_view text) {
             digits += c;
     }
     return digits;
-}
-
-// The number written by exactly `count` digits at `at`, moving `at` past them.
-std::optional<int> ReadNumber(std::string_view text, std::size_t& at, std::size_t count) {
-    if (at + count > text.size())
-        return std::nullopt;
-    int number = 0;
-    for (std::size_t end = at + count; at < end; ++at) {
-        if (!IsDigit(text[at]))
-            return std::nullopt;
-        number = number * 10 + (text[at] - '0');
-    }
-    return number;
 }
 
 bool ReadSeparator(std::string_view text, std::size_t& at, std::string_view allowed) {

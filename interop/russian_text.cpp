@@ -1,7 +1,6 @@
 #include "interop/russian_text.h"
 
 #include <array>
-#include <cstdint>
 #include <unordered_map>
 
 namespace varnok::interop {
@@ -21,25 +20,6 @@ constexpr std::array<char, 256> MakeLowerCase() {
 }
 
 constexpr std::array<char, 256> kLowerCase = MakeLowerCase();
-
-// The code points of Windows-1251, taken from the reader's own conversion so that the two
-// directions cannot disagree.
-const std::unordered_map<char32_t, char>& BytesByCodePoint() {
-    static const std::unordered_map<char32_t, char> bytes = [] {
-        std::unordered_map<char32_t, char> map;
-        for (int byte = 0; byte < 256; ++byte) {
-            const std::string utf8 = Windows1251ToUtf8(std::string(1, static_cast<char>(byte)));
-            char32_t point = static_cast<unsigned char>(utf8[0]);
-            if (utf8.size() == 2)
-                point = (point & 0x1F) << 6 | (utf8[1] & 0x3F);
-            else if (utf8.size() == 3)
-                point = (point & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
-            map.emplace(point, static_cast<char>(byte));
-        }
-        return map;
-    }();
-    return bytes;
-}
 
 // The next code point of `text` from `at`, moving `at` past it; nullopt for a malformed sequence.
 std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
@@ -66,6 +46,21 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
         point = point << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
     }
     return point;
+}
+
+// The code points of Windows-1251, taken from the reader's own conversion so that the two
+// directions cannot disagree.
+const std::unordered_map<char32_t, char>& BytesByCodePoint() {
+    static const std::unordered_map<char32_t, char> bytes = [] {
+        std::unordered_map<char32_t, char> map;
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string utf8 = Windows1251ToUtf8(std::string(1, static_cast<char>(byte)));
+            std::size_t at = 0;
+            map.emplace(*NextCodePoint(utf8, at), static_cast<char>(byte));
+        }
+        return map;
+    }();
+    return bytes;
 }
 
 }  // namespace
