@@ -23,11 +23,18 @@ class FileError : public Error {
     std::string path_;
 };
 
+/// A FileError for the system error `code` (an errno value), in the system's words.
+[[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int code);
+
 /// A FileError for the calling thread's current errno.
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path);
 
 #ifdef _WIN32
-/// A FileError for the calling thread's last Windows error (GetLastError), in the system's words.
+/// A FileError for the Windows error `code`, in the system's words.
+[[noreturn]] void ThrowWindowsError(const std::string& action, const std::string& path,
+                                    unsigned long code);
+
+/// A FileError for the calling thread's last Windows error (GetLastError).
 [[noreturn]] void ThrowLastWindowsError(const std::string& action, const std::string& path);
 #endif
 

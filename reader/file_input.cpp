@@ -39,8 +39,7 @@ std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::si
             (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             throw FileError("cannot read", path, "Is a directory");
         }
-        ::SetLastError(error);
-        ThrowLastWindowsError("cannot open", path);
+        ThrowWindowsError("cannot open", path, error);
     }
     const FileHandle file(handle);
     // Devices (NUL, CON, COM1) and pipes could block for ever or never end.
@@ -53,9 +52,10 @@ std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::si
         DWORD count = 0;
         if (!::ReadFile(file.Get(), buffer + length, wanted, &count, nullptr))
             ThrowLastWindowsError("cannot read", path);
-        if (count == 0)
-            break;
         length += count;
+        // A disk file gives less than asked for only at its end: no second call to learn that.
+        if (count < wanted)
+            break;
     }
     return length;
 }
@@ -89,8 +89,7 @@ std::size_t ReadFileStart(const std::string& path, std::uint8_t* buffer, std::si
     if (::fstat(file.Get(), &status) != 0)
         ThrowFileError("cannot read", path);
     if (S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        ThrowFileError("cannot read", path);
+        ThrowFileError("cannot read", path, EISDIR);
     }
     if (!S_ISREG(status.st_mode))
         throw FileError("cannot read", path, "Not a regular file");

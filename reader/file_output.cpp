@@ -103,8 +103,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
         error = ::GetLastError();
     if (error != ERROR_SUCCESS) {
         ::DeleteFileW(temporary.c_str());
-        ::SetLastError(error);
-        ThrowLastWindowsError(kWrite, path);
+        ThrowWindowsError(kWrite, path, error);
     }
     bool moved = false;
     for (int attempt = 0; !moved; ++attempt) {
@@ -116,8 +115,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     if (!moved) {
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
-        ::SetLastError(error);
-        ThrowLastWindowsError(kWrite, path);
+        ThrowWindowsError(kWrite, path, error);
     }
 }
 
@@ -133,11 +131,6 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes) const 
 #else
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& action, const std::string& path, int code) {
-    errno = code;
-    ThrowFileError(action, path);
-}
 
 // The name of `path` in its folder; "." for a path that ends in a separator, which names the
 // folder itself.
@@ -173,12 +166,12 @@ class NewFile {
         if (S_ISLNK(status.st_mode))
             throw FileError(kCreate, target_, "Is a symbolic link");
         if (S_ISDIR(status.st_mode))
-            Fail(kCreate, target_, EISDIR);
+            ThrowFileError(kCreate, target_, EISDIR);
         if (!S_ISREG(status.st_mode))
             throw FileError(kCreate, target_, "Not a regular file");
         // Root may write any file, but a file without a write bit is meant to stay as it is.
         if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            Fail(kCreate, target_, EACCES);
+            ThrowFileError(kCreate, target_, EACCES);
         if (::faccessat(folder_, targetName_.c_str(), W_OK, AT_EACCESS) != 0)
             ThrowFileError(kCreate, target_);
         return status;
@@ -209,7 +202,7 @@ class NewFile {
             if (errno != EEXIST)
                 ThrowFileError(kCreate, target_);
         }
-        Fail(kCreate, target_, EEXIST);
+        ThrowFileError(kCreate, target_, EEXIST);
     }
 
     /// Gives the file without a name the target's name; false when something has that name.
@@ -229,7 +222,7 @@ class NewFile {
             if (errno != EEXIST)
                 ThrowFileError(kCreate, target_);
         }
-        Fail(kCreate, target_, EEXIST);
+        ThrowFileError(kCreate, target_, EEXIST);
     }
 
     void KeepPermissionsOf(const struct stat& replaced) {
@@ -243,7 +236,7 @@ class NewFile {
         rlimit limit{};
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             bytes.size() > limit.rlim_cur) {
-            Fail(kWrite, target_, EFBIG);
+            ThrowFileError(kWrite, target_, EFBIG);
         }
         while (!bytes.empty()) {
             const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
@@ -327,7 +320,7 @@ OutputFolder::~OutputFolder() {
 
 void OutputFolder::Write(const std::string& path, std::string_view bytes) const {
     if (descriptor_ < 0)
-        Fail(kCreate, path, openError_);
+        ThrowFileError(kCreate, path, openError_);
     NewFile file(descriptor_, path);
     if (file.TryCreateUnnamed()) {
         file.Write(bytes);

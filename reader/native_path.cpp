@@ -161,7 +161,8 @@ std::string WindowsErrorText(unsigned long code) {
 }
 
 PathKind KindOfPath(const std::string& path, std::string& reason) {
-    const DWORD attributes = ::GetFileAttributesW(NativePath(path).c_str());
+    const std::wstring native = NativePath(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         reason = WindowsErrorText(::GetLastError());
         return PathKind::Unreachable;
@@ -169,14 +170,13 @@ PathKind KindOfPath(const std::string& path, std::string& reason) {
     // A link or junction to a folder carries the folder attribute itself; one whose target is
     // gone is no folder.
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const HANDLE folder = ::CreateFileW(
-            NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (folder == INVALID_HANDLE_VALUE) {
+        const FileHandle folder(
+            ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folder.IsOpen()) {
             reason = WindowsErrorText(::GetLastError());
             return PathKind::Unreachable;
         }
-        ::CloseHandle(folder);
     }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::Other;
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "reader/file_output.h"  // an export is written with WriteFileReplacing
 #include "reader/message_view.h"
 
 namespace varnok {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "reader/native_path.h"
 #include "search/find_backup_files.h"
 #include "search/search_names.h"
 
@@ -45,13 +46,6 @@ constexpr std::size_t kListingBytes = 32 * 1024;
 
 using ListingPosition = decltype(dirent64::d_off);
 static_assert(sizeof(off_t) >= sizeof(ListingPosition), "listing positions must fit lseek");
-
-// Where the part beneath `folder` begins in each path the search joins from it.
-std::size_t RelativePathStart(const std::string& folder) {
-    if (folder.empty())
-        return 0;
-    return folder.size() + (folder.back() == kSeparator ? 0 : 1);
-}
 
 class Descriptor {
   public:
@@ -127,9 +121,7 @@ class Walk {
         }
         roots_.insert(id);
         NoteFoldersAbove(top.Get(), id);
-        path_ = folder_;
-        if (path_.back() != kSeparator)
-            path_ += kSeparator;
+        path_ = JoinPath(folder_, "");
         Push(std::move(top), id);
 
         while (!folders_.empty()) {
@@ -422,7 +414,8 @@ std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix
                             std::vector<std::string>& list, SearchProgress* progress,
                             UnlistableFolderReport* unlistable) {
     Walk(folder, suffix, list, progress, unlistable).Run();
-    return RelativePathStart(folder);
+    // Each path found begins with the folder joined to what lies beneath it.
+    return JoinPath(folder, "").size();
 }
 
 }  // namespace varnok

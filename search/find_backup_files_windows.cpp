@@ -22,6 +22,7 @@ namespace {
 
 using search_detail::FolderId;
 using search_detail::FolderIdSet;
+using search_detail::IsDotOrDotDot;
 using search_detail::NameEndsWithSuffix;
 
 constexpr char kSeparator = '\\';
@@ -44,26 +45,22 @@ class FindHandle {
     HANDLE handle_;
 };
 
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
-
 enum class FolderLookup { Read, Missing, Failed };
 
 // Reads the identity of the folder at `native` and, when `final_path` is given, the path it
 // resolves to with all links undone.
 FolderLookup ReadFolderId(const std::wstring& native, FolderId& id, std::wstring* final_path) {
-    const HANDLE file =
+    const FileHandle file(
         ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.IsOpen()) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                    ? FolderLookup::Missing
                    : FolderLookup::Failed;
     }
     BY_HANDLE_FILE_INFORMATION information;
-    bool read = ::GetFileInformationByHandle(file, &information) != 0;
+    bool read = ::GetFileInformationByHandle(file.Get(), &information) != 0;
     if (read) {
         id = {information.dwVolumeSerialNumber,
               (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
@@ -71,16 +68,15 @@ FolderLookup ReadFolderId(const std::wstring& native, FolderId& id, std::wstring
     }
     if (read && final_path) {
         final_path->resize(MAX_PATH);
-        DWORD length = ::GetFinalPathNameByHandleW(file, final_path->data(),
+        DWORD length = ::GetFinalPathNameByHandleW(file.Get(), final_path->data(),
                                                    static_cast<DWORD>(final_path->size()), 0);
         if (length >= final_path->size()) {
             final_path->resize(length);
-            length = ::GetFinalPathNameByHandleW(file, final_path->data(), length, 0);
+            length = ::GetFinalPathNameByHandleW(file.Get(), final_path->data(), length, 0);
         }
         read = length != 0 && length < final_path->size();
         final_path->resize(read ? length : 0);
     }
-    ::CloseHandle(file);
     return read ? FolderLookup::Read : FolderLookup::Failed;
 }
 
@@ -102,9 +98,7 @@ class Walk {
             Report(folder, ERROR_PATH_NOT_FOUND);
             return 0;
         }
-        path_ = folder;
-        if (path_.back() != kSeparator && path_.back() != '/')
-            path_ += kSeparator;
+        path_ = JoinPath(folder, "");
         const std::size_t beneath_at = path_.size();
         native_ = NativePath(folder);
         if (native_.back() != L'\\')

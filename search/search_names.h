@@ -20,9 +20,12 @@ inline bool NameEndsWithSuffix(const char* name, std::size_t length, const std::
     return suffix.size() == tail && std::memcmp(name + length - tail, suffix.data(), tail) == 0;
 }
 
-/// True for the entries "." and "..", which every listing yields and no walk enters.
-inline bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+/// True for the entries "." and "..", which every listing yields and no walk enters; for names
+/// of char and, on Windows, of wchar_t.
+template <typename Char>
+bool IsDotOrDotDot(const Char* name) {
+    return name[0] == Char('.') &&
+           (name[1] == Char('\0') || (name[1] == Char('.') && name[2] == Char('\0')));
 }
 
 /// A directory's identity whatever name or link reaches it: device and inode, or on Windows the

@@ -34,6 +34,7 @@
 
 #include "reader/ansi_text.h"
 #include "reader/errors.h"
+#include "reader/file_output.h"
 #include "reader/native_path.h"
 #include "reader/text_export.h"
 #include "window/file_reveal.h"

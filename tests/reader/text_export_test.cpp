@@ -10,6 +10,7 @@
 
 #include "reader/ansi_text.h"
 #include "reader/errors.h"
+#include "reader/file_output.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
