@@ -322,7 +322,9 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes) const 
     if (descriptor_ < 0)
         ThrowFileError(kCreate, path, openError_);
     NewFile file(descriptor_, path);
-    if (file.TryCreateUnnamed()) {
+    // A file system without unnamed files (vfat) is asked once per folder, not for every file.
+    makesUnnamedFiles_ = makesUnnamedFiles_ && file.TryCreateUnnamed();
+    if (makesUnnamedFiles_) {
         file.Write(bytes);
         // Most exports are new: the complete file takes the name at once, which fails when
         // anything has it. Looking at the name first made exports on two threads a quarter

@@ -65,6 +65,7 @@ class OutputFolder {
 #ifndef _WIN32
     int descriptor_;
     int openError_ = 0;  // errno of opening the folder, when that failed
+    mutable bool makesUnnamedFiles_ = true;
 #endif
 };
 
