@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <sstream>
 #include <utility>
 
 #include "interop/local_time_zone.h"
@@ -123,9 +122,7 @@ void MessageOutput::Add(const FileOutcome& outcome) {
 
 void MessageOutput::Finish() {
     if (format_ == Format::Html) {
-        std::ostringstream page;
-        page_.Write(page);
-        write_(std::move(page).str());
+        page_.Write([this](std::string_view piece) { write_(std::string(piece)); });
         return;
     }
     if (sortByTime_) {

@@ -155,7 +155,7 @@ void ConversationPage::Add(ConversationEntry entry, std::int64_t localMs) {
     ++count_;
 }
 
-void ConversationPage::Write(std::ostream& out) const {
+void ConversationPage::Write(const std::function<void(std::string_view)>& write) const {
     // Each conversation in time order; the conversation with the newest message first.
     std::vector<std::vector<const Message*>> sorted(conversations_.size());
     for (std::size_t c = 0; c < conversations_.size(); ++c) {
@@ -174,20 +174,22 @@ void ConversationPage::Write(std::ostream& out) const {
                          return sorted[a].back()->localMs > sorted[b].back()->localMs;
                      });
 
-    out << kPageStart;
-    out << "<p>Сообщений: " << count_ << ", бесед: " << conversations_.size() << "</p>\n"
-        << "<input id=\"filter\" type=\"search\" placeholder=\"Найти в сообщениях\" "
-           "aria-label=\"Найти в сообщениях\" hidden>\n";
+    write(kPageStart);
+    write("<p>Сообщений: " + std::to_string(count_) +
+          ", бесед: " + std::to_string(conversations_.size()) +
+          "</p>\n"
+          "<input id=\"filter\" type=\"search\" placeholder=\"Найти в сообщениях\" "
+          "aria-label=\"Найти в сообщениях\" hidden>\n");
     for (const std::size_t c : conversationOrder) {
         const std::string party = Escaped(conversations_[c].party);
-        out << "<section data-party=\"" << party << "\">\n<h2>"
-            << (party.empty() ? "Без адреса" : party) << " <small>(" << sorted[c].size()
-            << ")</small></h2>\n<ol>\n";
+        write("<section data-party=\"" + party + "\">\n<h2>" +
+              (party.empty() ? "Без адреса" : party) + " <small>(" +
+              std::to_string(sorted[c].size()) + ")</small></h2>\n<ol>\n");
         for (const Message* message : sorted[c])
-            out << message->html;
-        out << "</ol>\n</section>\n";
+            write(message->html);
+        write("</ol>\n</section>\n");
     }
-    out << kPageEnd;
+    write(kPageEnd);
 }
 
 }  // namespace varnok::interop

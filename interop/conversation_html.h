@@ -3,8 +3,9 @@
 // each conversation in time order, the one with the newest message first.
 
 #include <cstdint>
-#include <ostream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,8 +34,10 @@ class ConversationPage {
     void Add(ConversationEntry entry, std::int64_t localMs);
 
     /// Writes the whole page in UTF-8: no external files, readable with scripts off, on a phone
-    /// screen and on paper; a small inline script filters the messages by typed text.
-    void Write(std::ostream& out) const;
+    /// screen and on paper; a small inline script filters the messages by typed text. The page
+    /// goes to `write` piece by piece (its start, each conversation's heading, each message, its
+    /// end), so that it is never held whole beside the messages.
+    void Write(const std::function<void(std::string_view)>& write) const;
 
   private:
     struct Message {

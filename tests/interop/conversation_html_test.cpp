@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,9 @@ std::string Page(const std::vector<DecodedMessage>& messages) {
     for (const DecodedMessage& message : messages)
         page.Add(ConversationMessage(message.view, message.facts, types),
                  message.facts.TimeStampMs);
-    std::ostringstream out;
-    page.Write(out);
-    return out.str();
+    std::string out;
+    page.Write([&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 // Where each of `texts` stands in `page`; fails unless each appears exactly once.
