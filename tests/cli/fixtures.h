@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "reader/native_path.h"
 #include "support/backup_builder.h"
+#include "support/files.h"
 
 namespace varnok::testing {
 
@@ -170,18 +169,6 @@ inline std::string JsonString(const std::string& text) {
         quoted += c;
     }
     return quoted + '"';
-}
-
-inline std::string ReadFile(const std::string& path) {
-#ifdef _WIN32
-    // Through the long form, which reaches paths of 260 characters and more.
-    std::ifstream file(std::filesystem::path(NativePath(path)), std::ios::binary);
-#else
-    std::ifstream file(PathFromUtf8(path), std::ios::binary);
-#endif
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace varnok::testing
