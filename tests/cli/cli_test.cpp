@@ -34,6 +34,7 @@ using testing::Bytes;
 using testing::CliRun;
 using testing::FoundBeneath;
 using testing::JsonString;
+using testing::kNoSuchFile;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
@@ -44,12 +45,10 @@ using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-// The system's words for a path that names nothing, and for a file where a folder must be.
+// The system's words for a file where a folder must be.
 #ifdef _WIN32
-const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
 const std::string kNotAFolder = WindowsErrorText(ERROR_DIRECTORY);
 #else
-const std::string kNoSuchFile = "No such file or directory";
 const std::string kNotAFolder = "Not a directory";
 #endif
 constexpr char kCsvHeader[] =

@@ -12,6 +12,7 @@
 #include "reader/native_path.h"
 #include "support/backup_builder.h"
 #include "support/files.h"
+#include "support/platform.h"
 
 namespace varnok::testing {
 
@@ -135,12 +136,6 @@ inline std::string WithDir(std::string text, const std::string& dir) {
     }
     return text;
 }
-
-#ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-#else
-inline constexpr char kSeparator = '/';
-#endif
 
 /// `path`, written with '/', as the system spells the paths it makes: on Windows with '\\'
 /// between names and, for a path from the root, on the drive of the current folder, as when the

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "reader/native_path.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -32,12 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+using testing::kSeparator;
 
 class CountingProgress : public SearchProgress {
   public:

@@ -1,0 +1,28 @@
+#pragma once
+// How the system the tests run on spells the paths it makes and words its errors.
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#endif
+
+namespace varnok::testing {
+
+/// What the system puts between a folder and a name in the paths it makes.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+/// The system's words for a path that names nothing.
+#ifdef _WIN32
+inline const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+#else
+inline const std::string kNoSuchFile = "No such file or directory";
+#endif
+
+}  // namespace varnok::testing
