@@ -18,6 +18,7 @@
 #include "reader/errors.h"
 #include "support/backup_builder.h"
 #include "support/platform.h"
+#include "support/stale_view.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -27,18 +28,11 @@ using namespace std::string_literals;
 using testing::BackupSpec;
 using testing::Bytes;
 using testing::MmsPart;
+using testing::StaleView;
 using testing::Ucs2;
 
 std::string Utf8(const AnsiText& text) {
     return Windows1251ToUtf8(text);
-}
-
-// A view whose every field holds something no read would write, to show which fields a read
-// writes and which it leaves alone.
-MessageView StaleView() {
-    return MessageView{" stale folder",    " stale kind", " stale sender",
-                       " stale recipient", " stale time", "stale status",
-                       "stale text",       "stale trace", {1, 2, 3}};
 }
 
 class Reader : public ::testing::Test {

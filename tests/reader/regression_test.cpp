@@ -12,6 +12,7 @@
 #include "support/backup_builder.h"
 #include "support/files.h"
 #include "support/slow_decoder.h"
+#include "support/stale_view.h"
 
 namespace varnok {
 namespace {
@@ -20,13 +21,9 @@ using testing::BackupSpec;
 using testing::Bytes;
 using testing::MmsPart;
 
-// Every field holds something no read writes, so a field a read should leave alone shows.
-const MessageView kBefore{" old folder", " old",     " old sender", " old recipient", " old time",
-                          "old status",  "old text", "old trace",   {7, 8, 9}};
-
 void ExpectDecodesAsTheSlowDecoder(const Bytes& bytes) {
     BackupReader reader;
-    EXPECT_EQ(testing::DifferencesFromSlowDecoder(reader, bytes, kBefore), "");
+    EXPECT_EQ(testing::DifferencesFromSlowDecoder(reader, bytes, testing::StaleView()), "");
 }
 
 Bytes ReadBytes(const std::filesystem::path& path) {
