@@ -505,7 +505,7 @@ TEST_F(Cli, NamesEachFolderItCannotListAndExitsWithOne) {
 #ifdef _WIN32
     GTEST_SKIP() << "folder permissions are POSIX modes here; wine has none";
 #else
-    if (geteuid() == 0)
+    if (testing::RunsAsRoot())
         GTEST_SKIP() << "permissions do not bind root; the unprivileged run covers this";
     const KnownMessage message = KnownMessages()[0];
     const std::string readable = Write("phone/a.sms", message.spec);

@@ -22,6 +22,7 @@
 
 #include "reader/errors.h"
 #include "support/files.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::RunsAsRoot;
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -58,10 +60,6 @@ std::map<std::string, std::string> Entries(const fs::path& folder) {
             entries[name] = "other, mode " + std::to_string(status.st_mode);
     }
     return entries;
-}
-
-bool RunsAsRoot() {
-    return ::geteuid() == 0;
 }
 
 // Makes `path` a listening place for local connections: a socket file.

@@ -328,7 +328,7 @@ TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsN
 
     const std::vector<std::string> lockedReported = {At("locked") + ": Permission denied"};
 
-    if (geteuid() != 0) {
+    if (!testing::RunsAsRoot()) {
         std::vector<std::string> unlistable;
         const Paths found = FindReporting(root_, unlistable);
         EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);

@@ -1,5 +1,6 @@
 #pragma once
-// How the system the tests run on spells the paths it makes and words its errors.
+// How the system the tests run on spells the paths it makes, words its errors, and whether its
+// permissions bind the tests.
 
 #include <string>
 
@@ -7,6 +8,8 @@
 #include <windows.h>
 
 #include "reader/native_path.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace varnok::testing {
@@ -23,6 +26,13 @@ inline constexpr char kSeparator = '/';
 inline const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
 #else
 inline const std::string kNoSuchFile = "No such file or directory";
+#endif
+
+#ifndef _WIN32
+/// Whether the tests run as the superuser, whom file permissions do not stop.
+inline bool RunsAsRoot() {
+    return geteuid() == 0;
+}
 #endif
 
 }  // namespace varnok::testing
