@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using testing::BackupSpec;
 using testing::Bytes;
 using testing::CliRun;
+using testing::ExportPathOf;
 using testing::FoundBeneath;
 using testing::JsonString;
 using testing::kNoSuchFile;
@@ -84,7 +85,7 @@ TEST_F(Cli, ExportsEachKnownMessageByteForByteOverAnyOldExport) {
     for (const KnownMessage& message : KnownMessages()) {
         SCOPED_TRACE(message.fileName);
         const std::string path = Write(message.fileName, message.spec);
-        const std::string exportPath = path.substr(0, path.size() - 3) + "txt";
+        const std::string exportPath = ExportPathOf(path);
         WriteBytes(fs::path(exportPath).filename().string(), Bytes(2000, 'x'));
 
         const CliRun run = RunCli({"export", path});

@@ -15,11 +15,11 @@
 
 #include "fixtures.h"
 #include "run_program.h"
-#include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
 
+using testing::ExportPathOf;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
@@ -27,20 +27,7 @@ using testing::WithDir;
 
 using Process = testing::ProgramRun;
 
-class EndToEnd : public ::testing::Test {
-  protected:
-    std::string Dir() const { return dir_.Path().string(); }
-
-    // Runs varnok-cli with `arguments`, its standard output going to `stdoutPath`, or to a file
-    // that is read back when none is given, and its standard error likewise to `stderrPath`.
-    Process Run(const std::vector<std::string>& arguments, std::string stdoutPath = {},
-                std::string stderrPath = {}) const {
-        return testing::RunProgram(VARNOK_CLI_BINARY, arguments, Dir(), std::move(stdoutPath),
-                                   std::move(stderrPath));
-    }
-
-    testing::TempDir dir_;
-};
+class EndToEnd : public testing::CliProgramTest {};
 
 TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
     for (const KnownMessage& message : KnownMessages()) {
@@ -53,8 +40,7 @@ TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
     EXPECT_EQ(process.out, "");
     EXPECT_EQ(process.err, "");
     for (const KnownMessage& message : KnownMessages()) {
-        std::string exportPath = Dir() + "/tree/sub/" + message.fileName;
-        exportPath.replace(exportPath.size() - 3, 3, "txt");
+        const std::string exportPath = ExportPathOf(Dir() + "/tree/sub/" + message.fileName);
         EXPECT_EQ(ReadFile(exportPath), message.exportBytes) << message.fileName;
     }
 }

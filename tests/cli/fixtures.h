@@ -155,6 +155,12 @@ inline std::string FoundBeneath(const std::string& folder, const std::string& re
     return folder + kSeparator + SpelledBySystem(relative);
 }
 
+/// Where varnok-cli exports the backup file `backupPath` when given no output folder: beside it,
+/// its last three characters ("sms") replaced by "txt".
+inline std::string ExportPathOf(const std::string& backupPath) {
+    return backupPath.substr(0, backupPath.size() - 3) + "txt";
+}
+
 /// `text`, which holds no control characters, as a JSON string, quotes included.
 inline std::string JsonString(const std::string& text) {
     std::string quoted = "\"";
