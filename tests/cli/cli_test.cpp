@@ -42,6 +42,7 @@ using testing::ReadFile;
 using testing::RunCli;
 using testing::Spec;
 using testing::SpelledBySystem;
+using testing::TooSmallBackup;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
@@ -153,12 +154,10 @@ TEST_F(Cli, TakesAFolderAsEveryBackupFileBeneathItInSearchOrder) {
 class CliBadInput : public Cli {
   protected:
     void SetUp() override {
-        Bytes small = BackupSpec{}.Build();
-        small.resize(100);
         good_ = Write(KnownMessages()[0].fileName, KnownMessages()[0].spec);
         goodAgain_ =
             Write(std::string("again/") + KnownMessages()[0].fileName, KnownMessages()[0].spec);
-        small_ = WriteBytes("small.sms", small);
+        small_ = WriteBytes("small.sms", TooSmallBackup());
         outOfRange_ = Write("out of range.sms",
                             Spec([](BackupSpec& spec) { spec.timeStampMs = 0x8000000000000000; }));
         missing_ = Dir() + "/missing.sms";
@@ -661,9 +660,7 @@ TEST_F(Cli, ShowsControlCharactersInANameOnATerminalAndSendsEveryByteElsewhere) 
 #else
     const std::string name = "named/title\x1b]0;x\x07\nsplit.sms";
     const std::string file = Write(name, WithControlCharactersInText());
-    Bytes small = BackupSpec{}.Build();
-    small.resize(100);
-    const std::string smallFile = WriteBytes("small\x1b[31m.sms", small);
+    const std::string smallFile = WriteBytes("small\x1b[31m.sms", TooSmallBackup());
     const std::string named = Dir() + "/named";
     const std::string shownName = named + "/title\u241b]0;x\u2407\u240asplit.sms";
     const std::string note = "varnok-cli: skipped \"" + smallFile + "\": 100 bytes or less\n";

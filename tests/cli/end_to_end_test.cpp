@@ -23,6 +23,7 @@ using testing::ExportPathOf;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
+using testing::TooSmallBackup;
 using testing::WithDir;
 
 using Process = testing::ProgramRun;
@@ -48,12 +49,11 @@ TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
 TEST_F(EndToEnd, ShowsCsvAndReportsBadFilesWithExitStatusOne) {
     const KnownMessage message = KnownMessages()[1];
     const std::string good = dir_.Write(message.fileName, message.spec.Build());
-    testing::Bytes small = message.spec.Build();
-    small.resize(100);
 #ifdef _WIN32
-    const std::string skipped = dir_.Write("small, 'quoted'.sms", small);  // '"' is no name's
+    // '"' is no name's.
+    const std::string skipped = dir_.Write("small, 'quoted'.sms", TooSmallBackup());
 #else
-    const std::string skipped = dir_.Write("small, \"quoted\".sms", small);
+    const std::string skipped = dir_.Write("small, \"quoted\".sms", TooSmallBackup());
 #endif
     const std::string failing = dir_.Write("bad.sms", testing::Spec([](testing::BackupSpec& spec) {
                                                           spec.timeStampMs = 0xFFFFFFFFFFFFFFFF;
@@ -85,9 +85,7 @@ TEST_F(EndToEnd, ShowsControlCharactersInNotesToATerminal) {
 #ifdef _WIN32
     GTEST_SKIP() << "a pseudo-terminal is a POSIX device";
 #else
-    testing::Bytes small = KnownMessages()[0].spec.Build();
-    small.resize(100);
-    const std::string skipped = dir_.Write("small\x1b[2J.sms", small);
+    const std::string skipped = dir_.Write("small\x1b[2J.sms", TooSmallBackup());
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
     ASSERT_EQ(grantpt(terminal), 0);

@@ -25,6 +25,13 @@ BackupSpec Spec(Change change) {
     return spec;
 }
 
+/// A message cut to 100 bytes: a file varnok-cli passes over as "100 bytes or less".
+inline Bytes TooSmallBackup() {
+    Bytes bytes = BackupSpec{}.Build();
+    bytes.resize(100);
+    return bytes;
+}
+
 struct KnownMessage {
     const char* fileName;  // spaces, a comma and quotes: names are never split or quoted wrongly
     BackupSpec spec;
