@@ -32,24 +32,25 @@ namespace fs = std::filesystem;
 using testing::BackupSpec;
 using testing::Bytes;
 using testing::CliRun;
+using testing::ExportPathOf;
 using testing::FoundBeneath;
 using testing::JsonString;
+using testing::kNoSuchFile;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::Spec;
 using testing::SpelledBySystem;
+using testing::TooSmallBackup;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-// The system's words for a path that names nothing, and for a file where a folder must be.
+// The system's words for a file where a folder must be.
 #ifdef _WIN32
-const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
 const std::string kNotAFolder = WindowsErrorText(ERROR_DIRECTORY);
 #else
-const std::string kNoSuchFile = "No such file or directory";
 const std::string kNotAFolder = "Not a directory";
 #endif
 constexpr char kCsvHeader[] =
@@ -85,7 +86,7 @@ TEST_F(Cli, ExportsEachKnownMessageByteForByteOverAnyOldExport) {
     for (const KnownMessage& message : KnownMessages()) {
         SCOPED_TRACE(message.fileName);
         const std::string path = Write(message.fileName, message.spec);
-        const std::string exportPath = path.substr(0, path.size() - 3) + "txt";
+        const std::string exportPath = ExportPathOf(path);
         WriteBytes(fs::path(exportPath).filename().string(), Bytes(2000, 'x'));
 
         const CliRun run = RunCli({"export", path});
@@ -153,12 +154,10 @@ TEST_F(Cli, TakesAFolderAsEveryBackupFileBeneathItInSearchOrder) {
 class CliBadInput : public Cli {
   protected:
     void SetUp() override {
-        Bytes small = BackupSpec{}.Build();
-        small.resize(100);
         good_ = Write(KnownMessages()[0].fileName, KnownMessages()[0].spec);
         goodAgain_ =
             Write(std::string("again/") + KnownMessages()[0].fileName, KnownMessages()[0].spec);
-        small_ = WriteBytes("small.sms", small);
+        small_ = WriteBytes("small.sms", TooSmallBackup());
         outOfRange_ = Write("out of range.sms",
                             Spec([](BackupSpec& spec) { spec.timeStampMs = 0x8000000000000000; }));
         missing_ = Dir() + "/missing.sms";
@@ -506,7 +505,7 @@ TEST_F(Cli, NamesEachFolderItCannotListAndExitsWithOne) {
 #ifdef _WIN32
     GTEST_SKIP() << "folder permissions are POSIX modes here; wine has none";
 #else
-    if (geteuid() == 0)
+    if (testing::RunsAsRoot())
         GTEST_SKIP() << "permissions do not bind root; the unprivileged run covers this";
     const KnownMessage message = KnownMessages()[0];
     const std::string readable = Write("phone/a.sms", message.spec);
@@ -661,9 +660,7 @@ TEST_F(Cli, ShowsControlCharactersInANameOnATerminalAndSendsEveryByteElsewhere) 
 #else
     const std::string name = "named/title\x1b]0;x\x07\nsplit.sms";
     const std::string file = Write(name, WithControlCharactersInText());
-    Bytes small = BackupSpec{}.Build();
-    small.resize(100);
-    const std::string smallFile = WriteBytes("small\x1b[31m.sms", small);
+    const std::string smallFile = WriteBytes("small\x1b[31m.sms", TooSmallBackup());
     const std::string named = Dir() + "/named";
     const std::string shownName = named + "/title\u241b]0;x\u2407\u240asplit.sms";
     const std::string note = "varnok-cli: skipped \"" + smallFile + "\": 100 bytes or less\n";

@@ -15,32 +15,20 @@
 
 #include "fixtures.h"
 #include "run_program.h"
-#include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
 
+using testing::ExportPathOf;
 using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
+using testing::TooSmallBackup;
 using testing::WithDir;
 
 using Process = testing::ProgramRun;
 
-class EndToEnd : public ::testing::Test {
-  protected:
-    std::string Dir() const { return dir_.Path().string(); }
-
-    // Runs varnok-cli with `arguments`, its standard output going to `stdoutPath`, or to a file
-    // that is read back when none is given, and its standard error likewise to `stderrPath`.
-    Process Run(const std::vector<std::string>& arguments, std::string stdoutPath = {},
-                std::string stderrPath = {}) const {
-        return testing::RunProgram(VARNOK_CLI_BINARY, arguments, Dir(), std::move(stdoutPath),
-                                   std::move(stderrPath));
-    }
-
-    testing::TempDir dir_;
-};
+class EndToEnd : public testing::CliProgramTest {};
 
 TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
     for (const KnownMessage& message : KnownMessages()) {
@@ -53,8 +41,7 @@ TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
     EXPECT_EQ(process.out, "");
     EXPECT_EQ(process.err, "");
     for (const KnownMessage& message : KnownMessages()) {
-        std::string exportPath = Dir() + "/tree/sub/" + message.fileName;
-        exportPath.replace(exportPath.size() - 3, 3, "txt");
+        const std::string exportPath = ExportPathOf(Dir() + "/tree/sub/" + message.fileName);
         EXPECT_EQ(ReadFile(exportPath), message.exportBytes) << message.fileName;
     }
 }
@@ -62,12 +49,11 @@ TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
 TEST_F(EndToEnd, ShowsCsvAndReportsBadFilesWithExitStatusOne) {
     const KnownMessage message = KnownMessages()[1];
     const std::string good = dir_.Write(message.fileName, message.spec.Build());
-    testing::Bytes small = message.spec.Build();
-    small.resize(100);
 #ifdef _WIN32
-    const std::string skipped = dir_.Write("small, 'quoted'.sms", small);  // '"' is no name's
+    // '"' is no name's.
+    const std::string skipped = dir_.Write("small, 'quoted'.sms", TooSmallBackup());
 #else
-    const std::string skipped = dir_.Write("small, \"quoted\".sms", small);
+    const std::string skipped = dir_.Write("small, \"quoted\".sms", TooSmallBackup());
 #endif
     const std::string failing = dir_.Write("bad.sms", testing::Spec([](testing::BackupSpec& spec) {
                                                           spec.timeStampMs = 0xFFFFFFFFFFFFFFFF;
@@ -99,9 +85,7 @@ TEST_F(EndToEnd, ShowsControlCharactersInNotesToATerminal) {
 #ifdef _WIN32
     GTEST_SKIP() << "a pseudo-terminal is a POSIX device";
 #else
-    testing::Bytes small = KnownMessages()[0].spec.Build();
-    small.resize(100);
-    const std::string skipped = dir_.Write("small\x1b[2J.sms", small);
+    const std::string skipped = dir_.Write("small\x1b[2J.sms", TooSmallBackup());
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
     ASSERT_EQ(grantpt(terminal), 0);

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "reader/native_path.h"
 #include "support/backup_builder.h"
+#include "support/files.h"
+#include "support/platform.h"
 
 namespace varnok::testing {
 
@@ -23,6 +23,13 @@ BackupSpec Spec(Change change) {
     BackupSpec spec;
     change(spec);
     return spec;
+}
+
+/// A message cut to 100 bytes: a file varnok-cli passes over as "100 bytes or less".
+inline Bytes TooSmallBackup() {
+    Bytes bytes = BackupSpec{}.Build();
+    bytes.resize(100);
+    return bytes;
 }
 
 struct KnownMessage {
@@ -137,12 +144,6 @@ inline std::string WithDir(std::string text, const std::string& dir) {
     return text;
 }
 
-#ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-#else
-inline constexpr char kSeparator = '/';
-#endif
-
 /// `path`, written with '/', as the system spells the paths it makes: on Windows with '\\'
 /// between names and, for a path from the root, on the drive of the current folder, as when the
 /// program makes an argument absolute.
@@ -161,6 +162,12 @@ inline std::string FoundBeneath(const std::string& folder, const std::string& re
     return folder + kSeparator + SpelledBySystem(relative);
 }
 
+/// Where varnok-cli exports the backup file `backupPath` when given no output folder: beside it,
+/// its last three characters ("sms") replaced by "txt".
+inline std::string ExportPathOf(const std::string& backupPath) {
+    return backupPath.substr(0, backupPath.size() - 3) + "txt";
+}
+
 /// `text`, which holds no control characters, as a JSON string, quotes included.
 inline std::string JsonString(const std::string& text) {
     std::string quoted = "\"";
@@ -170,18 +177,6 @@ inline std::string JsonString(const std::string& text) {
         quoted += c;
     }
     return quoted + '"';
-}
-
-inline std::string ReadFile(const std::string& path) {
-#ifdef _WIN32
-    // Through the long form, which reaches paths of 260 characters and more.
-    std::ifstream file(std::filesystem::path(NativePath(path)), std::ios::binary);
-#else
-    std::ifstream file(PathFromUtf8(path), std::ios::binary);
-#endif
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace varnok::testing

@@ -120,7 +120,7 @@ TEST(CliInterop, XmlCountsOnlyWhatItWritesAndReportsWhatFails) {
         "last.sms", Spec([](BackupSpec& s) { s.timeStampMs = 0x7FFFFFFFFFFFFFFF; }).Build()));
     arguments.push_back(more.Write(
         "broken.sms", Spec([](BackupSpec& s) { s.timeStampMs = 0x8000000000000000; }).Build()));
-    arguments.push_back(more.Write("small.sms", testing::Bytes(100, 1)));
+    arguments.push_back(more.Write("small.sms", testing::TooSmallBackup()));
 
     const CliRun run = RunCli(arguments);
 

@@ -11,11 +11,11 @@
 #include "reader/file_output.h"
 #include "reader/native_path.h"
 #include "run_program.h"
-#include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
 
+using testing::ExportPathOf;
 using testing::FoundBeneath;
 using testing::JsonString;
 using testing::KnownMessage;
@@ -44,21 +44,7 @@ const Name kNames[] = {
     {"GreekAndEmoji", "Ελληνικά/μήνυμα 😀.sms"},
 };
 
-std::string Exported(const std::string& backupPath) {
-    return backupPath.substr(0, backupPath.size() - 3) + "txt";
-}
-
-// varnok-cli itself, run in a temporary folder.
-class CliProcess : public ::testing::Test {
-  protected:
-    std::string Dir() const { return dir_.Path().string(); }
-
-    testing::ProgramRun Run(const std::vector<std::string>& arguments) const {
-        return testing::RunProgram(VARNOK_CLI_BINARY, arguments, Dir());
-    }
-
-    testing::TempDir dir_;
-};
+class CliProcess : public testing::CliProgramTest {};
 
 class Names : public CliProcess, public ::testing::WithParamInterface<Name> {};
 
@@ -91,13 +77,13 @@ TEST_P(Names, AreFoundShownAndExportedUnchanged) {
     const testing::ProgramRun exportBeside = Run({"export", file});
     EXPECT_EQ(exportBeside.status, 0);
     EXPECT_EQ(exportBeside.err, "");
-    EXPECT_EQ(ReadFile(Exported(file)), message.exportBytes);
+    EXPECT_EQ(ReadFile(ExportPathOf(file)), message.exportBytes);
 
     const std::string outputDir = Dir() + "/exported";
     const testing::ProgramRun exportInto = Run({"export", "--output-dir", outputDir, searched});
     EXPECT_EQ(exportInto.status, 0);
     EXPECT_EQ(exportInto.err, "");
-    EXPECT_EQ(ReadFile(Exported(outputDir + "/" + relative)), message.exportBytes);
+    EXPECT_EQ(ReadFile(ExportPathOf(outputDir + "/" + relative)), message.exportBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Names, ::testing::ValuesIn(kNames),

@@ -2,10 +2,13 @@
 // Runs a program as the user's shell would: what reaches its standard streams and its exit
 // status, with nothing between the program and the operating system.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "support/temp_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -119,5 +122,20 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         run.err = ReadFile(errPath);
     return run;
 }
+
+/// varnok-cli itself, run in a temporary folder of the test's own.
+class CliProgramTest : public ::testing::Test {
+  protected:
+    std::string Dir() const { return dir_.Path().string(); }
+
+    /// Runs varnok-cli with `arguments`, its standard streams going where RunProgram sends them.
+    ProgramRun Run(const std::vector<std::string>& arguments, std::string stdoutPath = {},
+                   std::string stderrPath = {}) const {
+        return RunProgram(VARNOK_CLI_BINARY, arguments, Dir(), std::move(stdoutPath),
+                          std::move(stderrPath));
+    }
+
+    TempDir dir_;
+};
 
 }  // namespace varnok::testing

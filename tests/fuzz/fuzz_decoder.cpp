@@ -9,14 +9,13 @@
 
 #include "reader/backup_reader.h"
 #include "support/slow_decoder.h"
+#include "support/stale_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One reader for every input, as the viewer keeps one: what a read leaves behind in the
     // reader must not change the next read.
     static varnok::BackupReader reader;
-    static const varnok::MessageView before{" old folder",    " old",      " old sender",
-                                            " old recipient", " old time", "old status",
-                                            "old text",       "old trace", {7, 8, 9}};
+    static const varnok::MessageView before = varnok::testing::StaleView();
     const std::string differences =
         varnok::testing::DifferencesFromSlowDecoder(reader, std::span(data, size), before);
     if (!differences.empty()) {

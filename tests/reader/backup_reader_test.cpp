@@ -17,6 +17,8 @@
 #include "reader/conversions.h"
 #include "reader/errors.h"
 #include "support/backup_builder.h"
+#include "support/platform.h"
+#include "support/stale_view.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -26,18 +28,11 @@ using namespace std::string_literals;
 using testing::BackupSpec;
 using testing::Bytes;
 using testing::MmsPart;
+using testing::StaleView;
 using testing::Ucs2;
 
 std::string Utf8(const AnsiText& text) {
     return Windows1251ToUtf8(text);
-}
-
-// A view whose every field holds something no read would write, to show which fields a read
-// writes and which it leaves alone.
-MessageView StaleView() {
-    return MessageView{" stale folder",    " stale kind", " stale sender",
-                       " stale recipient", " stale time", "stale status",
-                       "stale text",       "stale trace", {1, 2, 3}};
 }
 
 class Reader : public ::testing::Test {
@@ -376,14 +371,12 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
                                              PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const std::unique_ptr<void, decltype(&::CloseHandle)> closeServer(server, ::CloseHandle);
-    const std::string noSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
 #else
     const std::string pipe = (dir_.Path() / "pipe.sms").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const std::string noSuchFile = "No such file or directory";
 #endif
     for (const auto& [path, message] :
-         {std::pair{missing, "cannot open \"" + missing + "\": " + noSuchFile},
+         {std::pair{missing, "cannot open \"" + missing + "\": " + testing::kNoSuchFile},
           std::pair{folder, "cannot read \"" + folder + "\": Is a directory"},
           std::pair{pipe, "cannot read \"" + pipe + "\": Not a regular file"}}) {
         MessageView view = StaleView();

@@ -21,17 +21,16 @@
 #include <vector>
 
 #include "reader/errors.h"
+#include "support/files.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using testing::ReadFile;
+using testing::RunsAsRoot;
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -54,17 +53,13 @@ std::map<std::string, std::string> Entries(const fs::path& folder) {
             entries[name] = "link to " + fs::read_symlink(entry.path()).string();
         else if (S_ISREG(status.st_mode))
             entries[name] = "file " + std::to_string(status.st_mode & 07777) + " inode " +
-                            std::to_string(status.st_ino) + ": " + ReadAll(entry.path());
+                            std::to_string(status.st_ino) + ": " + ReadFile(entry.path());
         else if (S_ISDIR(status.st_mode))
             entries[name] = "folder";
         else
             entries[name] = "other, mode " + std::to_string(status.st_mode);
     }
     return entries;
-}
-
-bool RunsAsRoot() {
-    return ::geteuid() == 0;
 }
 
 // Makes `path` a listening place for local connections: a socket file.
@@ -165,13 +160,13 @@ TEST(FileOutput, NeverWritesThroughALinkIntoAPipeOrOverAFileKeptReadOnly) {
         } else {
             EXPECT_EQ(refusal, std::nullopt);
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-            EXPECT_EQ(ReadAll(path), kNewExport);
+            EXPECT_EQ(ReadFile(path), kNewExport);
             before.erase("a.txt");
             after.erase("a.txt");
         }
         // Also no file left beside it.
         EXPECT_EQ(after, before);
-        EXPECT_EQ(ReadAll(folder / "a.sms"), kBackup);
+        EXPECT_EQ(ReadFile(folder / "a.sms"), kBackup);
     }
 }
 
@@ -205,7 +200,7 @@ TEST(FileOutput, FileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
                             "cannot write \"" + path + "\": File too large",
                             "cannot write \"" + fresh + "\": File too large",
                         }));
-    EXPECT_EQ(ReadAll(path), good);
+    EXPECT_EQ(ReadFile(path), good);
     EXPECT_EQ(fs::file_size(atLimit), lowered.rlim_cur);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
 }
@@ -226,11 +221,11 @@ TEST(FileOutput, NewFileGetsTheUsualPermissionsAReplacedOneKeepsItsOwn) {
     WriteFileReplacing(shared.string(), "");
     ::umask(savedMask);
 
-    EXPECT_EQ(ReadAll(fresh), "new\r\n");
+    EXPECT_EQ(ReadFile(fresh), "new\r\n");
     EXPECT_EQ(PermissionsOf(fresh), 0640u);
-    EXPECT_EQ(ReadAll(kept), std::string("second\r\n\xFF\0", 10));
+    EXPECT_EQ(ReadFile(kept), std::string("second\r\n\xFF\0", 10));
     EXPECT_EQ(PermissionsOf(kept), 0600u);
-    EXPECT_EQ(ReadAll(shared), "");
+    EXPECT_EQ(ReadFile(shared), "");
     EXPECT_EQ(PermissionsOf(shared), 0664u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 3);
 }
@@ -249,8 +244,8 @@ TEST(OutputFolder, WritesIntoTheFolderItOpenedEvenWhenALinkTakesItsPlace) {
     fs::create_directory_symlink(elsewhere, opened);
     folder.Write((opened / "2.txt").string(), "second");
 
-    EXPECT_EQ(ReadAll(dir.Path() / "moved" / "1.txt"), "first");
-    EXPECT_EQ(ReadAll(dir.Path() / "moved" / "2.txt"), "second");
+    EXPECT_EQ(ReadFile(dir.Path() / "moved" / "1.txt"), "first");
+    EXPECT_EQ(ReadFile(dir.Path() / "moved" / "2.txt"), "second");
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 

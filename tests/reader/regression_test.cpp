@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "reader/backup_reader.h"
 #include "reader/errors.h"
 #include "support/backup_builder.h"
+#include "support/files.h"
 #include "support/slow_decoder.h"
+#include "support/stale_view.h"
 
 namespace varnok {
 namespace {
@@ -20,18 +21,14 @@ using testing::BackupSpec;
 using testing::Bytes;
 using testing::MmsPart;
 
-// Every field holds something no read writes, so a field a read should leave alone shows.
-const MessageView kBefore{" old folder", " old",     " old sender", " old recipient", " old time",
-                          "old status",  "old text", "old trace",   {7, 8, 9}};
-
 void ExpectDecodesAsTheSlowDecoder(const Bytes& bytes) {
     BackupReader reader;
-    EXPECT_EQ(testing::DifferencesFromSlowDecoder(reader, bytes, kBefore), "");
+    EXPECT_EQ(testing::DifferencesFromSlowDecoder(reader, bytes, testing::StaleView()), "");
 }
 
-Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
+Bytes ReadBytes(const std::filesystem::path& path) {
+    const std::string bytes = testing::ReadFile(path);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 // Every file kept in the regressions folder, whatever its name (a fuzzer's crash-<sha1> as it
@@ -41,13 +38,13 @@ TEST(Regressions, StoredInputsDecodeOrFailCleanly) {
         if (!entry.is_regular_file() || entry.path().filename().string().starts_with("."))
             continue;
         SCOPED_TRACE(entry.path().string());
-        ExpectDecodesAsTheSlowDecoder(ReadFile(entry.path()));
+        ExpectDecodesAsTheSlowDecoder(ReadBytes(entry.path()));
     }
     for (const auto& entry : std::filesystem::directory_iterator(VARNOK_SAMPLES_DIR)) {
         if (entry.path().extension() != ".sms")
             continue;
         SCOPED_TRACE(entry.path().string());
-        ExpectDecodesAsTheSlowDecoder(ReadFile(entry.path()));
+        ExpectDecodesAsTheSlowDecoder(ReadBytes(entry.path()));
     }
 }
 

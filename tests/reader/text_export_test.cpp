@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "reader/ansi_text.h"
 #include "reader/errors.h"
 #include "reader/file_output.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -77,8 +76,7 @@ TEST(TextExport, WritesTheBytesReplacingAnOlderFile) {
     const std::string path = (dir.Path() / "a.txt").string();
     WriteFileReplacing(path, "first, longer content");
     WriteFileReplacing(path, "second\r\n\xFF");
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "second\r\n\xFF");
+    EXPECT_EQ(testing::ReadFile(path), "second\r\n\xFF");
 }
 
 TEST(TextExport, ReportsAFileThatCannotBeCreatedOrWritten) {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "reader/native_path.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -32,12 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+using testing::kSeparator;
 
 class CountingProgress : public SearchProgress {
   public:
@@ -69,7 +65,8 @@ Paths Find(const std::string& folder, const std::string& suffix = ".sms",
     return list;
 }
 
-// Searches with a report and checks that it finds what a search without one finds.
+// Searches with a report: each folder the search could not list goes into `unlistable`, as
+// "FOLDER: REASON".
 Paths FindReporting(const std::string& folder, std::vector<std::string>& unlistable,
                     SearchProgress* progress = nullptr) {
     Paths list;
@@ -174,17 +171,19 @@ class FindBackupFilesTest : public ::testing::Test {
 #endif
         fs::create_symlink(target, At(relative));
     }
-#ifdef _WIN32
-    // Making a link needs a privilege on Windows, and wine cannot make one at all.
+    // Whether the test can make symbolic links: always on POSIX; on Windows making one needs a
+    // privilege, and wine cannot make one at all.
     bool LinksCanBeMade() const {
+#ifdef _WIN32
         std::error_code error;
         fs::create_directory_symlink(root_, At("link-probe"), error);
         if (error)
             return false;
         fs::remove(At("link-probe"), error);
+#endif
         return true;
     }
-#else
+#ifndef _WIN32
     void Lock(const std::string& folder) {
         locked_.push_back(folder);
         ASSERT_EQ(chmod(folder.c_str(), 0), 0);
@@ -248,12 +247,7 @@ TEST_F(FindBackupFilesTest, JoinsFolderAndNameWithExactlyOneSeparator) {
 TEST_F(FindBackupFilesTest, SaysWhereThePathBeneathTheSearchedFolderBegins) {
     File("sub/b.sms");
     std::vector<std::string> spellings = {root_, root_ + kSeparator};
-#ifdef _WIN32
-    const bool throughLink = LinksCanBeMade();
-#else
-    const bool throughLink = true;
-#endif
-    if (throughLink) {
+    if (LinksCanBeMade()) {
         Link(root_, "up");
         spellings.push_back(At("up"));
         spellings.push_back(At("up") + kSeparator);
@@ -332,7 +326,7 @@ TEST_F(FindBackupFilesTest, AFolderThatCannotBeListedContributesNothingAndStopsN
 
     const std::vector<std::string> lockedReported = {At("locked") + ": Permission denied"};
 
-    if (geteuid() != 0) {
+    if (!testing::RunsAsRoot()) {
         std::vector<std::string> unlistable;
         const Paths found = FindReporting(root_, unlistable);
         EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
@@ -423,10 +417,8 @@ TEST_F(FindBackupFilesTest, StopsAtOnceWhenTheProgressSaysSoKeepingWhatWasFound)
 }
 
 TEST_F(FindBackupFilesTest, FollowsFolderLinksButEntersNoFolderTwice) {
-#ifdef _WIN32
     if (!LinksCanBeMade())
         GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
-#endif
     const std::string outside = Folder("outside");
     File("outside/o.sms");
     File("outside/sub/p.sms");
@@ -456,10 +448,8 @@ TEST_F(FindBackupFilesTest, FollowsFolderLinksButEntersNoFolderTwice) {
 }
 
 TEST_F(FindBackupFilesTest, FollowsNoLinkToTheSearchedFolderOrAFolderAboveIt) {
-#ifdef _WIN32
     if (!LinksCanBeMade())
         GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
-#endif
     const std::string top = Folder("phone/top");
     File("phone/top/a.sms");
     File("phone/other/o.sms");
@@ -479,10 +469,8 @@ TEST_F(FindBackupFilesTest, FollowsNoLinkToTheSearchedFolderOrAFolderAboveIt) {
 }
 
 TEST_F(FindBackupFilesTest, ListsLinksThatAreNotFoldersByTheirOwnName) {
-#ifdef _WIN32
     if (!LinksCanBeMade())
         GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
-#endif
     const std::string target = File("target.txt");
     Folder("folder");
     Link(target, "to-file.sms");
@@ -500,10 +488,8 @@ TEST_F(FindBackupFilesTest, ListsLinksThatAreNotFoldersByTheirOwnName) {
 }
 
 TEST_F(FindBackupFilesTest, SearchesThroughALinkGivenAsTheFolder) {
-#ifdef _WIN32
     if (!LinksCanBeMade())
         GTEST_SKIP() << "symbolic links cannot be made here (wine, or no privilege to)";
-#endif
     File("real/a.sms");
     Link(At("real"), "link");
     EXPECT_EQ(Find(At("link")), Paths{At("link/a.sms")});

@@ -2,7 +2,6 @@
 // Drives the real window in tests and benchmarks: choosing folders, reading its controls,
 // answering its error boxes.
 
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -25,6 +24,7 @@
 #include <optional>
 
 #include "support/backup_builder.h"
+#include "support/platform.h"
 #include "window/handler_errors.h"
 #include "window/tform1.h"
 
@@ -170,10 +170,6 @@ inline Bytes MixedMms() {
     spec.text = {};
     spec.parts = {MmsPart::Text(u"\u0427\u0430\u0441\u0442\u044C "), MmsPart::Packed("packed")};
     return spec.Build();
-}
-
-inline bool RunsAsRoot() {
-    return geteuid() == 0;
 }
 
 /// A fresh window over a fresh temporary folder for each test function.

@@ -1,0 +1,38 @@
+#pragma once
+// How the system the tests run on spells the paths it makes, words its errors, and whether its
+// permissions bind the tests.
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "reader/native_path.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace varnok::testing {
+
+/// What the system puts between a folder and a name in the paths it makes.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+/// The system's words for a path that names nothing.
+#ifdef _WIN32
+inline const std::string kNoSuchFile = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+#else
+inline const std::string kNoSuchFile = "No such file or directory";
+#endif
+
+#ifndef _WIN32
+/// Whether the tests run as the superuser, whom file permissions do not stop.
+inline bool RunsAsRoot() {
+    return geteuid() == 0;
+}
+#endif
+
+}  // namespace varnok::testing
