@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the time zone handling and a zone database. Built with one of
-// zone_rules_database.cpp (the system's tz database) or zone_rules_c_runtime.cpp (no database:
-// zone names are refused and the system's zone comes from the C runtime).
+// zone_rules_database.cpp (the system's tz database) or zone_rules_no_database.cpp (no database:
+// zone names are refused and the system's zone comes from the C runtime), and always with
+// zone_rules_c_runtime.cpp (the C runtime's own zone).
 
 #include <cstdint>
 #include <memory>
@@ -28,5 +29,9 @@ std::shared_ptr<const ZoneRules> FindZoneRules(const std::string& name);
 
 /// The rules of the system's zone. Throws Error when the system's zone cannot be told.
 std::shared_ptr<const ZoneRules> SystemZoneRules();
+
+/// The rules the C runtime applies to local times: those of TZ as it reads it, else the
+/// system's zone. The runtime's zone is the whole process's; it is read again by this call.
+std::shared_ptr<const ZoneRules> CRuntimeZoneRules();
 
 }  // namespace varnok::interop

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "interop/local_time_zone.h"
+#include "reader/date_time.h"
 #include "reader/errors.h"
+#include "support/environment.h"
 
 namespace varnok::interop {
 namespace {
+
+using varnok::testing::ScopedEnvironmentVariable;
 
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kJuly15Noon2021 = 1626350400000;     // 2021-07-15T12:00
@@ -33,18 +37,61 @@ TEST(ZoneWithoutDatabase, ZoneNamesAreRefusedWithTheReason) {
     }
 }
 
-TEST(ZoneWithoutDatabase, SystemZoneIsTheCRuntimes) {
+// Windows' C runtime reads no rules of summer time from TZ, so a test cannot set the zone it
+// follows there.
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows' C runtime reads no rules of summer time from TZ, so a test cannot "
-                    "set the zone it follows";
+#define SKIP_WITHOUT_RULES_IN_TZ() GTEST_SKIP() << "Windows' C runtime reads no rules from TZ"
 #else
-    // Rules written out in TZ, which the C runtime follows: Central European time.
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+#define SKIP_WITHOUT_RULES_IN_TZ() static_cast<void>(0)
+#endif
+
+// Rules written out in TZ, which the C runtime follows: Central European time, which went
+// forward from 02:00 to 03:00 on 2008-03-30 and back from 03:00 to 02:00 on 2008-10-26.
+constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+TEST(ZoneWithoutDatabase, SystemZoneIsTheCRuntimes) {
+    SKIP_WITHOUT_RULES_IN_TZ();
+    const ScopedEnvironmentVariable tz("TZ", kCentralEurope);
     const LocalTimeZone zone = LocalTimeZone::System();
     EXPECT_EQ(zone.ToUnixMilliseconds(kJuly15Noon2021), kJuly15Noon2021 - 2 * kHour);
     EXPECT_EQ(zone.ToUnixMilliseconds(kJanuary15Noon2021), kJanuary15Noon2021 - kHour);
-    unsetenv("TZ");
-#endif
+}
+
+std::string MomentOf(const LocalTimeZone& zone, std::int64_t localMs) {
+    return FormatIsoDateTime(CivilFromUnixMilliseconds(zone.ToUnixMilliseconds(localMs)));
+}
+
+// A local time at a clock change gives the same moment whatever was converted before it: the
+// C runtime's own guess for such a time follows the times it converted last.
+TEST(ZoneWithoutDatabase, ClockChangesGiveOneMomentWhateverCameBefore) {
+    SKIP_WITHOUT_RULES_IN_TZ();
+    const ScopedEnvironmentVariable tz("TZ", kCentralEurope);
+    const LocalTimeZone zone = LocalTimeZone::System();
+    constexpr std::int64_t kOctober26 = 1224979200000;  // 2008-10-26T00:00, the clock went back
+    constexpr std::int64_t kMarch30 = 1206835200000;    // 2008-03-30T00:00, the clock went forward
+    const struct {
+        std::int64_t local;
+        const char* utc;
+    } kChanges[] = {
+        {kOctober26 + 2 * kHour + kHour / 2, "2008-10-26T00:30:00"},  // twice: the earlier
+        {kOctober26 + 3 * kHour - 1000, "2008-10-26T00:59:59"},
+        {kOctober26 + 2 * kHour - 1000, "2008-10-25T23:59:59"},
+        {kOctober26 + 3 * kHour, "2008-10-26T02:00:00"},
+        {kMarch30 + 2 * kHour + kHour / 2, "2008-03-30T01:30:00"},  // skipped: shown as 03:30
+        {kMarch30 + 2 * kHour - 1000, "2008-03-30T00:59:59"},
+        {kMarch30 + 3 * kHour, "2008-03-30T01:00:00"},
+    };
+    // A summer time, a winter time, and the times at the other change, each converted first.
+    const std::int64_t kBefore[] = {kJuly15Noon2021, kJanuary15Noon2021, kOctober26 + 2 * kHour,
+                                    kMarch30 + 2 * kHour};
+    for (const auto& change : kChanges) {
+        for (const std::int64_t before : kBefore) {
+            SCOPED_TRACE(FormatIsoDateTime(CivilFromUnixMilliseconds(change.local)) + " after " +
+                         FormatIsoDateTime(CivilFromUnixMilliseconds(before)));
+            zone.ToUnixMilliseconds(before);
+            EXPECT_EQ(MomentOf(zone, change.local), change.utc);
+        }
+    }
 }
 
 }  // namespace
