@@ -8,6 +8,11 @@
 
 namespace varnok::interop {
 
+/// Whether the C runtime reads TZ written as a rule in every form POSIX gives it
+/// ("CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30"); Windows' reads no more than a name of three
+/// letters and an offset, and maybe a name of summer time, to which it applies its own rules.
+bool CRuntimeReadsPosixTzRules();
+
 /// Makes the C runtime read TZ again (tzset), so that a TZ set since the last call applies.
 void ReloadCRuntimeZone();
 

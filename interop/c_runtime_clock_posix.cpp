@@ -5,6 +5,10 @@
 
 namespace varnok::interop {
 
+bool CRuntimeReadsPosixTzRules() {
+    return true;
+}
+
 void ReloadCRuntimeZone() {
     tzset();
 }

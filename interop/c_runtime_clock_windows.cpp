@@ -6,6 +6,10 @@
 
 namespace varnok::interop {
 
+bool CRuntimeReadsPosixTzRules() {
+    return false;
+}
+
 void ReloadCRuntimeZone() {
     _tzset();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "interop/local_time_zone.h"
 #include "reader/date_time.h"
@@ -55,6 +56,32 @@ TEST(ZoneWithoutDatabase, SystemZoneIsTheCRuntimes) {
     const LocalTimeZone zone = LocalTimeZone::System();
     EXPECT_EQ(zone.ToUnixMilliseconds(kJuly15Noon2021), kJuly15Noon2021 - 2 * kHour);
     EXPECT_EQ(zone.ToUnixMilliseconds(kJanuary15Noon2021), kJanuary15Noon2021 - kHour);
+}
+
+// TZ as the C runtime reads it, on every system: a rule without summer time, but no zone name,
+// which needs the database; where the C runtime follows no rules of summer time written out in
+// TZ (Windows'), those are refused too.
+TEST(ZoneWithoutDatabase, TzIsTakenAsTheCRuntimeReadsIt) {
+    {
+        const ScopedEnvironmentVariable tz("TZ", "JST-9");
+        EXPECT_EQ(LocalTimeZone::System().ToUnixMilliseconds(kJuly15Noon2021),
+                  kJuly15Noon2021 - 9 * kHour);
+    }
+    std::vector<std::string> refused = {":Europe/Moscow", "Europe/Moscow", "Not/AZone"};
+#ifdef _WIN32
+    refused.insert(refused.end(), {kCentralEurope, "<+0530>-5:30", "WAKT-12"});
+#endif
+    for (const std::string& value : refused) {
+        SCOPED_TRACE(value);
+        const ScopedEnvironmentVariable tz("TZ", value);
+        try {
+            LocalTimeZone::System();
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("TZ=\"" + value + "\""), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 std::string MomentOf(const LocalTimeZone& zone, std::int64_t localMs) {
