@@ -1,8 +1,10 @@
 // The time zones of a build without a zone database, as on Windows: UTC and fixed offsets work,
-// a zone name is refused with a clear reason, and the system's zone is the C runtime's.
+// a zone name is refused with a clear reason, and the system's zone is the C runtime's, TZ as it
+// reads it, with one moment for each local time at a change of the clock.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,22 +86,37 @@ TEST(ZoneWithoutDatabase, TzIsTakenAsTheCRuntimeReadsIt) {
     }
 }
 
-std::string MomentOf(const LocalTimeZone& zone, std::int64_t localMs) {
-    return FormatIsoDateTime(CivilFromUnixMilliseconds(zone.ToUnixMilliseconds(localMs)));
+struct Change {
+    std::int64_t local;  // a local time near a change of the clock
+    const char* utc;     // the moment it stands for
+};
+
+// Each local time of `changes` gives its moment whatever was converted just before it: a summer
+// time, a winter time or any of the others. The C runtime's own guess for a local time at a
+// change (mktime) follows the times it converted last.
+void ExpectOneMomentWhateverCameBefore(std::initializer_list<Change> changes) {
+    const LocalTimeZone zone = LocalTimeZone::System();
+    std::vector<std::int64_t> before = {kJuly15Noon2021, kJanuary15Noon2021};
+    for (const Change& change : changes)
+        before.push_back(change.local);
+    for (const Change& change : changes) {
+        for (const std::int64_t first : before) {
+            SCOPED_TRACE(FormatIsoDateTime(CivilFromUnixMilliseconds(change.local)) + " after " +
+                         FormatIsoDateTime(CivilFromUnixMilliseconds(first)));
+            zone.ToUnixMilliseconds(first);
+            EXPECT_EQ(
+                FormatIsoDateTime(CivilFromUnixMilliseconds(zone.ToUnixMilliseconds(change.local))),
+                change.utc);
+        }
+    }
 }
 
-// A local time at a clock change gives the same moment whatever was converted before it: the
-// C runtime's own guess for such a time follows the times it converted last.
 TEST(ZoneWithoutDatabase, ClockChangesGiveOneMomentWhateverCameBefore) {
     SKIP_WITHOUT_RULES_IN_TZ();
     const ScopedEnvironmentVariable tz("TZ", kCentralEurope);
-    const LocalTimeZone zone = LocalTimeZone::System();
     constexpr std::int64_t kOctober26 = 1224979200000;  // 2008-10-26T00:00, the clock went back
     constexpr std::int64_t kMarch30 = 1206835200000;    // 2008-03-30T00:00, the clock went forward
-    const struct {
-        std::int64_t local;
-        const char* utc;
-    } kChanges[] = {
+    ExpectOneMomentWhateverCameBefore({
         {kOctober26 + 2 * kHour + kHour / 2, "2008-10-26T00:30:00"},  // twice: the earlier
         {kOctober26 + 3 * kHour - 1000, "2008-10-26T00:59:59"},
         {kOctober26 + 2 * kHour - 1000, "2008-10-25T23:59:59"},
@@ -107,18 +124,29 @@ TEST(ZoneWithoutDatabase, ClockChangesGiveOneMomentWhateverCameBefore) {
         {kMarch30 + 2 * kHour + kHour / 2, "2008-03-30T01:30:00"},  // skipped: shown as 03:30
         {kMarch30 + 2 * kHour - 1000, "2008-03-30T00:59:59"},
         {kMarch30 + 3 * kHour, "2008-03-30T01:00:00"},
-    };
-    // A summer time, a winter time, and the times at the other change, each converted first.
-    const std::int64_t kBefore[] = {kJuly15Noon2021, kJanuary15Noon2021, kOctober26 + 2 * kHour,
-                                    kMarch30 + 2 * kHour};
-    for (const auto& change : kChanges) {
-        for (const std::int64_t before : kBefore) {
-            SCOPED_TRACE(FormatIsoDateTime(CivilFromUnixMilliseconds(change.local)) + " after " +
-                         FormatIsoDateTime(CivilFromUnixMilliseconds(before)));
-            zone.ToUnixMilliseconds(before);
-            EXPECT_EQ(MomentOf(zone, change.local), change.utc);
-        }
-    }
+    });
+}
+
+// US Eastern time, which in 2008 went forward from 02:00 to 03:00 on March 9 and back from 02:00
+// to 01:00 on November 2: by the rules written out, or on Windows by its C runtime's own rules,
+// which are those of the United States.
+TEST(ZoneWithoutDatabase, ClockChangesOfUsEasternTimeGiveOneMomentWhateverCameBefore) {
+#ifdef _WIN32
+    const ScopedEnvironmentVariable tz("TZ", "XST5XDT");
+#else
+    const ScopedEnvironmentVariable tz("TZ", "XST5XDT,M3.2.0,M11.1.0");
+#endif
+    constexpr std::int64_t kNovember2 = 1225584000000;  // 2008-11-02T00:00
+    constexpr std::int64_t kMarch9 = 1205020800000;     // 2008-03-09T00:00
+    ExpectOneMomentWhateverCameBefore({
+        {kNovember2 + kHour + kHour / 2, "2008-11-02T05:30:00"},  // twice: the earlier
+        {kNovember2 + 2 * kHour - 1000, "2008-11-02T05:59:59"},
+        {kNovember2 + kHour - 1000, "2008-11-02T04:59:59"},
+        {kNovember2 + 2 * kHour, "2008-11-02T07:00:00"},
+        {kMarch9 + 2 * kHour + kHour / 2, "2008-03-09T07:30:00"},  // skipped: shown as 03:30
+        {kMarch9 + 2 * kHour - 1000, "2008-03-09T06:59:59"},
+        {kMarch9 + 3 * kHour, "2008-03-09T07:00:00"},
+    });
 }
 
 }  // namespace
