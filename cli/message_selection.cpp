@@ -65,7 +65,8 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
         ->capture_default_str();
     show.add_option("--timezone", options.timeZone,
                     "For xml: the zone the phone's clock was set to, an IANA name\n"
-                    "(Europe/Moscow), UTC or an offset (+03:00); default: the system's")
+                    "(Europe/Moscow), UTC or an offset (+03:00); default: the zone\n"
+                    "of TZ, else the system's")
         ->type_name("ZONE");
     show.add_option("--folder-type", options.folderTypes,
                     "For xml and html: messages of the phone folder NAME are\n"

@@ -17,8 +17,12 @@ class LocalTimeZone {
     /// `name` when it is none of these or the zone is unknown.
     static LocalTimeZone Named(std::string_view name);
 
-    /// The system's zone: the IANA name in the environment variable TZ when it holds one, else
-    /// the zone the system is set to. Throws Error when that cannot be told.
+    /// The zone of the environment variable TZ, read as the C library reads it: a zone file
+    /// named by its name under /usr/share/zoneinfo ("Europe/Moscow", or TZDIR's folder when that
+    /// is set) or by its path, or a rule written out ("MSK-3", "CET-1CEST,M3.5.0,M10.5.0/3"),
+    /// each with or without a leading ':'; UTC when TZ is empty. Without TZ, the zone the system
+    /// is set to. Throws Error naming TZ and its value when TZ is none of these (where the C
+    /// library would take UTC without a word), or when the zone cannot be told.
     static LocalTimeZone System();
 
     /// Milliseconds since 1970 UTC of the local time `localMs` (milliseconds since 1970-01-01

@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the time zone handling and a zone database. Built with one of
-// zone_rules_database.cpp (the system's tz database) or zone_rules_c_runtime.cpp (no database:
-// zone names are refused and the system's zone comes from the C runtime).
+// zone_rules_database.cpp (the system's tz database) or zone_rules_no_database.cpp (no database:
+// zone names and zone files are refused and the system's zone comes from the C runtime), and
+// always with zone_rules_c_runtime.cpp (the C runtime's own zone).
 
 #include <cstdint>
 #include <memory>
@@ -22,11 +23,25 @@ class ZoneRules {
     virtual std::int64_t OffsetAt(std::int64_t localMs) const = 0;
 };
 
+/// The folder of zone files that the C library reads a zone name of TZ from when TZDIR is not
+/// set, and the zone database is read from.
+inline constexpr const char* kZoneFileFolder = "/usr/share/zoneinfo";
+
 /// The rules of the zone named `name` (an IANA name such as "Europe/Moscow"). Throws Error
 /// naming it when there is no such zone or no database to look it up in.
 std::shared_ptr<const ZoneRules> FindZoneRules(const std::string& name);
 
-/// The rules of the system's zone. Throws Error when the system's zone cannot be told.
+/// The rules of the zone file (TZif) at `path`, which the environment variable TZ names: a file
+/// in kZoneFileFolder is the zone of its name there, any other one the C runtime's, which reads
+/// the same file. Throws Error naming `path` when this build reads no zone files.
+std::shared_ptr<const ZoneRules> TzZoneFileRules(const std::string& path);
+
+/// The rules of the system's zone, for a process without TZ. Throws Error when the system's zone
+/// cannot be told.
 std::shared_ptr<const ZoneRules> SystemZoneRules();
+
+/// The rules the C runtime applies to local times: those of TZ as it reads it, else the
+/// system's zone. The runtime's zone is the whole process's; it is read again by this call.
+std::shared_ptr<const ZoneRules> CRuntimeZoneRules();
 
 }  // namespace varnok::interop

@@ -1,8 +1,10 @@
-// Zone rules for a build without a zone database (Windows): zone names are refused, and the
-// system's zone is the one the C runtime applies to local times.
+// Zone rules from the C runtime's local clock (c_runtime_clock.h): the zone of TZ as the C
+// runtime reads it, else the system's. The runtime is asked only for the offset at a moment,
+// which has one answer; a local time is resolved here, so that one that occurs twice or never
+// gives the same moment whatever the runtime converted before.
 #include <algorithm>
-#include <ctime>
 
+#include "interop/c_runtime_clock.h"
 #include "interop/zone_rules.h"
 #include "reader/date_time.h"
 #include "reader/errors.h"
@@ -11,40 +13,47 @@ namespace varnok::interop {
 
 namespace {
 
-// The local times every C runtime can turn into moments, 1970-01-02 to 2999-12-31.
+// The moments every C runtime can convert lie between 1970 and 3000 (Windows); local times are
+// held a day inside, 1970-01-02 to 2999-12-31, as the offsets a day before and after are asked.
 constexpr std::int64_t kFirstLocalMs = 86'400'000;
 constexpr std::int64_t kLastLocalMs = 32'503'593'600'000;
+constexpr std::int64_t kSecondsPerDay = 86'400;
 
-class CRuntimeZoneRules : public ZoneRules {
+std::int64_t OffsetOfMoment(std::int64_t unixSeconds) {
+    if (const auto offset = CRuntimeUtcOffset(unixSeconds))
+        return *offset;
+    throw Error("the system cannot tell its offset from UTC at " +
+                FormatIsoDateTime(
+                    CivilFromUnixMilliseconds(std::max<std::int64_t>(unixSeconds * 1000, 0))) +
+                " UTC");
+}
+
+class CRuntimeRules : public ZoneRules {
   public:
+    // The offsets in force a day before and a day after the local time are the ones it can
+    // have (the zone changes its clock at most once within two days). An offset is the local
+    // time's when the moment it gives has that offset: both are when the local time occurs
+    // twice, neither when it was skipped.
     std::int64_t OffsetAt(std::int64_t localMs) const override {
-        const std::int64_t clampedMs = std::clamp(localMs, kFirstLocalMs, kLastLocalMs);
-        const CivilDateTime civil = CivilFromUnixMilliseconds(clampedMs);
-        std::tm local{};
-        local.tm_year = static_cast<int>(civil.year - 1900);
-        local.tm_mon = civil.month - 1;
-        local.tm_mday = civil.day;
-        local.tm_hour = civil.hour;
-        local.tm_min = civil.minute;
-        local.tm_sec = civil.second;
-        local.tm_isdst = -1;  // the runtime decides whether summer time applies
-        const std::time_t moment = std::mktime(&local);
-        if (moment == static_cast<std::time_t>(-1))
-            throw Error("the system cannot convert local time " + FormatIsoDateTime(civil));
-        return (clampedMs / 1000 - static_cast<std::int64_t>(moment)) * 1000;
+        const std::int64_t local = std::clamp(localMs, kFirstLocalMs, kLastLocalMs) / 1000;
+        const std::int64_t before = OffsetOfMoment(local - kSecondsPerDay);
+        const std::int64_t after = OffsetOfMoment(local + kSecondsPerDay);
+        const bool beforeHolds = OffsetOfMoment(local - before) == before;
+        const bool afterHolds = after != before && OffsetOfMoment(local - after) == after;
+        std::int64_t offset = before;  // also for a skipped local time: the offset before
+        if (beforeHolds && afterHolds)
+            offset = std::max(before, after);  // the earlier moment has the larger offset
+        else if (afterHolds)
+            offset = after;
+        return offset * 1000;
     }
 };
 
 }  // namespace
 
-std::shared_ptr<const ZoneRules> FindZoneRules(const std::string& name) {
-    throw Error("time zone names such as \"" + name +
-                "\" need a zone database, which this build of Varnok does not have; give UTC "
-                "or an offset such as +03:00");
-}
-
-std::shared_ptr<const ZoneRules> SystemZoneRules() {
-    return std::make_shared<CRuntimeZoneRules>();
+std::shared_ptr<const ZoneRules> CRuntimeZoneRules() {
+    ReloadCRuntimeZone();
+    return std::make_shared<CRuntimeRules>();
 }
 
 }  // namespace varnok::interop

@@ -56,6 +56,21 @@ std::shared_ptr<const ZoneRules> FindZoneRules(const std::string& name) {
     }
 }
 
+std::shared_ptr<const ZoneRules> TzZoneFileRules(const std::string& path) {
+    // The date library reads the zones of kZoneFileFolder by their names there.
+    const std::filesystem::path name =
+        std::filesystem::path(path).lexically_normal().lexically_relative(kZoneFileFolder);
+    if (!name.empty() && *name.begin() != "..") {
+        try {
+            return FindZoneRules(name.generic_string());
+        } catch (const Error&) {
+            // A file the library does not list as a zone ("posixrules", "right/..."): read by
+            // the C runtime like any file elsewhere.
+        }
+    }
+    return CRuntimeZoneRules();
+}
+
 std::shared_ptr<const ZoneRules> SystemZoneRules() {
     try {
         return std::make_shared<DatabaseZoneRules>(date::current_zone());

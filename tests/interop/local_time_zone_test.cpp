@@ -5,15 +5,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "interop/message_filter.h"
 #include "reader/errors.h"
+#include "support/environment.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace varnok::interop {
 namespace {
 
-std::int64_t At(const char* isoDateTime) {
+std::int64_t At(std::string_view isoDateTime) {
     return ParseLocalDateTime(isoDateTime);
 }
 
@@ -79,17 +85,100 @@ TEST(LocalTimeZone, RefusesWhatIsNoZone) {
     }
 }
 
-TEST(LocalTimeZone, SystemZoneFollowsTzWhenItNamesAZone) {
-    const char* before = std::getenv("TZ");
-    const std::string saved = before ? before : "";
-    setenv("TZ", ":Europe/Berlin", 1);
-    const std::int64_t converted =
-        LocalTimeZone::System().ToUnixMilliseconds(At("2021-07-15T12:00"));
-    if (before)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    EXPECT_EQ(converted, At("2021-07-15T10:00"));
+// TZ in the forms the C library reads: a zone file by name (in TZDIR's folder, else the
+// system's) or path, or a rule written out; each with or without a leading ':'. The C library
+// takes what it cannot read as UTC without a word; here that is an error naming TZ's value.
+class TzForms : public ::testing::Test {
+  protected:
+    struct Tz {
+        std::string tz;
+        std::optional<std::string> tzdir;  // nullopt: TZDIR not set
+    };
+
+    testing::TempDir folder_;
+    const std::string zones_ = folder_.Path().string() + "/zones";
+    // A copy of Berlin's zone file outside the zone folder, and a file that is no zone file.
+    const std::string copy_ = folder_.Write("zones/Berlin", ZoneFile("Europe/Berlin"));
+    const std::string notAZone_ = folder_.Write("zones/notes.txt", std::vector<std::uint8_t>{'T'});
+
+  private:
+    static std::vector<std::uint8_t> ZoneFile(const std::string& name) {
+        const std::string bytes = testing::ReadFile("/usr/share/zoneinfo/" + name);
+        return {bytes.begin(), bytes.end()};
+    }
+};
+
+TEST_F(TzForms, GiveTheZoneTheyName) {
+    const struct {
+        Tz tz;
+        const char* summer;  // the UTC time of day of 2021-07-15T12:00 local
+        const char* winter;  // the UTC time of day of 2021-01-15T12:00 local
+    } cases[] = {
+        {{":Europe/Berlin", {}}, "10:00", "11:00"},
+        {{"Europe/Berlin", {}}, "10:00", "11:00"},
+        {{"/usr/share/zoneinfo/Asia/Tokyo", {}}, "03:00", "03:00"},
+        {{":/usr/share/zoneinfo/Asia/Tokyo", {}}, "03:00", "03:00"},
+        {{"/usr/share/zoneinfo/posixrules", {}}, "16:00", "17:00"},
+        {{copy_, {}}, "10:00", "11:00"},
+        {{":" + copy_, {}}, "10:00", "11:00"},
+        {{"Berlin", zones_}, "10:00", "11:00"},
+        {{"JST-9", {}}, "03:00", "03:00"},
+        {{":JST-9", {}}, "03:00", "03:00"},
+        {{"MSK-3", {}}, "09:00", "09:00"},
+        {{"<+0530>-5:30", {}}, "06:30", "06:30"},
+        {{"CET-1CEST,M3.5.0,M10.5.0/3", {}}, "10:00", "11:00"},
+        {{"CET-1CEST-2,J86/2,J304/3", {}}, "10:00", "11:00"},
+        {{"XST5XDT", {}}, "16:00", "17:00"},  // summer time by the C library's default rules
+        {{"", {}}, "12:00", "12:00"},
+        {{":", {}}, "12:00", "12:00"},
+        {{"UTC", {}}, "12:00", "12:00"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE("TZ=\"" + test.tz.tz + "\" TZDIR=" + test.tz.tzdir.value_or("(not set)"));
+        const testing::ScopedEnvironmentVariable tz("TZ", test.tz.tz);
+        const testing::ScopedEnvironmentVariable tzdir("TZDIR", test.tz.tzdir);
+        const LocalTimeZone zone = LocalTimeZone::System();
+        EXPECT_EQ(zone.ToUnixMilliseconds(At("2021-07-15T12:00")),
+                  At(std::string("2021-07-15T") + test.summer));
+        EXPECT_EQ(zone.ToUnixMilliseconds(At("2021-01-15T12:00")),
+                  At(std::string("2021-01-15T") + test.winter));
+    }
+}
+
+TEST_F(TzForms, ThatNameNoZoneAreRefused) {
+    const Tz cases[] = {
+        {"Not/AZone", {}},
+        {":/nonexistent", {}},
+        {"Europe/Nowhere", {}},
+        {"Europe", {}},  // a folder
+        {notAZone_, {}},
+        {"notes.txt", zones_},
+        {"Europe/Berlin", zones_},  // not in TZDIR's folder
+        {"JST", {}},                // no offset
+        {"JS-9", {}},               // a name of two letters
+        {"MSK-25", {}},             // more than 24 hours
+        {"+03:00", {}},             // an offset as --timezone takes it, not as TZ does
+        {"CET-1CEST,M3.5.0", {}},
+        {"CET-1CEST,M13.5.0,M10.5.0/3", {}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3 ", {}},
+    };
+    for (const Tz& test : cases) {
+        SCOPED_TRACE("TZ=\"" + test.tz + "\" TZDIR=" + test.tzdir.value_or("(not set)"));
+        const testing::ScopedEnvironmentVariable tz("TZ", test.tz);
+        const testing::ScopedEnvironmentVariable tzdir("TZDIR", test.tzdir);
+        try {
+            LocalTimeZone::System();
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("TZ=\"" + test.tz + "\""), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST(LocalTimeZone, WithoutTzTheSystemZoneIsUsed) {
+    const testing::ScopedEnvironmentVariable tz("TZ", std::nullopt);
+    EXPECT_NO_THROW(LocalTimeZone::System().ToUnixMilliseconds(At("2021-07-15T12:00")));
 }
 
 }  // namespace
