@@ -2,6 +2,8 @@
 // What the viewer keeps from one run to the next: the chosen folder and the layout toggle.
 
 #include <QString>
+#include <cstddef>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -13,17 +15,28 @@ struct RememberedState {
     bool tallTreeLayout = true;
 };
 
+/// The most a state file holds; the program writes well under 1 KiB.
+inline constexpr std::size_t kMaxStateFileSize = 64 * 1024;
+
 /// The file that keeps the state: the environment variable VARNOK_STATE_FILE when it is set,
 /// otherwise "state" in the user's configuration folder for Varnok.
 QString RememberedStateFile();
 
-/// Reads `file`; a missing or unreadable file, and any line it does not know, leave the
-/// defaults. The file holds one "key=value" a line; the folder is percent-encoded, so that any
-/// name the system allows survives.
-RememberedState ReadRememberedState(const QString& file);
+/// Reads `file`; a missing file, and any line it does not know, leave the defaults. The file
+/// holds one "key=value" a line; the folder is percent-encoded, so that any name the system
+/// allows survives.
+///
+/// Only a regular file (a link to one too) of at most kMaxStateFileSize bytes is read, never
+/// waited on. Anything else at `file` (a pipe, a device, a folder, a larger file), and a file that
+/// cannot be read, leaves the defaults and is reported to `errors` in one line naming the file and
+/// the reason.
+RememberedState ReadRememberedState(const QString& file, std::ostream& errors = std::cerr);
 
 /// Replaces `file` with `state` through the program's one file writer, making its folder first.
-/// Throws FileError naming the file and the reason.
+/// When `file` is a symbolic link (a dotfile manager makes these), the links are followed, each
+/// relative one from its own folder, and the file the last one names is replaced whole, or made
+/// when it does not exist yet; the links stay as they are. Throws FileError naming the file and
+/// the reason, also for a chain of more than 40 links, which is taken for a loop.
 void WriteRememberedState(const QString& file, const RememberedState& state);
 
 }  // namespace varnok

@@ -367,8 +367,10 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
 #ifdef _WIN32
     const std::string pipe =
         "\\\\.\\pipe\\varnok-test-" + std::to_string(::GetCurrentProcessId()) + ".sms";
-    const HANDLE server = ::CreateNamedPipeW(WideFromUtf8(pipe).c_str(), PIPE_ACCESS_DUPLEX,
-                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    // Not waiting, so that the server can ask whether a client came without blocking.
+    const HANDLE server =
+        ::CreateNamedPipeW(WideFromUtf8(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                           PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const std::unique_ptr<void, decltype(&::CloseHandle)> closeServer(server, ::CloseHandle);
 #else
@@ -389,6 +391,11 @@ TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
         }
         EXPECT_EQ(view, StaleView());
     }
+#ifdef _WIN32
+    // The pipe was refused unopened: no client ever connected to its server, which still listens.
+    EXPECT_FALSE(::ConnectNamedPipe(server, nullptr));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+#endif
 }
 
 #ifdef _WIN32

@@ -7,10 +7,13 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "reader/backup_reader.h"
+#include "search/find_backup_files.h"
 #include "support/temp_dir.h"
 #include "window/folder_search.h"
 
@@ -77,12 +80,59 @@ TEST(FolderSearch, ANewSearchReplacesTheRunningOne) {
     EXPECT_EQ(Sorted(reported.found), Sorted(expected));
 }
 
+// Hands each entry on to the search's own progress, counting them.
+class CountedProgress : public varnok::SearchProgress {
+  public:
+    explicit CountedProgress(varnok::SearchProgress* inner) : inner_(inner) {}
+    bool OnEntry() override {
+        ++entries;
+        return inner_->OnEntry();
+    }
+    int entries = 0;
+
+  private:
+    varnok::SearchProgress* inner_;
+};
+
+// Sets `ended` when its last holder lets it go.
+struct EndSignal {
+    std::promise<void> ended;
+    ~EndSignal() { ended.set_value(); }
+};
+
 TEST(FolderSearch, ASearchEndsWhenItsOwnerGoesAway) {
     TempDir root;
-    MakeTree(root, "a", 50, 40);
+    MakeTree(root, "a", 5, 5);
+    std::promise<void> ownerGone;
+    struct Walked {
+        int entries;
+        std::size_t found;
+    };
+    std::promise<Walked> walked;
+    auto signal = std::make_shared<EndSignal>();
+    std::future<void> workerEnded = signal->ended.get_future();
     auto search = std::make_unique<FolderSearch>();
+    // The real walk, held back until the owner has gone. The worker's copy of this finder, and
+    // with it `signal`, goes when the worker has finished, reports included.
+    search->SetFinder([signal, gone = ownerGone.get_future().share(), &walked](
+                          const std::string& folder, std::vector<std::string>& found,
+                          varnok::SearchProgress* progress) {
+        gone.wait();
+        CountedProgress counted(progress);
+        varnok::FindBackupFiles(folder, varnok::kBackupFileSuffix, found, &counted);
+        walked.set_value({counted.entries, found.size()});
+    });
+    signal.reset();
     search->Start((root.Path() / "a").string());
-    search.reset();  // the worker stops at its next entry; nothing it finds is delivered
+    search.reset();
+    ownerGone.set_value();
+
+    // The walk stopped at its first entry, having found nothing.
+    const Walked outcome = walked.get_future().get();
+    EXPECT_EQ(outcome.entries, 1);
+    EXPECT_EQ(outcome.found, 0u);
+    // The worker ended, and nothing it posted reaches the owner that is gone.
+    workerEnded.wait();
     QCoreApplication::processEvents();
 }
 

@@ -1,5 +1,7 @@
 // The viewer's window, driven through its controls on Qt's offscreen platform.
 
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QFileSystemWatcher>
 #include <QMimeData>
@@ -10,7 +12,10 @@
 #include <QThread>
 #include <QToolButton>
 #include <future>
+#include <iostream>
+#include <sstream>
 
+#include "reader/errors.h"
 #include "search/find_backup_files.h"
 #include "tests/window/window_fixture.h"
 #include "window/folder_search.h"
@@ -68,6 +73,21 @@ QString LongSmsText() {
     return text;
 }
 
+// Takes what is written to standard error while it lives.
+class CapturedStandardError {
+  public:
+    CapturedStandardError() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
+    ~CapturedStandardError() { std::cerr.rdbuf(previous_); }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+    QString Text() const { return QString::fromStdString(text_.str()); }
+
+  private:
+    std::ostringstream text_;
+    std::streambuf* previous_;
+};
+
 }  // namespace
 
 class WindowTest : public QObject, public WindowFixture {
@@ -103,6 +123,9 @@ class WindowTest : public QObject, public WindowFixture {
     void rememberedAcrossWindows_data();
     void rememberedAcrossWindows();
     void stateThatCannotBeKeptDoesNotHoldTheWindow();
+    void stateFileThatIsNotRead_data();
+    void stateFileThatIsNotRead();
+    void stateFileBehindLinks();
     void refillKeepsPlace_data();
     void refillKeepsPlace();
     void attributeChangesDoNotRefill();
@@ -630,6 +653,110 @@ void WindowTest::stateThatCannotBeKeptDoesNotHoldTheWindow() {
     window.show();
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
+}
+
+void WindowTest::stateFileThatIsNotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");  // empty when the file is read
+    QTest::newRow("pipe nobody writes to") << "pipe"
+                                           << "Not a regular file";
+    QTest::newRow("device without end") << "device"
+                                        << "Not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("one byte over 64 KiB") << "over"
+                                          << "Larger than 64 KiB";
+    QTest::newRow("64 KiB, read") << "largest"
+                                  << "";
+}
+
+void WindowTest::stateFileThatIsNotRead() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Write("kept/1.sms", RussianSms());
+    // A state that opens "kept" with the short tree; its last line counts.
+    QByteArray state =
+        "tallTreeLayout=false\nfolder=" + QFile::encodeName(Path("kept")).toPercentEncoding("/") +
+        '\n';
+    QString file = Path("state");
+    if (kind == "pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == "device") {
+        file = QStringLiteral("/dev/zero");
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        const auto size = static_cast<qsizetype>(varnok::kMaxStateFileSize) + (kind == "over");
+        state.prepend(QByteArray(size - state.size(), '\n'));
+        QVERIFY(WriteFile(file, Bytes(state.begin(), state.end())));
+    }
+    qputenv("VARNOK_STATE_FILE", QFile::encodeName(file));
+
+    CapturedStandardError errors;
+    TForm1 window;
+    window.OpenAtStart(std::nullopt);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (reason.isEmpty()) {
+        QCOMPARE(errors.Text(), QString());
+        QCOMPARE(ChosenFolder(window), Path("kept"));
+        QCOMPARE(Tree(window)->height(), 150);
+    } else {
+        QCOMPARE(errors.Text(),
+                 "varnok: the remembered folder and layout were not read: "
+                 "cannot read \"" +
+                     file + "\": " + reason + '\n');
+        QVERIFY(ChosenFolder(window) != Path("kept"));
+        QCOMPARE(Tree(window)->height(), 420);
+    }
+}
+
+void WindowTest::stateFileBehindLinks() {
+    // The way dotfile managers keep the file elsewhere: state -> ../kept/state (relative), which
+    // leads on to the file itself by its full path.
+    QVERIFY(QDir().mkpath(Path("dotfiles/kept")));
+    QVERIFY(QDir().mkpath(Path("config")));
+    const QString real = Path("dotfiles/varnok-state");
+    QVERIFY(QFile::link(real, Path("dotfiles/kept/state")));
+    QVERIFY(QFile::link("../dotfiles/kept/state", Path("config/state")));
+    const QString state = Path("config/state");
+    const QStringList chain = {state, Path("dotfiles/kept/state")};
+    const auto linksUnchanged = [&] {
+        QCOMPARE(QFileInfo(state).symLinkTarget(), Path("dotfiles/kept/state"));
+        QCOMPARE(QFileInfo(chain[1]).symLinkTarget(), real);
+    };
+
+    // Dangling at first: the file is made where the last link points, and read back through
+    // the links.
+    const QByteArray chosen = QFile::encodeName(Path("dotfiles"));
+    varnok::WriteRememberedState(state, {chosen.toStdString(), false});
+    linksUnchanged();
+    QVERIFY(QFileInfo(real).isFile() && !QFileInfo(real).isSymLink());
+    std::ostringstream errors;
+    varnok::RememberedState read = varnok::ReadRememberedState(state, errors);
+    QCOMPARE(read.folder, std::optional(chosen.toStdString()));
+    QCOMPARE(read.tallTreeLayout, false);
+
+    // Then replaced whole, through the same links.
+    varnok::WriteRememberedState(state, {std::nullopt, true});
+    linksUnchanged();
+    read = varnok::ReadRememberedState(state, errors);
+    QCOMPARE(read.folder, std::nullopt);
+    QCOMPARE(read.tallTreeLayout, true);
+    QCOMPARE(errors.str(), std::string());
+
+    // Links that lead round in a circle are refused, and stay as they are.
+    QVERIFY(QFile::link("loop-b", Path("loop-a")));
+    QVERIFY(QFile::link("loop-a", Path("loop-b")));
+    try {
+        varnok::WriteRememberedState(Path("loop-a"), {std::nullopt, true});
+        QFAIL("a loop of links was written through");
+    } catch (const varnok::FileError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 "cannot create \"" + Path("loop-a") + "\": Too many levels of symbolic links");
+    }
+    QCOMPARE(QFileInfo(Path("loop-a")).symLinkTarget(), Path("loop-b"));
+    QCOMPARE(QFileInfo(Path("loop-b")).symLinkTarget(), Path("loop-a"));
 }
 
 void WindowTest::refillKeepsPlace_data() {
