@@ -160,7 +160,7 @@ struct ExportRun {
     WrittenFiles written;
     /// Two exports whose names a file system could take for one file are written one after the
     /// other, so that the second finds the first in `written` instead of both replacing the same
-    /// earlier file at once. Locked by LetterCaseKey.
+    /// earlier file at once. Locked by the hash of LetterCaseFolded.
     std::array<std::mutex, 64> sameNameLocks;
 };
 
@@ -173,22 +173,6 @@ std::string ExportPathOf(const BackupFile& file, const std::optional<std::string
     if (!outputDir)
         return TextExportPath(file.path);
     return TextExportPath(JoinPath(*outputDir, BeneathArgument(file)));
-}
-
-// A key that is equal for two paths whenever some file system could take them for one file: the
-// ASCII letters in one case, and each other character (a UTF-8 sequence) as one placeholder, so
-// that the key covers every case rule that maps a character to one character.
-std::size_t LetterCaseKey(std::string_view path) {
-    std::string key;
-    key.reserve(path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            key += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-        else if (byte >= 0xC0)  // the first byte of a sequence; the others are left out
-            key += '\x80';
-    }
-    return std::hash<std::string>()(key);
 }
 
 // Works out every file's export path before anything is written, and refuses every export that
@@ -241,8 +225,8 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
             worker.exportFolder.emplace(FolderOf(exportPath));
         }
     }
-    const std::scoped_lock lock(
-        run.sameNameLocks[LetterCaseKey(exportPath) % run.sameNameLocks.size()]);
+    const std::size_t lock = std::hash<std::string>()(LetterCaseFolded(exportPath));
+    const std::scoped_lock locked(run.sameNameLocks[lock % run.sameNameLocks.size()]);
     worker.exportFolder->Write(exportPath, bytes, run.options);
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "reader/native_path.h"
 #include "reader/temporary_files.h"
 
 namespace varnok {
@@ -13,9 +14,12 @@ WrittenEarlierThisRun::WrittenEarlierThisRun(const std::string& path, std::strin
     : FileError("cannot create", path, "the same file as \"" + earlier + "\", written before"),
       earlier_(std::move(earlier)) {}
 
-void WrittenFiles::Add(Identity identity, const std::string& path) {
+void WrittenFiles::Add(Identity identity, const std::string& path, std::string_view content) {
+    File file{path, content.size(), ContentHash(content)};
+    std::string folded = LetterCaseFolded(path);
     const std::scoped_lock lock(mutex_);
     paths_.insert_or_assign(identity, path);
+    byFoldedName_.insert_or_assign(std::move(folded), std::move(file));
 }
 
 std::optional<std::string> WrittenFiles::Find(Identity identity) const {
@@ -24,6 +28,19 @@ std::optional<std::string> WrittenFiles::Find(Identity identity) const {
     if (found == paths_.end())
         return std::nullopt;
     return found->second;
+}
+
+std::optional<WrittenFiles::File> WrittenFiles::FindSpelledAlike(const std::string& path) const {
+    const std::string folded = LetterCaseFolded(path);
+    const std::scoped_lock lock(mutex_);
+    const auto found = byFoldedName_.find(folded);
+    if (found == byFoldedName_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::size_t WrittenFiles::ContentHash(std::string_view content) {
+    return std::hash<std::string_view>()(content);
 }
 
 TemporaryFiles& TemporaryFiles::Instance() {

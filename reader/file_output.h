@@ -41,10 +41,11 @@ class WrittenEarlierThisRun : public FileError {
     std::string earlier_;
 };
 
-/// The files one run has written, known by the system's identity of a file (device and inode;
-/// volume and file index on Windows) rather than by name, so that a later write of the run that
-/// finds one of them at its target, by whatever spelling, is refused with WrittenEarlierThisRun.
-/// Shared by the threads of a run.
+/// The files one run has written, so that a later write of the run that finds one of them at its
+/// target, by whatever spelling, is refused with WrittenEarlierThisRun. A file is known by the
+/// system's identity of it (device and inode; volume and file index on Windows), and where a file
+/// system does not keep that steady across spellings (FUSE), by a name a file system that ignores
+/// letter case takes for its own together with its content. Shared by the threads of a run.
 class WrittenFiles {
   public:
     struct Identity {
@@ -52,10 +53,20 @@ class WrittenFiles {
         std::uint64_t file = 0;
         bool operator==(const Identity&) const = default;
     };
+    struct File {
+        std::string path;
+        std::size_t size = 0;
+        std::size_t contentHash = 0;
+    };
 
-    void Add(Identity identity, const std::string& path);
+    /// The file `identity` now stands at `path` with `content`. Two writes of the run whose names
+    /// could be one file must not run at once: the second would not find the first yet.
+    void Add(Identity identity, const std::string& path, std::string_view content);
     /// The name under which the file `identity` was written, when this run wrote it.
     std::optional<std::string> Find(Identity identity) const;
+    /// A file this run wrote under a name that LetterCaseFolded takes for `path`.
+    std::optional<File> FindSpelledAlike(const std::string& path) const;
+    static std::size_t ContentHash(std::string_view content);
 
   private:
     struct Hash {
@@ -65,6 +76,7 @@ class WrittenFiles {
     };
     mutable std::mutex mutex_;
     std::unordered_map<Identity, std::string, Hash> paths_;
+    std::unordered_map<std::string, File> byFoldedName_;
 };
 
 /// How a write treats what it finds at its target.

@@ -167,6 +167,12 @@ class NewFile {
         if (options_.written) {
             if (std::optional<std::string> earlier = options_.written->Find(IdentityOf(status)))
                 throw WrittenEarlierThisRun(target_, std::move(*earlier));
+            const std::optional<WrittenFiles::File> alike =
+                options_.written->FindSpelledAlike(target_);
+            if (alike && static_cast<std::size_t>(status.st_size) == alike->size &&
+                ContentHashOf(status) == alike->contentHash) {
+                throw WrittenEarlierThisRun(target_, alike->path);
+            }
         }
         if (options_.existing == Existing::Keep)
             throw TargetExists(target_);
@@ -224,15 +230,15 @@ class NewFile {
         ThrowFileError(kCreate, target_, EEXIST);
     }
 
-    /// Adds the new file to the files the run wrote, before it takes any name, so that a write
-    /// that meets it under another name knows it.
-    void Record() const {
+    /// Takes what the run's record of written files will know of the file once it is in place.
+    void Record(std::string_view bytes) {
         if (!options_.written)
             return;
         struct stat status {};
         if (::fstat(descriptor_, &status) != 0)
             ThrowFileError(kCreate, target_);
-        options_.written->Add(IdentityOf(status), target_);
+        identity_ = IdentityOf(status);
+        content_ = bytes;
     }
 
     /// Gives the new file the owner, group, extended attributes and permission bits of the file it
@@ -291,13 +297,13 @@ class NewFile {
         if (replaced || (renamed != 0 && errno == EINVAL))
             renamed = ::renameat(folder_, name_.c_str(), folder_, targetName_.c_str());
         const int error = errno;
-        if (renamed == 0) {
-            placed_ = true;
-            temporary.Forget(temporaryId_);
-        }
-        temporary.Leave();
         if (renamed == 0)
+            temporary.Forget(temporaryId_);
+        temporary.Leave();
+        if (renamed == 0) {
+            Placed();
             return;
+        }
         if (error != EEXIST)
             ThrowFileError(kWrite, target_, error);
         // Something took the name since it was looked at: look again.
@@ -315,10 +321,38 @@ class NewFile {
     /// Keeps the file without a name under the target's name, which it has now.
     void KeepName() {
         Close();
-        placed_ = true;
+        Placed();
     }
 
   private:
+    void Placed() {
+        placed_ = true;
+        if (options_.written)
+            options_.written->Add(identity_, target_, content_);
+    }
+
+    // The hash of the content of the regular file `status` at the target; 0 when it cannot be
+    // read (then it is not a file this process wrote).
+    std::size_t ContentHashOf(const struct stat& status) const {
+        Descriptor file(::openat(folder_, targetName_.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || opened.st_ino != status.st_ino ||
+            opened.st_dev != status.st_dev) {
+            return 0;
+        }
+        std::string content(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t length = 0;
+        while (length < content.size()) {
+            const ssize_t count =
+                ::read(file.Get(), content.data() + length, content.size() - length);
+            if (count <= 0)
+                return 0;
+            length += static_cast<std::size_t>(count);
+        }
+        return WrittenFiles::ContentHash(content);
+    }
+
     void Close() {
         if (descriptor_ >= 0 && ::close(std::exchange(descriptor_, -1)) != 0)
             ThrowFileError(kWrite, target_);
@@ -450,6 +484,8 @@ class NewFile {
     const WriteRoute route_;
     std::string name_;  // the name this call gave the file, removed unless placed: none yet
     TemporaryFiles::Id temporaryId_ = 0;
+    WrittenFiles::Identity identity_;  // for the run's record of written files
+    std::string_view content_;
     int descriptor_ = -1;
     bool placed_ = false;
 };
@@ -519,7 +555,7 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
         makesUnnamedFiles_ = file.TryCreateUnnamed();
         if (makesUnnamedFiles_) {
             file.Write(bytes);
-            file.Record();
+            file.Record(bytes);
             // Most exports are new: the complete file takes the name at once, which fails when
             // anything has it. Looking at the name first made exports on two threads a quarter
             // slower, each thread's look waiting for the other's hold on the folder.
@@ -546,7 +582,7 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
     const std::optional<struct stat> replaced = file.ReplaceableFile();
     file.CreateHidden();
     file.Write(bytes);
-    file.Record();
+    file.Record(bytes);
     if (replaced)
         file.KeepWhatItHad(*replaced);
     file.PutInPlace(replaced);

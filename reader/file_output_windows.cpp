@@ -146,12 +146,10 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
     }
     if (error == ERROR_SUCCESS && !::FlushFileBuffers(file.File().Get()))
         error = ::GetLastError();
-    BY_HANDLE_FILE_INFORMATION information;
-    if (error == ERROR_SUCCESS && options.written) {
-        if (::GetFileInformationByHandle(file.File().Get(), &information))
-            options.written->Add(IdentityOf(information), path);
-        else
-            error = ::GetLastError();
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (error == ERROR_SUCCESS && options.written &&
+        !::GetFileInformationByHandle(file.File().Get(), &information)) {
+        error = ::GetLastError();
     }
     if (!file.Close() && error == ERROR_SUCCESS)
         error = ::GetLastError();
@@ -167,6 +165,8 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
     }
     if (error != ERROR_SUCCESS)
         ThrowWindowsError(kWrite, path, error);
+    if (options.written)
+        options.written->Add(IdentityOf(information), path, bytes);
 }
 
 // The wide API takes whole paths only; the folder is not held open.
