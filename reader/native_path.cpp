@@ -93,6 +93,11 @@ bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
 
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+}
+
 bool FileHandle::IsOpen() const {
     return handle_ != INVALID_HANDLE_VALUE;
 }

@@ -73,6 +73,7 @@ class FileHandle {
   public:
     explicit FileHandle(void* handle) : handle_(handle) {}
     FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() { Close(); }
