@@ -341,17 +341,17 @@ TEST_F(Cli, ExportKeepsWhatItDidNotWrite) {
     struct Case {
         std::string what;
         Bytes backup;
-        // After "cannot export "NAME.sms": " beside the user's notes; empty where any reason
-        // will do (the file may not decode at all), and where the file is only tried that way.
+        // The note beside the user's notes, BACKUP and EXPORT standing for the two files' paths;
+        // empty where any reason will do (the file may not decode at all), and where the file is
+        // only tried that way.
         std::string note;
         bool isBackup = false;
     };
     std::vector<Case> cases = {
         {"ROM that decodes as an SMS", decodesAsSms,
-         "cannot export \"DIR/notes.sms\": \"DIR/notes.txt\" exists; --overwrite replaces it",
-         true},
+         "cannot export \"BACKUP\": \"EXPORT\" exists; --overwrite replaces it", true},
         {"ROM of neither kind", neitherKind,
-         "cannot export \"DIR/notes.sms\": not a message backup, its kind is neither SMS nor MMS"},
+         "cannot export \"BACKUP\": not a message backup, its kind is neither SMS nor MMS"},
         {"text file", bytesOf(counting), ""},
         {"license text", bytesOf(licenseText), ""},
     };
@@ -365,7 +365,9 @@ TEST_F(Cli, ExportKeepsWhatItDidNotWrite) {
                 continue;
             SCOPED_TRACE(c.what + (userNotes ? ", beside the user's notes" : ", alone"));
             testing::TempDir dir;
-            const std::string backup = dir.Write("notes.sms", c.backup);
+            dir.Write("notes.sms", c.backup);
+            // As the search spells it.
+            const std::string backup = FoundBeneath(dir.Path().string(), "notes.sms");
             const std::string real = dir.Write("real.sms", BackupSpec{}.Build());
             const std::string notesPath = (dir.Path() / "notes.txt").string();
             if (userNotes)
@@ -378,9 +380,11 @@ TEST_F(Cli, ExportKeepsWhatItDidNotWrite) {
             if (written) {
                 EXPECT_EQ(run.err, "");
             } else if (!c.note.empty()) {
-                EXPECT_EQ(
-                    run.err,
-                    "varnok-cli: " + SpelledBySystem(WithDir(c.note, dir.Path().string())) + "\n");
+                std::string note = c.note;
+                note.replace(note.find("BACKUP"), 6, backup);
+                if (const std::size_t at = note.find("EXPORT"); at != std::string::npos)
+                    note.replace(at, 6, ExportPathOf(backup));
+                EXPECT_EQ(run.err, "varnok-cli: " + note + "\n");
             } else {  // one note, naming the file
                 EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
                 EXPECT_NE(run.err.find("\"" + backup + "\""), std::string::npos) << run.err;
