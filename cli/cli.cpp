@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -148,10 +151,28 @@ FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format,
     return outcome;
 }
 
+// What every export of one run shares.
+struct ExportRun {
+    /// --output-dir as opened once at the start, so that every export goes beneath that folder
+    /// whatever is renamed or replaced meanwhile.
+    std::optional<OutputFolder> outputRoot;
+    WriteOptions options;
+    WrittenFiles written;
+    /// Two exports whose names a file system could take for one file are written one after the
+    /// other, so that the second finds the first in `written` instead of both replacing the same
+    /// earlier file at once. Locked by the hash of LetterCaseFolded.
+    std::array<std::mutex, 64> sameNameLocks;
+};
+
+// The part of a backup file's path beneath its folder argument, or its name for a file argument.
+std::string_view BeneathArgument(const BackupFile& file) {
+    return std::string_view(file.path).substr(file.beneathAt);
+}
+
 std::string ExportPathOf(const BackupFile& file, const std::optional<std::string>& outputDir) {
     if (!outputDir)
         return TextExportPath(file.path);
-    return TextExportPath(JoinPath(*outputDir, std::string_view(file.path).substr(file.beneathAt)));
+    return TextExportPath(JoinPath(*outputDir, BeneathArgument(file)));
 }
 
 // Works out every file's export path before anything is written, and refuses every export that
@@ -188,26 +209,52 @@ std::vector<std::string> ExportPathsRefusingUnsafe(std::vector<BackupFile>& file
     return exportPaths;
 }
 
-// Writes the export at `exportPath`; `intoOtherFolder` when its folder may have to be made.
-void WriteExport(Worker& worker, const std::string& exportPath, bool intoOtherFolder,
-                 std::string_view bytes) {
-    std::string folder = FolderOf(exportPath);
-    if (!worker.exportFolder || worker.exportFolder->Path() != folder) {
-        if (intoOtherFolder)
-            CreateFolders(folder);
-        worker.exportFolder.emplace(std::move(folder));
+// Writes the export of `file` at `exportPath`, making its folder beneath the output folder when
+// there is one.
+void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
+                 const std::string& exportPath, std::string_view bytes) {
+    if (!worker.exportFolder || worker.exportFolder->Path() != FolderOf(exportPath)) {
+        worker.exportFolder.reset();
+        if (run.outputRoot) {
+            // The folders beneath the folder argument, without the separator before the name.
+            const std::string_view beneath = BeneathArgument(file);
+            const std::size_t nameAt = NameStart(beneath);
+            worker.exportFolder.emplace(*run.outputRoot,
+                                        beneath.substr(0, nameAt ? nameAt - 1 : 0));
+        } else {
+            worker.exportFolder.emplace(FolderOf(exportPath));
+        }
     }
-    worker.exportFolder->Write(exportPath, bytes);
+    const std::size_t lock = std::hash<std::string>()(LetterCaseFolded(exportPath));
+    const std::scoped_lock locked(run.sameNameLocks[lock % run.sameNameLocks.size()]);
+    worker.exportFolder->Write(exportPath, bytes, run.options);
 }
 
-FileOutcome ExportFile(Worker& worker, const BackupFile& file, const std::string& exportPath,
-                       bool intoOtherFolder, const MessageSelection& selection) {
+FileOutcome ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
+                       const std::string& exportPath, const MessageSelection& selection) {
     FileOutcome outcome;
     const auto facts = Decode(worker, file.path, outcome);
-    if (!facts || !selection.Accepts(worker.view, *facts))
+    if (!facts)
+        return outcome;
+    if (!facts->IsMessageBackup()) {
+        outcome.note = "cannot export " + Quoted(file.path) +
+                       ": not a message backup, its kind is neither SMS nor MMS";
+        outcome.failed = true;
+        return outcome;
+    }
+    if (!selection.Accepts(worker.view, *facts))
         return outcome;
     try {
-        WriteExport(worker, exportPath, intoOtherFolder, ComposeTextExport(worker.view));
+        WriteExport(worker, run, file, exportPath, ComposeTextExport(worker.view));
+    } catch (const TargetExists&) {
+        outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
+                       " exists; --overwrite replaces it";
+        outcome.failed = true;
+    } catch (const WrittenEarlierThisRun& error) {
+        outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
+                       " is the file this run wrote as " + Quoted(error.Earlier()) +
+                       "; names that differ only in letter case are one file there";
+        outcome.failed = true;
     } catch (const std::exception& error) {
         outcome.note = error.what();
         outcome.failed = true;
@@ -372,10 +419,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     std::optional<std::string> outputDir;
     std::vector<std::string> exportPaths;
+    bool overwrite = false;
     CLI::App* exportCommand = app.add_subcommand(
         "export",
         "Write the text export (Windows-1251, CR LF) of each backup file, beside it as\n"
-        "NAME.txt for NAME.sms, replacing any file of that name.");
+        "NAME.txt for NAME.sms. A NAME.txt that exists is kept and reported, unless\n"
+        "--overwrite is given; a file whose kind is neither SMS nor MMS is not exported.");
+    exportCommand->add_flag("--overwrite", overwrite,
+                            "Replace an existing NAME.txt (a regular file) with the new export,\n"
+                            "keeping its owner, group, permissions and extended attributes");
     exportCommand
         ->add_option("--output-dir", outputDir,
                      "Write into DIR instead, as DIR/NAME.txt for a file argument, and\n"
@@ -443,11 +495,23 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             outputDir = absolute;
         std::vector<BackupFile> files = CollectBackupFiles(exportPaths);
         const std::vector<std::string> exportTo = ExportPathsRefusingUnsafe(files, outputDir);
+        ExportRun run;
+        run.options.existing = overwrite ? Existing::Replace : Existing::Keep;
+        run.options.written = &run.written;
+        if (outputDir) {
+            try {
+                CreateFolders(*outputDir);
+            } catch (const FileError& error) {
+                streams.Note(error.what());
+                return kSomeFailed;
+            }
+            run.outputRoot.emplace(*outputDir);
+        }
         MessageOutput output(writeText, Format::Text, false, "");
         status = HandleFiles(
             files,
             [&](Worker& worker, std::size_t i) {
-                return ExportFile(worker, files[i], exportTo[i], outputDir.has_value(), *selection);
+                return ExportFile(worker, run, files[i], exportTo[i], *selection);
             },
             output, streams);
     }

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#include "reader/file_output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 // The arguments arrive in UTF-16, whatever the ANSI code page, and are handed on in UTF-8.
 int wmain(int argc, wchar_t** argv) {
+    varnok::RemoveTemporaryFilesOnInterrupt();
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(varnok::Utf8FromWide(argv[i]));
@@ -43,6 +45,8 @@ int wmain(int argc, wchar_t** argv) {
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // First, before any thread starts.
+    varnok::RemoveTemporaryFilesOnInterrupt();
     // Nothing here mixes stdio and iostreams; unsynchronised streams write in large blocks.
     std::ios::sync_with_stdio(false);
     return varnok::cli::RunCli(argc, argv, std::cout, std::cerr,

@@ -88,9 +88,9 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria) {
         untilMs_ = ParseLocalDateTime(*criteria.until);
     if (criteria.kind) {
         if (*criteria.kind == "sms")
-            kindByte_ = 1;
+            kindByte_ = RecordFacts::SmsKind;
         else if (*criteria.kind == "mms")
-            kindByte_ = 3;
+            kindByte_ = RecordFacts::MmsKind;
         else
             throw Error("not a kind of message: \"" + *criteria.kind + "\" (sms or mms)");
     }

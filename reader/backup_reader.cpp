@@ -340,7 +340,9 @@ std::size_t DecodeHeaderFields(const ByteView& bytes, MessageView& view, RecordF
     AppendConvertedUnits(view.Folder, bytes, 7, folderLength / 2);
 
     facts.KindByte = bytes.At(9 + folderLength);
-    view.Kind = facts.KindByte == 1 ? " sms" : facts.KindByte == 3 ? " mms" : " ???";
+    view.Kind = facts.KindByte == RecordFacts::SmsKind   ? " sms"
+                : facts.KindByte == RecordFacts::MmsKind ? " mms"
+                                                         : " ???";
 
     const std::size_t timeStampAt = 10 + folderLength;
     char timeStampDigits[16];

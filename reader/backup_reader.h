@@ -21,9 +21,15 @@ enum class TraceMode { Build, Skip };
 /// What a read learned beyond the texts: the values behind Kind, DateTime and Status.
 struct RecordFacts {
     std::int64_t TimeStampMs = 0;  // milliseconds since 1970-01-01 00:00:00, no time zone
-    std::uint8_t KindByte = 0;     // 1 = SMS, 3 = MMS, anything else is not recognised
+    static constexpr std::uint8_t SmsKind = 1;
+    static constexpr std::uint8_t MmsKind = 3;
+    std::uint8_t KindByte = 0;  // SmsKind, MmsKind, anything else is not recognised
     bool Read = false;
     bool Locked = false;  // taken from the high byte of the text length, as the phone stores it
+
+    /// Whether the kind is SMS or MMS; any file of more than 100 bytes decodes, but only such a
+    /// one is taken for a message backup where it matters (an export written beside it).
+    bool IsMessageBackup() const { return KindByte == SmsKind || KindByte == MmsKind; }
 
     bool operator==(const RecordFacts&) const = default;
 };

@@ -33,6 +33,19 @@ std::string JoinPath(std::string_view folder, std::string_view relative) {
     return path.append(relative);
 }
 
+std::string LetterCaseFolded(std::string_view path) {
+    std::string key;
+    key.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            key += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        else if (byte >= 0xC0)  // the first byte of a sequence; the others are left out
+            key += '\x80';
+    }
+    return key;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -79,6 +92,11 @@ bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+}
 
 bool FileHandle::IsOpen() const {
     return handle_ != INVALID_HANDLE_VALUE;

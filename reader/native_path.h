@@ -32,6 +32,11 @@ PathKind KindOfPath(const std::string& path, std::string& reason);
 /// with backslashes; elsewhere the path itself.
 std::string PathComparisonKey(std::string_view path);
 
+/// A key that is equal for two paths whenever some file system could take them for one file,
+/// whatever rule of letter case it has: the ASCII letters in lower case, and every other character
+/// (a UTF-8 sequence) as one placeholder. Paths that differ otherwise never share it.
+std::string LetterCaseFolded(std::string_view path);
+
 /// Where the name that ends `path` begins in it: after the last separator ("/", on Windows also
 /// "\" or a drive's ":"); 0 when it has none, the size of `path` when it ends in one.
 std::size_t NameStart(std::string_view path);
@@ -68,6 +73,7 @@ class FileHandle {
   public:
     explicit FileHandle(void* handle) : handle_(handle) {}
     FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() { Close(); }

@@ -80,7 +80,7 @@ def main():
                 args.runs, fresh_out)
         compare("export beside", [args.varnok_cli, "export", beside], cp, args.runs,
                 no_exports_beside)
-        compare("export beside, overwriting", [args.varnok_cli, "export", beside],
+        compare("export beside, overwriting", [args.varnok_cli, "export", "--overwrite", beside],
                 ["cp", "-rT", tree, out], args.runs, os.sync)
     finally:
         shutil.rmtree(work)

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,22 +82,6 @@ class Cli : public ::testing::Test {
 
     testing::TempDir dir_;
 };
-
-TEST_F(Cli, ExportsEachKnownMessageByteForByteOverAnyOldExport) {
-    for (const KnownMessage& message : KnownMessages()) {
-        SCOPED_TRACE(message.fileName);
-        const std::string path = Write(message.fileName, message.spec);
-        const std::string exportPath = ExportPathOf(path);
-        WriteBytes(fs::path(exportPath).filename().string(), Bytes(2000, 'x'));
-
-        const CliRun run = RunCli({"export", path});
-
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(ReadFile(exportPath), message.exportBytes);
-    }
-}
 
 TEST_F(Cli, ShowsKnownMessagesInEachFormat) {
     const std::vector<std::string> paths = WriteKnownMessages("in");
@@ -329,6 +314,97 @@ TEST_F(Cli, ExportRefusesAFileWhoseNameDoesNotEndInSms) {
     }
 }
 
+// Any file of more than 100 bytes decodes to something, and ".sms" also names the files of a
+// game console: an export never replaces a NAME.txt it did not write unless told to, and a file
+// whose kind is neither SMS nor MMS gets no export at all.
+TEST_F(Cli, ExportKeepsWhatItDidNotWrite) {
+    const auto romLike = [](unsigned seed) {
+        std::mt19937 random(seed);
+        Bytes bytes(32 * 1024);
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        return bytes;
+    };
+    // Random bytes that happen to hold an SMS's kind byte and a time stamp in range.
+    Bytes decodesAsSms = romLike(7);
+    decodesAsSms[6] = 0;
+    decodesAsSms[9] = 1;
+    std::fill(decodesAsSms.begin() + 10, decodesAsSms.begin() + 18, 0);
+    Bytes neitherKind = decodesAsSms;
+    neitherKind[9] = 2;
+    const std::string licenseText = ReadFile(std::string(VARNOK_SOURCE_DIR) + "/LICENSE");
+    std::string counting;
+    for (int i = 1; i <= 60; ++i)
+        counting += std::to_string(i) + "\n";
+    const auto bytesOf = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+
+    struct Case {
+        std::string what;
+        Bytes backup;
+        // The note beside the user's notes, BACKUP and EXPORT standing for the two files' paths;
+        // empty where any reason will do (the file may not decode at all), and where the file is
+        // only tried that way.
+        std::string note;
+        bool isBackup = false;
+    };
+    std::vector<Case> cases = {
+        {"ROM that decodes as an SMS", decodesAsSms,
+         "cannot export \"BACKUP\": \"EXPORT\" exists; --overwrite replaces it", true},
+        {"ROM of neither kind", neitherKind,
+         "cannot export \"BACKUP\": not a message backup, its kind is neither SMS nor MMS"},
+        {"text file", bytesOf(counting), ""},
+        {"license text", bytesOf(licenseText), ""},
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        cases.push_back({"random ROM " + std::to_string(seed), romLike(seed), ""});
+    const std::string notes = "my notes\r\nabout the game\n";
+
+    for (const Case& c : cases) {
+        for (const bool userNotes : {true, false}) {
+            if (c.note.empty() && !userNotes)
+                continue;
+            SCOPED_TRACE(c.what + (userNotes ? ", beside the user's notes" : ", alone"));
+            testing::TempDir dir;
+            dir.Write("notes.sms", c.backup);
+            // As the search spells it.
+            const std::string backup = FoundBeneath(dir.Path().string(), "notes.sms");
+            const std::string real = dir.Write("real.sms", BackupSpec{}.Build());
+            const std::string notesPath = (dir.Path() / "notes.txt").string();
+            if (userNotes)
+                dir.Write("notes.txt", bytesOf(notes));
+            const bool written = c.isBackup && !userNotes;
+
+            const CliRun run = RunCli({"export", dir.Path().string()});
+
+            EXPECT_EQ(run.status, written ? 0 : 1);
+            if (written) {
+                EXPECT_EQ(run.err, "");
+            } else if (!c.note.empty()) {
+                std::string note = c.note;
+                note.replace(note.find("BACKUP"), 6, backup);
+                if (const std::size_t at = note.find("EXPORT"); at != std::string::npos)
+                    note.replace(at, 6, ExportPathOf(backup));
+                EXPECT_EQ(run.err, "varnok-cli: " + note + "\n");
+            } else {  // one note, naming the file
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+                EXPECT_NE(run.err.find("\"" + backup + "\""), std::string::npos) << run.err;
+            }
+            EXPECT_EQ(fs::exists(notesPath), userNotes || written);
+            if (userNotes) {
+                EXPECT_EQ(ReadFile(notesPath), notes);
+            }
+            EXPECT_TRUE(fs::exists(ExportPathOf(real)));
+
+            // Told to, export replaces what stands at a backup's export, and still nothing else.
+            if (userNotes && !c.note.empty()) {
+                const CliRun overwriting = RunCli({"export", "--overwrite", backup});
+                EXPECT_EQ(overwriting.status, c.isBackup ? 0 : 1) << overwriting.err;
+                EXPECT_EQ(ReadFile(notesPath) == notes, !c.isBackup);
+            }
+        }
+    }
+}
+
 TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
     const std::string blocked = Write("blocked.sms", BackupSpec{});
     fs::create_directory(Dir() + "/blocked.txt");
@@ -480,7 +556,8 @@ TEST_F(Cli, HandlesAFileNamedTwiceOnce) {
         SCOPED_TRACE(::testing::PrintToString(paths));
         std::vector<std::string> show = {"show", "--format", "json"};
         show.insert(show.end(), paths.begin(), paths.end());
-        std::vector<std::string> exportBoth = {"export", "--output-dir", Dir() + "/out"};
+        std::vector<std::string> exportBoth = {"export", "--overwrite", "--output-dir",
+                                               Dir() + "/out"};
         exportBoth.insert(exportBoth.end(), paths.begin(), paths.end());
 
         const CliRun shown = RunCli(show);

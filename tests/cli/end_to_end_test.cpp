@@ -10,10 +10,12 @@
 #endif
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "run_cli.h"
 #include "run_program.h"
 
 namespace varnok {
@@ -30,19 +32,48 @@ using Process = testing::ProgramRun;
 
 class EndToEnd : public testing::CliProgramTest {};
 
+// The same export, run in-process and as the program, onto nothing and over earlier exports.
 TEST_F(EndToEnd, ExportsAFolderOfKnownMessagesByteForByte) {
     for (const KnownMessage& message : KnownMessages()) {
         dir_.Write(std::string("tree/sub/") + message.fileName, message.spec.Build());
     }
+    const auto exportPathOf = [this](const KnownMessage& message) {
+        return ExportPathOf(Dir() + "/tree/sub/" + message.fileName);
+    };
+    const struct {
+        const char* what;
+        std::function<Process(const std::vector<std::string>&)> run;
+    } runs[] = {
+        {"in-process",
+         [](const std::vector<std::string>& arguments) {
+             const testing::CliRun run = testing::RunCli(arguments);
+             return Process{run.status, run.out, run.err};
+         }},
+        {"the program",
+         [this](const std::vector<std::string>& arguments) { return Run(arguments); }},
+    };
+    for (const auto& [what, run] : runs) {
+        for (const bool overOldExports : {false, true}) {
+            SCOPED_TRACE(std::string(what) + (overOldExports ? ", over old exports" : ", new"));
+            std::vector<std::string> arguments = {"export", Dir() + "/tree"};
+            for (const KnownMessage& message : KnownMessages()) {
+                if (overOldExports)
+                    dir_.Write(exportPathOf(message).substr(Dir().size() + 1),
+                               testing::Bytes(2000, 'x'));
+                else
+                    std::filesystem::remove(exportPathOf(message));
+            }
+            if (overOldExports)
+                arguments.insert(arguments.begin() + 1, "--overwrite");
 
-    const Process process = Run({"export", Dir() + "/tree"});
+            const Process process = run(arguments);
 
-    EXPECT_EQ(process.status, 0);
-    EXPECT_EQ(process.out, "");
-    EXPECT_EQ(process.err, "");
-    for (const KnownMessage& message : KnownMessages()) {
-        const std::string exportPath = ExportPathOf(Dir() + "/tree/sub/" + message.fileName);
-        EXPECT_EQ(ReadFile(exportPath), message.exportBytes) << message.fileName;
+            EXPECT_EQ(process.status, 0);
+            EXPECT_EQ(process.out, "");
+            EXPECT_EQ(process.err, "");
+            for (const KnownMessage& message : KnownMessages())
+                EXPECT_EQ(ReadFile(exportPathOf(message)), message.exportBytes) << message.fileName;
+        }
     }
 }
 

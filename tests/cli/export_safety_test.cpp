@@ -1,5 +1,5 @@
-// What varnok-cli export leaves behind when writing fails, run as a user runs it: the real
-// binary, started by a shell that set its limits.
+// What varnok-cli export and the writer beneath it leave behind when writing fails: the real
+// binary run as a user runs it, started by a shell that set its limits, and the writer in-process.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -7,12 +7,19 @@
 
 #include <fcntl.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "reader/errors.h"
+#include "reader/file_output.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
 
@@ -74,33 +81,91 @@ BackupSpec LongMessage(char16_t letter) {
     return spec;
 }
 
-TEST(ExportSafety, FileSizeLimitFailsTheExportAndKeepsTheEarlierOne) {
-    testing::TempDir dir;
-    const std::string backup = dir.Write("phone/long.sms", LongMessage(u'а').Build());
-    const std::string small = dir.Write("phone/small.sms", BackupSpec{}.Build());
+// Writes more than 16 KiB as phone/long.txt in `dir`, beside phone/long.sms, under a file size
+// limit of 16 KiB, and returns what failed, as the program words it.
+using OverLimitWrite = std::function<std::string(const testing::TempDir& dir)>;
+
+std::string WriteUnderLimit(WriteRoute route, const testing::TempDir& dir) {
+    const fs::path folder = dir.Path() / "phone";
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return "no limit";
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(16 * 1024, saved.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    const OutputFolder output(folder.string(), route);
+    std::string failure = "written";
+    try {
+        output.Write((folder / "long.txt").string(), std::string(30 * 1024, 'n'));
+    } catch (const FileError& error) {
+        failure = error.what();
+    }
+    // Up to the limit, writing works.
+    const fs::path atLimit = folder / "at limit.txt";
+    try {
+        output.Write(atLimit.string(), std::string(lowered.rlim_cur, 'l'));
+    } catch (const FileError& error) {
+        failure += std::string("; at the limit: ") + error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    if (fs::file_size(atLimit) != lowered.rlim_cur)
+        failure += "; at the limit: short";
+    fs::remove(atLimit);
+    return failure;
+}
+
+// varnok-cli started by a shell that set the limit, exporting NAME.sms (which the folder holds)
+// and a small message beside it, whose export fits and is written.
+std::string ExportUnderLimit(const testing::TempDir& dir) {
+    const std::string backup = (dir.Path() / "phone" / "long.sms").string();
+    const std::string small = dir.Write("small.sms", BackupSpec{}.Build());
     const std::string errPath = (dir.Path() / "stderr").string();
-    const std::string exportPath = (dir.Path() / "phone" / "long.txt").string();
-    const std::string exportCommand = "exec \"$0\" export \"$1\" \"$2\"";
+    const ShellRun run = RunInShell("ulimit -f 16 && exec \"$0\" export --overwrite \"$1\" \"$2\"",
+                                    {VARNOK_CLI_BINARY, backup, small}, errPath);
+    std::string failure = run.err;
+    if (!run.exited)
+        failure += "; ended by signal " + std::to_string(run.status);
+    else if (run.status != 1)
+        failure += "; exit status " + std::to_string(run.status);
+    if (!fs::exists(dir.Path() / "small.txt"))
+        failure += "; the small export is missing";
+    const std::string prefix = "varnok-cli: ";
+    if (failure.starts_with(prefix) && failure.find('\n') != std::string::npos)
+        failure = failure.substr(prefix.size()).erase(failure.find('\n') - prefix.size(), 1);
+    return failure;
+}
 
-    const ShellRun first = RunInShell(exportCommand, {VARNOK_CLI_BINARY, backup, small}, errPath);
-    ASSERT_TRUE(first.exited);
-    ASSERT_EQ(first.status, 0) << first.err;
-    const std::string good = ReadFile(exportPath);
-    ASSERT_GT(good.size(), 30u * 1024);
-    fs::remove(dir.Path() / "phone" / "small.txt");
+TEST(ExportSafety, FileSizeLimitFailsTheWriteAndKeepsWhatStoodThere) {
+    std::vector<std::pair<std::string, OverLimitWrite>> writes = {{"varnok-cli", ExportUnderLimit}};
+    for (const auto& [route, name] :
+         {std::pair{WriteRoute::Automatic, "automatic"},
+          std::pair{WriteRoute::LinkedThroughProc, "linked through /proc"},
+          std::pair{WriteRoute::LinkRefused, "link refused"},
+          std::pair{WriteRoute::HiddenName, "hidden name"}}) {
+        writes.emplace_back(std::string("writer, ") + name, [route](const testing::TempDir& dir) {
+            return WriteUnderLimit(route, dir);
+        });
+    }
+    const std::string good(30 * 1024, 'g');
+    for (const auto& [what, write] : writes) {
+        // Over an earlier file, and under a name not taken yet.
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(what + (earlier ? ", over an earlier file" : ", new"));
+            testing::TempDir dir;
+            const fs::path folder = dir.Path() / "phone";
+            dir.Write("phone/long.sms", LongMessage(u'б').Build());
+            if (earlier)
+                std::ofstream(folder / "long.txt", std::ios::binary) << good;
+            const std::set<std::string> before = Names(folder);
 
-    // The message changes; its new export does not fit under a limit of 16 KiB.
-    dir.Write("phone/long.sms", LongMessage(u'б').Build());
-    const ShellRun limited =
-        RunInShell("ulimit -f 16 && " + exportCommand, {VARNOK_CLI_BINARY, backup, small}, errPath);
+            const std::string failure = write(dir);
 
-    EXPECT_TRUE(limited.exited) << "ended by signal " << limited.status;
-    EXPECT_EQ(limited.status, 1);
-    EXPECT_EQ(limited.err, "varnok-cli: cannot write \"" + exportPath + "\": File too large\n");
-    EXPECT_EQ(ReadFile(exportPath), good);
-    // The small export fits and is written; nothing else is left in the folder.
-    EXPECT_EQ(Names(dir.Path() / "phone"),
-              (std::set<std::string>{"long.sms", "long.txt", "small.sms", "small.txt"}));
+            EXPECT_EQ(failure,
+                      "cannot write \"" + (folder / "long.txt").string() + "\": File too large");
+            EXPECT_EQ(ReadFile(folder / "long.txt"), earlier ? good : "");
+            EXPECT_EQ(Names(folder), before);
+        }
+    }
 }
 
 }  // namespace

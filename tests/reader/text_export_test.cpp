@@ -71,14 +71,6 @@ TEST(TextExport, FileNameReplacesTheLastThreeCharacters) {
     EXPECT_EQ(TextExportPath("abc"), "txt");
 }
 
-TEST(TextExport, WritesTheBytesReplacingAnOlderFile) {
-    testing::TempDir dir;
-    const std::string path = (dir.Path() / "a.txt").string();
-    WriteFileReplacing(path, "first, longer content");
-    WriteFileReplacing(path, "second\r\n\xFF");
-    EXPECT_EQ(testing::ReadFile(path), "second\r\n\xFF");
-}
-
 TEST(TextExport, ReportsAFileThatCannotBeCreatedOrWritten) {
     testing::TempDir dir;
     const std::string inMissingFolder = (dir.Path() / "gone" / "a.txt").string();
