@@ -395,7 +395,7 @@ TEST(FileOutput, AnInterruptedWriteLeavesNothingBehind) {
     }
 }
 
-TEST(OutputFolder, WritesIntoTheFolderItOpenedEvenWhenALinkTakesItsPlace) {
+TEST(OutputFolder, WritesAndMakesFoldersBeneathTheFolderItOpenedWhateverTakesItsPlace) {
     testing::TempDir dir;
     const fs::path opened = dir.Path() / "exports";
     const fs::path elsewhere = dir.Path() / "elsewhere";
@@ -408,9 +408,17 @@ TEST(OutputFolder, WritesIntoTheFolderItOpenedEvenWhenALinkTakesItsPlace) {
     fs::rename(opened, dir.Path() / "moved");
     fs::create_directory_symlink(elsewhere, opened);
     folder.Write((opened / "2.txt").string(), "second");
+    const OutputFolder inbox(folder, "phone/Inbox");
+    inbox.Write((opened / "phone" / "Inbox" / "3.txt").string(), "third");
+    const OutputFolder same(folder, "");
+    same.Write((opened / "4.txt").string(), "fourth");
 
-    EXPECT_EQ(ReadFile(dir.Path() / "moved" / "1.txt"), "first");
-    EXPECT_EQ(ReadFile(dir.Path() / "moved" / "2.txt"), "second");
+    const fs::path moved = dir.Path() / "moved";
+    EXPECT_EQ(ReadFile(moved / "1.txt"), "first");
+    EXPECT_EQ(ReadFile(moved / "2.txt"), "second");
+    EXPECT_EQ(inbox.Path(), (opened / "phone" / "Inbox").string());
+    EXPECT_EQ(ReadFile(moved / "phone" / "Inbox" / "3.txt"), "third");
+    EXPECT_EQ(ReadFile(moved / "4.txt"), "fourth");
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -437,28 +445,6 @@ TEST(OutputFolder, FolderThatCannotBeOpenedFailsEachWriteNamingItsFile) {
         }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
-}
-
-TEST(OutputFolder, MakesFoldersBeneathTheOpenedRootWhateverTakesItsPlace) {
-    testing::TempDir dir;
-    const fs::path out = dir.Path() / "out";
-    const fs::path elsewhere = dir.Path() / "elsewhere";
-    fs::create_directory(out);
-    fs::create_directory(elsewhere);
-    const OutputFolder root(out.string());
-
-    // The root is moved away and a link to another folder takes its place.
-    fs::rename(out, dir.Path() / "moved");
-    fs::create_directory_symlink(elsewhere, out);
-    const OutputFolder inbox(root, "phone/Inbox");
-    inbox.Write((out / "phone" / "Inbox" / "1.txt").string(), "one");
-    const OutputFolder top(root, "");
-    top.Write((out / "2.txt").string(), "two");
-
-    EXPECT_EQ(inbox.Path(), (out / "phone" / "Inbox").string());
-    EXPECT_EQ(ReadFile(dir.Path() / "moved" / "phone" / "Inbox" / "1.txt"), "one");
-    EXPECT_EQ(ReadFile(dir.Path() / "moved" / "2.txt"), "two");
-    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST(OutputFolder, RefusesAFolderBeneathTheRootThatLeadsElsewhere) {
