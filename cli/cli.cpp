@@ -160,7 +160,7 @@ struct ExportRun {
     WrittenFiles written;
     /// Two exports whose names a file system could take for one file are written one after the
     /// other, so that the second finds the first in `written` instead of both replacing the same
-    /// earlier file at once. Locked by the hash of LetterCaseFolded.
+    /// earlier file at once. Locked by LetterCaseFoldedHash.
     std::array<std::mutex, 64> sameNameLocks;
 };
 
@@ -225,8 +225,8 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
             worker.exportFolder.emplace(FolderOf(exportPath));
         }
     }
-    const std::size_t lock = std::hash<std::string>()(LetterCaseFolded(exportPath));
-    const std::scoped_lock locked(run.sameNameLocks[lock % run.sameNameLocks.size()]);
+    const std::size_t lock = LetterCaseFoldedHash(exportPath) % run.sameNameLocks.size();
+    const std::scoped_lock locked(run.sameNameLocks[lock]);
     worker.exportFolder->Write(exportPath, bytes, run.options);
 }
 

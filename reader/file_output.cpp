@@ -15,28 +15,33 @@ WrittenEarlierThisRun::WrittenEarlierThisRun(const std::string& path, std::strin
       earlier_(std::move(earlier)) {}
 
 void WrittenFiles::Add(Identity identity, const std::string& path, std::string_view content) {
-    File file{path, content.size(), ContentHash(content)};
-    std::string folded = LetterCaseFolded(path);
+    const std::size_t spelling = LetterCaseFoldedHash(path);
+    const std::size_t contentHash = ContentHash(content);
     const std::scoped_lock lock(mutex_);
-    paths_.insert_or_assign(identity, path);
-    byFoldedName_.insert_or_assign(std::move(folded), std::move(file));
+    files_.push_back({path, content.size(), contentHash});
+    byIdentity_.insert_or_assign(identity, files_.size() - 1);
+    bySpelling_.emplace(spelling, files_.size() - 1);
 }
 
 std::optional<std::string> WrittenFiles::Find(Identity identity) const {
     const std::scoped_lock lock(mutex_);
-    const auto found = paths_.find(identity);
-    if (found == paths_.end())
+    const auto found = byIdentity_.find(identity);
+    if (found == byIdentity_.end())
         return std::nullopt;
-    return found->second;
+    return files_[found->second].path;
 }
 
 std::optional<WrittenFiles::File> WrittenFiles::FindSpelledAlike(const std::string& path) const {
-    const std::string folded = LetterCaseFolded(path);
+    const std::size_t spelling = LetterCaseFoldedHash(path);
+    std::optional<File> alike;
     const std::scoped_lock lock(mutex_);
-    const auto found = byFoldedName_.find(folded);
-    if (found == byFoldedName_.end())
-        return std::nullopt;
-    return found->second;
+    const auto [first, last] = bySpelling_.equal_range(spelling);
+    for (auto found = first; found != last; ++found) {
+        const File& file = files_[found->second];
+        if (LetterCaseFolded(file.path) == LetterCaseFolded(path))
+            alike = file;
+    }
+    return alike;
 }
 
 std::size_t WrittenFiles::ContentHash(std::string_view content) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "reader/errors.h"
 
@@ -75,8 +76,9 @@ class WrittenFiles {
         }
     };
     mutable std::mutex mutex_;
-    std::unordered_map<Identity, std::string, Hash> paths_;
-    std::unordered_map<std::string, File> byFoldedName_;
+    std::vector<File> files_;
+    std::unordered_map<Identity, std::size_t, Hash> byIdentity_;    // index into files_
+    std::unordered_multimap<std::size_t, std::size_t> bySpelling_;  // LetterCaseFoldedHash
 };
 
 /// How a write treats what it finds at its target.

@@ -1,5 +1,7 @@
 #include "reader/native_path.h"
 
+#include <cstdint>
+
 #include <system_error>
 #include <utility>
 
@@ -33,17 +35,34 @@ std::string JoinPath(std::string_view folder, std::string_view relative) {
     return path.append(relative);
 }
 
-std::string LetterCaseFolded(std::string_view path) {
-    std::string key;
-    key.reserve(path.size());
+namespace {
+
+// Hands `take` each character of LetterCaseFolded(path) in turn.
+template <typename Take>
+void ForEachFolded(std::string_view path, Take take) {
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
-            key += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+            take(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
         else if (byte >= 0xC0)  // the first byte of a sequence; the others are left out
-            key += '\x80';
+            take('\x80');
     }
+}
+
+}  // namespace
+
+std::string LetterCaseFolded(std::string_view path) {
+    std::string key;
+    key.reserve(path.size());
+    ForEachFolded(path, [&key](char c) { key += c; });
     return key;
+}
+
+std::size_t LetterCaseFoldedHash(std::string_view path) {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    ForEachFolded(
+        path, [&hash](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u; });
+    return static_cast<std::size_t>(hash);
 }
 
 #ifdef _WIN32

@@ -37,6 +37,9 @@ std::string PathComparisonKey(std::string_view path);
 /// (a UTF-8 sequence) as one placeholder. Paths that differ otherwise never share it.
 std::string LetterCaseFolded(std::string_view path);
 
+/// A hash of LetterCaseFolded(path), without making it.
+std::size_t LetterCaseFoldedHash(std::string_view path);
+
 /// Where the name that ends `path` begins in it: after the last separator ("/", on Windows also
 /// "\" or a drive's ":"); 0 when it has none, the size of `path` when it ends in one.
 std::size_t NameStart(std::string_view path);
