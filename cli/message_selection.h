@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ordered_pool.h"
+#include "cli/file_outcome.h"
 #include "interop/android_xml.h"
 #include "interop/conversation_html.h"
 #include "interop/message_filter.h"
