@@ -60,10 +60,19 @@ class ScratchFile {
         std::uint64_t size_ = 0;
     };
 
+    static constexpr std::size_t kReadAheadBytes = std::size_t{256} << 10;
+
+    void ReadFromFile(std::uint64_t offset, char* into, std::size_t size) const;
+
     std::size_t memoryBytes_;
     std::unique_ptr<File> file_;  // made when the memory is full
     std::uint64_t fileSize_ = 0;  // the bytes in the file, which come first
     std::string memory_;          // the bytes after them
+    // The bytes of the file from readAheadAt_ on, read with an earlier piece that ended at them;
+    // where the last piece read from the file ended.
+    mutable std::string readAhead_;
+    mutable std::uint64_t readAheadAt_ = 0;
+    mutable std::uint64_t readEnd_ = 0;
 };
 
 }  // namespace varnok

@@ -51,9 +51,12 @@ TEST(ScratchFile, ReadsBackEveryPieceInAnyOrderAndLeavesNothingBehind) {
             std::vector<ScratchFile::Piece> placed;
             for (const std::string& piece : pieces)
                 placed.push_back(scratch.Append(piece));
+            // In the order they were appended, as a document in path order reads them, and
+            // in the reverse order, as a sorted one may.
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                EXPECT_EQ(scratch.Read(placed[i]), pieces[i]) << i;
             for (std::size_t i = pieces.size(); i-- > 0;)
                 EXPECT_EQ(scratch.Read(placed[i]), pieces[i]) << i;
-            EXPECT_EQ(scratch.Read(placed[0]), pieces[0]);
 #ifndef _WIN32
             // The file has no name, so no other program can open it.
             EXPECT_EQ(EntriesIn(folder.Path()), 0u);
