@@ -22,6 +22,7 @@
 #include "run_cli.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -1038,6 +1039,36 @@ TEST_F(Cli, AFailureThatEndsTheRunIsReportedWithExitStatusOne) {
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(said.starts_with("varnok-cli: ")) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(Cli, ATemporaryFileThatCannotBeMadeEndsTheRunBeforeTheDocumentStarts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the temporary folder is the one Windows gives";
+#endif
+    // Messages of 30,000 letters: 40 of them pass what is kept in memory.
+    const std::string folder = Dir() + "/phone";
+    for (int i = 0; i < 40; ++i) {
+        Write("phone/" + std::to_string(i) + ".sms", Spec([](BackupSpec& spec) {
+                  spec.text = testing::Ucs2(std::u16string(30'000, u'ж'));
+              }));
+    }
+    const std::string missing = Dir() + "/missing";
+    const testing::ScopedVariable temporary(testing::kTemporaryFolderVariable, missing);
+
+    // Every output that waits for the last file: the two documents, and messages sorted by time.
+    const std::vector<std::vector<std::string>> waiting = {
+        {"--format", "xml", "--timezone", "UTC"}, {"--format", "html"}, {"--sort", "time"}};
+    for (std::vector<std::string> arguments : waiting) {
+        SCOPED_TRACE(arguments[1]);
+        arguments.insert(arguments.begin(), "show");
+        arguments.push_back(folder);
+        const CliRun run = RunCli(arguments);
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "varnok-cli: cannot create a temporary file in \"" + missing +
+                               "\": " + kNoSuchFile + "\n");
+    }
 }
 
 }  // namespace
