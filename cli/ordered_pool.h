@@ -37,9 +37,9 @@ struct StartJThread {
 ///
 /// Memory: a thread takes a new item only while the results that are finished and not yet
 /// through `emit` take fewer than `maxBytesWaiting` bytes, as `bytesOf(result)` counts them, so
-/// the threads wait for a slow `emit`. The item `emit` awaits is never held back, as it is
-/// taken before any item after it, so a result larger than the bound passes too; at most
-/// `threads` items are being worked on beside those that wait.
+/// the threads wait for a slow `emit`. The item `emit` awaits is taken whatever waits, so a
+/// result larger than the bound passes too and no thread waits for ever; at most `threads` items
+/// are being worked on beside those that wait.
 ///
 /// When `emit`, `failed` or `bytesOf` throws, or a thread cannot be started (`startThread`
 /// throws; a std::system_error becomes "cannot start a thread: REASON"), no further item is
