@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/file_outcome.h"
 #include "cli/inputs.h"
 #include "cli/message_selection.h"
 #include "cli/ordered_pool.h"
@@ -272,6 +274,8 @@ FileOutcome FailedWith(std::string note) {
 std::string MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
     } catch (const std::exception& exception) {
         return exception.what();
     } catch (...) {
@@ -280,13 +284,13 @@ std::string MessageOf(const std::exception_ptr& error) {
 }
 
 // Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
-// `output` in the order of `files`.
+// `output` in the order of `files`. Throws what the output throws, once every thread is done.
 template <typename Handle>
 int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutput& output,
                 Streams& streams) {
     int status = kAllHandled;
     RunInOrder<Worker>(
-        files.size(), std::max(1u, std::thread::hardware_concurrency()),
+        files.size(), std::max(1u, std::thread::hardware_concurrency()), kMaxBytesWaiting,
         [&](Worker& worker, std::size_t i) {
             if (!files[i].refusal.empty())
                 return FailedWith(files[i].refusal);
@@ -301,7 +305,8 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutp
         },
         [&](std::size_t i, const std::exception_ptr& error) {
             return FailedWith("cannot handle " + Quoted(files[i].path) + ": " + MessageOf(error));
-        });
+        },
+        BytesHeld);
     output.Finish();
     return status;
 }
@@ -371,11 +376,8 @@ std::string UnexpectedArgumentMessage(const CLI::App& app, const std::string& ar
     return "unexpected argument '" + argument + "'";
 }
 
-}  // namespace
-
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           Terminals terminals) {
-    Streams streams(out, err, terminals);
+// The command line's work; RunCli reports what it throws.
+int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) {
     CLI::App app("Finds, shows and exports the message backup files (.sms) of p2k phones.",
                  kProgram);
     app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION);
@@ -499,12 +501,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         run.options.existing = overwrite ? Existing::Replace : Existing::Keep;
         run.options.written = &run.written;
         if (outputDir) {
-            try {
-                CreateFolders(*outputDir);
-            } catch (const FileError& error) {
-                streams.Note(error.what());
-                return kSomeFailed;
-            }
+            CreateFolders(*outputDir);  // what cannot be made ends the run, as RunCli reports
             run.outputRoot.emplace(*outputDir);
         }
         MessageOutput output(writeText, Format::Text, false, "");
@@ -521,6 +518,21 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return kSomeFailed;
     }
     return status;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           Terminals terminals) {
+    Streams streams(out, err, terminals);
+    try {
+        return Run(argc, argv, out, streams);
+    } catch (...) {
+        // What ends the whole run: a temporary file that cannot be written, a thread that cannot
+        // be started, no memory left, output that throws. Every thread has been joined.
+        streams.Note(MessageOf(std::current_exception()));
+        return kSomeFailed;
+    }
 }
 
 }  // namespace varnok::cli

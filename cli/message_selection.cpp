@@ -114,9 +114,9 @@ void MessageOutput::Add(const FileOutcome& outcome) {
     if (outcome.out.empty())
         return;
     if (format_ == Format::Html)
-        page_.Add({outcome.conversation, outcome.out}, outcome.timeStampMs);
+        page_.Add(outcome.conversation, outcome.out, outcome.timeStampMs);
     else if (sortByTime_ || format_ == Format::Xml)
-        held_.push_back({outcome.timeStampMs, outcome.out});
+        held_.push_back({outcome.timeStampMs, heldOutputs_.Append(outcome.out)});
     else
         Write(outcome.out);
 }
@@ -134,7 +134,7 @@ void MessageOutput::Finish() {
     if (format_ == Format::Xml)
         write_(interop::AndroidSmsWriter::DocumentStart(held_.size()));
     for (const Held& held : held_)
-        Write(held.out);
+        Write(heldOutputs_.Read(held.out));
     if (format_ == Format::Xml)
         write_(interop::AndroidSmsWriter::DocumentEnd());
 }

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/ordered_pool.h"
+#include "cli/file_outcome.h"
 #include "interop/android_xml.h"
 #include "interop/conversation_html.h"
 #include "interop/message_filter.h"
 #include "interop/message_parties.h"
 #include "reader/backup_reader.h"
 #include "reader/message_view.h"
+#include "reader/scratch_file.h"
 
 namespace CLI {
 class App;
@@ -65,7 +66,8 @@ class MessageSelection {
 
 /// Writes the outputs of show in the order and shape the format and --sort ask for: as they
 /// come (list order), or, for --sort time and the whole-document formats, once all have come.
-/// Holds only what it is going to write.
+/// What waits is put aside in a ScratchFile: in memory it holds only each output's time and place
+/// (and for --format html the conversations' parties), never the outputs themselves.
 class MessageOutput {
   public:
     /// Hands every piece of output to `write`, which puts it on standard output;
@@ -73,14 +75,16 @@ class MessageOutput {
     MessageOutput(std::function<void(const std::string&)> write, Format format, bool sortByTime,
                   std::string separator);
 
+    /// Throws FileError when the output cannot be put aside.
     void Add(const FileOutcome& outcome);
-    /// Writes what was held, and the document's end.
+    /// Writes what was held, and the document's end. Throws FileError when what was put aside
+    /// cannot be read back.
     void Finish();
 
   private:
     struct Held {
         std::int64_t timeStampMs;
-        std::string out;
+        ScratchFile::Piece out;
     };
     void Write(const std::string& output);
 
@@ -90,6 +94,7 @@ class MessageOutput {
     std::string separator_;
     bool written_ = false;
     std::vector<Held> held_;
+    ScratchFile heldOutputs_;
     interop::ConversationPage page_;
 };
 

@@ -147,11 +147,16 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     return entry;
 }
 
-void ConversationPage::Add(ConversationEntry entry, std::int64_t localMs) {
-    const auto [found, added] = byParty_.try_emplace(entry.party, conversations_.size());
+void ConversationPage::Add(const ConversationEntry& entry, std::int64_t localMs) {
+    Add(entry.party, entry.html, localMs);
+}
+
+void ConversationPage::Add(std::string_view party, std::string_view html, std::int64_t localMs) {
+    const ScratchFile::Piece piece = htmls_.Append(html);
+    const auto [found, added] = byParty_.try_emplace(std::string(party), conversations_.size());
     if (added)
-        conversations_.push_back({std::move(entry.party), {}});
-    conversations_[found->second].messages.push_back({localMs, std::move(entry.html)});
+        conversations_.push_back({std::string(party), {}});
+    conversations_[found->second].messages.push_back({localMs, piece});
     ++count_;
 }
 
@@ -186,7 +191,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
               (party.empty() ? "Без адреса" : party) + " <small>(" +
               std::to_string(sorted[c].size()) + ")</small></h2>\n<ol>\n");
         for (const Message* message : sorted[c])
-            write(message->html);
+            write(htmls_.Read(message->html));
         write("</ol>\n</section>\n");
     }
     write(kPageEnd);

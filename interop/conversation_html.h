@@ -12,6 +12,7 @@
 #include "interop/message_parties.h"
 #include "reader/backup_reader.h"
 #include "reader/message_view.h"
+#include "reader/scratch_file.h"
 
 namespace varnok::interop {
 
@@ -26,23 +27,27 @@ struct ConversationEntry {
 ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts& facts,
                                       const FolderTypes& folderTypes);
 
-/// Collects the messages of the page. Holds every message's element until the page is written,
-/// so it takes memory in proportion to the page.
+/// Collects the messages of the page. Puts every message's element aside in a ScratchFile until
+/// the page is written; in memory it holds only the parties and each message's time and place.
 class ConversationPage {
   public:
     /// Adds a message stored at `localMs`; messages of the same time keep the order they came in.
-    void Add(ConversationEntry entry, std::int64_t localMs);
+    /// Throws FileError when the element cannot be put aside.
+    void Add(const ConversationEntry& entry, std::int64_t localMs);
+    /// The same for the entry's party and html.
+    void Add(std::string_view party, std::string_view html, std::int64_t localMs);
 
     /// Writes the whole page in UTF-8: no external files, readable with scripts off, on a phone
     /// screen and on paper; a small inline script filters the messages by typed text. The page
     /// goes to `write` piece by piece (its start, each conversation's heading, each message, its
-    /// end), so that it is never held whole beside the messages.
+    /// end), so that it is never held whole. Throws FileError when an element cannot be read
+    /// back.
     void Write(const std::function<void(std::string_view)>& write) const;
 
   private:
     struct Message {
         std::int64_t localMs;
-        std::string html;
+        ScratchFile::Piece html;
     };
     struct Conversation {
         std::string party;
@@ -51,6 +56,7 @@ class ConversationPage {
     std::vector<Conversation> conversations_;
     std::unordered_map<std::string, std::size_t> byParty_;  // index into conversations_
     std::size_t count_ = 0;
+    ScratchFile htmls_;
 };
 
 }  // namespace varnok::interop

@@ -8,16 +8,22 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "cli/file_outcome.h"
 #include "cli/ordered_pool.h"
 #include "cli/terminal_text.h"
 #include "fixtures.h"
 #include "run_cli.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -855,7 +861,7 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     std::vector<std::string> emitted;
 
     cli::RunInOrder<NoState>(
-        kCount, 2,
+        kCount, 2, cli::kMaxBytesWaiting,
         [&](NoState&, std::size_t i) {
             std::unique_lock lock(mutex);
             if (i == 0) {
@@ -866,43 +872,63 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
             }
             return Numbered(i);
         },
-        [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome.out); }, NoteOf);
+        [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome.out); }, NoteOf,
+        cli::BytesHeld);
 
     EXPECT_EQ(emitted, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
-TEST(OrderedPool, TakesNoMoreThanTheBoundAheadOfASlowEmit) {
-    constexpr unsigned kThreads = 3;
-    const std::size_t bound = cli::MaxItemsInFlight(kThreads);
-    const std::size_t count = 5 * bound;
-    std::mutex mutex;
-    std::condition_variable started;
-    std::size_t startedCount = 0;
-    std::size_t emittedCount = 0;
-    std::size_t mostInFlight = 0;
-    std::size_t emittedInOrder = 0;
+TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
+    const struct {
+        unsigned threads;
+        std::size_t itemBytes;
+        std::size_t bound;
+    } cases[] = {
+        {3, 10, 100},   // ten items' worth
+        {2, 10, 25},    // the bound between two items
+        {3, 300, 100},  // every item larger than the bound: each still goes out
+        {2, 10, 0},     // no bound to speak of: only the awaited item
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads, items of " << c.itemBytes
+                                          << " bytes, bound " << c.bound);
+        constexpr std::size_t kCount = 200;
+        // Finished and waiting, the items take the bound or more once this many are.
+        const std::size_t filling =
+            std::max<std::size_t>(1, (c.bound + c.itemBytes - 1) / c.itemBytes);
+        std::mutex mutex;
+        std::condition_variable started;
+        std::size_t startedCount = 0;
+        std::size_t emittedCount = 0;
+        std::size_t mostAhead = 0;
+        std::size_t emittedInOrder = 0;
 
-    cli::RunInOrder<NoState>(
-        count, kThreads,
-        [&](NoState&, std::size_t i) {
-            const std::lock_guard lock(mutex);
-            ++startedCount;
-            mostInFlight = std::max(mostInFlight, i + 1 - emittedCount);
-            started.notify_all();
-            return Numbered(i);
-        },
-        [&](const cli::FileOutcome& outcome) {
-            std::unique_lock lock(mutex);
-            // A slow reader: each item goes out only once the workers have taken all they may.
-            started.wait(lock,
-                         [&] { return startedCount >= std::min(count, emittedCount + bound); });
-            emittedInOrder += outcome.out == std::to_string(emittedCount);
-            ++emittedCount;
-        },
-        NoteOf);
+        cli::RunInOrder<NoState>(
+            kCount, c.threads, c.bound,
+            [&](NoState&, std::size_t i) {
+                const std::lock_guard lock(mutex);
+                ++startedCount;
+                mostAhead = std::max(mostAhead, i + 1 - emittedCount);
+                started.notify_all();
+                return i;
+            },
+            [&](std::size_t i) {
+                std::unique_lock lock(mutex);
+                // A slow reader: each item goes out only once the workers have taken all the
+                // bound makes them take.
+                started.wait(
+                    lock, [&] { return startedCount >= std::min(kCount, emittedCount + filling); });
+                emittedInOrder += i == emittedCount;
+                ++emittedCount;
+            },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [&](std::size_t) { return c.itemBytes; });
 
-    EXPECT_EQ(mostInFlight, bound);
-    EXPECT_EQ(emittedInOrder, count);
+        // Beside those that fill the bound, each other thread may be working on one more.
+        EXPECT_GE(mostAhead, filling);
+        EXPECT_LE(mostAhead, filling + c.threads - 1);
+        EXPECT_EQ(emittedInOrder, kCount);
+    }
 }
 
 TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
@@ -911,13 +937,14 @@ TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
         std::vector<cli::FileOutcome> emitted;
 
         cli::RunInOrder<NoState>(
-            5, threads,
+            5, threads, cli::kMaxBytesWaiting,
             [](NoState&, std::size_t i) {
                 if (i == 2)
                     throw std::runtime_error("broken");
                 return Numbered(i);
             },
-            [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome); }, NoteOf);
+            [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome); }, NoteOf,
+            cli::BytesHeld);
 
         ASSERT_EQ(emitted.size(), 5u);
         for (std::size_t i = 0; i < emitted.size(); ++i) {
@@ -925,6 +952,199 @@ TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
             EXPECT_EQ(emitted[i].note, i == 2 ? "2: broken" : "");
             EXPECT_EQ(emitted[i].failed, i == 2);
         }
+    }
+}
+
+// What the threads of one RunInOrder did, counted under a lock.
+struct PoolTrace {
+    std::mutex mutex;
+    std::size_t started = 0;
+    std::size_t working = 0;  // in `work` now
+    std::vector<std::size_t> emitted;
+
+    std::size_t Work(std::size_t i) {
+        {
+            const std::lock_guard lock(mutex);
+            ++started;
+            ++working;
+        }
+        std::this_thread::yield();
+        const std::lock_guard lock(mutex);
+        --working;
+        return i;
+    }
+    // Whether the items emitted are 0, 1, 2, ... in order.
+    bool EmittedInOrder() const {
+        for (std::size_t i = 0; i < emitted.size(); ++i) {
+            if (emitted[i] != i)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST(OrderedPool, AnOutputStepThatThrowsEndsTheRunOnTheCallingThread) {
+    enum class Thrower { Emit, Failed, BytesOf };
+    const struct {
+        unsigned threads;
+        std::size_t at;  // the item at which it throws
+        Thrower thrower;
+    } cases[] = {
+        {1, 0, Thrower::Emit},    {1, 7, Thrower::Emit},   {3, 0, Thrower::Emit},
+        {3, 7, Thrower::Emit},    {3, 199, Thrower::Emit}, {2, 7, Thrower::Failed},
+        {3, 7, Thrower::BytesOf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads, item " << c.at << ", thrower "
+                                          << static_cast<int>(c.thrower));
+        constexpr std::size_t kCount = 200;
+        constexpr std::size_t kBound = 4;  // items of one byte each
+        PoolTrace trace;
+        const auto thrownAt = [&c](Thrower thrower, std::size_t i) {
+            if (c.thrower == thrower && i == c.at)
+                throw std::runtime_error("thrown at " + std::to_string(i));
+        };
+
+        try {
+            cli::RunInOrder<NoState>(
+                kCount, c.threads, kBound,
+                [&](NoState&, std::size_t i) {
+                    if (c.thrower == Thrower::Failed && i == c.at)
+                        throw std::logic_error("work");
+                    return trace.Work(i);
+                },
+                [&](std::size_t i) {
+                    thrownAt(Thrower::Emit, i);
+                    const std::lock_guard lock(trace.mutex);
+                    trace.emitted.push_back(i);
+                },
+                [&](std::size_t i, const std::exception_ptr&) {
+                    thrownAt(Thrower::Failed, i);
+                    return i;
+                },
+                [&](std::size_t i) {
+                    thrownAt(Thrower::BytesOf, i);
+                    return std::size_t{1};
+                });
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "thrown at " + std::to_string(c.at));
+        }
+
+        // Every thread is done; nothing after the failure went out, and no more work was taken
+        // than the bound lets run ahead.
+        EXPECT_EQ(trace.working, 0u);
+        EXPECT_TRUE(trace.EmittedInOrder());
+        EXPECT_LE(trace.emitted.size(), c.at);
+        EXPECT_LE(trace.started, std::min(kCount, c.at + 1 + kBound + c.threads));
+    }
+}
+
+TEST(OrderedPool, AThreadThatCannotStartStopsTheOthersAndThrows) {
+    // The calling thread works too, so 4 threads start 3.
+    for (const std::size_t failingStart : {0u, 2u}) {
+        SCOPED_TRACE(failingStart);
+        PoolTrace trace;
+        std::size_t starts = 0;
+        const auto startThread = [&](auto function) {
+            if (starts++ == failingStart)
+                throw std::system_error(EAGAIN, std::generic_category());
+            return std::jthread(std::move(function));
+        };
+
+        try {
+            cli::RunInOrder<NoState>(
+                1000, 4, 4, [&](NoState&, std::size_t i) { return trace.Work(i); },
+                [&](std::size_t i) {
+                    const std::lock_guard lock(trace.mutex);
+                    trace.emitted.push_back(i);
+                },
+                [](std::size_t i, const std::exception_ptr&) { return i; },
+                [](std::size_t) { return std::size_t{1}; }, startThread);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::resource_unavailable_try_again);
+            EXPECT_TRUE(std::string(error.what()).starts_with("cannot start a thread: "))
+                << error.what();
+        }
+
+        EXPECT_EQ(starts, failingStart + 1);
+        EXPECT_EQ(trace.working, 0u);
+        EXPECT_TRUE(trace.EmittedInOrder());
+        if (failingStart == 0) {
+            EXPECT_EQ(trace.started, 0u);
+        }
+    }
+}
+
+// A standard output whose writes fail after `room` bytes, as a stream that throws on failure.
+class FailingOutput : public std::streambuf {
+  public:
+    explicit FailingOutput(std::size_t room) : room_(room) {}
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        const std::size_t taken = std::min(room_, static_cast<std::size_t>(count));
+        room_ -= taken;
+        return static_cast<std::streamsize>(taken);
+    }
+
+  private:
+    std::size_t room_;
+};
+
+TEST_F(Cli, AFailureThatEndsTheRunIsReportedWithExitStatusOne) {
+    const std::string folder = Dir() + "/phone";
+    for (int i = 0; i < 40; ++i)
+        Write("phone/" + std::to_string(i) + ".sms", BackupSpec{});
+
+    // Output that throws, from whichever thread writes it.
+    FailingOutput failing(1000);
+    std::ostream out(&failing);
+    out.exceptions(std::ios::badbit);
+    std::ostringstream err;
+    const char* argv[] = {"varnok-cli", "show", "--format", "json", folder.c_str()};
+    const int status = cli::RunCli(5, argv, out, err);
+
+    const std::string said = err.str();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(said.starts_with("varnok-cli: ")) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(Cli, ATemporaryFileThatCannotBeMadeEndsTheRunBeforeTheDocumentStarts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the temporary folder is the one Windows gives";
+#endif
+    // Messages of 30,000 letters: 40 of them pass what is kept in memory.
+    const std::string folder = Dir() + "/phone";
+    for (int i = 0; i < 40; ++i) {
+        Write("phone/" + std::to_string(i) + ".sms", Spec([](BackupSpec& spec) {
+                  spec.text = testing::Ucs2(std::u16string(30'000, u'ж'));
+              }));
+    }
+    const std::string missing = Dir() + "/missing";
+    const testing::ScopedEnvironmentVariable temporary(testing::kTemporaryFolderVariable, missing);
+
+    // Every output that waits for the last file: the two documents, and messages sorted by time.
+    const std::vector<std::vector<std::string>> waiting = {
+        {"--format", "xml", "--timezone", "UTC"}, {"--format", "html"}, {"--sort", "time"}};
+    for (std::vector<std::string> arguments : waiting) {
+        SCOPED_TRACE(arguments[1]);
+        arguments.insert(arguments.begin(), "show");
+        arguments.push_back(folder);
+        const CliRun run = RunCli(arguments);
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "varnok-cli: cannot create a temporary file in \"" + missing +
+                               "\": " + kNoSuchFile + "\n");
     }
 }
 

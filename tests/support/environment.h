@@ -8,6 +8,13 @@
 
 namespace varnok::testing {
 
+/// The variable through which a process is told its temporary folder.
+#ifdef _WIN32
+inline constexpr char kTemporaryFolderVariable[] = "TMP";
+#else
+inline constexpr char kTemporaryFolderVariable[] = "TMPDIR";
+#endif
+
 /// Sets the environment variable `name` to `value` (removes it, given nullopt) until destroyed,
 /// then gives it back the value it had, or removes it again.
 class ScopedEnvironmentVariable {
