@@ -142,9 +142,9 @@ TEST(ExportSafety, FileSizeLimitFailsTheWriteAndKeepsWhatStoodThere) {
           std::pair{WriteRoute::LinkedThroughProc, "linked through /proc"},
           std::pair{WriteRoute::LinkRefused, "link refused"},
           std::pair{WriteRoute::HiddenName, "hidden name"}}) {
-        writes.emplace_back(std::string("writer, ") + name, [route](const testing::TempDir& dir) {
-            return WriteUnderLimit(route, dir);
-        });
+        writes.emplace_back(
+            std::string("writer, ") + name,
+            [route = route](const testing::TempDir& dir) { return WriteUnderLimit(route, dir); });
     }
     const std::string good(30 * 1024, 'g');
     for (const auto& [what, write] : writes) {
