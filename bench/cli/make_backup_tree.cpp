@@ -3,12 +3,11 @@
 //
 // usage: bench_cli_make_tree FOLDER COUNT
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "backup_files.h"
 #include "support/backup_builder.h"
 
 namespace {
@@ -36,12 +35,10 @@ std::vector<Bytes> Messages() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FOLDER COUNT\n", argv[0]);
+    std::filesystem::path root;
+    long count = 0;
+    if (!varnok::bench::ReadFolderAndCount(argc, argv, root, count))
         return 2;
-    }
-    const std::filesystem::path root = argv[1];
-    const long count = std::strtol(argv[2], nullptr, 10);
     const std::vector<Bytes> messages = Messages();
     for (long i = 0; i < count; ++i) {
         const std::filesystem::path folder =
@@ -49,13 +46,8 @@ int main(int argc, char** argv) {
         if (i % 100 == 0)
             std::filesystem::create_directories(folder);
         const Bytes& bytes = messages[static_cast<std::size_t>(i) % messages.size()];
-        const std::string path = (folder / ("msg" + std::to_string(i) + ".sms")).string();
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-            std::fclose(file) != 0) {
-            std::perror(path.c_str());
+        if (!varnok::bench::WriteBackupFile(folder / ("msg" + std::to_string(i) + ".sms"), bytes))
             return 1;
-        }
     }
     return 0;
 }

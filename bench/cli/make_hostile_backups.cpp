@@ -6,10 +6,10 @@
 // usage: bench_cli_make_hostile FOLDER COUNT
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "backup_files.h"
 #include "support/backup_builder.h"
 
 namespace {
@@ -45,24 +45,16 @@ Bytes HostileMessage(long i) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FOLDER COUNT\n", argv[0]);
+    std::filesystem::path root;
+    long count = 0;
+    if (!varnok::bench::ReadFolderAndCount(argc, argv, root, count))
         return 2;
-    }
-    const std::filesystem::path root = argv[1];
-    const long count = std::strtol(argv[2], nullptr, 10);
     std::filesystem::create_directories(root);
     for (long i = 0; i < count; ++i) {
-        const Bytes bytes = HostileMessage(i);
         char name[32];
         std::snprintf(name, sizeof name, "hostile%04ld.sms", i);
-        const std::string path = (root / name).string();
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-            std::fclose(file) != 0) {
-            std::perror(path.c_str());
+        if (!varnok::bench::WriteBackupFile(root / name, HostileMessage(i)))
             return 1;
-        }
     }
     return 0;
 }
