@@ -24,11 +24,11 @@
 #include "cli/ordered_pool.h"
 #include "cli/records.h"
 #include "cli/terminal_text.h"
-#include "reader/backup_reader.h"
-#include "reader/errors.h"
-#include "reader/file_output.h"
-#include "reader/native_path.h"
-#include "reader/text_export.h"
+#include "format/backup_reader.h"
+#include "platform/errors.h"
+#include "platform/file_output.h"
+#include "platform/native_path.h"
+#include "format/text_export.h"
 #include "search/find_backup_files.h"
 
 namespace varnok::cli {

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "reader/backup_reader.h"
-#include "reader/native_path.h"
+#include "format/backup_reader.h"
+#include "platform/native_path.h"
 #include "search/find_backup_files.h"
 
 namespace varnok::cli {

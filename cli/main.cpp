@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
-#include "reader/file_output.h"
+#include "platform/file_output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 
 // The arguments arrive in UTF-16, whatever the ANSI code page, and are handed on in UTF-8.
 int wmain(int argc, wchar_t** argv) {

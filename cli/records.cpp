@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "reader/ansi_text.h"
-#include "reader/date_time.h"
-#include "reader/text_export.h"
+#include "format/ansi_text.h"
+#include "format/date_time.h"
+#include "format/text_export.h"
 
 namespace varnok::cli {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "reader/backup_reader.h"
-#include "reader/message_view.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
 
 namespace varnok::cli {
 

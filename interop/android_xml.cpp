@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "interop/russian_text.h"
-#include "reader/ansi_text.h"
-#include "reader/date_time.h"
-#include "reader/errors.h"
+#include "format/ansi_text.h"
+#include "format/date_time.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 

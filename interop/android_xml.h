@@ -7,8 +7,8 @@
 
 #include "interop/local_time_zone.h"
 #include "interop/message_parties.h"
-#include "reader/backup_reader.h"
-#include "reader/message_view.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
 
 namespace varnok::interop {
 

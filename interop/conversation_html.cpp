@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "interop/russian_text.h"
-#include "reader/ansi_text.h"
-#include "reader/date_time.h"
+#include "format/ansi_text.h"
+#include "format/date_time.h"
 
 namespace varnok::interop {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "interop/message_parties.h"
-#include "reader/backup_reader.h"
-#include "reader/message_view.h"
-#include "reader/scratch_file.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
+#include "platform/scratch_file.h"
 
 namespace varnok::interop {
 

@@ -9,8 +9,8 @@
 #include "interop/c_runtime_clock.h"
 #include "interop/number_text.h"
 #include "interop/zone_rules.h"
-#include "reader/errors.h"
-#include "reader/file_input.h"
+#include "platform/errors.h"
+#include "platform/file_input.h"
 
 namespace varnok::interop {
 

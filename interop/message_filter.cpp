@@ -4,7 +4,7 @@
 
 #include "interop/number_text.h"
 #include "interop/russian_text.h"
-#include "reader/errors.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 

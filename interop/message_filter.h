@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "reader/backup_reader.h"
-#include "reader/message_view.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
 
 namespace varnok::interop {
 

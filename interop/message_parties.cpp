@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "interop/russian_text.h"
-#include "reader/errors.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 

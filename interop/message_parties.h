@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "reader/message_view.h"
+#include "format/message_view.h"
 
 namespace varnok::interop {
 

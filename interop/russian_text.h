@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader/ansi_text.h"
+#include "format/ansi_text.h"
 
 namespace varnok::interop {
 

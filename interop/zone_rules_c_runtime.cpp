@@ -6,8 +6,8 @@
 
 #include "interop/c_runtime_clock.h"
 #include "interop/zone_rules.h"
-#include "reader/date_time.h"
-#include "reader/errors.h"
+#include "format/date_time.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 

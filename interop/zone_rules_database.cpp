@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "interop/zone_rules.h"
-#include "reader/errors.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 #include "search/find_backup_files.h"
 #include "search/search_names.h"
 

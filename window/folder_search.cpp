@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "reader/backup_reader.h"
+#include "format/backup_reader.h"
 #include "search/find_backup_files.h"
 
 namespace varnok {

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "reader/errors.h"
-#include "reader/file_input.h"
-#include "reader/file_output.h"
-#include "reader/native_path.h"
+#include "platform/errors.h"
+#include "platform/file_input.h"
+#include "platform/file_output.h"
+#include "platform/native_path.h"
 #include "window/path_text.h"
 
 namespace varnok {

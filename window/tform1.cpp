@@ -32,11 +32,11 @@
 #include <iostream>
 #include <system_error>
 
-#include "reader/ansi_text.h"
-#include "reader/errors.h"
-#include "reader/file_output.h"
-#include "reader/native_path.h"
-#include "reader/text_export.h"
+#include "format/ansi_text.h"
+#include "platform/errors.h"
+#include "platform/file_output.h"
+#include "platform/native_path.h"
+#include "format/text_export.h"
 #include "window/file_reveal.h"
 #include "window/folder_search.h"
 #include "window/found_files_model.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/backup_reader.h"
-#include "reader/message_view.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
 #include "window/remembered_state.h"
 
 class QFileSystemModel;

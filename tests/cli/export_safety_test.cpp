@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "reader/errors.h"
-#include "reader/file_output.h"
+#include "platform/errors.h"
+#include "platform/file_output.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
 

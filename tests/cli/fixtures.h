@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 #include "support/backup_builder.h"
 #include "support/files.h"
 #include "support/platform.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "reader/file_output.h"
-#include "reader/native_path.h"
+#include "platform/file_output.h"
+#include "platform/native_path.h"
 #include "run_program.h"
 
 namespace varnok {

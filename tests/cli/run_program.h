@@ -13,7 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>

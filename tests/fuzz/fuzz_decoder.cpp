@@ -1,13 +1,13 @@
 // libFuzzer target: any bytes as a backup file's content. A crash, a sanitizer report, or the
 // reader (with the trace or without it) disagreeing with the slow decoder written from the
-// format's steps is a finding; keep each one in tests/reader/regressions.
+// format's steps is a finding; keep each one in tests/format/regressions.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 
-#include "reader/backup_reader.h"
+#include "format/backup_reader.h"
 #include "support/slow_decoder.h"
 #include "support/stale_view.h"
 

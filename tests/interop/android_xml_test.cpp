@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "message_fixtures.h"
-#include "reader/errors.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "interop/message_filter.h"
-#include "reader/errors.h"
+#include "platform/errors.h"
 #include "support/environment.h"
 #include "support/files.h"
 #include "support/temp_dir.h"

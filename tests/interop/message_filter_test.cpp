@@ -7,7 +7,7 @@
 
 #include "interop/russian_text.h"
 #include "message_fixtures.h"
-#include "reader/errors.h"
+#include "platform/errors.h"
 
 namespace varnok::interop {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "interop/russian_text.h"
-#include "reader/backup_reader.h"
-#include "reader/message_view.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
 
 namespace varnok::testing {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "interop/local_time_zone.h"
-#include "reader/date_time.h"
-#include "reader/errors.h"
+#include "format/date_time.h"
+#include "platform/errors.h"
 #include "support/environment.h"
 
 namespace varnok::interop {

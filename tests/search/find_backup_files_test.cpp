@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
 

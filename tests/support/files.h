@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 
 namespace varnok::testing {
 

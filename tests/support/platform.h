@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 #else
 #include <unistd.h>
 #endif

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "reader/backup_reader.h"
-#include "reader/byte_view.h"
-#include "reader/conversions.h"
-#include "reader/date_time.h"
-#include "reader/errors.h"
+#include "format/backup_reader.h"
+#include "format/byte_view.h"
+#include "format/conversions.h"
+#include "format/date_time.h"
+#include "platform/errors.h"
 
 namespace varnok::testing {
 

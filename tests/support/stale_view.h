@@ -1,7 +1,7 @@
 #pragma once
 // What a view holds before a read, for tests that look at what the read changed.
 
-#include "reader/message_view.h"
+#include "format/message_view.h"
 
 namespace varnok::testing {
 

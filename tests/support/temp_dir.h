@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "reader/native_path.h"
+#include "platform/native_path.h"
 
 namespace varnok::testing {
 

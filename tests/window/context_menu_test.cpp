@@ -15,8 +15,8 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "reader/backup_reader.h"
-#include "reader/text_export.h"
+#include "format/backup_reader.h"
+#include "format/text_export.h"
 #include "tests/window/window_fixture.h"
 
 using namespace varnok::testing;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/backup_reader.h"
+#include "format/backup_reader.h"
 #include "search/find_backup_files.h"
 #include "support/temp_dir.h"
 #include "window/folder_search.h"

@@ -15,7 +15,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "reader/errors.h"
+#include "platform/errors.h"
 #include "search/find_backup_files.h"
 #include "tests/window/window_fixture.h"
 #include "window/folder_search.h"

@@ -1,0 +1,27 @@
+#pragma once
+// The message fields of the window, as the reader writes them and the text export reads them.
+
+#include <cstdint>
+#include <vector>
+
+#include "format/ansi_text.h"
+
+namespace varnok {
+
+/// The texts the window shows for one message. Folder, Sender, Recipient and DateTime begin
+/// with one space when written by the reader; Kind is " sms", " mms" or " ???".
+struct MessageView {
+    AnsiText Folder;     // the phone folder the message was kept in
+    AnsiText Kind;       // " sms", " mms" or " ???"
+    AnsiText Sender;     // the sender's address
+    AnsiText Recipient;  // the recipient's address
+    AnsiText DateTime;   // " hh:mm:ss dd.m.yyyy"
+    AnsiText Status;     // read and locked state in words
+    AnsiText Text;       // the message text
+    AnsiText Trace;      // a diagnostic trace of the last read (empty when it was not built)
+    std::vector<std::uint16_t> PartSizes;  // sizes of the MMS parts of the last read, in order
+
+    bool operator==(const MessageView&) const = default;
+};
+
+}  // namespace varnok

@@ -1,0 +1,21 @@
+#pragma once
+// The text export of a shown message: the same bytes from the window and from varnok-cli.
+
+#include <string>
+#include <string_view>
+
+#include "format/message_view.h"
+
+namespace varnok {
+
+/// The export of `view` as Windows-1251 bytes with CR LF after every line and no byte-order mark:
+/// Folder, Kind, Sender, Recipient, DateTime and Status as shown (up to their first character of
+/// code 0, a CR or LF inside written as a space), an empty line, then Text as shown with every
+/// line break (CR LF, LF, CR) written as CR LF and CR LF after its last line too.
+AnsiText ComposeTextExport(const MessageView& view);
+
+/// The export's file name: `backupPath` with its last three characters replaced by "txt".
+/// Requires a path of at least three characters.
+std::string TextExportPath(std::string_view backupPath);
+
+}  // namespace varnok

@@ -1,0 +1,89 @@
+#include "platform/file_output.h"
+
+#include <utility>
+
+#include "platform/native_path.h"
+#include "platform/temporary_files.h"
+
+namespace varnok {
+
+TargetExists::TargetExists(const std::string& path)
+    : FileError("cannot create", path, "File exists") {}
+
+WrittenEarlierThisRun::WrittenEarlierThisRun(const std::string& path, std::string earlier)
+    : FileError("cannot create", path, "the same file as \"" + earlier + "\", written before"),
+      earlier_(std::move(earlier)) {}
+
+void WrittenFiles::Add(Identity identity, const std::string& path, std::string_view content) {
+    const std::size_t spelling = LetterCaseFoldedHash(path);
+    const std::size_t contentHash = ContentHash(content);
+    const std::scoped_lock lock(mutex_);
+    files_.push_back({path, content.size(), contentHash});
+    byIdentity_.insert_or_assign(identity, files_.size() - 1);
+    bySpelling_.emplace(spelling, files_.size() - 1);
+}
+
+std::optional<std::string> WrittenFiles::Find(Identity identity) const {
+    const std::scoped_lock lock(mutex_);
+    const auto found = byIdentity_.find(identity);
+    if (found == byIdentity_.end())
+        return std::nullopt;
+    return files_[found->second].path;
+}
+
+std::optional<WrittenFiles::File> WrittenFiles::FindSpelledAlike(const std::string& path) const {
+    const std::size_t spelling = LetterCaseFoldedHash(path);
+    std::optional<File> alike;
+    const std::scoped_lock lock(mutex_);
+    const auto [first, last] = bySpelling_.equal_range(spelling);
+    for (auto found = first; found != last; ++found) {
+        const File& file = files_[found->second];
+        if (LetterCaseFolded(file.path) == LetterCaseFolded(path))
+            alike = file;
+    }
+    return alike;
+}
+
+std::size_t WrittenFiles::ContentHash(std::string_view content) {
+    return std::hash<std::string_view>()(content);
+}
+
+TemporaryFiles& TemporaryFiles::Instance() {
+    static TemporaryFiles files;
+    return files;
+}
+
+void TemporaryFiles::Enter() {
+    std::unique_lock lock(mutex_);
+    while (stopping_)
+        stopped_.wait(lock);
+    ++inside_;
+}
+
+void TemporaryFiles::Leave() {
+    const std::scoped_lock lock(mutex_);
+    if (--inside_ == 0 && stopping_)
+        idle_.notify_all();
+}
+
+TemporaryFiles::Id TemporaryFiles::Add(std::function<void()> remove) {
+    const std::scoped_lock lock(mutex_);
+    removals_.emplace(nextId_, std::move(remove));
+    return nextId_++;
+}
+
+void TemporaryFiles::Forget(Id id) {
+    const std::scoped_lock lock(mutex_);
+    removals_.erase(id);
+}
+
+void TemporaryFiles::RemoveAllAndStop() {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    idle_.wait(lock, [this] { return inside_ == 0; });
+    for (const auto& [id, remove] : removals_)
+        remove();
+    removals_.clear();
+}
+
+}  // namespace varnok

@@ -1,0 +1,623 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_output.h"
+#include "platform/native_path.h"
+#include "platform/temporary_files.h"
+
+namespace varnok {
+
+namespace {
+
+// What stands at the name and making the new file "cannot create"; writing, closing and renaming
+// it "cannot write"; keeping what a replaced file had "cannot replace".
+const std::string kCreate = "cannot create";
+const std::string kWrite = "cannot write";
+const std::string kReplace = "cannot replace";
+const std::string kCreateFolder = "cannot create folder";
+
+// The name of `path` in its folder; "." for a path that ends in a separator, which names the
+// folder itself.
+std::string NameIn(const std::string& path) {
+    const std::size_t nameAt = NameStart(path);
+    return nameAt == path.size() ? std::string(".") : path.substr(nameAt);
+}
+
+std::string SystemText(int code) {
+    return std::generic_category().message(code);
+}
+
+// Owns a descriptor and closes it when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(descriptor_, other.descriptor_);
+        return *this;
+    }
+    ~Descriptor() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    int Get() const { return descriptor_; }
+    int Release() { return std::exchange(descriptor_, -1); }
+
+  private:
+    int descriptor_;
+};
+
+// The extended attributes of the file open as `descriptor`, or of the file `path` names when
+// that is not empty (a descriptor opened only as a place, O_PATH, reads none of its own).
+// Throws the system's errno as a std::system_error.
+std::vector<std::pair<std::string, std::string>> ExtendedAttributes(int descriptor,
+                                                                    const std::string& path) {
+    const auto list = [&](char* names, std::size_t size) {
+        return path.empty() ? ::flistxattr(descriptor, names, size)
+                            : ::listxattr(path.c_str(), names, size);
+    };
+    const auto get = [&](const char* name, void* value, std::size_t size) {
+        return path.empty() ? ::fgetxattr(descriptor, name, value, size)
+                            : ::getxattr(path.c_str(), name, value, size);
+    };
+    const auto fail = [] { throw std::system_error(errno, std::generic_category()); };
+    std::string names;
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            fail();
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = list(names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE)  // the list grew meanwhile: ask again
+            fail();
+    }
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.c_str() + at);
+        at += name.size() + 1;
+        std::string value;
+        for (;;) {
+            const ssize_t size = get(name.c_str(), nullptr, 0);
+            if (size < 0)
+                fail();
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = get(name.c_str(), value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            if (errno != ERANGE)
+                fail();
+        }
+        attributes.emplace_back(name, std::move(value));
+    }
+    return attributes;
+}
+
+// What a link of an unnamed file to a name came to.
+enum class Linked { Yes, NameTaken, Refused };
+
+// Once linking an unnamed file by its descriptor is refused (before Linux 6.10, without
+// CAP_DAC_READ_SEARCH), the /proc way is taken from then on; once that is refused too (no /proc),
+// files are written under a hidden name from the start.
+std::atomic<bool> descriptorLinks{true};
+std::atomic<bool> unnamedFilesLink{true};
+
+// A file this call created in `folder` for the new content of `target`, removed again unless it
+// was put in place. Every error names `target`.
+class NewFile {
+  public:
+    NewFile(int folder, const std::string& target, const WriteOptions& options, WriteRoute route)
+        : folder_(folder),
+          target_(target),
+          targetName_(NameIn(target)),
+          options_(options),
+          route_(route) {}
+    ~NewFile() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        if (!name_.empty() && !placed_) {
+            TemporaryFiles& temporary = TemporaryFiles::Instance();
+            temporary.Enter();
+            ::unlinkat(folder_, name_.c_str(), 0);
+            temporary.Forget(temporaryId_);
+            temporary.Leave();
+        }
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    /// The regular file at the target that may be replaced, or nothing when no entry has its
+    /// name. Throws for anything else standing there, for a file the options keep, and for a
+    /// file the run wrote before.
+    std::optional<struct stat> ReplaceableFile() const {
+        struct stat status {};
+        if (::fstatat(folder_, targetName_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                return std::nullopt;
+            ThrowFileError(kCreate, target_);
+        }
+        if (S_ISLNK(status.st_mode))
+            throw FileError(kCreate, target_, "Is a symbolic link");
+        if (S_ISDIR(status.st_mode))
+            ThrowFileError(kCreate, target_, EISDIR);
+        if (!S_ISREG(status.st_mode))
+            throw FileError(kCreate, target_, "Not a regular file");
+        if (options_.written) {
+            if (std::optional<std::string> earlier = options_.written->Find(IdentityOf(status)))
+                throw WrittenEarlierThisRun(target_, std::move(*earlier));
+            const std::optional<WrittenFiles::File> alike =
+                options_.written->FindSpelledAlike(target_);
+            if (alike && static_cast<std::size_t>(status.st_size) == alike->size &&
+                ContentHashOf(status) == alike->contentHash) {
+                throw WrittenEarlierThisRun(target_, alike->path);
+            }
+        }
+        if (options_.existing == Existing::Keep)
+            throw TargetExists(target_);
+        // Root may write any file, but a file without a write bit is meant to stay as it is.
+        if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            ThrowFileError(kCreate, target_, EACCES);
+        if (::faccessat(folder_, targetName_.c_str(), W_OK, AT_EACCESS) != 0)
+            ThrowFileError(kCreate, target_);
+        return status;
+    }
+
+    /// Creates a file without a name in the folder, so that no name ever shows a part of it;
+    /// false where the file system has no such files.
+    bool TryCreateUnnamed() {
+        descriptor_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0)
+            return true;
+        if (errno == EOPNOTSUPP || errno == EISDIR)  // EISDIR: a kernel that predates them
+            return false;
+        ThrowFileError(kCreate, target_);
+    }
+
+    /// Creates a file of a new hidden name in the folder, to be renamed to the target.
+    void CreateHidden() {
+        // Twelve random letters next to never meet a leftover file; a few more tries cost nothing.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string name = HiddenName();
+            const bool created = WhileStanding(name, [&] {
+                descriptor_ = ::openat(folder_, name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                return descriptor_ >= 0;
+            });
+            if (created)
+                return;
+            if (errno != EEXIST)
+                ThrowFileError(kCreate, target_);
+        }
+        ThrowFileError(kCreate, target_, EEXIST);
+    }
+
+    /// Gives the file without a name the target's name, unless anything has it.
+    Linked TryNameAsTarget() { return TryLink(targetName_); }
+
+    /// Gives the file without a name a new hidden name, to be renamed over the target.
+    void NameHidden() {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string name = HiddenName();
+            Linked linked = Linked::Refused;
+            WhileStanding(name, [&] { return (linked = TryLink(name)) == Linked::Yes; });
+            if (linked == Linked::Yes)
+                return;
+            if (linked == Linked::Refused)
+                ThrowFileError(kCreate, target_);
+        }
+        ThrowFileError(kCreate, target_, EEXIST);
+    }
+
+    /// Takes what the run's record of written files will know of the file once it is in place.
+    void Record(std::string_view bytes) {
+        if (!options_.written)
+            return;
+        struct stat status {};
+        if (::fstat(descriptor_, &status) != 0)
+            ThrowFileError(kCreate, target_);
+        identity_ = IdentityOf(status);
+        content_ = bytes;
+    }
+
+    /// Gives the new file the owner, group, extended attributes and permission bits of the file it
+    /// replaces, or refuses the replacement when that is not allowed.
+    void KeepWhatItHad(const struct stat& replaced) {
+        struct stat mine {};
+        if (::fstat(descriptor_, &mine) != 0)
+            ThrowFileError(kCreate, target_);
+        if (mine.st_uid != replaced.st_uid || mine.st_gid != replaced.st_gid) {
+            const uid_t owner = mine.st_uid != replaced.st_uid ? replaced.st_uid : uid_t(-1);
+            const gid_t group = mine.st_gid != replaced.st_gid ? replaced.st_gid : gid_t(-1);
+            if (::fchown(descriptor_, owner, group) != 0)
+                throw FileError(kReplace, target_,
+                                "its owner and group cannot be kept: " + SystemText(errno));
+        }
+        KeepExtendedAttributes(replaced);
+        // After the attributes: an access control list sets the group bits, which must end up as
+        // the old file's.
+        if (::fchmod(descriptor_, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
+            ThrowFileError(kCreate, target_);
+    }
+
+    void Write(std::string_view bytes) {
+        // Past the limit the kernel raises SIGXFSZ, which ends the process unless every program
+        // that writes ignores it; fail the way the write would fail then.
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            bytes.size() > limit.rlim_cur) {
+            ThrowFileError(kWrite, target_, EFBIG);
+        }
+        while (!bytes.empty()) {
+            const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                ThrowFileError(kWrite, target_);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+        }
+    }
+
+    /// Closes the file, which has a hidden name by now, and renames it to the target: over
+    /// `replaced`, the file found there before, or else only when nothing has the name.
+    void PutInPlace(std::optional<struct stat> replaced) {
+        Close();  // before the rename, since a file system may report a failed write only here
+        if (options_.beforeRename)
+            options_.beforeRename();
+        TemporaryFiles& temporary = TemporaryFiles::Instance();
+        temporary.Enter();
+        int renamed = -1;
+        if (!replaced) {
+            renamed =
+                ::renameat2(folder_, name_.c_str(), folder_, targetName_.c_str(), RENAME_NOREPLACE);
+        }
+        // A file system that cannot refuse to replace (EINVAL) has been looked at already.
+        if (replaced || (renamed != 0 && errno == EINVAL))
+            renamed = ::renameat(folder_, name_.c_str(), folder_, targetName_.c_str());
+        const int error = errno;
+        if (renamed == 0)
+            temporary.Forget(temporaryId_);
+        temporary.Leave();
+        if (renamed == 0) {
+            Placed();
+            return;
+        }
+        if (error != EEXIST)
+            ThrowFileError(kWrite, target_, error);
+        // Something took the name since it was looked at: look again.
+        replaced = ReplaceableFile();
+        if (replaced) {
+            // Owner, attributes and permissions are set through any descriptor of the file.
+            descriptor_ = ::openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (descriptor_ < 0)
+                ThrowFileError(kWrite, target_);
+            KeepWhatItHad(*replaced);
+        }
+        PutInPlace(replaced);
+    }
+
+    /// Keeps the file without a name under the target's name, which it has now.
+    void KeepName() {
+        Close();
+        Placed();
+    }
+
+  private:
+    void Placed() {
+        placed_ = true;
+        if (options_.written)
+            options_.written->Add(identity_, target_, content_);
+    }
+
+    // The hash of the content of the regular file `status` at the target; 0 when it cannot be
+    // read (then it is not a file this process wrote).
+    std::size_t ContentHashOf(const struct stat& status) const {
+        Descriptor file(::openat(folder_, targetName_.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || opened.st_ino != status.st_ino ||
+            opened.st_dev != status.st_dev) {
+            return 0;
+        }
+        std::string content(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t length = 0;
+        while (length < content.size()) {
+            const ssize_t count =
+                ::read(file.Get(), content.data() + length, content.size() - length);
+            if (count <= 0)
+                return 0;
+            length += static_cast<std::size_t>(count);
+        }
+        return WrittenFiles::ContentHash(content);
+    }
+
+    void Close() {
+        if (descriptor_ >= 0 && ::close(std::exchange(descriptor_, -1)) != 0)
+            ThrowFileError(kWrite, target_);
+    }
+
+    static WrittenFiles::Identity IdentityOf(const struct stat& status) {
+        return {static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino)};
+    }
+
+    static std::string HiddenName() {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937_64 random{std::random_device{}()};
+        std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+        std::string name = ".varnok-";
+        for (int i = 0; i < 12; ++i)
+            name += kLetters[letter(random)];
+        return name + ".tmp";
+    }
+
+    // Runs `make`, which makes a file of the hidden name `name` and says whether it did, so that
+    // an interruption finds the file; errno stays as `make` left it.
+    template <typename Make>
+    bool WhileStanding(const std::string& name, Make make) {
+        TemporaryFiles& temporary = TemporaryFiles::Instance();
+        temporary.Enter();
+        const int folder = folder_;
+        const TemporaryFiles::Id id =
+            temporary.Add([folder, name] { ::unlinkat(folder, name.c_str(), 0); });
+        const bool made = make();
+        const int error = errno;
+        if (made) {
+            name_ = name;
+            temporaryId_ = id;
+        } else {
+            temporary.Forget(id);
+        }
+        temporary.Leave();
+        errno = error;
+        return made;
+    }
+
+    // Links the file without a name as `name`, which fails when anything has that name.
+    Linked TryLink(const std::string& name) {
+        bool linked = false;
+        if (route_ == WriteRoute::Automatic && descriptorLinks) {
+            linked = ::linkat(descriptor_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0;
+            if (!linked && errno == ENOENT)
+                descriptorLinks = false;
+            else if (!linked)
+                return errno == EEXIST ? Linked::NameTaken : Linked::Refused;
+        }
+        if (!linked && route_ != WriteRoute::LinkRefused) {
+            const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+            linked =
+                ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!linked && errno == EEXIST)
+                return Linked::NameTaken;
+        } else if (!linked) {
+            errno = ENOENT;
+        }
+        if (!linked) {
+            if (errno == ENOENT && route_ == WriteRoute::Automatic)
+                unnamedFilesLink = false;
+            return Linked::Refused;
+        }
+        name_ = name;
+        return Linked::Yes;
+    }
+
+    void KeepExtendedAttributes(const struct stat& replaced) {
+        const auto refuse = [this](const std::string& what, int code) {
+            throw FileError(kReplace, target_, what + ": " + SystemText(code));
+        };
+        std::vector<std::pair<std::string, std::string>> old;
+        try {
+            old = ReadOldAttributes(replaced);
+        } catch (const std::system_error& error) {
+            if (error.code().value() != ENOTSUP)
+                refuse("its extended attributes cannot be read", error.code().value());
+        }
+        std::vector<std::pair<std::string, std::string>> mine;
+        try {
+            mine = ExtendedAttributes(descriptor_, {});
+        } catch (const std::system_error& error) {
+            if (error.code().value() != ENOTSUP)
+                refuse("its extended attributes cannot be kept", error.code().value());
+        }
+        for (const auto& [name, value] : old) {
+            bool same = false;
+            for (const auto& [myName, myValue] : mine)
+                same = same || (myName == name && myValue == value);
+            if (!same && ::fsetxattr(descriptor_, name.c_str(), value.data(), value.size(), 0) != 0)
+                refuse("its extended attribute \"" + name + "\" cannot be kept", errno);
+        }
+        // What the new file got from its folder alone (a default access control list) goes.
+        for (const auto& [myName, myValue] : mine) {
+            bool kept = false;
+            for (const auto& [name, value] : old)
+                kept = kept || name == myName;
+            if (!kept && ::fremovexattr(descriptor_, myName.c_str()) != 0)
+                refuse("the extended attribute \"" + myName + "\" cannot be left out", errno);
+        }
+    }
+
+    // The extended attributes of the file at the target, checked to be the file `replaced`.
+    std::vector<std::pair<std::string, std::string>> ReadOldAttributes(
+        const struct stat& replaced) const {
+        // Opened for reading only where that is allowed; a file one may write but not read is
+        // opened as a place and read through /proc.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        Descriptor old(::openat(folder_, targetName_.c_str(), O_RDONLY | flags));
+        const bool asPlace = old.Get() < 0 && errno == EACCES;
+        if (asPlace)
+            old = Descriptor(::openat(folder_, targetName_.c_str(), O_PATH | flags));
+        struct stat status {};
+        if (old.Get() < 0 || ::fstat(old.Get(), &status) != 0)
+            throw std::system_error(errno, std::generic_category());
+        if (status.st_dev != replaced.st_dev || status.st_ino != replaced.st_ino)
+            throw std::system_error(EAGAIN, std::generic_category());  // replaced meanwhile
+        return ExtendedAttributes(
+            old.Get(), asPlace ? "/proc/self/fd/" + std::to_string(old.Get()) : std::string());
+    }
+
+    const int folder_;
+    const std::string& target_;
+    const std::string targetName_;
+    const WriteOptions& options_;
+    const WriteRoute route_;
+    std::string name_;  // the name this call gave the file, removed unless placed: none yet
+    TemporaryFiles::Id temporaryId_ = 0;
+    WrittenFiles::Identity identity_;  // for the run's record of written files
+    std::string_view content_;
+    int descriptor_ = -1;
+    bool placed_ = false;
+};
+
+}  // namespace
+
+OutputFolder::OutputFolder(std::string folder, WriteRoute route)
+    : folder_(std::move(folder)),
+      route_(route),
+      // Only to name files relative to: O_PATH needs no permission to read the folder.
+      descriptor_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      makesUnnamedFiles_(route != WriteRoute::HiddenName) {
+    if (descriptor_ < 0)
+        openError_ = errno;
+}
+
+OutputFolder::OutputFolder(const OutputFolder& root, std::string_view relative)
+    : folder_(relative.empty() ? root.folder_ : JoinPath(root.folder_, relative)),
+      route_(root.route_),
+      descriptor_(-1),
+      makesUnnamedFiles_(root.makesUnnamedFiles_) {
+    if (root.descriptor_ < 0)
+        ThrowFileError(kCreateFolder, root.folder_, root.openError_);
+    Descriptor current(::openat(root.descriptor_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (current.Get() < 0)
+        ThrowFileError(kCreateFolder, root.folder_);
+    std::string reached = root.folder_;
+    while (!relative.empty()) {
+        const std::size_t end = std::min(relative.find('/'), relative.size());
+        const std::string name(relative.substr(0, end));
+        relative.remove_prefix(std::min(end + 1, relative.size()));
+        if (name.empty() || name == ".")
+            continue;
+        reached = JoinPath(reached, name);
+        if (name == "..")  // would climb out of the root
+            throw FileError(kCreateFolder, reached, "Leads out of the output folder");
+        if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            ThrowFileError(kCreateFolder, reached);
+        Descriptor next(
+            ::openat(current.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0) {
+            struct stat status {};
+            if (errno == ENOTDIR &&
+                ::fstatat(current.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(status.st_mode)) {
+                throw FileError(kCreateFolder, reached, "Is a symbolic link");
+            }
+            ThrowFileError(kCreateFolder, reached);
+        }
+        current = std::move(next);
+    }
+    descriptor_ = current.Release();
+}
+
+OutputFolder::~OutputFolder() {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+void OutputFolder::Write(const std::string& path, std::string_view bytes,
+                         const WriteOptions& options) const {
+    if (descriptor_ < 0)
+        ThrowFileError(kCreate, path, openError_);
+    if (makesUnnamedFiles_ && (route_ != WriteRoute::Automatic || unnamedFilesLink)) {
+        NewFile file(descriptor_, path, options, route_);
+        // A file system without unnamed files (vfat) is asked once per folder, not for every file.
+        makesUnnamedFiles_ = file.TryCreateUnnamed();
+        if (makesUnnamedFiles_) {
+            file.Write(bytes);
+            file.Record(bytes);
+            // Most exports are new: the complete file takes the name at once, which fails when
+            // anything has it. Looking at the name first made exports on two threads a quarter
+            // slower, each thread's look waiting for the other's hold on the folder.
+            switch (file.TryNameAsTarget()) {
+                case Linked::Yes:
+                    file.KeepName();
+                    return;
+                case Linked::NameTaken: {
+                    const std::optional<struct stat> replaced = file.ReplaceableFile();
+                    if (replaced)
+                        file.KeepWhatItHad(*replaced);
+                    file.NameHidden();
+                    file.PutInPlace(replaced);
+                    return;
+                }
+                case Linked::Refused:
+                    if (errno != ENOENT)
+                        ThrowFileError(kCreate, path);
+                    break;  // no way to link it: written again under a hidden name below
+            }
+        }
+    }
+    NewFile file(descriptor_, path, options, route_);
+    const std::optional<struct stat> replaced = file.ReplaceableFile();
+    file.CreateHidden();
+    file.Write(bytes);
+    file.Record(bytes);
+    if (replaced)
+        file.KeepWhatItHad(*replaced);
+    file.PutInPlace(replaced);
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const WriteOptions& options) {
+    OutputFolder(FolderOf(path)).Write(path, bytes, options);
+}
+
+void RemoveTemporaryFilesOnInterrupt() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaddset(&signals, signal);
+    }
+    // Blocked here, and so in every thread started after: only the thread below takes them, at a
+    // point where it may lock and remove files, which a signal handler may not.
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int signal = 0;
+        while (::sigwait(&signals, &signal) != 0) {
+        }
+        TemporaryFiles::Instance().RemoveAllAndStop();
+        // End as the signal ends a process, so that a shell or a script sees what ended it.
+        std::signal(signal, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        std::raise(signal);
+        ::_exit(128 + signal);
+    }).detach();
+}
+
+}  // namespace varnok

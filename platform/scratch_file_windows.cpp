@@ -1,0 +1,92 @@
+// The scratch file on Windows: a temporary file in the user's temporary folder that the system
+// deletes when its handle is closed, also when the process is ended.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/native_path.h"
+#include "platform/scratch_file.h"
+
+namespace varnok {
+
+namespace {
+
+HANDLE HandleOf(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// `offset` as the position of an OVERLAPPED, which a handle opened without
+// FILE_FLAG_OVERLAPPED reads or writes at, waiting until it is done.
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+}  // namespace
+
+ScratchFile::File::File() : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+    const std::string action = "cannot create a temporary file in";
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH)
+        ThrowLastWindowsError(action, "%TEMP%");
+    folder_ = Utf8FromWide(std::wstring_view(folder, length));
+    if (folder_.size() > 3 && (folder_.back() == '\\' || folder_.back() == '/'))
+        folder_.pop_back();
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::string name =
+            JoinPath(folder_, "varnok-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                  std::to_string(::GetTickCount64()) + "-" +
+                                  std::to_string(attempt) + ".tmp");
+        // No sharing: no other program opens it; deleted when closed, however the process ends.
+        const HANDLE file = ::CreateFileW(
+            NativePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(file);
+            return;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
+            ThrowLastWindowsError(action, folder_);
+    }
+}
+
+ScratchFile::File::~File() {
+    ::CloseHandle(HandleOf(handle_));
+}
+
+void ScratchFile::File::Append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
+        OVERLAPPED at = At(size_);
+        DWORD count = 0;
+        if (!::WriteFile(HandleOf(handle_), bytes.data(), wanted, &count, &at))
+            ThrowLastWindowsError("cannot write the temporary file in", folder_);
+        if (count == 0)
+            ThrowWindowsError("cannot write the temporary file in", folder_, ERROR_WRITE_FAULT);
+        bytes.remove_prefix(count);
+        size_ += count;
+    }
+}
+
+void ScratchFile::File::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
+    while (size > 0) {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 24));
+        OVERLAPPED at = At(offset);
+        DWORD count = 0;
+        if (!::ReadFile(HandleOf(handle_), into, wanted, &count, &at))
+            ThrowLastWindowsError("cannot read the temporary file in", folder_);
+        if (count == 0)  // shortened by someone else
+            ThrowWindowsError("cannot read the temporary file in", folder_, ERROR_HANDLE_EOF);
+        into += count;
+        size -= count;
+        offset += count;
+    }
+}
+
+}  // namespace varnok

@@ -1,0 +1,426 @@
+#include "format/backup_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/native_path.h"
+#else
+#include <sys/stat.h>
+#endif
+
+#include "format/ansi_text.h"
+#include "format/conversions.h"
+#include "platform/errors.h"
+#include "support/backup_builder.h"
+#include "support/platform.h"
+#include "support/stale_view.h"
+#include "support/temp_dir.h"
+
+namespace varnok {
+namespace {
+
+using namespace std::string_literals;
+using testing::BackupSpec;
+using testing::Bytes;
+using testing::MmsPart;
+using testing::StaleView;
+using testing::Ucs2;
+
+std::string Utf8(const AnsiText& text) {
+    return Windows1251ToUtf8(text);
+}
+
+class Reader : public ::testing::Test {
+  protected:
+    MessageView Decode(const BackupSpec& spec, TraceMode trace = TraceMode::Build) {
+        MessageView view = StaleView();
+        const Bytes bytes = spec.Build();
+        facts_ = reader_.DecodeRecord(bytes, view, trace);
+        return view;
+    }
+
+    BackupReader reader_;
+    RecordFacts facts_;
+};
+
+TEST_F(Reader, ShowsARussianSms) {
+    const MessageView view = Decode(BackupSpec{});
+    EXPECT_EQ(Utf8(view.Folder), " Входящие");
+    EXPECT_EQ(view.Kind, " sms");
+    EXPECT_EQ(view.Sender, " +79001234567");
+    EXPECT_EQ(view.Recipient, " +79007654321");
+    EXPECT_EQ(view.DateTime, " 00:00:00 01.1.2008");
+    EXPECT_EQ(Utf8(view.Status), "Прочитано, не заблокировано");
+    EXPECT_EQ(Utf8(view.Text), "Привет!");
+    EXPECT_TRUE(view.PartSizes.empty());
+    EXPECT_EQ(facts_, (RecordFacts{1199145600000, 1, true, false}));
+}
+
+TEST_F(Reader, NamesTheKindByItsByte) {
+    for (const auto& [kind, text] : {std::pair<std::uint8_t, const char*>{1, " sms"},
+                                     {3, " mms"},
+                                     {2, " ???"},
+                                     {0, " ???"},
+                                     {255, " ???"}}) {
+        BackupSpec spec;
+        spec.kind = kind;
+        EXPECT_EQ(Decode(spec).Kind, text) << int{kind};
+    }
+}
+
+TEST_F(Reader, TellsReadAndLockedState) {
+    struct Case {
+        std::uint8_t readFlag;
+        std::size_t textBytes;  // 256 or more sets the byte the locked flag is read from
+        const char* status;
+    };
+    for (const Case& c :
+         {Case{1, 4, "Прочитано, не заблокировано"}, Case{0, 4, "Не прочитано, не заблокировано"},
+          Case{7, 256, "Прочитано, заблокировано"}, Case{0, 600, "Не прочитано, заблокировано"}}) {
+        BackupSpec spec;
+        spec.readFlag = c.readFlag;
+        spec.text = Ucs2(std::u16string(c.textBytes / 2, u'a'));
+        const MessageView view = Decode(spec);
+        EXPECT_EQ(Utf8(view.Status), c.status) << int{c.readFlag} << " " << c.textBytes;
+        EXPECT_EQ(view.Text.size(), c.textBytes / 2);
+    }
+}
+
+TEST_F(Reader, KeepsOnlyLowBytesOfAddressesWithoutSchemeLetters) {
+    struct Case {
+        Bytes field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {Ucs2(u"sms:+49"), " +49"},
+        {Ucs2(u"mms://Mary/Sam"), " MarySa"},  // only the lower-case letters m and s go
+        {Ucs2(u"\u0410\u0411"), " \x10\x11"},  // a Cyrillic unit keeps its low byte
+        {Bytes{0x00, 0x41, 0x00}, " A"},       // an odd last byte is ignored
+        {Bytes{0x00}, " "},
+    };
+    for (const Case& c : cases) {
+        BackupSpec spec;
+        spec.sender = c.field;
+        spec.recipient = c.field;
+        const MessageView view = Decode(spec);
+        EXPECT_EQ(view.Sender, c.shown);
+        EXPECT_EQ(view.Recipient, c.shown);
+    }
+}
+
+TEST_F(Reader, EmptyAddressesNeverShowTheAddressOfTheMessageBefore) {
+    MessageView view = Decode(BackupSpec{});
+    BackupSpec anonymous;
+    anonymous.sender.clear();
+    anonymous.recipient.clear();
+    const Bytes bytes = anonymous.Build();
+    reader_.DecodeRecord(bytes, view);
+    EXPECT_EQ(view.Sender, " ");
+    EXPECT_EQ(view.Recipient, " ");
+}
+
+TEST_F(Reader, IgnoresTheOddLastByteOfFolderAndText) {
+    BackupSpec spec;
+    spec.folder = Bytes{0x04, 0x10, 0x04};
+    spec.text = Bytes{0x00, 0x4F, 0x00, 0x4B, 0x00};
+    const MessageView view = Decode(spec);
+    EXPECT_EQ(view.Folder, " \xC0");
+    EXPECT_EQ(view.Text, "OK");
+}
+
+TEST_F(Reader, KeepsCharactersOfCodeZeroForTheDisplayToCut) {
+    BackupSpec spec;
+    spec.folder = Ucs2(u"ab\0cd"s);
+    spec.text = Ucs2(u"x\0y"s);
+    const MessageView view = Decode(spec);
+    EXPECT_EQ(view.Folder, " ab\0cd"s);
+    EXPECT_EQ(ShownText(view.Folder), " ab");
+    EXPECT_EQ(ShownText(view.Text), "x");
+}
+
+TEST_F(Reader, JoinsTextPartsAndThenUnpacksAllPackedParts) {
+    BackupSpec spec;
+    spec.kind = 3;
+    spec.text.clear();
+    MmsPart hello = MmsPart::Text(u"Hello, ");
+    MmsPart packed = MmsPart::Packed("packed");
+    packed.sender = Ucs2(u"\u0418\u0432\u0430\u043D");     // "Иван"
+    MmsPart world = MmsPart::Text(u"\u043C\u0438\u0440");  // "мир", starts with 0x04
+    world.contentDistance = 17;
+    spec.parts = {hello, packed, world};
+    const MessageView view = Decode(spec);
+    EXPECT_EQ(view.Kind, " mms");
+    EXPECT_EQ(ShownText(Utf8(view.Text)), "Hello, мирpacked");
+    // Every part replaces the sender; the last one's stays.
+    EXPECT_EQ(view.Sender, " +79001112233");
+    ASSERT_EQ(view.PartSizes.size(), 3u);
+    EXPECT_EQ(view.PartSizes[0], hello.Build().size());
+    EXPECT_EQ(view.PartSizes[2], world.Build().size());
+}
+
+TEST_F(Reader, UnpacksTwoPackedPartsAsOneStream) {
+    // One packed text cut in two between its bytes: the seven-bit grouping runs on across the
+    // border, so the parts only read right together.
+    const std::string words = "Septets run on";
+    const Bytes packed = testing::PackSeptets(words);
+    MmsPart first;
+    MmsPart second;
+    first.content.assign(packed.begin(), packed.begin() + 5);
+    second.content.assign(packed.begin() + 5, packed.end());
+    ASSERT_EQ(std::count(packed.begin(), packed.end(), 0), 0);
+    ASSERT_NE(second.content[0], 4);
+    BackupSpec spec;
+    spec.text.clear();
+    spec.parts = {first, second};
+    EXPECT_EQ(ShownText(Decode(spec).Text), words);
+}
+
+TEST_F(Reader, PartSenderComesFromTheLastPart) {
+    BackupSpec spec;
+    spec.text.clear();
+    MmsPart named = MmsPart::Text(u"a");
+    named.sender = Ucs2(u"\u041F\u0451\u0442\u0440");  // "Пётр"
+    MmsPart nameless = MmsPart::Text(u"b");
+    nameless.sender.clear();
+    spec.parts = {nameless, named};
+    EXPECT_EQ(Utf8(Decode(spec).Sender), " Пётр");
+    spec.parts = {named, nameless};
+    EXPECT_EQ(Decode(spec).Sender, " ");
+}
+
+TEST_F(Reader, AnMmsWithNoPartsHasAnEmptyText) {
+    BackupSpec spec;
+    spec.text.clear();
+    const MessageView view = Decode(spec);
+    EXPECT_EQ(view.Text, "");
+    EXPECT_TRUE(view.PartSizes.empty());
+}
+
+TEST_F(Reader, ReadsZerosWhereLengthsPointPastTheData) {
+    BackupSpec spec;
+    spec.text = Ucs2(u"abc");
+    spec.declaredTextLength = 0xFFFF;
+    const MessageView view = Decode(spec);
+    ASSERT_EQ(view.Text.size(), 0x7FFFu);
+    EXPECT_EQ(ShownText(view.Text), "abc");
+
+    BackupSpec parts;
+    parts.text.clear();
+    parts.parts = {MmsPart::Text(u"x"), MmsPart::Text(u"y")};
+    parts.parts[0].declaredSize = 0xFFFF;  // the second part starts past the buffer
+    const MessageView past = Decode(parts);
+    EXPECT_EQ(past.PartSizes, (std::vector<std::uint16_t>{0xFFFF, 637}));
+    EXPECT_EQ(ShownText(past.Text), "x");
+    EXPECT_EQ(past.Sender, " ");
+}
+
+TEST_F(Reader, LooksAtTheFirst64001BytesOnly) {
+    BackupSpec spec;
+    spec.text = Ucs2(std::u16string(40000, u'A'));
+    spec.declaredTextLength = 0xFFFF;
+    const Bytes bytes = spec.Build();
+    const std::size_t textAt = bytes.size() - 80000;
+    MessageView view;
+    reader_.DecodeRecord(bytes, view, TraceMode::Skip);
+    EXPECT_EQ(ShownText(view.Text).size(), (BackupReader::RecordBufferSize - textAt) / 2);
+}
+
+TEST_F(Reader, ATimeStampOutOfRangeStopsTheReadAfterFolderAndKind) {
+    BackupSpec spec;
+    spec.timeStampMs = 0x8000000000000000;
+    MessageView view = StaleView();
+    const Bytes bytes = spec.Build();
+    try {
+        reader_.DecodeRecord(bytes, view);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "time stamp out of range: 8000000000000000");
+    }
+    EXPECT_EQ(Utf8(view.Folder), " Входящие");
+    EXPECT_EQ(view.Kind, " sms");
+    EXPECT_EQ(view.Trace, "8000000000000000");
+    EXPECT_EQ(view.Text, "");
+    EXPECT_EQ(view.DateTime, "");
+    const MessageView stale = StaleView();
+    EXPECT_EQ(view.Sender, stale.Sender);
+    EXPECT_EQ(view.Recipient, stale.Recipient);
+    EXPECT_EQ(view.Status, stale.Status);
+    EXPECT_EQ(view.PartSizes, stale.PartSizes);
+}
+
+TEST_F(Reader, WhatAReadShowsDependsOnItsFileAlone) {
+    BackupSpec mms;
+    mms.text.clear();
+    mms.parts = {MmsPart::Packed("abc"), MmsPart::Text(u"d")};
+    BackupSpec empty;
+    empty.sender.clear();
+    empty.recipient.clear();
+    empty.folder.clear();
+    for (const BackupSpec& spec : {BackupSpec{}, mms, empty}) {
+        const Bytes bytes = spec.Build();
+        MessageView fresh;
+        BackupReader freshReader;
+        freshReader.DecodeRecord(bytes, fresh);
+        MessageView reused = StaleView();
+        reader_.DecodeRecord(mms.Build(), reused);
+        reader_.DecodeRecord(bytes, reused);
+        EXPECT_EQ(reused, fresh);
+    }
+}
+
+TEST_F(Reader, TraceListsTheTimeStampTheLengthAndEveryPart) {
+    BackupSpec spec;
+    spec.timeStampMs = 1234567890123;
+    spec.text.clear();
+    MmsPart part = MmsPart::Text(u"Hi");
+    part.sender = Ucs2(u"\u0401");
+    MmsPart packed;
+    packed.content = {0x90, 0x69};
+    spec.parts = {part, packed};
+    const MessageView view = Decode(spec);
+    const std::string& trace = view.Trace;
+    EXPECT_EQ(trace.rfind("0000011F71FB04CB\n1234567890.123\n0\n", 0), 0u) << trace;
+    EXPECT_NE(trace.find("\n\n00(1) 00(2) 00(3) "), std::string::npos);
+    EXPECT_NE(trace.find("\n4 1[0,72] [0,105] "), std::string::npos);
+    EXPECT_NE(trace.find("[144] [105] "), std::string::npos);
+    EXPECT_EQ(ShownText(view.Text), "HiHi");
+
+    MessageView untraced = Decode(spec, TraceMode::Skip);
+    EXPECT_EQ(untraced.Trace, "");
+    untraced.Trace = view.Trace;
+    EXPECT_EQ(untraced, view);
+}
+
+TEST_F(Reader, TraceDumpStopsAtTheEndOfTheBuffer) {
+    BackupSpec spec;
+    spec.text.clear();
+    spec.parts = {MmsPart::Text(u"x")};
+    spec.parts[0].declaredSize = 0xFFFF;
+    const MessageView view = Decode(spec);
+    const std::size_t partAt = spec.Build().size() - spec.parts[0].Build().size();
+    const std::string lastEntry =
+        "(" + std::to_string(BackupReader::RecordBufferSize - partAt) + ") ";
+    const std::string pastEnd =
+        "(" + std::to_string(BackupReader::RecordBufferSize - partAt + 1) + ")";
+    EXPECT_NE(view.Trace.find(lastEntry), std::string::npos);
+    EXPECT_EQ(view.Trace.find(pastEnd), std::string::npos);
+}
+
+class ReaderFiles : public Reader {
+  protected:
+    testing::TempDir dir_;
+};
+
+TEST_F(ReaderFiles, PassesOverFilesOf100BytesOrLess) {
+    BackupSpec spec;
+    spec.text = Ucs2(u"x");
+    spec.sender.clear();
+    spec.recipient.clear();
+    spec.folder.clear();
+    spec.minimumSize = 0;
+    Bytes bytes = spec.Build();
+    ASSERT_LE(bytes.size(), 100u);
+    bytes.resize(100);
+    MessageView view = StaleView();
+    const RecordOutcome small = reader_.ShowBackupRecord(dir_.Write("100.sms", bytes), view);
+    EXPECT_FALSE(small);
+    EXPECT_EQ(small.Reason(), PassedOver::SmallFile);
+    EXPECT_EQ(view, StaleView());
+
+    bytes.resize(101);
+    EXPECT_TRUE(reader_.ShowBackupRecord(dir_.Write("101.sms", bytes), view));
+    EXPECT_EQ(view.Text, "x");
+}
+
+TEST_F(ReaderFiles, PassesOverPathsOfThreeCharactersOrFewerWithoutOpeningThem) {
+    for (const char* path : {"", "/", "a:/", "abc"}) {
+        MessageView view = StaleView();
+        const RecordOutcome outcome = reader_.ShowBackupRecord(path, view);
+        EXPECT_FALSE(outcome) << path;
+        EXPECT_EQ(outcome.Reason(), PassedOver::ShortPath) << path;
+        EXPECT_EQ(view, StaleView());
+    }
+}
+
+TEST_F(ReaderFiles, ReadsAFileLikeItsBytes) {
+    BackupSpec spec;
+    spec.text.clear();
+    spec.parts = {MmsPart::Text(u"part"), MmsPart::Packed("packed")};
+    const Bytes bytes = spec.Build();
+    MessageView fromFile;
+    const auto facts = reader_.ShowBackupRecord(dir_.Write("m.sms", bytes), fromFile);
+    MessageView fromBytes;
+    EXPECT_EQ(facts, BackupReader().DecodeRecord(bytes, fromBytes));
+    EXPECT_EQ(fromFile, fromBytes);
+}
+
+TEST_F(ReaderFiles, ReportsAFileThatCannotBeReadByPathAndReason) {
+    const std::string missing = (dir_.Path() / "missing.sms").string();
+    const std::string folder = (dir_.Path() / "folder.sms").string();
+    std::filesystem::create_directory(folder);
+    // A pipe must be refused, not waited on: nobody will ever write to it.
+#ifdef _WIN32
+    const std::string pipe =
+        "\\\\.\\pipe\\varnok-test-" + std::to_string(::GetCurrentProcessId()) + ".sms";
+    // Not waiting, so that the server can ask whether a client came without blocking.
+    const HANDLE server =
+        ::CreateNamedPipeW(WideFromUtf8(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                           PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::unique_ptr<void, decltype(&::CloseHandle)> closeServer(server, ::CloseHandle);
+#else
+    const std::string pipe = (dir_.Path() / "pipe.sms").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+#endif
+    for (const auto& [path, message] :
+         {std::pair{missing, "cannot open \"" + missing + "\": " + testing::kNoSuchFile},
+          std::pair{folder, "cannot read \"" + folder + "\": Is a directory"},
+          std::pair{pipe, "cannot read \"" + pipe + "\": Not a regular file"}}) {
+        MessageView view = StaleView();
+        try {
+            reader_.ShowBackupRecord(path, view);
+            ADD_FAILURE() << path;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), message);
+            EXPECT_EQ(error.Path(), path);
+        }
+        EXPECT_EQ(view, StaleView());
+    }
+#ifdef _WIN32
+    // The pipe was refused unopened: no client ever connected to its server, which still listens.
+    EXPECT_FALSE(::ConnectNamedPipe(server, nullptr));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+#endif
+}
+
+#ifdef _WIN32
+// The file is opened without sharing: while another program holds it open, the read fails and
+// says so instead of reading a file that may be changing.
+TEST_F(ReaderFiles, ReportsAFileThatAnotherProgramHoldsOpen) {
+    BackupSpec spec;
+    const std::string path = dir_.Write("held.sms", spec.Build());
+    const HANDLE held =
+        ::CreateFileW(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    MessageView view = StaleView();
+    try {
+        reader_.ShowBackupRecord(path, view);
+        ADD_FAILURE() << path;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(),
+                  "cannot open \"" + path + "\": " + WindowsErrorText(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(view, StaleView());
+    ::CloseHandle(held);
+    EXPECT_TRUE(reader_.ShowBackupRecord(path, view));
+}
+#endif
+
+}  // namespace
+}  // namespace varnok

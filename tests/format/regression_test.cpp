@@ -1,0 +1,99 @@
+// Inputs that once went wrong, or that push the decoder to its limits: each must decode, or fail
+// with the core's own error, exactly as the slow decoder written from the format's steps does,
+// with and without the trace.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "format/backup_reader.h"
+#include "platform/errors.h"
+#include "support/backup_builder.h"
+#include "support/files.h"
+#include "support/slow_decoder.h"
+#include "support/stale_view.h"
+
+namespace varnok {
+namespace {
+
+using testing::BackupSpec;
+using testing::Bytes;
+using testing::MmsPart;
+
+void ExpectDecodesAsTheSlowDecoder(const Bytes& bytes) {
+    BackupReader reader;
+    EXPECT_EQ(testing::DifferencesFromSlowDecoder(reader, bytes, testing::StaleView()), "");
+}
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+    const std::string bytes = testing::ReadFile(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// Every file kept in the regressions folder, whatever its name (a fuzzer's crash-<sha1> as it
+// is), and every sample backup file.
+TEST(Regressions, StoredInputsDecodeOrFailCleanly) {
+    for (const auto& entry : std::filesystem::directory_iterator(VARNOK_REGRESSION_DIR)) {
+        if (!entry.is_regular_file() || entry.path().filename().string().starts_with("."))
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ExpectDecodesAsTheSlowDecoder(ReadBytes(entry.path()));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(VARNOK_SAMPLES_DIR)) {
+        if (entry.path().extension() != ".sms")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ExpectDecodesAsTheSlowDecoder(ReadBytes(entry.path()));
+    }
+}
+
+BackupSpec ManyPartsAtOnePlace() {
+    // 255 parts of size 0 all start at the same byte, so each reads the same long text and the
+    // same long packed run again: the most work one file can ask for.
+    BackupSpec spec;
+    spec.text.clear();
+    MmsPart part = MmsPart::Text(std::u16string(30000, u'\u0444'));
+    part.declaredSize = 0;
+    spec.parts.assign(255, part);
+    return spec;
+}
+
+TEST(Regressions, ExtremeInputsDecodeOrFailCleanly) {
+    BackupSpec packedRun;
+    packedRun.text.clear();
+    packedRun.parts.assign(40, MmsPart::Packed(std::string(1400, 'z')));
+
+    BackupSpec shortTable;
+    shortTable.text.clear();
+    shortTable.parts = {MmsPart::Text(u"a"), MmsPart::Packed("b")};
+    shortTable.declaredPartCount = 255;
+
+    BackupSpec lateTimeStamp;
+    lateTimeStamp.timeStampMs = 0x8000000000000000;
+
+    // A packed run and a text that the end of the data cuts off, so both read on into the zeros.
+    BackupSpec cutOff;
+    cutOff.text.clear();
+    cutOff.parts = {MmsPart::Text(u"\u0444x\u2019"), MmsPart::Packed(std::string(90, 'q'))};
+    Bytes cutOffBytes = cutOff.Build();
+    cutOffBytes.resize(cutOffBytes.size() - 3);
+
+    const Bytes cases[] = {
+        lateTimeStamp.Build(),
+        cutOffBytes,
+        Bytes(BackupReader::RecordBufferSize, 0x00),
+        Bytes(BackupReader::RecordBufferSize + 5000, 0xFF),
+        Bytes(BackupReader::RecordBufferSize, 0x04),
+        Bytes(BackupReader::RecordBufferSize, 0x01),
+        Bytes(101, 0x7F),
+        ManyPartsAtOnePlace().Build(),
+        packedRun.Build(),
+        shortTable.Build(),
+    };
+    for (const Bytes& bytes : cases)
+        ExpectDecodesAsTheSlowDecoder(bytes);
+}
+
+}  // namespace
+}  // namespace varnok
