@@ -25,10 +25,10 @@
 #include "cli/records.h"
 #include "cli/terminal_text.h"
 #include "format/backup_reader.h"
+#include "format/text_export.h"
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
-#include "format/text_export.h"
 #include "search/find_backup_files.h"
 
 namespace varnok::cli {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/windows_system.h"
 
 // The arguments arrive in UTF-16, whatever the ANSI code page, and are handed on in UTF-8.
 int wmain(int argc, wchar_t** argv) {

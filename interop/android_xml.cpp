@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "interop/russian_text.h"
 #include "format/ansi_text.h"
 #include "format/date_time.h"
+#include "interop/russian_text.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

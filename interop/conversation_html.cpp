@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "interop/russian_text.h"
 #include "format/ansi_text.h"
 #include "format/date_time.h"
+#include "interop/russian_text.h"
 
 namespace varnok::interop {
 

@@ -4,9 +4,9 @@
 // gives the same moment whatever the runtime converted before.
 #include <algorithm>
 
+#include "format/date_time.h"
 #include "interop/c_runtime_clock.h"
 #include "interop/zone_rules.h"
-#include "format/date_time.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

@@ -23,19 +23,13 @@ class FileError : public Error {
     std::string path_;
 };
 
+/// The reason given when a path names a pipe, a device or a socket where a file is wanted.
+inline constexpr char kNotRegularFile[] = "Not a regular file";
+
 /// A FileError for the system error `code` (an errno value), in the system's words.
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int code);
 
 /// A FileError for the calling thread's current errno.
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path);
-
-#ifdef _WIN32
-/// A FileError for the Windows error `code`, in the system's words.
-[[noreturn]] void ThrowWindowsError(const std::string& action, const std::string& path,
-                                    unsigned long code);
-
-/// A FileError for the calling thread's last Windows error (GetLastError).
-[[noreturn]] void ThrowLastWindowsError(const std::string& action, const std::string& path);
-#endif
 
 }  // namespace varnok

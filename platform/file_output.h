@@ -12,6 +12,8 @@
 
 #include "platform/errors.h"
 
+#include "platform/owned_file.h"
+
 namespace varnok {
 
 /// What a write does with a regular file that already has the target's name.
@@ -173,11 +175,12 @@ class OutputFolder {
   private:
     std::string folder_;
     WriteRoute route_;
-#ifndef _WIN32
-    int descriptor_;
-    int openError_ = 0;  // errno of opening the folder, when that failed
-    mutable bool makesUnnamedFiles_;
-#endif
+    /// The folder held open, for files to be made relative to it whatever is renamed meanwhile;
+    /// none on Windows, where files are made by path.
+    OwnedFile opened_;
+    int openError_ = 0;  // the system's error of opening the folder, when that failed
+    /// Whether files without a name can be made in the folder (Linux), until one is refused.
+    mutable bool makesUnnamedFiles_ = false;
 };
 
 /// Makes SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and the console closing) remove every

@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
+#include "platform/owned_file.h"
 #include "platform/temporary_files.h"
 
 namespace varnok {
@@ -43,26 +44,6 @@ std::string NameIn(const std::string& path) {
 std::string SystemText(int code) {
     return std::generic_category().message(code);
 }
-
-// Owns a descriptor and closes it when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(descriptor_, other.descriptor_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    int Get() const { return descriptor_; }
-    int Release() { return std::exchange(descriptor_, -1); }
-
-  private:
-    int descriptor_;
-};
 
 // The extended attributes of the file open as `descriptor`, or of the file `path` names when
 // that is not empty (a descriptor opened only as a place, O_PATH, reads none of its own).
@@ -135,8 +116,7 @@ class NewFile {
           options_(options),
           route_(route) {}
     ~NewFile() {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
+        file_.Close();
         if (!name_.empty() && !placed_) {
             TemporaryFiles& temporary = TemporaryFiles::Instance();
             temporary.Enter();
@@ -163,7 +143,7 @@ class NewFile {
         if (S_ISDIR(status.st_mode))
             ThrowFileError(kCreate, target_, EISDIR);
         if (!S_ISREG(status.st_mode))
-            throw FileError(kCreate, target_, "Not a regular file");
+            throw FileError(kCreate, target_, kNotRegularFile);
         if (options_.written) {
             if (std::optional<std::string> earlier = options_.written->Find(IdentityOf(status)))
                 throw WrittenEarlierThisRun(target_, std::move(*earlier));
@@ -187,8 +167,8 @@ class NewFile {
     /// Creates a file without a name in the folder, so that no name ever shows a part of it;
     /// false where the file system has no such files.
     bool TryCreateUnnamed() {
-        descriptor_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0)
+        file_ = OwnedFile(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (file_.IsOpen())
             return true;
         if (errno == EOPNOTSUPP || errno == EISDIR)  // EISDIR: a kernel that predates them
             return false;
@@ -201,9 +181,10 @@ class NewFile {
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::string name = HiddenName();
             const bool created = WhileStanding(name, [&] {
-                descriptor_ = ::openat(folder_, name.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-                return descriptor_ >= 0;
+                file_ =
+                    OwnedFile(::openat(folder_, name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                return file_.IsOpen();
             });
             if (created)
                 return;
@@ -235,7 +216,7 @@ class NewFile {
         if (!options_.written)
             return;
         struct stat status {};
-        if (::fstat(descriptor_, &status) != 0)
+        if (::fstat(file_.Get(), &status) != 0)
             ThrowFileError(kCreate, target_);
         identity_ = IdentityOf(status);
         content_ = bytes;
@@ -245,19 +226,19 @@ class NewFile {
     /// replaces, or refuses the replacement when that is not allowed.
     void KeepWhatItHad(const struct stat& replaced) {
         struct stat mine {};
-        if (::fstat(descriptor_, &mine) != 0)
+        if (::fstat(file_.Get(), &mine) != 0)
             ThrowFileError(kCreate, target_);
         if (mine.st_uid != replaced.st_uid || mine.st_gid != replaced.st_gid) {
             const uid_t owner = mine.st_uid != replaced.st_uid ? replaced.st_uid : uid_t(-1);
             const gid_t group = mine.st_gid != replaced.st_gid ? replaced.st_gid : gid_t(-1);
-            if (::fchown(descriptor_, owner, group) != 0)
+            if (::fchown(file_.Get(), owner, group) != 0)
                 throw FileError(kReplace, target_,
                                 "its owner and group cannot be kept: " + SystemText(errno));
         }
         KeepExtendedAttributes(replaced);
         // After the attributes: an access control list sets the group bits, which must end up as
         // the old file's.
-        if (::fchmod(descriptor_, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
+        if (::fchmod(file_.Get(), replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
             ThrowFileError(kCreate, target_);
     }
 
@@ -270,7 +251,7 @@ class NewFile {
             ThrowFileError(kWrite, target_, EFBIG);
         }
         while (!bytes.empty()) {
-            const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+            const ssize_t count = ::write(file_.Get(), bytes.data(), bytes.size());
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
@@ -310,8 +291,8 @@ class NewFile {
         replaced = ReplaceableFile();
         if (replaced) {
             // Owner, attributes and permissions are set through any descriptor of the file.
-            descriptor_ = ::openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (descriptor_ < 0)
+            file_ = OwnedFile(::openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!file_.IsOpen())
                 ThrowFileError(kWrite, target_);
             KeepWhatItHad(*replaced);
         }
@@ -334,8 +315,8 @@ class NewFile {
     // The hash of the content of the regular file `status` at the target; 0 when it cannot be
     // read (then it is not a file this process wrote).
     std::size_t ContentHashOf(const struct stat& status) const {
-        Descriptor file(::openat(folder_, targetName_.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        OwnedFile file(::openat(folder_, targetName_.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
         if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || opened.st_ino != status.st_ino ||
             opened.st_dev != status.st_dev) {
@@ -354,7 +335,7 @@ class NewFile {
     }
 
     void Close() {
-        if (descriptor_ >= 0 && ::close(std::exchange(descriptor_, -1)) != 0)
+        if (!file_.Close())
             ThrowFileError(kWrite, target_);
     }
 
@@ -399,14 +380,14 @@ class NewFile {
     Linked TryLink(const std::string& name) {
         bool linked = false;
         if (route_ == WriteRoute::Automatic && descriptorLinks) {
-            linked = ::linkat(descriptor_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0;
+            linked = ::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0;
             if (!linked && errno == ENOENT)
                 descriptorLinks = false;
             else if (!linked)
                 return errno == EEXIST ? Linked::NameTaken : Linked::Refused;
         }
         if (!linked && route_ != WriteRoute::LinkRefused) {
-            const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+            const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
             linked =
                 ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
             if (!linked && errno == EEXIST)
@@ -436,7 +417,7 @@ class NewFile {
         }
         std::vector<std::pair<std::string, std::string>> mine;
         try {
-            mine = ExtendedAttributes(descriptor_, {});
+            mine = ExtendedAttributes(file_.Get(), {});
         } catch (const std::system_error& error) {
             if (error.code().value() != ENOTSUP)
                 refuse("its extended attributes cannot be kept", error.code().value());
@@ -445,7 +426,7 @@ class NewFile {
             bool same = false;
             for (const auto& [myName, myValue] : mine)
                 same = same || (myName == name && myValue == value);
-            if (!same && ::fsetxattr(descriptor_, name.c_str(), value.data(), value.size(), 0) != 0)
+            if (!same && ::fsetxattr(file_.Get(), name.c_str(), value.data(), value.size(), 0) != 0)
                 refuse("its extended attribute \"" + name + "\" cannot be kept", errno);
         }
         // What the new file got from its folder alone (a default access control list) goes.
@@ -453,7 +434,7 @@ class NewFile {
             bool kept = false;
             for (const auto& [name, value] : old)
                 kept = kept || name == myName;
-            if (!kept && ::fremovexattr(descriptor_, myName.c_str()) != 0)
+            if (!kept && ::fremovexattr(file_.Get(), myName.c_str()) != 0)
                 refuse("the extended attribute \"" + myName + "\" cannot be left out", errno);
         }
     }
@@ -464,10 +445,10 @@ class NewFile {
         // Opened for reading only where that is allowed; a file one may write but not read is
         // opened as a place and read through /proc.
         const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        Descriptor old(::openat(folder_, targetName_.c_str(), O_RDONLY | flags));
+        OwnedFile old(::openat(folder_, targetName_.c_str(), O_RDONLY | flags));
         const bool asPlace = old.Get() < 0 && errno == EACCES;
         if (asPlace)
-            old = Descriptor(::openat(folder_, targetName_.c_str(), O_PATH | flags));
+            old = OwnedFile(::openat(folder_, targetName_.c_str(), O_PATH | flags));
         struct stat status {};
         if (old.Get() < 0 || ::fstat(old.Get(), &status) != 0)
             throw std::system_error(errno, std::generic_category());
@@ -486,7 +467,7 @@ class NewFile {
     TemporaryFiles::Id temporaryId_ = 0;
     WrittenFiles::Identity identity_;  // for the run's record of written files
     std::string_view content_;
-    int descriptor_ = -1;
+    OwnedFile file_;
     bool placed_ = false;
 };
 
@@ -496,20 +477,19 @@ OutputFolder::OutputFolder(std::string folder, WriteRoute route)
     : folder_(std::move(folder)),
       route_(route),
       // Only to name files relative to: O_PATH needs no permission to read the folder.
-      descriptor_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      opened_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       makesUnnamedFiles_(route != WriteRoute::HiddenName) {
-    if (descriptor_ < 0)
+    if (!opened_.IsOpen())
         openError_ = errno;
 }
 
 OutputFolder::OutputFolder(const OutputFolder& root, std::string_view relative)
     : folder_(relative.empty() ? root.folder_ : JoinPath(root.folder_, relative)),
       route_(root.route_),
-      descriptor_(-1),
       makesUnnamedFiles_(root.makesUnnamedFiles_) {
-    if (root.descriptor_ < 0)
+    if (!root.opened_.IsOpen())
         ThrowFileError(kCreateFolder, root.folder_, root.openError_);
-    Descriptor current(::openat(root.descriptor_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    OwnedFile current(::openat(root.opened_.Get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (current.Get() < 0)
         ThrowFileError(kCreateFolder, root.folder_);
     std::string reached = root.folder_;
@@ -524,7 +504,7 @@ OutputFolder::OutputFolder(const OutputFolder& root, std::string_view relative)
             throw FileError(kCreateFolder, reached, "Leads out of the output folder");
         if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
             ThrowFileError(kCreateFolder, reached);
-        Descriptor next(
+        OwnedFile next(
             ::openat(current.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.Get() < 0) {
             struct stat status {};
@@ -537,20 +517,17 @@ OutputFolder::OutputFolder(const OutputFolder& root, std::string_view relative)
         }
         current = std::move(next);
     }
-    descriptor_ = current.Release();
+    opened_ = std::move(current);
 }
 
-OutputFolder::~OutputFolder() {
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-}
+OutputFolder::~OutputFolder() = default;
 
 void OutputFolder::Write(const std::string& path, std::string_view bytes,
                          const WriteOptions& options) const {
-    if (descriptor_ < 0)
+    if (!opened_.IsOpen())
         ThrowFileError(kCreate, path, openError_);
     if (makesUnnamedFiles_ && (route_ != WriteRoute::Automatic || unnamedFilesLink)) {
-        NewFile file(descriptor_, path, options, route_);
+        NewFile file(opened_.Get(), path, options, route_);
         // A file system without unnamed files (vfat) is asked once per folder, not for every file.
         makesUnnamedFiles_ = file.TryCreateUnnamed();
         if (makesUnnamedFiles_) {
@@ -578,7 +555,7 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
             }
         }
     }
-    NewFile file(descriptor_, path, options, route_);
+    NewFile file(opened_.Get(), path, options, route_);
     const std::optional<struct stat> replaced = file.ReplaceableFile();
     file.CreateHidden();
     file.Write(bytes);

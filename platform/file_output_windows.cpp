@@ -7,7 +7,9 @@
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
+#include "platform/owned_file.h"
 #include "platform/temporary_files.h"
+#include "platform/windows_system.h"
 
 namespace varnok {
 
@@ -27,7 +29,7 @@ WrittenFiles::Identity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information)
 // through, it would change a file elsewhere), a folder, a device such as NUL or COM1; and a file
 // the options keep. Returns whether a file stands there.
 bool CheckTarget(const std::wstring& native, const std::string& path, const WriteOptions& options) {
-    const FileHandle target(::CreateFileW(
+    const OwnedFile target(::CreateFileW(
         native.c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -38,7 +40,7 @@ bool CheckTarget(const std::wstring& native, const std::string& path, const Writ
         ThrowLastWindowsError(kCreate, path);
     }
     if (::GetFileType(target.Get()) != FILE_TYPE_DISK)
-        throw FileError(kCreate, path, "Not a regular file");
+        throw FileError(kCreate, path, kNotRegularFile);
     BY_HANDLE_FILE_INFORMATION information;
     if (!::GetFileInformationByHandle(target.Get(), &information))
         ThrowLastWindowsError(kCreate, path);
@@ -68,8 +70,8 @@ class TemporaryFile {
                     std::to_wstring(::GetTickCount64() + attempt) + L".tmp";
             temporary.Enter();
             id_ = temporary.Add([name = name_] { ::DeleteFileW(name.c_str()); });
-            file_ = FileHandle(::CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            file_ = OwnedFile(::CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             const DWORD error = ::GetLastError();
             if (!file_.IsOpen())
                 temporary.Forget(id_);
@@ -93,7 +95,7 @@ class TemporaryFile {
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const FileHandle& File() const { return file_; }
+    const OwnedFile& File() const { return file_; }
     bool Close() { return file_.Close(); }
 
     /// Renames the file to `native`, over what stands there when `replace`. Returns the error.
@@ -119,7 +121,7 @@ class TemporaryFile {
 
   private:
     std::wstring name_;
-    FileHandle file_{INVALID_HANDLE_VALUE};
+    OwnedFile file_;
     TemporaryFiles::Id id_ = 0;
     bool placed_ = false;
 };

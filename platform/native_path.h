@@ -48,6 +48,10 @@ std::size_t NameStart(std::string_view path);
 /// for a name in the root ("/", "C:\"), "." for a bare name.
 std::string FolderOf(const std::string& path);
 
+/// The characters that separate the folders of a path: "/", on Windows also "\". The first is
+/// the one a joined path gets.
+extern const std::string_view kPathSeparators;
+
 /// `relative` (a path beneath a folder) beneath the folder `folder`: the two joined by one
 /// separator ("/", on Windows "\"), none added when `folder` ends in one.
 std::string JoinPath(std::string_view folder, std::string_view relative);
@@ -55,52 +59,5 @@ std::string JoinPath(std::string_view folder, std::string_view relative);
 /// Creates the folder `path` and the missing folders above it; nothing when it exists. Throws
 /// FileError "cannot create folder" naming `path` and the system's reason.
 void CreateFolders(const std::string& path);
-
-#ifdef _WIN32
-
-/// UTF-16 for UTF-8 and back. Text that is not valid UTF-8 or UTF-16 (a name with an unpaired
-/// surrogate, which NTFS allows) has its faulty units replaced by U+FFFD.
-std::wstring WideFromUtf8(std::string_view utf8);
-std::string Utf8FromWide(std::wstring_view wide);
-
-/// The form of `path` to hand the wide API: made absolute against the current folder with
-/// either separator accepted, then given the "\\?\" prefix ("\\server\share" becomes
-/// "\\?\UNC\server\share") so that no length limit applies. A path that already has a "\\?\" or
-/// "\\.\" prefix, or that the system resolves to a device ("NUL", "COM1"), is kept as the system
-/// resolves it, so that opening it reaches the device and the caller can refuse it. Empty for an
-/// empty path.
-std::wstring NativePath(const std::string& path);
-
-/// Owns a handle that CreateFileW returned, valid or not, and closes it when it goes.
-class FileHandle {
-  public:
-    explicit FileHandle(void* handle) : handle_(handle) {}
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Close(); }
-    void* Get() const { return handle_; }
-    bool IsOpen() const;
-    /// False when closing failed, which may be where a write's failure shows; the handle is gone
-    /// either way.
-    bool Close();
-
-  private:
-    void* handle_;
-};
-
-/// Whether a file call that just failed should be made again, after a short wait: when it failed
-/// because the file is held for a moment (a sharing violation; with `renaming`, also the access
-/// denied that a rename over a file being replaced gives), and it has been tried fewer than
-/// twenty times, a millisecond or more apart. Another thread of this program may hold the file that
-/// long (varnok-cli works on every core, and a file may be named twice), as may a virus scanner
-/// or an indexer. `attempt` counts from 0; GetLastError keeps the failure's code.
-bool ShouldRetryHeldFile(int attempt, bool renaming = false);
-
-/// The system's text for a Windows error code, in UTF-8, without the final period and line end.
-std::string WindowsErrorText(unsigned long code);
-
-#endif
 
 }  // namespace varnok

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/owned_file.h"
+
 namespace varnok {
 
 /// Appends pieces of bytes and reads them back. Up to `memoryBytes` bytes are kept in memory;
@@ -56,7 +58,7 @@ class ScratchFile {
 
       private:
         std::string folder_;
-        std::intptr_t handle_;  // a file descriptor; on Windows a HANDLE
+        OwnedFile file_;
         std::uint64_t size_ = 0;
     };
 

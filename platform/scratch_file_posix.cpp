@@ -26,47 +26,44 @@ std::vector<std::string> TemporaryFolders() {
     return {"/var/tmp", "/tmp"};
 }
 
-// A file in `folder` that no other process can open, readable and writable; -1 with errno set
-// when it cannot be made there.
-int CreateIn(const std::string& folder) {
+// A file in `folder` that no other process can open, readable and writable; none, with errno
+// set, when it cannot be made there.
+OwnedFile CreateIn(const std::string& folder) {
 #ifdef O_TMPFILE
     // O_EXCL: the file can never be given a name.
-    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    OwnedFile unnamed(::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
     // EISDIR: a kernel that predates files without a name.
-    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+    if (unnamed.IsOpen() || (errno != EOPNOTSUPP && errno != EISDIR))
         return unnamed;
 #endif
     std::string name = folder + "/varnok-XXXXXX";
-    const int named = ::mkstemp(name.data());
-    if (named < 0)
-        return -1;
-    ::fcntl(named, F_SETFD, FD_CLOEXEC);
+    OwnedFile named(::mkstemp(name.data()));
+    if (!named.IsOpen())
+        return named;
+    ::fcntl(named.Get(), F_SETFD, FD_CLOEXEC);
     if (::unlink(name.c_str()) != 0) {
         const int error = errno;
-        ::close(named);
+        named.Close();
         errno = error;
-        return -1;
     }
     return named;
 }
 
 }  // namespace
 
-ScratchFile::File::File() : handle_(-1) {
+ScratchFile::File::File() {
     int error = 0;
     for (const std::string& folder : TemporaryFolders()) {
         folder_ = folder;
-        handle_ = CreateIn(folder);
-        if (handle_ >= 0)
+        file_ = CreateIn(folder);
+        if (file_.IsOpen())
             return;
         error = errno;
     }
     ThrowFileError("cannot create a temporary file in", folder_, error);
 }
 
-ScratchFile::File::~File() {
-    ::close(static_cast<int>(handle_));
-}
+ScratchFile::File::~File() = default;
 
 void ScratchFile::File::Append(std::string_view bytes) {
     const std::string action = "cannot write the temporary file in";
@@ -78,7 +75,7 @@ void ScratchFile::File::Append(std::string_view bytes) {
         ThrowFileError(action, folder_, EFBIG);
     }
     while (!bytes.empty()) {
-        const ssize_t count = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        const ssize_t count = ::write(file_.Get(), bytes.data(), bytes.size());
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -92,8 +89,7 @@ void ScratchFile::File::Append(std::string_view bytes) {
 void ScratchFile::File::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
     const std::string action = "cannot read the temporary file in";
     while (size > 0) {
-        const ssize_t count =
-            ::pread(static_cast<int>(handle_), into, size, static_cast<off_t>(offset));
+        const ssize_t count = ::pread(file_.Get(), into, size, static_cast<off_t>(offset));
         if (count < 0) {
             if (errno == EINTR)
                 continue;

@@ -8,15 +8,13 @@
 
 #include "platform/errors.h"
 #include "platform/native_path.h"
+#include "platform/owned_file.h"
 #include "platform/scratch_file.h"
+#include "platform/windows_system.h"
 
 namespace varnok {
 
 namespace {
-
-HANDLE HandleOf(std::intptr_t handle) {
-    return reinterpret_cast<HANDLE>(handle);
-}
 
 // `offset` as the position of an OVERLAPPED, which a handle opened without
 // FILE_FLAG_OVERLAPPED reads or writes at, waiting until it is done.
@@ -29,7 +27,7 @@ OVERLAPPED At(std::uint64_t offset) {
 
 }  // namespace
 
-ScratchFile::File::File() : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+ScratchFile::File::File() {
     const std::string action = "cannot create a temporary file in";
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
@@ -44,28 +42,24 @@ ScratchFile::File::File() : handle_(reinterpret_cast<std::intptr_t>(INVALID_HAND
                                   std::to_string(::GetTickCount64()) + "-" +
                                   std::to_string(attempt) + ".tmp");
         // No sharing: no other program opens it; deleted when closed, however the process ends.
-        const HANDLE file = ::CreateFileW(
+        file_ = OwnedFile(::CreateFileW(
             NativePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            handle_ = reinterpret_cast<std::intptr_t>(file);
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (file_.IsOpen())
             return;
-        }
         if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
             ThrowLastWindowsError(action, folder_);
     }
 }
 
-ScratchFile::File::~File() {
-    ::CloseHandle(HandleOf(handle_));
-}
+ScratchFile::File::~File() = default;
 
 void ScratchFile::File::Append(std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
         OVERLAPPED at = At(size_);
         DWORD count = 0;
-        if (!::WriteFile(HandleOf(handle_), bytes.data(), wanted, &count, &at))
+        if (!::WriteFile(file_.Get(), bytes.data(), wanted, &count, &at))
             ThrowLastWindowsError("cannot write the temporary file in", folder_);
         if (count == 0)
             ThrowWindowsError("cannot write the temporary file in", folder_, ERROR_WRITE_FAULT);
@@ -79,7 +73,7 @@ void ScratchFile::File::ReadAt(std::uint64_t offset, char* into, std::size_t siz
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 24));
         OVERLAPPED at = At(offset);
         DWORD count = 0;
-        if (!::ReadFile(HandleOf(handle_), into, wanted, &count, &at))
+        if (!::ReadFile(file_.Get(), into, wanted, &count, &at))
             ThrowLastWindowsError("cannot read the temporary file in", folder_);
         if (count == 0)  // shortened by someone else
             ThrowWindowsError("cannot read the temporary file in", folder_, ERROR_HANDLE_EOF);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/owned_file.h"
+#include "platform/windows_system.h"
 #include "search/find_backup_files.h"
 #include "search/search_names.h"
 
@@ -50,7 +52,7 @@ enum class FolderLookup { Read, Missing, Failed };
 // Reads the identity of the folder at `native` and, when `final_path` is given, the path it
 // resolves to with all links undone.
 FolderLookup ReadFolderId(const std::wstring& native, FolderId& id, std::wstring* final_path) {
-    const FileHandle file(
+    const OwnedFile file(
         ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.IsOpen()) {

@@ -33,10 +33,10 @@
 #include <system_error>
 
 #include "format/ansi_text.h"
+#include "format/text_export.h"
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
-#include "format/text_export.h"
 #include "window/file_reveal.h"
 #include "window/folder_search.h"
 #include "window/found_files_model.h"

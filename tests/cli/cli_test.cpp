@@ -30,6 +30,7 @@
 #include <windows.h>
 
 #include "platform/native_path.h"
+#include "platform/windows_system.h"
 #endif
 
 namespace varnok {

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "platform/native_path.h"
+#include "platform/windows_system.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/native_path.h"
+#include "platform/windows_system.h"
 #else
 #include <sys/stat.h>
 #endif

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interop/local_time_zone.h"
 #include "format/date_time.h"
+#include "interop/local_time_zone.h"
 #include "platform/errors.h"
 #include "support/environment.h"
 

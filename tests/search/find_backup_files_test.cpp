@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/windows_system.h"
 #else
 #include <dirent.h>
 #include <sys/resource.h>

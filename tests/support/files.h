@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/native_path.h"
+#ifdef _WIN32
+#include "platform/windows_system.h"
+#endif
 
 namespace varnok::testing {
 

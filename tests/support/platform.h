@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/native_path.h"
+#include "platform/windows_system.h"
 #else
 #include <unistd.h>
 #endif

@@ -1,0 +1,182 @@
+// Paths on Windows: UTF-16 at the system's calls, with the "\\?\" prefix that lifts the length
+// limit; letter case ignored and either separator taken, as the system does.
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/native_path.h"
+#include "platform/owned_file.h"
+#include "platform/windows_system.h"
+
+namespace varnok {
+
+const std::string_view kPathSeparators = "\\/";
+
+namespace {
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+// The "\\?\" form's folder part: everything before the last separator, or empty at a root.
+std::wstring_view ParentOf(std::wstring_view native) {
+    const std::size_t separator = native.find_last_of(L'\\');
+    if (separator == std::wstring_view::npos || separator < kLongPrefix.size())
+        return {};
+    return native.substr(0, separator);
+}
+
+// Creates the folder, or finds one there (made perhaps by another thread a moment ago).
+bool CreateFolder(const std::wstring& folder, DWORD& error) {
+    if (::CreateDirectoryW(folder.c_str(), nullptr))
+        return true;
+    error = ::GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+        return false;
+    // A drive's root answers "access denied"; either way only a folder will do.
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    if (error == ERROR_ALREADY_EXISTS)
+        error = ERROR_DIRECTORY;
+    return false;
+}
+
+bool CreateFoldersNative(std::wstring_view native, DWORD& error) {
+    const std::wstring folder(native);
+    if (CreateFolder(folder, error))
+        return true;
+    if (error != ERROR_PATH_NOT_FOUND)
+        return false;
+    const std::wstring_view parent = ParentOf(native);
+    return !parent.empty() && CreateFoldersNative(parent, error) && CreateFolder(folder, error);
+}
+
+}  // namespace
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring NativePath(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    if (wide.starts_with(kLongPrefix) || wide.starts_with(kDevicePrefix) || wide.empty())
+        return wide;
+    std::wstring full(wide.size() + MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size())
+        return wide;  // the call that uses it reports the fault
+    full.resize(length);
+    if (full.starts_with(kDevicePrefix))
+        return full;
+    if (full.starts_with(L"\\\\"))
+        return std::wstring(kLongUncPrefix) + full.substr(2);
+    return std::wstring(kLongPrefix) + full;
+}
+
+bool ShouldRetryHeldFile(int attempt, bool renaming) {
+    // A read of the start of a file, or a rename, holds it for well under a millisecond.
+    constexpr int kRetries = 20;
+    const DWORD error = ::GetLastError();
+    const bool held =
+        error == ERROR_SHARING_VIOLATION || (renaming && error == ERROR_ACCESS_DENIED);
+    if (!held || attempt >= kRetries)
+        return false;
+    ::Sleep(1);
+    ::SetLastError(error);
+    return true;
+}
+
+std::string WindowsErrorText(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring_view text(buffer, length);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                             text.back() == L'.')) {
+        text.remove_suffix(1);
+    }
+    std::string utf8 = text.empty() ? "Windows error " + std::to_string(code) : Utf8FromWide(text);
+    ::LocalFree(buffer);
+    return utf8;
+}
+
+PathKind KindOfPath(const std::string& path, std::string& reason) {
+    const std::wstring native = NativePath(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        reason = WindowsErrorText(::GetLastError());
+        return PathKind::Unreachable;
+    }
+    // A link or junction to a folder carries the folder attribute itself; one whose target is
+    // gone is no folder.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const OwnedFile folder(
+            ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folder.IsOpen()) {
+            reason = WindowsErrorText(::GetLastError());
+            return PathKind::Unreachable;
+        }
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::Other;
+}
+
+std::size_t NameStart(std::string_view path) {
+    return path.size() - Utf8FromPath(PathFromUtf8(path).filename()).size();
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+    return folder.empty() ? std::string(".") : Utf8FromPath(folder);
+}
+
+void CreateFolders(const std::string& path) {
+    const std::wstring native = NativePath(path);
+    DWORD error = ERROR_PATH_NOT_FOUND;
+    if (native.empty() || !CreateFoldersNative(native, error))
+        throw FileError("cannot create folder", path, WindowsErrorText(error));
+}
+
+std::string PathComparisonKey(std::string_view path) {
+    std::wstring wide = WideFromUtf8(path);
+    for (wchar_t& c : wide) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    // The invariant upper case is the one the file system compares names in.
+    if (!wide.empty()) {
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                        static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
+                        nullptr, nullptr, 0);
+    }
+    return Utf8FromWide(wide);
+}
+
+}  // namespace varnok
