@@ -12,20 +12,6 @@ namespace varnok {
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-constexpr const char* kNibbleBits[16] = {"0000", "0001", "0010", "0011", "0100", "0101",
-                                         "0110", "0111", "1000", "1001", "1010", "1011",
-                                         "1100", "1101", "1110", "1111"};
-
 // The characters of one code unit in the two low bytes, first character lowest, and how many
 // there are (1 or 2) in bits 16 to 23.
 constexpr std::uint32_t UnitEntry(unsigned high, unsigned low) {
@@ -47,6 +33,16 @@ constexpr std::uint32_t UnitEntry(unsigned high, unsigned low) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low) {
     const std::uint32_t entry = UnitEntry(high, low);
@@ -122,31 +118,6 @@ std::int64_t HexToNumber(std::string_view digits) {
         sum += static_cast<std::int64_t>(value) << (4 * position);
     }
     return sum;
-}
-
-AnsiText HexByteToBits(std::string_view text) {
-    AnsiText bits;
-    const int first = text.empty() ? -1 : HexDigitValue(text[0]);
-    bits += kNibbleBits[first < 0 ? 0 : first];
-    if (text.size() >= 2) {
-        const int second = HexDigitValue(text[1]);
-        if (second >= 0)
-            bits += kNibbleBits[second];
-    }
-    return bits;
-}
-
-std::int32_t BitsToNumber(std::string_view bits) {
-    std::uint32_t sum = 0;
-    const std::size_t length = bits.size();
-    for (std::size_t i = 0; i < length; ++i) {
-        if (bits[i] == '1') {
-            sum += std::uint32_t{1} << ((length - 1 - i) % 32);
-        } else if (bits[i] != '0') {
-            return 0;
-        }
-    }
-    return static_cast<std::int32_t>(sum);
 }
 
 AnsiText UnpackSeptets(std::span<const std::uint8_t> bytes) {

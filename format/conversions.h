@@ -23,21 +23,15 @@ char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low);
 /// for two characters a unit, and returns the position after what it wrote.
 char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t count);
 
+/// The value of one hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 /// The value of a text of hexadecimal digits (either case), the last digit being the least
 /// significant. Throws varnok::Error ("hexadecimal number out of range: <digits>") when a digit
 /// would contribute 2^63 or more, e.g. for a 16-digit text whose first digit is 8 or more, and
 /// ("not a hexadecimal number: <digits>") for a character that is not a hexadecimal digit. Every
 /// value that does not throw fits.
 std::int64_t HexToNumber(std::string_view digits);
-
-/// Two hexadecimal digits as eight "0"/"1" characters, most significant first. A first
-/// character that is not a hexadecimal digit gives "0000"; a missing or non-hexadecimal second
-/// character gives nothing.
-AnsiText HexByteToBits(std::string_view text);
-
-/// The binary digits as a number; each "1" at index i adds 2^((L-1-i) mod 32) and the sum is cut
-/// to 32 bits and read as signed. 0 when any character is neither "0" nor "1", or for "".
-std::int32_t BitsToNumber(std::string_view bits);
 
 /// Unpacks 7-bit characters stored least significant bit first behind one fill bit:
 /// (8*N) div 7 + 1 characters for N bytes. The byte after the input, which the last character

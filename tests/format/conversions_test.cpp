@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "support/backup_builder.h"
+#include "support/bit_strings.h"
 
 namespace varnok {
 namespace {

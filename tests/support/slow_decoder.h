@@ -18,6 +18,7 @@
 #include "format/conversions.h"
 #include "format/date_time.h"
 #include "platform/errors.h"
+#include "support/bit_strings.h"
 
 namespace varnok::testing {
 
@@ -146,8 +147,8 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
     }
 
     if (packedFound) {
-        // The packed text is rebuilt from all packed bits after every packed part; only the last
-        // rebuild is read, so it is built once, here.
+        // The packed text is rebuilt from all packed bits after every packed part; only the
+        // last rebuild is read, so it is built once, here.
         std::string packedText;
         for (std::size_t group = 0; group + 8 <= packedBits.size(); group += 8)
             packedText += TwoHexDigits(
