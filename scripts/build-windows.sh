@@ -10,5 +10,5 @@ command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DVARNOK_WINDOW=OFF -DVARNOK_BENCH=OFF "${launcher[@]}" "$@"
+    -DVARNOK_BUILD=cli -DVARNOK_BENCH=OFF "${launcher[@]}" "$@"
 cmake --build "$build"

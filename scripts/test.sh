@@ -21,7 +21,7 @@ run_tests "$root/build/release"
 "$root/packaging/check_package.sh" "$root/build/release"
 
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_CORE_ONLY=ON -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_BUILD=core -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON \
     -DVARNOK_WERROR=ON
 cmake --build "$root/build/sanitize"
 run_tests "$root/build/sanitize"
