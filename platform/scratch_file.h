@@ -43,10 +43,11 @@ class ScratchFile {
     std::string Read(Piece piece) const;
 
   private:
-    /// The system's file: scratch_file_posix.cpp, scratch_file_windows.cpp.
+    /// The system's file: made by the one file writer, written and read in scratch_file_posix.cpp
+    /// and scratch_file_windows.cpp.
     class File {
       public:
-        /// Creates the file; throws FileError.
+        /// Creates the file (CreateScratchFile); throws FileError.
         File();
         ~File();
         File(const File&) = delete;

@@ -1,69 +1,15 @@
-// The scratch file on Linux and other POSIX systems: a file without a name where the file
-// system has them (O_TMPFILE), else one whose name is removed as soon as it is made.
+// The scratch file's writes and reads on Linux and other POSIX systems.
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/errors.h"
 #include "platform/scratch_file.h"
 
 namespace varnok {
-
-namespace {
-
-// Where the file may go, in the order tried: the folder the user chose, or else /var/tmp,
-// which, unlike /tmp, is seldom kept in memory, and then /tmp.
-std::vector<std::string> TemporaryFolders() {
-    const char* chosen = std::getenv("TMPDIR");
-    if (chosen && *chosen)
-        return {chosen};
-    return {"/var/tmp", "/tmp"};
-}
-
-// A file in `folder` that no other process can open, readable and writable; none, with errno
-// set, when it cannot be made there.
-OwnedFile CreateIn(const std::string& folder) {
-#ifdef O_TMPFILE
-    // O_EXCL: the file can never be given a name.
-    OwnedFile unnamed(::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
-    // EISDIR: a kernel that predates files without a name.
-    if (unnamed.IsOpen() || (errno != EOPNOTSUPP && errno != EISDIR))
-        return unnamed;
-#endif
-    std::string name = folder + "/varnok-XXXXXX";
-    OwnedFile named(::mkstemp(name.data()));
-    if (!named.IsOpen())
-        return named;
-    ::fcntl(named.Get(), F_SETFD, FD_CLOEXEC);
-    if (::unlink(name.c_str()) != 0) {
-        const int error = errno;
-        named.Close();
-        errno = error;
-    }
-    return named;
-}
-
-}  // namespace
-
-ScratchFile::File::File() {
-    int error = 0;
-    for (const std::string& folder : TemporaryFolders()) {
-        folder_ = folder;
-        file_ = CreateIn(folder);
-        if (file_.IsOpen())
-            return;
-        error = errno;
-    }
-    ThrowFileError("cannot create a temporary file in", folder_, error);
-}
-
-ScratchFile::File::~File() = default;
 
 void ScratchFile::File::Append(std::string_view bytes) {
     const std::string action = "cannot write the temporary file in";

@@ -1,5 +1,5 @@
-// The scratch file on Windows: a temporary file in the user's temporary folder that the system
-// deletes when its handle is closed, also when the process is ended.
+// The scratch file's writes and reads on Windows; the file is one the system deletes when its
+// handle is closed, also when the process is ended.
 
 #include <windows.h>
 
@@ -26,33 +26,6 @@ OVERLAPPED At(std::uint64_t offset) {
 }
 
 }  // namespace
-
-ScratchFile::File::File() {
-    const std::string action = "cannot create a temporary file in";
-    wchar_t folder[MAX_PATH + 1];
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH)
-        ThrowLastWindowsError(action, "%TEMP%");
-    folder_ = Utf8FromWide(std::wstring_view(folder, length));
-    if (folder_.size() > 3 && (folder_.back() == '\\' || folder_.back() == '/'))
-        folder_.pop_back();
-    for (unsigned attempt = 0;; ++attempt) {
-        const std::string name =
-            JoinPath(folder_, "varnok-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                  std::to_string(::GetTickCount64()) + "-" +
-                                  std::to_string(attempt) + ".tmp");
-        // No sharing: no other program opens it; deleted when closed, however the process ends.
-        file_ = OwnedFile(::CreateFileW(
-            NativePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-        if (file_.IsOpen())
-            return;
-        if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
-            ThrowLastWindowsError(action, folder_);
-    }
-}
-
-ScratchFile::File::~File() = default;
 
 void ScratchFile::File::Append(std::string_view bytes) {
     while (!bytes.empty()) {
