@@ -14,15 +14,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cli/file_outcome.h"
 #include "cli/inputs.h"
 #include "cli/message_selection.h"
+#include "cli/message_sinks.h"
 #include "cli/ordered_pool.h"
-#include "cli/records.h"
 #include "cli/terminal_text.h"
 #include "format/backup_reader.h"
 #include "format/text_export.h"
@@ -103,52 +105,41 @@ std::string PassedOverReason(PassedOver reason) {
                : std::to_string(BackupReader::IgnoredFileSize) + " bytes or less";
 }
 
-// Decodes `path` into the worker's view. A skip or a failure is written into `outcome`, and
+// Decodes `path` into the worker's view. A skip or a failure is written into `report`, and
 // then nothing is returned.
-std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, FileOutcome& outcome) {
+std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, FileReport& report) {
     try {
         const RecordOutcome read =
             worker.reader.ShowBackupRecord(path, worker.view, TraceMode::Skip);
         if (!read) {
-            outcome.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
+            report.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
             return std::nullopt;
         }
         return *read;
     } catch (const FileError& error) {
-        outcome.note = error.what();
+        report.note = error.what();
     } catch (const std::exception& error) {
-        outcome.note = "cannot decode " + Quoted(path) + ": " + error.what();
+        report.note = "cannot decode " + Quoted(path) + ": " + error.what();
     }
-    outcome.failed = true;
+    report.failed = true;
     return std::nullopt;
 }
 
-FileOutcome ShowFile(Worker& worker, const BackupFile& file, Format format,
-                     const MessageSelection& selection) {
-    FileOutcome outcome;
+// Decodes `file` and, when the selection accepts its message, has `sink` render it.
+template <typename Sink>
+FileOutcome<typename Sink::Rendered> ShowFile(Worker& worker, const BackupFile& file,
+                                              const MessageSelection& selection, const Sink& sink) {
+    FileOutcome<typename Sink::Rendered> outcome;
     const auto facts = Decode(worker, file.path, outcome);
     if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
-    outcome.timeStampMs = facts->TimeStampMs;
-    switch (format) {
-        case Format::Text:
-            outcome.out = TextRecord(worker.view);
-            break;
-        case Format::Json:
-            outcome.out = JsonRecord(file.path, worker.view, *facts);
-            break;
-        case Format::Csv:
-            outcome.out = CsvRecord(file.path, worker.view, *facts);
-            break;
-        case Format::Xml:
-        case Format::Html:
-            try {
-                selection.RenderDocumentPart(worker.view, *facts, outcome);
-            } catch (const Error& error) {
-                outcome.note = "cannot convert " + Quoted(file.path) + ": " + error.what();
-                outcome.failed = true;
-            }
-            break;
+    // A message whose time a document cannot convert (xml) is left out of it with a note, and
+    // the others still go in.
+    try {
+        outcome.rendered.emplace(sink.Render(file.path, worker.view, *facts));
+    } catch (const Error& error) {
+        outcome.note = "cannot convert " + Quoted(file.path) + ": " + error.what();
+        outcome.failed = true;
     }
     return outcome;
 }
@@ -232,9 +223,9 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
     worker.exportFolder->Write(exportPath, bytes, run.options);
 }
 
-FileOutcome ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
-                       const std::string& exportPath, const MessageSelection& selection) {
-    FileOutcome outcome;
+FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
+                         const std::string& exportPath, const MessageSelection& selection) {
+    FileOutcome<> outcome;
     const auto facts = Decode(worker, file.path, outcome);
     if (!facts)
         return outcome;
@@ -264,8 +255,9 @@ FileOutcome ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
     return outcome;
 }
 
-FileOutcome FailedWith(std::string note) {
-    FileOutcome outcome;
+template <typename Outcome>
+Outcome FailedWith(std::string note) {
+    Outcome outcome;
     outcome.note = std::move(note);
     outcome.failed = true;
     return outcome;
@@ -284,30 +276,49 @@ std::string MessageOf(const std::exception_ptr& error) {
 }
 
 // Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
-// `output` in the order of `files`. Throws what the output throws, once every thread is done.
-template <typename Handle>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, MessageOutput& output,
-                Streams& streams) {
+// `take` in the order of `files`, each before its note goes out. Throws what `take` throws, once
+// every thread is done.
+template <typename Handle, typename Take>
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
+    using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t>;
     int status = kAllHandled;
     RunInOrder<Worker>(
         files.size(), std::max(1u, std::thread::hardware_concurrency()), kMaxBytesWaiting,
         [&](Worker& worker, std::size_t i) {
             if (!files[i].refusal.empty())
-                return FailedWith(files[i].refusal);
+                return FailedWith<Outcome>(files[i].refusal);
             return handle(worker, i);
         },
-        [&](const FileOutcome& outcome) {
-            output.Add(outcome);
+        [&](const Outcome& outcome) {
+            take(outcome);
             if (!outcome.note.empty())
                 streams.Note(outcome.note);
             if (outcome.failed)
                 status = kSomeFailed;
         },
         [&](std::size_t i, const std::exception_ptr& error) {
-            return FailedWith("cannot handle " + Quoted(files[i].path) + ": " + MessageOf(error));
+            return FailedWith<Outcome>("cannot handle " + Quoted(files[i].path) + ": " +
+                                       MessageOf(error));
         },
-        BytesHeld);
-    output.Finish();
+        [](const Outcome& outcome) { return BytesHeld(outcome); });
+    return status;
+}
+
+// Shows every file through `sink`, which writes what it held once the last file is through.
+template <typename Sink>
+int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& selection, Sink& sink,
+              Streams& streams) {
+    const int status = HandleFiles(
+        files,
+        [&files, &selection, &sink](Worker& worker, std::size_t i) {
+            return ShowFile(worker, files[i], selection, sink);
+        },
+        [&sink](const FileOutcome<typename Sink::Rendered>& outcome) {
+            if (outcome.rendered)
+                sink.Add(*outcome.rendered);
+        },
+        streams);
+    sink.Finish();
     return status;
 }
 
@@ -463,33 +474,31 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
         return status == 0 ? kAllHandled : kUsageError;
     }
 
-    const Format format = kFormats.at(formatName);
     std::optional<MessageSelection> selection;
+    std::optional<MessageSink> sink;
     if (!find->parsed()) {
         try {
-            selection.emplace(messageOptions, show->parsed() ? format : Format::Text);
+            selection.emplace(messageOptions);
+            if (show->parsed()) {
+                sink.emplace(
+                    SinkFor(kFormats.at(formatName), *selection,
+                            [&streams](const std::string& text) { streams.WriteText(text); }));
+            }
         } catch (const Error& error) {
             streams.Note(error.what());
             return kUsageError;
         }
     }
-    const auto writeText = [&streams](const std::string& text) { streams.WriteText(text); };
 
     int status = kAllHandled;
     if (find->parsed()) {
         status = Find(folders, nullAfterEach, streams);
     } else if (show->parsed()) {
-        if (format == Format::Csv)
-            out << CsvHeader();
-        MessageOutput output(writeText, format, selection->SortsByTime(),
-                             format == Format::Text ? "\n" : "");
         const std::vector<BackupFile> files = CollectBackupFiles(showPaths);
-        status = HandleFiles(
-            files,
-            [&files, format, &selection](Worker& worker, std::size_t i) {
-                return ShowFile(worker, files[i], format, *selection);
-            },
-            output, streams);
+        const auto showThrough = [&files, &selection, &streams](auto& chosen) {
+            return ShowFiles(files, *selection, chosen, streams);
+        };
+        status = std::visit(showThrough, *sink);
     } else {
         std::string absolute;
         std::string ignored;  // a folder that cannot be made absolute fails when it is written
@@ -504,13 +513,13 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
             CreateFolders(*outputDir);  // what cannot be made ends the run, as RunCli reports
             run.outputRoot.emplace(*outputDir);
         }
-        MessageOutput output(writeText, Format::Text, false, "");
         status = HandleFiles(
             files,
             [&](Worker& worker, std::size_t i) {
                 return ExportFile(worker, run, files[i], exportTo[i], *selection);
             },
-            output, streams);
+            [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
+            streams);
     }
     out.flush();
     if (!out) {

@@ -1,25 +1,46 @@
 #pragma once
-// What handling one backup file produced.
+// What handling one backup file produced, as the ordered pool carries it from the thread that
+// handled the file to the one that writes it out.
 
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 namespace varnok::cli {
 
-struct FileOutcome {
-    std::string out;   // for standard output
+/// What every handling of a file tells: a note and whether the file failed.
+struct FileReport {
     std::string note;  // for standard error, without the program's name and the line end
     bool failed = false;
-    // For output that is not in list order (--sort time, --format xml|html).
-    std::int64_t timeStampMs = 0;  // the message's stored time
-    std::string conversation;      // the other party, for --format html
 };
 
-/// The memory an outcome takes.
-inline std::size_t BytesHeld(const FileOutcome& outcome) {
-    return sizeof outcome + outcome.out.capacity() + outcome.note.capacity() +
-           outcome.conversation.capacity();
+/// A file's report and, when its message was accepted and rendered, its `Rendered` part: what
+/// the output the file goes to (see message_sinks.h) made of it. `void` for a handling that
+/// renders nothing, as export, which writes each file by itself.
+template <typename Rendered = void>
+struct FileOutcome : FileReport {
+    std::optional<Rendered> rendered;
+};
+
+template <>
+struct FileOutcome<void> : FileReport {};
+
+/// The memory a string takes beyond the object itself; the rendered parts that are not strings
+/// say theirs beside their own type.
+inline std::size_t HeapBytes(const std::string& text) {
+    return text.capacity();
+}
+
+/// The memory an outcome takes, by which the ordered pool bounds the outcomes that wait.
+template <typename Rendered>
+std::size_t BytesHeld(const FileOutcome<Rendered>& outcome) {
+    std::size_t bytes = sizeof outcome + outcome.note.capacity();
+    if constexpr (!std::is_void_v<Rendered>) {
+        if (outcome.rendered)
+            bytes += HeapBytes(*outcome.rendered);
+    }
+    return bytes;
 }
 
 }  // namespace varnok::cli

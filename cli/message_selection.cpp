@@ -2,19 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <utility>
-
-#include "interop/local_time_zone.h"
+#include <string>
 
 namespace varnok::cli {
 
 namespace {
-
-interop::LocalTimeZone ZoneOf(const MessageOptions& options) {
-    return options.timeZone ? interop::LocalTimeZone::Named(*options.timeZone)
-                            : interop::LocalTimeZone::System();
-}
 
 interop::FolderTypes FolderTypesOf(const MessageOptions& options) {
     interop::FolderTypes types;
@@ -77,73 +69,21 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
         ->allow_extra_args(false);  // one rule each time, so that the paths stay paths
 }
 
-MessageSelection::MessageSelection(const MessageOptions& options, Format format)
-    : format_(format),
-      filter_(options.filter),
+MessageSelection::MessageSelection(const MessageOptions& options)
+    : filter_(options.filter),
       folderTypes_(FolderTypesOf(options)),
       sortByTime_(options.sort == "time") {
-    if (format == Format::Xml)
-        androidWriter_.emplace(ZoneOf(options), folderTypes_);
-    else if (options.timeZone)
-        interop::LocalTimeZone::Named(*options.timeZone);  // a wrong one is wrong with any format
+    // A wrong zone is wrong whatever the format, so it is named before anything is written.
+    if (options.timeZone)
+        namedZone_.emplace(interop::LocalTimeZone::Named(*options.timeZone));
 }
 
 bool MessageSelection::Accepts(const MessageView& view, const RecordFacts& facts) const {
     return filter_.Matches(view, facts);
 }
 
-void MessageSelection::RenderDocumentPart(const MessageView& view, const RecordFacts& facts,
-                                          FileOutcome& outcome) const {
-    if (format_ == Format::Html) {
-        interop::ConversationEntry entry = interop::ConversationMessage(view, facts, folderTypes_);
-        outcome.out = std::move(entry.html);
-        outcome.conversation = std::move(entry.party);
-        return;
-    }
-    outcome.out = androidWriter_->Element(view, facts);
-}
-
-MessageOutput::MessageOutput(std::function<void(const std::string&)> write, Format format,
-                             bool sortByTime, std::string separator)
-    : write_(std::move(write)),
-      format_(format),
-      sortByTime_(sortByTime),
-      separator_(std::move(separator)) {}
-
-void MessageOutput::Add(const FileOutcome& outcome) {
-    if (outcome.out.empty())
-        return;
-    if (format_ == Format::Html)
-        page_.Add(outcome.conversation, outcome.out, outcome.timeStampMs);
-    else if (sortByTime_ || format_ == Format::Xml)
-        held_.push_back({outcome.timeStampMs, heldOutputs_.Append(outcome.out)});
-    else
-        Write(outcome.out);
-}
-
-void MessageOutput::Finish() {
-    if (format_ == Format::Html) {
-        page_.Write([this](std::string_view piece) { write_(std::string(piece)); });
-        return;
-    }
-    if (sortByTime_) {
-        std::stable_sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
-            return a.timeStampMs < b.timeStampMs;
-        });
-    }
-    if (format_ == Format::Xml)
-        write_(interop::AndroidSmsWriter::DocumentStart(held_.size()));
-    for (const Held& held : held_)
-        Write(heldOutputs_.Read(held.out));
-    if (format_ == Format::Xml)
-        write_(interop::AndroidSmsWriter::DocumentEnd());
-}
-
-void MessageOutput::Write(const std::string& output) {
-    if (written_)
-        write_(separator_);
-    write_(output);
-    written_ = true;
+interop::LocalTimeZone MessageSelection::Zone() const {
+    return namedZone_ ? *namedZone_ : interop::LocalTimeZone::System();
 }
 
 }  // namespace varnok::cli

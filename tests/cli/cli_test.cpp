@@ -836,17 +836,20 @@ TEST_F(Cli, GivesATimePastTheYear9999InTheExpandedFormBesideTheStoredMillisecond
 
 struct NoState {};
 
-cli::FileOutcome Numbered(std::size_t i) {
-    cli::FileOutcome outcome;
-    outcome.out = std::to_string(i);
+// An outcome that renders a text, as show's records do.
+using TextOutcome = cli::FileOutcome<std::string>;
+
+TextOutcome Numbered(std::size_t i) {
+    TextOutcome outcome;
+    outcome.rendered = std::to_string(i);
     return outcome;
 }
 
-cli::FileOutcome NoteOf(std::size_t i, const std::exception_ptr& error) {
+TextOutcome NoteOf(std::size_t i, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        cli::FileOutcome outcome;
+        TextOutcome outcome;
         outcome.note = std::to_string(i) + ": " + exception.what();
         outcome.failed = true;
         return outcome;
@@ -873,8 +876,8 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
             }
             return Numbered(i);
         },
-        [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome.out); }, NoteOf,
-        cli::BytesHeld);
+        [&](const TextOutcome& outcome) { emitted.push_back(outcome.rendered.value_or("")); },
+        NoteOf, cli::BytesHeld<std::string>);
 
     EXPECT_EQ(emitted, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
@@ -935,7 +938,7 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
 TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
     for (const unsigned threads : {1u, 3u}) {
         SCOPED_TRACE(threads);
-        std::vector<cli::FileOutcome> emitted;
+        std::vector<TextOutcome> emitted;
 
         cli::RunInOrder<NoState>(
             5, threads, cli::kMaxBytesWaiting,
@@ -944,12 +947,12 @@ TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
                     throw std::runtime_error("broken");
                 return Numbered(i);
             },
-            [&](const cli::FileOutcome& outcome) { emitted.push_back(outcome); }, NoteOf,
-            cli::BytesHeld);
+            [&](const TextOutcome& outcome) { emitted.push_back(outcome); }, NoteOf,
+            cli::BytesHeld<std::string>);
 
         ASSERT_EQ(emitted.size(), 5u);
         for (std::size_t i = 0; i < emitted.size(); ++i) {
-            EXPECT_EQ(emitted[i].out, i == 2 ? "" : std::to_string(i));
+            EXPECT_EQ(emitted[i].rendered.value_or(""), i == 2 ? "" : std::to_string(i));
             EXPECT_EQ(emitted[i].note, i == 2 ? "2: broken" : "");
             EXPECT_EQ(emitted[i].failed, i == 2);
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -179,6 +180,73 @@ TEST(CliInterop, FiltersShowOnlyMessagesThatMatchEveryOneGiven) {
     for (const auto& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.options));
         EXPECT_EQ(Shown(phone, test.options), test.names);
+    }
+}
+
+std::string XmlStart(std::size_t count) {
+    return "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"" +
+           std::to_string(count) + "\">\n";
+}
+
+// Each format's output of all the files, in path order and in time order, is what each file
+// alone gives, between the format's start and end and with its separator between two messages:
+// the records written as they come and those held for --sort time, the document held for its
+// count, all share them.
+TEST(CliInterop, EveryOrderOfEveryFormatKeepsItsStartEndAndSeparators) {
+    const Phone phone;
+    const auto nothing = [](std::size_t) { return std::string(); };
+    const struct {
+        std::vector<std::string> options;
+        std::function<std::string(std::size_t count)> start;
+        std::string separator;
+        std::string end;
+    } formats[] = {
+        {{"--format", "text"}, nothing, "\n", ""},
+        {{"--format", "json"}, nothing, "", ""},
+        {{"--format", "csv"},
+         [](std::size_t) {
+             return std::string(
+                 "\xEF\xBB\xBFpath,folder,sender,recipient,kind,time,time_ms,read,"
+                 "locked,status,text,part_sizes\r\n");
+         },
+         "",
+         ""},
+        {{"--format", "xml", "--timezone", "UTC"}, XmlStart, "", "</smses>\n"},
+    };
+    const struct {
+        const char* sort;
+        std::vector<std::size_t> order;  // of phone.paths
+    } orders[] = {
+        {"path", {0, 1, 2, 3, 4}},
+        {"time", {1, 4, 2, 3, 0}},  // sent, draft, mine, mms, inbox: equal times in path order
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(::testing::PrintToString(format.options));
+        std::vector<std::string> alone;
+        for (const std::string& path : phone.paths) {
+            std::vector<std::string> arguments = {"show"};
+            arguments.insert(arguments.end(), format.options.begin(), format.options.end());
+            arguments.push_back(path);
+            const std::string out = RunCli(arguments).out;
+            const std::string start = format.start(1);
+            ASSERT_TRUE(out.starts_with(start) && out.ends_with(format.end)) << out;
+            alone.push_back(
+                out.substr(start.size(), out.size() - start.size() - format.end.size()));
+        }
+        for (const auto& [sort, order] : orders) {
+            SCOPED_TRACE(sort);
+            std::string expected = format.start(order.size());
+            for (std::size_t k = 0; k < order.size(); ++k)
+                expected += (k ? format.separator : "") + alone[order[k]];
+            expected += format.end;
+            std::vector<std::string> arguments = {"show", "--sort", sort};
+            arguments.insert(arguments.end(), format.options.begin(), format.options.end());
+
+            const CliRun run = RunCli(phone.Arguments(arguments));
+
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, expected);
+        }
     }
 }
 
