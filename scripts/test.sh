@@ -32,7 +32,7 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/tsan" --target test_cli varnok-cli test_folder_search
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt"
 "$root/build/tsan/tests/cli/test_cli"
-"$root/build/tsan/tests/window/test_folder_search"
+"$root/build/tsan/tests/viewer/test_folder_search"
 
 # Windows: a private wine prefix in the build folder, made once; one wine server and its services
 # kept running for the whole stage so that no test pays wine's start-up, and stopped after. No
