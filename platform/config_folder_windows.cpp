@@ -1,9 +1,9 @@
 #include "platform/config_folder.h"
 
-#include <knownfolders.h>
-#include <objbase.h>
-#include <shlobj.h>
 #include <windows.h>
+
+// After windows.h, which it builds on: the known folders, their lookup and CoTaskMemFree.
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <filesystem>
