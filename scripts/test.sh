@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-(cd "$root" && find format platform search interop cli window tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+(cd "$root" && find format platform search viewer interop cli window tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror)
 
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -32,7 +32,7 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/tsan" --target test_cli varnok-cli test_folder_search
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt"
 "$root/build/tsan/tests/cli/test_cli"
-"$root/build/tsan/tests/window/test_folder_search"
+"$root/build/tsan/tests/viewer/test_folder_search"
 
 # Windows: a private wine prefix in the build folder, made once; one wine server and its services
 # kept running for the whole stage so that no test pays wine's start-up, and stopped after. No

@@ -15,13 +15,17 @@ ErrorReporter& Reporter() {
 }  // namespace
 
 void ReportError(QWidget* window, const std::exception& error) {
+    ReportError(window, std::string(error.what()));
+}
+
+void ReportError(QWidget* window, const std::string& text) {
     // The core's messages are UTF-8 (on Linux with the file names' bytes, which Qt reads so).
-    const QString text = QString::fromUtf8(error.what());
+    const QString shown = QString::fromUtf8(text);
     if (Reporter()) {
-        Reporter()(window, text);
+        Reporter()(window, shown);
         return;
     }
-    QMessageBox::critical(window, QStringLiteral("Varnok"), text);
+    QMessageBox::critical(window, QStringLiteral("Varnok"), shown);
 }
 
 ErrorReporter SetErrorReporter(ErrorReporter reporter) {

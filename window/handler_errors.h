@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 
 class QString;
@@ -13,6 +14,9 @@ namespace varnok {
 /// Shows `error` in a modal message box with an error icon and an OK button over `window`;
 /// the window goes on afterwards.
 void ReportError(QWidget* window, const std::exception& error);
+
+/// Shows `text`, UTF-8 and complete as it stands, as ReportError shows a failure.
+void ReportError(QWidget* window, const std::string& text);
 
 /// Receives the text of each reported error instead of the message box.
 using ErrorReporter = std::function<void(QWidget* window, const QString& text)>;

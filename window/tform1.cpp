@@ -28,17 +28,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
-#include <algorithm>
-#include <iostream>
-#include <system_error>
 
-#include "format/ansi_text.h"
-#include "format/text_export.h"
-#include "platform/errors.h"
-#include "platform/file_output.h"
-#include "platform/native_path.h"
 #include "window/file_reveal.h"
-#include "window/folder_search.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
 #include "window/path_text.h"
@@ -76,30 +67,6 @@ class MenuPictureStyle : public QProxyStyle {
     }
 };
 
-QString Shown(const varnok::AnsiText& text) {
-    return QString::fromUtf8(varnok::ShownAsUtf8(text));
-}
-
-/// Makes `folder` the process's current folder, as choosing it in the tree does.
-void EnterFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::current_path(varnok::PathFromUtf8(folder), error);
-    if (error)
-        throw varnok::FileError("cannot enter", folder, error.message());
-}
-
-/// The path of a dropped local file as the system names it, byte for byte.
-std::string LocalPathOf(const QUrl& url) {
-#ifdef Q_OS_WIN
-    return varnok::PathFromQt(url.toLocalFile());
-#else
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-#endif
-}
-
-// Long enough to gather a copy of many files into one refill, short enough to look prompt.
-constexpr int kRefreshDelayMs = 200;
-
 }  // namespace
 
 template <typename... Args>
@@ -115,11 +82,8 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       folders_(new QFileSystemModel(this)),
       folderWatcher_(new QFileSystemWatcher(this)),
-      refreshTimer_(new QTimer(this)),
       foundFiles_(new varnok::FoundFilesModel(this)),
-      search_(new varnok::FolderSearch(this)),
-      stateFile_(varnok::RememberedStateFile()),
-      remembered_(varnok::ReadRememberedState(stateFile_)) {
+      session_(*this, varnok::RememberedStateFile()) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(238, 220, 754, 584);
     setFixedSize(754, 584);
@@ -231,11 +195,8 @@ TForm1::TForm1(QWidget* parent)
 
     connect(tv1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Handler(&TForm1::tv1Change));
-    refreshTimer_->setSingleShot(true);
-    refreshTimer_->setInterval(kRefreshDelayMs);
-    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, refreshTimer_,
-            qOverload<>(&QTimer::start));
-    connect(refreshTimer_, &QTimer::timeout, this, &TForm1::RefreshChosenFolder);
+    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { session_.ChosenFolderChanged(); });
     // A mouse click sets the current item before it selects it, so the selection is what
     // tells that the user picked another file.
     connect(lst2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -256,18 +217,14 @@ TForm1::TForm1(QWidget* parent)
     connect(folders_, &QAbstractItemModel::layoutChanged, tv1, keepOpenedFolderInView);
     tv1->viewport()->installEventFilter(this);
     tv1->verticalScrollBar()->installEventFilter(this);
-    connect(search_, &varnok::FolderSearch::Found, this, &TForm1::ListFound);
-    connect(search_, &varnok::FolderSearch::Finished, this, &TForm1::SearchFinished);
 
     FormCreate();
-    if (!remembered_.tallTreeLayout)
+    if (!session_.Remembered().tallTreeLayout)
         btn3Click();
 }
 
-TForm1::~TForm1() {
-    placeToRestore_.reset();
-    SearchFinished();
-}
+// The session, which goes with the window's members, stops its search and clears the busy cursor.
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     setWindowTitle(QStringLiteral("Varnok...     by Tolm & Orvo"));
@@ -329,100 +286,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::tv1Change() {
-    // The watch follows the selection, also when the new folder cannot be entered.
-    if (const QStringList watched = folderWatcher_->directories(); !watched.isEmpty()) {
-        folderWatcher_->removePaths(watched);
-    }
-    refreshTimer_->stop();
-    placeToRestore_.reset();
-    const std::optional<std::string> folder = SelectedFolder();
-    if (!folder)
-        return;
-    EnterFolder(*folder);
-    folderWatcher_->addPath(varnok::PathToQt(*folder));
-    Search(*folder, ListingOf(*folder));
-}
-
-void TForm1::Search(const std::string& folder, Listing names) {
-    listedFolder_ = folder;
-    listedFolderNames_ = std::move(names);
-    foundFiles_->Clear();
-    search_->Start(folder);
-    SearchStarted();
-}
-
-void TForm1::RefreshChosenFolder() {
-    if (!listedFolder_)
-        return;
-    // The system reports changes of a file's attributes too, and a folder that can no longer
-    // be read says nothing of its entries: only a change of names searches again.
-    Listing names = ListingOf(*listedFolder_);
-    const bool refill = names && names != listedFolderNames_;
-    if (refill) {
-        const QModelIndex top = lst2->indexAt(QPoint(0, 0));
-        placeToRestore_ =
-            ListPlace{SelectedPath(),
-                      top.isValid() ? std::optional(foundFiles_->Path(top.row())) : std::nullopt,
-                      std::nullopt};
-        Search(*listedFolder_, std::move(names));
-    }
-    emit ChosenFolderChecked(refill);
-}
-
-void TForm1::ListFound(std::vector<std::string>& paths) {
-    const int first = foundFiles_->rowCount();
-    foundFiles_->Append(std::move(paths));
-    RestorePlace(first);
-}
-
-void TForm1::RestorePlace(int first) {
-    if (!placeToRestore_)
-        return;
-    ListPlace& place = *placeToRestore_;
-    for (int row = first; row < foundFiles_->rowCount(); ++row) {
-        const std::string& path = foundFiles_->Path(row);
-        if (place.top && path == *place.top) {
-            place.topRow = row;
-            place.top.reset();
-        }
-        // A file the user picked meanwhile stays picked.
-        if (place.selected && path == *place.selected && !lst2->selectionModel()->hasSelection()) {
-            place.selected.reset();
-            const QModelIndex index = foundFiles_->index(row);
-            lst2->setCurrentIndex(index);
-            if (!place.topRow)
-                lst2->scrollTo(index);
-        }
-    }
-    // The list may not reach far enough yet for the first row to be at the top.
-    if (place.topRow)
-        lst2->scrollTo(foundFiles_->index(*place.topRow), QAbstractItemView::PositionAtTop);
+    session_.ChooseFolder(TreeFolder());
 }
 
 void TForm1::lst2Click() {
-    const std::optional<std::string> path = SelectedPath();
-    if (!path)
-        return;
-    // Selected again after a refill: the message shown is this file's, unless it changed. Taken
-    // before the read, so that a change during the read shows at the next click.
-    const FileStamp stamp = StampOf(*path);
-    if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
-        return;
-    // Fields left from another file would be taken for this file's message, also by an export.
-    bool decoded = false;
-    try {
-        decoded = static_cast<bool>(reader_.ShowBackupRecord(*path, view_));
-    } catch (...) {
-        EmptyMessageView();
-        throw;
-    }
-    if (!decoded) {
-        EmptyMessageView();
-        return;
-    }
-    shownPath_ = path;
-    shownStamp_ = stamp;
-    ShowMessageView();
+    session_.ShowSelected();
 }
 
 void TForm1::btn3Click() {
@@ -436,94 +304,32 @@ void TForm1::btn3Click() {
 }
 
 void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
-    if (foundFiles_->rowCount() == 0)
+    if (!session_.SelectedPath())
         return;
-    const std::optional<std::string> path = SelectedPath();
-    if (!path)
-        return;
-    N1->setEnabled(path == shownPath_);
+    N1->setEnabled(session_.SaveAsTextOffered());
     pm1->popup(fromKeyboard ? lst2->mapToGlobal(QPoint(0, 0)) : globalPosition);
 }
 
 void TForm1::N1Click() {
-    // The list may have been refilled while the menu was open.
-    const std::optional<std::string> path = SelectedPath();
-    if (!path || path != shownPath_)
-        return;
-    varnok::WriteFileReplacing(varnok::TextExportPath(*path), varnok::ComposeTextExport(view_));
+    session_.SaveAsText();
 }
 
 void TForm1::N2Click() {
-    const std::optional<std::string> path = SelectedPath();
-    if (!path)
-        return;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(varnok::PathFromUtf8(*path), error))
-        varnok::RevealInFileManager(this, *path);
+    if (const std::optional<std::string> file = session_.FileToReveal())
+        varnok::RevealInFileManager(this, *file);
 }
 
 bool TForm1::Open(const std::string& path) {
-    bool opened = false;
-    varnok::RunHandler(this, [&] {
-        OpenPath(path);
-        opened = true;
-    });
-    return opened;
+    return session_.Open(path);
 }
 
 void TForm1::OpenAtStart(const std::optional<std::string>& path) {
-    if (path && Open(*path))
-        return;
-    if (!remembered_.folder)
-        return;
-    // A folder gone or closed since the last run is passed over without a word.
-    try {
-        OpenPath(*remembered_.folder);
-    } catch (const varnok::Error&) {
-    }
-}
-
-void TForm1::OpenPath(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path full = fs::absolute(varnok::PathFromUtf8(path), error).lexically_normal();
-    if (error)
-        throw varnok::FileError("cannot open", path, error.message());
-    if (!full.has_filename() && full.has_relative_path())
-        full = full.parent_path();  // "a/b/" names the folder "a/b"
-    std::string reason;
-    const varnok::PathKind kind = varnok::KindOfPath(varnok::Utf8FromPath(full), reason);
-    if (kind == varnok::PathKind::Unreachable)
-        throw varnok::FileError("cannot open", varnok::Utf8FromPath(full), reason);
-    const bool isFolder = kind == varnok::PathKind::Folder;
-    const std::string folder = varnok::Utf8FromPath(isFolder ? full : full.parent_path());
-    EnterFolder(folder);
-
-    const QModelIndex index = folders_->index(QDir::fromNativeSeparators(varnok::PathToQt(folder)));
-    tv1->setCurrentIndex(index);
-    tv1->scrollTo(index);
-    openedFolder_ = index;
-    if (!isFolder) {
-        placeToRestore_ = ListPlace{varnok::Utf8FromPath(full), std::nullopt, std::nullopt};
-        // The folder may have been chosen and searched already.
-        RestorePlace(0);
-        if (!search_->Running())
-            placeToRestore_.reset();
-    }
+    session_.OpenAtStart(path);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    KeepState();
+    session_.KeepState(TallTreeLayout);
     QWidget::closeEvent(event);
-}
-
-void TForm1::KeepState() const {
-    try {
-        varnok::WriteRememberedState(stateFile_, {SelectedFolder(), TallTreeLayout});
-    } catch (const std::exception& error) {
-        // Closing goes on: losing the remembered folder must not keep the window open.
-        std::cerr << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
-    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -537,91 +343,90 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    Open(LocalPathOf(urls.first()));
+    Open(varnok::PathOfLocalFileUrl(urls.first()));
 }
 
-TForm1::Listing TForm1::ListingOf(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(varnok::PathFromUtf8(folder), error);
-    std::vector<std::filesystem::path::string_type> names;
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
-        names.push_back(entries->path().filename().native());
-    if (error)
-        return std::nullopt;
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-TForm1::FileStamp TForm1::StampOf(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path file = varnok::PathFromUtf8(path);
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto changed = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return std::pair(size, changed);
-}
-
-std::optional<std::string> TForm1::SelectedFolder() const {
+std::optional<std::string> TForm1::TreeFolder() const {
     const QModelIndex current = tv1->currentIndex();
     if (!current.isValid())
         return std::nullopt;
-    const QString path = QDir::toNativeSeparators(folders_->filePath(current));
-#ifdef Q_OS_WIN
-    // Only folders below a drive root, named by drive letter, are searched.
-    if (path.size() <= 3 || path[2] != u'\\')
-        return std::nullopt;
-#else
-    // The root folder stands in for a drive root, which is not searched either.
-    if (path.isEmpty() || path == QDir::rootPath())
-        return std::nullopt;
-#endif
-    return varnok::PathFromQt(path);
+    return varnok::PathFromQt(QDir::toNativeSeparators(folders_->filePath(current)));
 }
 
-std::optional<std::string> TForm1::SelectedPath() const {
-    const QModelIndexList selected = lst2->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return std::nullopt;
-    return foundFiles_->Path(selected.first().row());
-}
-
-void TForm1::SearchStarted() {
-    if (busyCursor_)
-        return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursor_ = true;
-}
-
-void TForm1::SearchFinished() {
-    if (placeToRestore_) {
-        RestorePlace(foundFiles_->rowCount());
-        placeToRestore_.reset();
+void TForm1::RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) {
+    // Either way dropped with the window.
+    if (delay.count() == 0) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    } else {
+        QTimer::singleShot(delay, this, std::move(task));
     }
-    if (!busyCursor_)
-        return;
-    QApplication::restoreOverrideCursor();
-    busyCursor_ = false;
 }
 
-void TForm1::ShowMessageView() {
-    edt1->setText(Shown(view_.Folder));
-    edt2->setText(Shown(view_.Kind));
-    edt3->setText(Shown(view_.Sender));
-    edt4->setText(Shown(view_.Recipient));
-    edt5->setText(Shown(view_.DateTime));
-    lbl5->setText(Shown(view_.Status));
+void TForm1::ClearList() {
+    foundFiles_->Clear();
+}
+
+void TForm1::AppendToList(const std::vector<std::string>& paths) {
+    foundFiles_->Append(paths);
+}
+
+void TForm1::SelectListRow(int row) {
+    const QModelIndex index = foundFiles_->index(row);
+    lst2->setCurrentIndex(index);
+    lst2->scrollTo(index);
+}
+
+void TForm1::ScrollListRowToTop(int row) {
+    lst2->scrollTo(foundFiles_->index(row), QAbstractItemView::PositionAtTop);
+}
+
+std::optional<int> TForm1::ListTopRow() const {
+    const QModelIndex top = lst2->indexAt(QPoint(0, 0));
+    return top.isValid() ? std::optional(top.row()) : std::nullopt;
+}
+
+std::optional<int> TForm1::SelectedListRow() const {
+    const QModelIndexList selected = lst2->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? std::nullopt : std::optional(selected.first().row());
+}
+
+void TForm1::ChooseFolderInView(const std::string& folder) {
+    const QModelIndex index = folders_->index(QDir::fromNativeSeparators(varnok::PathToQt(folder)));
+    tv1->setCurrentIndex(index);
+    tv1->scrollTo(index);
+    openedFolder_ = index;
+}
+
+void TForm1::WatchFolder(const std::optional<std::string>& folder) {
+    if (const QStringList watched = folderWatcher_->directories(); !watched.isEmpty())
+        folderWatcher_->removePaths(watched);
+    if (folder)
+        folderWatcher_->addPath(varnok::PathToQt(*folder));
+}
+
+void TForm1::ChosenFolderLookedAt(bool refilled) {
+    emit ChosenFolderChecked(refilled);
+}
+
+void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
+    edt1->setText(QString::fromStdString(fields.folder));
+    edt2->setText(QString::fromStdString(fields.kind));
+    edt3->setText(QString::fromStdString(fields.sender));
+    edt4->setText(QString::fromStdString(fields.recipient));
+    edt5->setText(QString::fromStdString(fields.dateTime));
+    lbl5->setText(QString::fromStdString(fields.status));
     lbl5->adjustSize();
-    // Phones store line breaks as CR LF, LF or CR; each is one break on the screen.
-    QString text = Shown(view_.Text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    mmo1->setPlainText(text);
+    mmo1->setPlainText(QString::fromStdString(fields.text));
 }
 
-void TForm1::EmptyMessageView() {
-    view_ = {};
-    shownPath_.reset();
-    ShowMessageView();
+void TForm1::SetBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TForm1::ReportError(const std::string& text) {
+    varnok::ReportError(this, text);
 }

@@ -3,14 +3,12 @@
 
 #include <QPersistentModelIndex>
 #include <QWidget>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "format/backup_reader.h"
-#include "format/message_view.h"
-#include "window/remembered_state.h"
+#include "viewer/viewer_session.h"
+#include "viewer/viewer_window.h"
 
 class QFileSystemModel;
 class QFileSystemWatcher;
@@ -21,15 +19,15 @@ class QMenu;
 class QAction;
 class QPlainTextEdit;
 class QToolButton;
-class QTimer;
 class QTreeView;
 
 namespace varnok {
-class FolderSearch;
 class FoundFilesModel;
 }  // namespace varnok
 
-class TForm1 : public QWidget {
+/// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
+/// actions on to it.
+class TForm1 : public QWidget, private varnok::ViewerWindow {
     Q_OBJECT
 
   public:
@@ -45,6 +43,9 @@ class TForm1 : public QWidget {
     /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
     /// window was last closed, if it can still be entered.
     void OpenAtStart(const std::optional<std::string>& path);
+
+    /// The session the window shows; tests and benchmarks reach its seams through it.
+    varnok::ViewerSession& Session() { return session_; }
 
   signals:
     /// The chosen folder was looked at after the system reported a change in it; `refilled`
@@ -70,34 +71,23 @@ class TForm1 : public QWidget {
     template <typename... Args>
     auto Handler(void (TForm1::*handler)(Args...));
 
-    /// Where the list stood before it was refilled, or the file to select once it is listed.
-    struct ListPlace {
-        std::optional<std::string> selected;
-        std::optional<std::string> top;
-        std::optional<int> topRow;  // the row of `top`, once it is listed
-    };
-    /// The names in a folder, or nothing when it cannot be listed.
-    using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
-    /// A file's size and time of change, to tell whether it changed since it was shown.
-    using FileStamp = std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+    /// The folder chosen in the tree, as the system names it.
+    std::optional<std::string> TreeFolder() const;
 
-    void OpenPath(const std::string& path);
-    /// Lists the backup files beneath `folder`, whose names are `names`.
-    void Search(const std::string& folder, Listing names);
-    void RefreshChosenFolder();
-    void ListFound(std::vector<std::string>& paths);
-    /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
-    void RestorePlace(int first);
-    void KeepState() const;
-    static Listing ListingOf(const std::string& folder);
-    static FileStamp StampOf(const std::string& path);
-
-    std::optional<std::string> SelectedFolder() const;
-    std::optional<std::string> SelectedPath() const;
-    void SearchStarted();
-    void SearchFinished();
-    void ShowMessageView();
-    void EmptyMessageView();
+    // What the session asks of the window.
+    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override;
+    void ClearList() override;
+    void AppendToList(const std::vector<std::string>& paths) override;
+    void SelectListRow(int row) override;
+    void ScrollListRowToTop(int row) override;
+    std::optional<int> ListTopRow() const override;
+    std::optional<int> SelectedListRow() const override;
+    void ChooseFolderInView(const std::string& folder) override;
+    void WatchFolder(const std::optional<std::string>& folder) override;
+    void ChosenFolderLookedAt(bool refilled) override;
+    void ShowMessageFields(const varnok::MessageFields& fields) override;
+    void SetBusy(bool busy) override;
+    void ReportError(const std::string& text) override;
 
     QTreeView* tv1;
     QToolButton* btn3;
@@ -123,26 +113,11 @@ class TForm1 : public QWidget {
 
     QFileSystemModel* folders_;
     QFileSystemWatcher* folderWatcher_;
-    /// Gathers a burst of change notices into one look at the folder.
-    QTimer* refreshTimer_;
-    /// The folder the list shows the search of, and its names when that search began.
-    std::optional<std::string> listedFolder_;
-    Listing listedFolderNames_;
-    std::optional<ListPlace> placeToRestore_;
     /// A folder opened by path: kept in view while the tree lists the folders around it, until
     /// the user clicks, scrolls or chooses in the tree.
     QPersistentModelIndex openedFolder_;
     varnok::FoundFilesModel* foundFiles_;
-    varnok::FolderSearch* search_;
-    bool busyCursor_ = false;
 
-    varnok::BackupReader reader_;
-    /// What the message fields show; it outlives a read, as a later read may keep some fields.
-    varnok::MessageView view_;
-    /// The backup file whose message the fields show, if they show one.
-    std::optional<std::string> shownPath_;
-    FileStamp shownStamp_;
-
-    const QString stateFile_;
-    varnok::RememberedState remembered_;
+    /// Last, as it calls on the window until it has gone.
+    varnok::ViewerSession session_;
 };

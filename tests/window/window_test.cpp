@@ -18,7 +18,7 @@
 #include "platform/errors.h"
 #include "search/find_backup_files.h"
 #include "tests/window/window_fixture.h"
-#include "window/folder_search.h"
+#include "viewer/remembered_state.h"
 #include "window/found_files_model.h"
 
 using namespace varnok::testing;
@@ -71,6 +71,11 @@ QString LongSmsText() {
     while (text.size() < 139)
         text += QStringLiteral("0123456789");
     return text;
+}
+
+// A path from Qt as the state file's functions take it.
+std::string StatePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 // Takes what is written to standard error while it lives.
@@ -572,7 +577,7 @@ void WindowTest::pathThatCannotBeOpened() {
     QVERIFY(ListedPaths(*form_).isEmpty());
 
     // At start the window then goes on as without a path: at the remembered folder.
-    varnok::WriteRememberedState(StateFile(),
+    varnok::WriteRememberedState(StatePath(StateFile()),
                                  {QFile::encodeName(Path("remembered")).toStdString(), true});
     TForm1 started;
     started.OpenAtStart(QFile::encodeName(Path(relative)).toStdString());
@@ -639,8 +644,8 @@ void WindowTest::rememberedAcrossWindows() {
     // A name that is not valid UTF-8 and holds the file's own separators is kept byte for byte.
     const QByteArray odd = QFile::encodeName(dir_->path()) + "/kept \xff\n=%";
     const varnok::RememberedState odds{odd.toStdString(), false};
-    varnok::WriteRememberedState(StateFile(), odds);
-    const varnok::RememberedState read = varnok::ReadRememberedState(StateFile());
+    varnok::WriteRememberedState(StatePath(StateFile()), odds);
+    const varnok::RememberedState read = varnok::ReadRememberedState(StatePath(StateFile()));
     QCOMPARE(read.folder, odds.folder);
     QCOMPARE(read.tallTreeLayout, false);
 }
@@ -729,18 +734,18 @@ void WindowTest::stateFileBehindLinks() {
     // Dangling at first: the file is made where the last link points, and read back through
     // the links.
     const QByteArray chosen = QFile::encodeName(Path("dotfiles"));
-    varnok::WriteRememberedState(state, {chosen.toStdString(), false});
+    varnok::WriteRememberedState(StatePath(state), {chosen.toStdString(), false});
     linksUnchanged();
     QVERIFY(QFileInfo(real).isFile() && !QFileInfo(real).isSymLink());
     std::ostringstream errors;
-    varnok::RememberedState read = varnok::ReadRememberedState(state, errors);
+    varnok::RememberedState read = varnok::ReadRememberedState(StatePath(state), errors);
     QCOMPARE(read.folder, std::optional(chosen.toStdString()));
     QCOMPARE(read.tallTreeLayout, false);
 
     // Then replaced whole, through the same links.
-    varnok::WriteRememberedState(state, {std::nullopt, true});
+    varnok::WriteRememberedState(StatePath(state), {std::nullopt, true});
     linksUnchanged();
-    read = varnok::ReadRememberedState(state, errors);
+    read = varnok::ReadRememberedState(StatePath(state), errors);
     QCOMPARE(read.folder, std::nullopt);
     QCOMPARE(read.tallTreeLayout, true);
     QCOMPARE(errors.str(), std::string());
@@ -749,7 +754,7 @@ void WindowTest::stateFileBehindLinks() {
     QVERIFY(QFile::link("loop-b", Path("loop-a")));
     QVERIFY(QFile::link("loop-a", Path("loop-b")));
     try {
-        varnok::WriteRememberedState(Path("loop-a"), {std::nullopt, true});
+        varnok::WriteRememberedState(StatePath(Path("loop-a")), {std::nullopt, true});
         QFAIL("a loop of links was written through");
     } catch (const varnok::FileError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
@@ -869,9 +874,8 @@ void WindowTest::hungSearchDoesNotFreezeWindow() {
     auto hangs = std::make_shared<std::atomic<bool>>(false);
     const std::string hungFolder = QFile::encodeName(Path("hung")).toStdString();
     const std::weak_ptr<std::atomic<bool>> workerGone = hangs;
-    form_->findChild<varnok::FolderSearch*>()->SetFinder([=](const std::string& folder,
-                                                             std::vector<std::string>& found,
-                                                             varnok::SearchProgress* progress) {
+    form_->Session().SetFinder([=](const std::string& folder, std::vector<std::string>& found,
+                                   varnok::SearchProgress* progress) {
         if (folder == hungFolder) {
             *hangs = true;
             released.wait();

@@ -1,6 +1,5 @@
-#include "window/folder_search.h"
+#include "viewer/folder_search.h"
 
-#include <QMetaObject>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -20,12 +19,16 @@ constexpr std::chrono::milliseconds kBatchInterval{50};
 }  // namespace
 
 struct FolderSearch::Shared {
+    explicit Shared(RunOnOwnerThread run) : runOnOwnerThread(std::move(run)) {}
+
     /// Counts the searches started; a worker whose number is not the latest stops and is not
     /// heard any more.
     std::atomic<unsigned> generation{0};
-    /// Guards `owner`, which is null once the FolderSearch is gone.
+    /// Guards `owner`, which is null once the FolderSearch is gone, and the calls of
+    /// `runOnOwnerThread`, which may reach the owner's window only while the owner exists.
     std::mutex ownerGuard;
     FolderSearch* owner = nullptr;
+    const RunOnOwnerThread runOnOwnerThread;
 
     /// Runs `deliver` on the owner's thread if the owner still exists then and the search of
     /// `searchGeneration` is still the latest.
@@ -35,16 +38,19 @@ struct FolderSearch::Shared {
         const std::lock_guard lock(shared->ownerGuard);
         if (!shared->owner)
             return;
-        // Posted under the lock: the owner's destruction, which also drops its posted calls,
-        // cannot begin in between.
-        QMetaObject::invokeMethod(
-            shared->owner,
-            [owner = shared->owner, shared, searchGeneration,
-             deliver = std::move(deliver)]() mutable {
-                if (shared->generation == searchGeneration)
+        // Handed over under the lock: the owner cannot go, nor its window with it, in between.
+        shared->runOnOwnerThread(
+            [shared, searchGeneration, deliver = std::move(deliver)]() mutable {
+                FolderSearch* owner = nullptr;
+                {
+                    const std::lock_guard lock(shared->ownerGuard);
+                    owner = shared->owner;
+                }
+                // On the owner's thread, where the owner goes and new searches start: neither can
+                // happen before `deliver` is done.
+                if (owner && shared->generation == searchGeneration)
                     deliver(*owner);
-            },
-            Qt::QueuedConnection);
+            });
     }
 };
 
@@ -68,7 +74,7 @@ class FolderSearch::Progress : public SearchProgress {
         HandOver();
         Shared::Post(shared_, generation_, [](FolderSearch& owner) {
             owner.running_ = false;
-            emit owner.Finished();
+            owner.finished_();
         });
     }
 
@@ -87,7 +93,7 @@ class FolderSearch::Progress : public SearchProgress {
         if (batch.empty())
             return;
         Shared::Post(shared_, generation_, [batch = std::move(batch)](FolderSearch& owner) mutable {
-            emit owner.Found(batch);
+            owner.found_(batch);
         });
     }
 
@@ -98,13 +104,14 @@ class FolderSearch::Progress : public SearchProgress {
     Clock::time_point nextBatch_ = Clock::now() + kBatchInterval;
 };
 
-FolderSearch::FolderSearch(QObject* parent)
-    : QObject(parent),
-      shared_(std::make_shared<Shared>()),
+FolderSearch::FolderSearch(RunOnOwnerThread runOnOwnerThread, Found found, Finished finished)
+    : shared_(std::make_shared<Shared>(std::move(runOnOwnerThread))),
       finder_(
           [](const std::string& folder, std::vector<std::string>& found, SearchProgress* progress) {
               FindBackupFiles(folder, kBackupFileSuffix, found, progress);
-          }) {
+          }),
+      found_(std::move(found)),
+      finished_(std::move(finished)) {
     shared_->owner = this;
 }
 

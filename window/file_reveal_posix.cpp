@@ -1,49 +1,15 @@
 #include "window/file_reveal.h"
 
-#include <QString>
-
-#include "window/path_text.h"
-
-#if defined(Q_OS_WIN)
-#include <objbase.h>
-#include <shlobj.h>
-#include <QDir>
-#elif defined(Q_OS_MACOS)
-#include <QProcess>
-#include <QStringList>
-#else
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QString>
 #include <QUrl>
 #include <filesystem>
-#endif
 
 namespace varnok {
-
-#if defined(Q_OS_WIN)
-
-void RevealInFileManager(QObject*, const std::string& filePath) {
-    // Explorer's own command line would need the path quoted: a comma in it opens another folder.
-    const std::wstring native = QDir::toNativeSeparators(PathToQt(filePath)).toStdWString();
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str())) {
-        SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
-        ILFree(item);
-    }
-    if (SUCCEEDED(com))
-        CoUninitialize();
-}
-
-#elif defined(Q_OS_MACOS)
-
-void RevealInFileManager(QObject*, const std::string& filePath) {
-    QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), PathToQt(filePath)});
-}
-
-#else
 
 namespace {
 
@@ -73,7 +39,5 @@ void RevealInFileManager(QObject* context, const std::string& filePath) {
                          answered->deleteLater();
                      });
 }
-
-#endif
 
 }  // namespace varnok

@@ -1,7 +1,6 @@
 #pragma once
 // Runs the backup file search beneath a folder on a thread of its own.
 
-#include <QObject>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,17 +14,24 @@ class SearchProgress;
 /// reported. Finds are reported in the search's order, in batches, on the owner's thread.
 /// Nothing waits for a stopped search: it ends on its own thread, however long a file system
 /// call keeps it, and it outlives this object safely.
-class FolderSearch : public QObject {
-    Q_OBJECT
-
+class FolderSearch {
   public:
     /// Collects the backup files beneath `folder` into `found`, asking `progress` before each
     /// directory entry whether to go on.
     using Finder = std::function<void(const std::string& folder, std::vector<std::string>& found,
                                       SearchProgress* progress)>;
+    /// Hands `task` to the owner's thread, which runs it later. Called from the searches' threads,
+    /// never after this object has gone.
+    using RunOnOwnerThread = std::function<void(std::function<void()> task)>;
+    /// Takes a batch of finds, on the owner's thread.
+    using Found = std::function<void(std::vector<std::string>& paths)>;
+    /// Told on the owner's thread that the latest search has ended, after its last finds.
+    using Finished = std::function<void()>;
 
-    explicit FolderSearch(QObject* parent = nullptr);
-    ~FolderSearch() override;
+    FolderSearch(RunOnOwnerThread runOnOwnerThread, Found found, Finished finished);
+    ~FolderSearch();
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
 
     /// Searches `folder` and every folder beneath it for ".sms" files.
     void Start(const std::string& folder);
@@ -35,10 +41,6 @@ class FolderSearch : public QObject {
     /// in for a file system that hangs.
     void SetFinder(Finder finder) { finder_ = std::move(finder); }
 
-  signals:
-    void Found(std::vector<std::string>& paths);
-    void Finished();
-
   private:
     class Progress;
     struct Shared;
@@ -46,6 +48,8 @@ class FolderSearch : public QObject {
     /// What the workers share with this object; they hold it, never the object itself.
     std::shared_ptr<Shared> shared_;
     Finder finder_;
+    Found found_;
+    Finished finished_;
     bool running_ = false;
 };
 

@@ -1,11 +1,9 @@
 // The viewer's search on its worker thread, without a window: what it reports, and that a search
-// started while another runs replaces it. Built with ThreadSanitizer by the test command, hence
-// GoogleTest rather than QtTest, whose watchdog thread lives in the uninstrumented Qt library.
+// started while another runs replaces it. Built with ThreadSanitizer by the test command; the
+// owner's thread is the test's, which runs what the search hands over when the test says so.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QSignalSpy>
 #include <algorithm>
 #include <future>
 #include <memory>
@@ -15,21 +13,28 @@
 #include "format/backup_reader.h"
 #include "search/find_backup_files.h"
 #include "support/temp_dir.h"
-#include "window/folder_search.h"
+#include "tests/viewer/task_queue.h"
+#include "viewer/folder_search.h"
 
 namespace {
 
 using varnok::FolderSearch;
+using varnok::testing::TaskQueue;
 using varnok::testing::TempDir;
 
-// Every find of the current search, in the order reported, until it finishes.
+// A search whose reports go through `ownerThread`: every find of the current search, in the order
+// reported, and how often it finished.
 struct Reported {
-    explicit Reported(FolderSearch& search) {
-        QObject::connect(&search, &FolderSearch::Found, [this](std::vector<std::string>& paths) {
-            found.insert(found.end(), paths.begin(), paths.end());
-        });
-    }
+    explicit Reported(TaskQueue& ownerThread)
+        : search(
+              ownerThread.Poster(),
+              [this](std::vector<std::string>& paths) {
+                  found.insert(found.end(), paths.begin(), paths.end());
+              },
+              [this] { ++finished; }) {}
     std::vector<std::string> found;
+    int finished = 0;
+    FolderSearch search;
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> paths) {
@@ -54,13 +59,12 @@ std::vector<std::string> MakeTree(const TempDir& root, const std::string& name, 
 TEST(FolderSearch, ReportsEveryFindThenFinishes) {
     TempDir root;
     const std::vector<std::string> expected = MakeTree(root, "a", 20, 30);
-    FolderSearch search;
-    Reported reported(search);
-    QSignalSpy finished(&search, &FolderSearch::Finished);
-    search.Start((root.Path() / "a").string());
-    ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(finished.count(), 1);
-    EXPECT_FALSE(search.Running());
+    TaskQueue ownerThread;
+    Reported reported(ownerThread);
+    reported.search.Start((root.Path() / "a").string());
+    ASSERT_TRUE(ownerThread.RunUntil([&] { return reported.finished > 0; }));
+    EXPECT_EQ(reported.finished, 1);
+    EXPECT_FALSE(reported.search.Running());
     EXPECT_EQ(Sorted(reported.found), Sorted(expected));
 }
 
@@ -68,15 +72,14 @@ TEST(FolderSearch, ANewSearchReplacesTheRunningOne) {
     TempDir root;
     MakeTree(root, "old", 50, 40);
     const std::vector<std::string> expected = MakeTree(root, "new", 3, 5);
-    FolderSearch search;
-    Reported reported(search);
-    QSignalSpy finished(&search, &FolderSearch::Finished);
-    search.Start((root.Path() / "old").string());
-    search.Start((root.Path() / "new").string());
-    ASSERT_TRUE(finished.wait(60000));
+    TaskQueue ownerThread;
+    Reported reported(ownerThread);
+    reported.search.Start((root.Path() / "old").string());
+    reported.search.Start((root.Path() / "new").string());
+    ASSERT_TRUE(ownerThread.RunUntil([&] { return reported.finished > 0; }));
     // Anything the old search still had queued is delivered now, and must be dropped.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(finished.count(), 1);
+    ownerThread.RunPending();
+    EXPECT_EQ(reported.finished, 1);
     EXPECT_EQ(Sorted(reported.found), Sorted(expected));
 }
 
@@ -111,20 +114,21 @@ TEST(FolderSearch, ASearchEndsWhenItsOwnerGoesAway) {
     std::promise<Walked> walked;
     auto signal = std::make_shared<EndSignal>();
     std::future<void> workerEnded = signal->ended.get_future();
-    auto search = std::make_unique<FolderSearch>();
+    TaskQueue ownerThread;
+    auto reported = std::make_unique<Reported>(ownerThread);
     // The real walk, held back until the owner has gone. The worker's copy of this finder, and
     // with it `signal`, goes when the worker has finished, reports included.
-    search->SetFinder([signal, gone = ownerGone.get_future().share(), &walked](
-                          const std::string& folder, std::vector<std::string>& found,
-                          varnok::SearchProgress* progress) {
+    reported->search.SetFinder([signal, gone = ownerGone.get_future().share(), &walked](
+                                   const std::string& folder, std::vector<std::string>& found,
+                                   varnok::SearchProgress* progress) {
         gone.wait();
         CountedProgress counted(progress);
         varnok::FindBackupFiles(folder, varnok::kBackupFileSuffix, found, &counted);
         walked.set_value({counted.entries, found.size()});
     });
     signal.reset();
-    search->Start((root.Path() / "a").string());
-    search.reset();
+    reported->search.Start((root.Path() / "a").string());
+    reported.reset();
     ownerGone.set_value();
 
     // The walk stopped at its first entry, having found nothing.
@@ -133,13 +137,7 @@ TEST(FolderSearch, ASearchEndsWhenItsOwnerGoesAway) {
     EXPECT_EQ(outcome.found, 0u);
     // The worker ended, and nothing it posted reaches the owner that is gone.
     workerEnded.wait();
-    QCoreApplication::processEvents();
+    EXPECT_EQ(ownerThread.RunPending(), 0);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,114 @@
+#pragma once
+// A window for the viewer's session that records what the session asks of it and runs the tasks
+// it is handed when the test says so.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/task_queue.h"
+#include "viewer/viewer_session.h"
+#include "viewer/viewer_window.h"
+
+namespace varnok::testing {
+
+class FakeWindow : public ViewerWindow {
+  public:
+    struct DelayedTask {
+        std::function<void()> task;
+        std::chrono::milliseconds delay;
+    };
+
+    /// Tasks to run at once, from any thread.
+    TaskQueue tasks;
+    /// Tasks to run after a delay, in the order they were handed over; FireDelayed runs them.
+    std::vector<DelayedTask> delayed;
+
+    std::vector<std::string> list;
+    int listClears = 0;
+    std::optional<int> selectedRow;
+    int topRow = 0;
+    std::vector<int> rowsScrolledToTop;
+
+    std::optional<std::string> folderInView;
+    std::optional<std::string> watched;
+    std::vector<bool> looks;  // ChosenFolderLookedAt's `refilled`, one a look
+
+    std::optional<MessageFields> fields;
+    int fieldsShown = 0;
+    bool busy = false;
+    std::vector<std::string> errors;
+
+    /// The session this window shows; it is told what the user does.
+    ViewerSession* session = nullptr;
+
+    // What a user does.
+    void UserSelects(int row) {
+        selectedRow = row;
+        session->ShowSelected();
+    }
+    void UserChooses(const std::optional<std::string>& folder) {
+        folderInView = folder;
+        session->ChooseFolder(folder);
+    }
+
+    /// Runs the delayed tasks due now, as if their delays had passed.
+    void FireDelayed() {
+        std::vector<DelayedTask> due = std::move(delayed);
+        delayed.clear();
+        for (DelayedTask& task : due)
+            task.task();
+    }
+    /// Runs what the searches hand over until no search runs.
+    bool RunUntilIdle() {
+        return tasks.RunUntil([this] { return !busy; });
+    }
+
+    std::vector<std::string> SelectedPaths() const {
+        if (!selectedRow)
+            return {};
+        return {list.at(static_cast<std::size_t>(*selectedRow))};
+    }
+
+    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override {
+        if (delay.count() == 0) {
+            tasks.Push(std::move(task));
+        } else {
+            delayed.push_back({std::move(task), delay});
+        }
+    }
+    void ClearList() override {
+        list.clear();
+        ++listClears;
+        selectedRow.reset();
+        topRow = 0;
+    }
+    void AppendToList(const std::vector<std::string>& paths) override {
+        list.insert(list.end(), paths.begin(), paths.end());
+    }
+    void SelectListRow(int row) override { UserSelects(row); }
+    void ScrollListRowToTop(int row) override {
+        topRow = row;
+        rowsScrolledToTop.push_back(row);
+    }
+    std::optional<int> ListTopRow() const override {
+        return list.empty() ? std::nullopt : std::optional(topRow);
+    }
+    std::optional<int> SelectedListRow() const override { return selectedRow; }
+    void ChooseFolderInView(const std::string& folder) override {
+        if (folderInView != folder)
+            UserChooses(folder);
+    }
+    void WatchFolder(const std::optional<std::string>& folder) override { watched = folder; }
+    void ChosenFolderLookedAt(bool refilled) override { looks.push_back(refilled); }
+    void ShowMessageFields(const MessageFields& shown) override {
+        fields = shown;
+        ++fieldsShown;
+    }
+    void SetBusy(bool on) override { busy = on; }
+    void ReportError(const std::string& text) override { errors.push_back(text); }
+};
+
+}  // namespace varnok::testing

@@ -1,0 +1,498 @@
+// The viewer's session against a window that stands in for the real one: what it lists, selects,
+// shows, refills and writes. The search's worker threads run; what they hand the window's thread
+// runs when the test says so, and the delayed looks at the chosen folder when the test fires them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format/backup_reader.h"
+#include "format/text_export.h"
+#include "platform/native_path.h"
+#include "search/find_backup_files.h"
+#include "support/backup_builder.h"
+#include "support/files.h"
+#include "support/platform.h"
+#include "support/temp_dir.h"
+#include "tests/viewer/fake_window.h"
+#include "viewer/viewer_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varnok::MessageFields;
+using varnok::ViewerSession;
+using namespace varnok::testing;
+
+// A read Russian SMS, not locked.
+Bytes RussianSms() {
+    return BackupSpec{}.Build();
+}
+
+const MessageFields kRussianSmsFields{" Входящие",
+                                      " sms",
+                                      " +79001234567",
+                                      " +79007654321",
+                                      " 00:00:00 01.1.2008",
+                                      "Прочитано, не заблокировано",
+                                      "Привет!"};
+
+// An SMS whose text breaks its lines each way a phone does.
+Bytes LinesSms() {
+    BackupSpec spec;
+    spec.text = Ucs2(u"a\r\nb\rc\nd");
+    return spec.Build();
+}
+
+// The backup files beneath `folder` in the order of their paths, handed over in one batch when
+// the walk ends, so that the rows they fill are known.
+void SortedFinder(const std::string& folder, std::vector<std::string>& found,
+                  varnok::SearchProgress*) {
+    std::vector<std::string> all;
+    varnok::FindBackupFiles(folder, varnok::kBackupFileSuffix, all);
+    std::sort(all.begin(), all.end());
+    found = std::move(all);
+}
+
+class ViewerSessionTest : public ::testing::Test {
+  protected:
+    ViewerSessionTest() {
+        window_.session = &session_;
+        session_.SetFinder(SortedFinder);
+    }
+    ~ViewerSessionTest() override {
+        // Choosing a folder enters it; the next test starts where this one did.
+        std::error_code ignored;
+        fs::current_path(startFolder_, ignored);
+    }
+
+    std::string Path(const std::string& relative) const {
+        return varnok::Utf8FromPath(dir_.Path() / relative);
+    }
+    std::string Write(const std::string& relative, const Bytes& bytes) const {
+        return dir_.Write(relative, bytes);
+    }
+    /// Chooses `folder` as the user would and runs its search to its end.
+    void ChooseAndWait(const std::string& folder) {
+        window_.UserChooses(folder);
+        ASSERT_TRUE(window_.RunUntilIdle());
+    }
+    int RowOf(const std::string& path) const {
+        const auto at = std::find(window_.list.begin(), window_.list.end(), path);
+        return at == window_.list.end() ? -1 : static_cast<int>(at - window_.list.begin());
+    }
+    /// Notices a change of the chosen folder and lets the gathering delay pass.
+    void FolderChanged() {
+        session_.ChosenFolderChanged();
+        window_.FireDelayed();
+        ASSERT_TRUE(window_.RunUntilIdle());
+    }
+
+    const fs::path startFolder_ = fs::current_path();
+    TempDir dir_;
+    FakeWindow window_;
+    ViewerSession session_{window_, std::nullopt};
+};
+
+TEST_F(ViewerSessionTest, ChosenFolderIsEnteredWatchedAndSearched) {
+    const std::string first = Write("a/1.sms", RussianSms());
+    const std::string deeper = Write("a/deeper/2.sms", RussianSms());
+    Write("a/3.txt", RussianSms());
+    ChooseAndWait(Path("a"));
+    EXPECT_EQ(window_.list, (std::vector{first, deeper}));
+    EXPECT_EQ(window_.watched, Path("a"));
+    EXPECT_EQ(fs::current_path(), dir_.Path() / "a");
+    EXPECT_FALSE(window_.selectedRow);
+    EXPECT_FALSE(window_.fields);
+
+    window_.UserSelects(RowOf(deeper));
+    EXPECT_EQ(window_.fields, kRussianSmsFields);
+    EXPECT_TRUE(window_.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, LineBreaksOfTheTextShowAsNewlines) {
+    const std::string lines = Write("1.sms", LinesSms());
+    ChooseAndWait(dir_.Path().string());
+    window_.UserSelects(RowOf(lines));
+    ASSERT_TRUE(window_.fields);
+    EXPECT_EQ(window_.fields->text, "a\nb\nc\nd");
+}
+
+TEST_F(ViewerSessionTest, FoldersThatAreNotSearched) {
+    const std::string listed = Write("1.sms", RussianSms());
+    ChooseAndWait(dir_.Path().string());
+    std::vector<std::optional<std::string>> notSearched = {std::nullopt, ""};
+#ifndef _WIN32
+    notSearched.push_back("/");  // stands in for a drive root
+#endif
+    for (const std::optional<std::string>& folder : notSearched) {
+        SCOPED_TRACE(folder.value_or("none"));
+        window_.UserChooses(folder);
+        EXPECT_FALSE(window_.busy);
+        EXPECT_EQ(window_.listClears, 1);
+        EXPECT_EQ(window_.list, std::vector{listed});
+        EXPECT_EQ(window_.watched, std::nullopt);
+        EXPECT_EQ(fs::current_path(), dir_.Path());
+    }
+}
+
+TEST_F(ViewerSessionTest, FolderThatCannotBeEnteredIsReportedAndTheListStays) {
+    const std::string listed = Write("listed/1.sms", RussianSms());
+    ChooseAndWait(Path("listed"));
+    window_.UserChooses(Path("gone"));
+    ASSERT_EQ(window_.errors.size(), 1u);
+    EXPECT_EQ(window_.errors[0], "cannot enter \"" + Path("gone") + "\": " + kNoSuchFile);
+    EXPECT_EQ(window_.list, std::vector{listed});
+    EXPECT_EQ(window_.watched, std::nullopt);
+    EXPECT_FALSE(window_.busy);
+    EXPECT_EQ(fs::current_path(), dir_.Path() / "listed");
+}
+
+TEST_F(ViewerSessionTest, RefillKeepsTheSelectedFileAndTheTopRow) {
+    for (int i = 10; i < 30; ++i)
+        Write(std::to_string(i) + ".sms", RussianSms());
+    ChooseAndWait(dir_.Path().string());
+    window_.topRow = 5;  // scrolled down
+    const std::string top = window_.list[5];
+    const std::string chosen = window_.list[8];
+    window_.UserSelects(8);
+    const int fieldsShown = window_.fieldsShown;
+
+    // Sorts first, so that every row moves down by one.
+    Write("00.sms", RussianSms());
+    FolderChanged();
+    EXPECT_EQ(window_.looks, std::vector{true});
+    EXPECT_EQ(window_.listClears, 2);
+    ASSERT_EQ(window_.list.size(), 21u);
+    EXPECT_EQ(window_.SelectedPaths(), std::vector{chosen});
+    EXPECT_EQ(window_.topRow, RowOf(top));
+    EXPECT_EQ(RowOf(top), 6);
+    // The file shown, unchanged, is not read again.
+    EXPECT_EQ(window_.fieldsShown, fieldsShown);
+    EXPECT_EQ(window_.fields, kRussianSmsFields);
+}
+
+TEST_F(ViewerSessionTest, ChangesThatLeaveTheNamesAsTheyWereDoNotRefill) {
+    const struct {
+        const char* name;
+        void (*change)(const fs::path& folder);
+    } cases[] = {
+        {"time of change",
+         [](const fs::path& folder) {
+             fs::last_write_time(folder / "1.sms",
+                                 fs::last_write_time(folder / "1.sms") - std::chrono::hours(24));
+         }},
+        {"permissions",
+         [](const fs::path& folder) { fs::permissions(folder / "2.sms", fs::perms::owner_read); }},
+        {"the folder can no longer be listed",
+         [](const fs::path& folder) { fs::remove_all(folder); }},
+    };
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.name);
+        Write(std::string(change.name) + "/1.sms", RussianSms());
+        const std::string second = Write(std::string(change.name) + "/2.sms", RussianSms());
+        ChooseAndWait(Path(change.name));
+        window_.UserSelects(RowOf(second));
+        const int clears = window_.listClears;
+        const std::vector<std::string> listed = window_.list;
+        window_.looks.clear();
+
+        change.change(dir_.Path() / change.name);
+        FolderChanged();
+        EXPECT_EQ(window_.looks, std::vector{false});
+        EXPECT_EQ(window_.listClears, clears);
+        EXPECT_EQ(window_.list, listed);
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{second});
+        EXPECT_FALSE(window_.busy);
+    }
+}
+
+TEST_F(ViewerSessionTest, ABurstOfChangeNoticesGivesOneLook) {
+    Write("0.sms", RussianSms());
+    ChooseAndWait(dir_.Path().string());
+    for (int i = 1; i <= 5; ++i) {
+        Write(std::to_string(i) + ".sms", RussianSms());
+        session_.ChosenFolderChanged();
+    }
+    ASSERT_FALSE(window_.delayed.empty());
+    for (const FakeWindow::DelayedTask& task : window_.delayed)
+        EXPECT_EQ(task.delay, std::chrono::milliseconds(200));
+    EXPECT_TRUE(window_.looks.empty());
+    window_.FireDelayed();
+    ASSERT_TRUE(window_.RunUntilIdle());
+    EXPECT_EQ(window_.looks, std::vector{true});
+    EXPECT_EQ(window_.listClears, 2);
+    EXPECT_EQ(window_.list.size(), 6u);
+}
+
+TEST_F(ViewerSessionTest, ALookPlannedBeforeAnotherFolderIsChosenIsNotTaken) {
+    Write("a/1.sms", RussianSms());
+    const std::string other = Write("b/2.sms", RussianSms());
+    ChooseAndWait(Path("a"));
+    Write("a/new.sms", RussianSms());
+    session_.ChosenFolderChanged();
+    ChooseAndWait(Path("b"));
+    window_.FireDelayed();
+    EXPECT_EQ(window_.tasks.RunPending(), 0);
+    EXPECT_TRUE(window_.looks.empty());
+    EXPECT_EQ(window_.list, std::vector{other});
+}
+
+TEST_F(ViewerSessionTest, AnotherFolderChosenDuringASearch) {
+    for (const bool stillWalking : {false, true}) {
+        SCOPED_TRACE(stillWalking ? "the first search still walks"
+                                  : "the first search's finds wait to be listed");
+        const std::string only = Write("small/only.sms", RussianSms());
+        const std::string big = Path("big");
+        fs::create_directories(big);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        session_.SetFinder([=](const std::string& folder, std::vector<std::string>& found,
+                               varnok::SearchProgress* progress) {
+            if (folder == big) {
+                if (stillWalking)
+                    released.wait();
+                found.push_back(big + "/ghost.sms");
+                return;
+            }
+            SortedFinder(folder, found, progress);
+        });
+        if (!stillWalking)
+            release.set_value();
+
+        window_.UserChooses(big);
+        // The big folder's batch and its end, handed to the window's thread and not yet run.
+        if (!stillWalking) {
+            ASSERT_TRUE(window_.tasks.WaitForQueued(2));
+        }
+        ChooseAndWait(Path("small"));
+        EXPECT_EQ(window_.list, std::vector{only});
+        EXPECT_EQ(window_.folderInView, Path("small"));
+
+        if (stillWalking) {
+            release.set_value();
+            ASSERT_TRUE(window_.tasks.WaitForQueued(2));
+        }
+        window_.tasks.RunPending();
+        EXPECT_EQ(window_.list, std::vector{only});
+        EXPECT_FALSE(window_.busy);
+    }
+}
+
+TEST_F(ViewerSessionTest, OpeningAFileSelectsItOnceListed) {
+    for (const bool folderChosenBefore : {false, true}) {
+        SCOPED_TRACE(folderChosenBefore ? "in the folder already chosen" : "in another folder");
+        Write("a/1.sms", RussianSms());
+        const std::string opened = Write("a/deeper/2.sms", LinesSms());
+        Write("other/3.sms", RussianSms());
+        ChooseAndWait(folderChosenBefore ? Path("a/deeper") : Path("other"));
+        const int clears = window_.listClears;
+
+        ASSERT_TRUE(session_.Open(opened));
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.folderInView, Path("a/deeper"));
+        EXPECT_EQ(window_.listClears, clears + (folderChosenBefore ? 0 : 1));
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{opened});
+        ASSERT_TRUE(window_.fields);
+        EXPECT_EQ(window_.fields->text, "a\nb\nc\nd");
+        EXPECT_TRUE(window_.errors.empty());
+    }
+}
+
+TEST_F(ViewerSessionTest, OpenedPathsNameTheirFolders) {
+    Write("a/b/c/1.sms", RussianSms());
+    const struct {
+        std::string path;
+        std::string folder;
+    } cases[] = {
+        {Path("a/b/c"), Path("a/b/c")},
+        {Path("a/b/c/1.sms"), Path("a/b/c")},
+        {Path("a") + "/", Path("a")},         // a trailing separator
+        {Path("a/b/../b/c"), Path("a/b/c")},  // a step back
+        {"c", Path("a/b/c")},                 // relative to the current folder, a/b
+    };
+    for (const auto& opened : cases) {
+        SCOPED_TRACE(opened.path);
+        ASSERT_TRUE(session_.Open(Path("a/b")));
+        ASSERT_TRUE(session_.Open(opened.path));
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.folderInView, opened.folder);
+        EXPECT_EQ(fs::current_path(), varnok::PathFromUtf8(opened.folder));
+    }
+    EXPECT_TRUE(window_.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, PathThatCannotBeOpenedIsReported) {
+    ChooseAndWait(dir_.Path().string());
+    for (const char* missing : {"missing", "gone/1.sms"}) {
+        SCOPED_TRACE(missing);
+        window_.errors.clear();
+        EXPECT_FALSE(session_.Open(Path(missing)));
+        ASSERT_EQ(window_.errors.size(), 1u);
+        EXPECT_EQ(window_.errors[0], "cannot open \"" + Path(missing) + "\": " + kNoSuchFile);
+        EXPECT_EQ(window_.folderInView, dir_.Path().string());
+    }
+}
+
+TEST_F(ViewerSessionTest, AFailedReadEmptiesTheFieldsAndIsReported) {
+    const struct {
+        const char* name;
+        bool reported;
+    } cases[] = {{"100 bytes, passed over", false},
+                 {"time stamp out of range", true},
+                 {"dangling link", true}};
+    const std::string good = Write("1.sms", RussianSms());
+    Write("small.sms", Bytes(100, 0x41));
+    BackupSpec outOfRange;
+    outOfRange.timeStampMs = 0x8000000000000000u;
+    Write("time.sms", outOfRange.Build());
+    fs::create_symlink(dir_.Path() / "gone.bin", dir_.Path() / "link.sms");
+    ChooseAndWait(dir_.Path().string());
+    const std::string bad[] = {Path("small.sms"), Path("time.sms"), Path("link.sms")};
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        window_.UserSelects(RowOf(good));
+        ASSERT_EQ(window_.fields, kRussianSmsFields);
+        window_.errors.clear();
+        window_.UserSelects(RowOf(bad[i]));
+        EXPECT_EQ(window_.fields, MessageFields{});
+        EXPECT_FALSE(session_.SaveAsTextOffered());
+        if (!cases[i].reported) {
+            EXPECT_TRUE(window_.errors.empty());
+            continue;
+        }
+        ASSERT_EQ(window_.errors.size(), 1u);
+        if (bad[i] == Path("link.sms")) {
+            EXPECT_NE(window_.errors[0].find(bad[i]), std::string::npos) << window_.errors[0];
+            EXPECT_NE(window_.errors[0].find(kNoSuchFile), std::string::npos) << window_.errors[0];
+        }
+    }
+}
+
+TEST_F(ViewerSessionTest, TheShownFileSelectedAgainIsReadAgainOnlyWhenItChanged) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed: read again" : "unchanged: not read again");
+        const std::string file = Write(changed ? "changed/1.sms" : "same/1.sms", RussianSms());
+        ChooseAndWait(varnok::Utf8FromPath(fs::path(file).parent_path()));
+        const fs::file_time_type changedAt = fs::last_write_time(file) - std::chrono::hours(24);
+        fs::last_write_time(file, changedAt);
+        window_.UserSelects(0);
+        ASSERT_EQ(window_.fields, kRussianSmsFields);
+        const int fieldsShown = window_.fieldsShown;
+
+        // Other content of the same size: read again, the fields would show its text.
+        BackupSpec other;
+        other.text = Ucs2(u"\u041F\u043E\u043A\u0430!");  // "Пока!", as long as "Привет!" less 2
+        other.minimumSize = RussianSms().size();
+        ASSERT_EQ(other.Build().size(), RussianSms().size());
+        Write(fs::path(file).lexically_relative(dir_.Path()).string(), other.Build());
+        fs::last_write_time(file, changed ? changedAt + std::chrono::minutes(1) : changedAt);
+
+        window_.UserSelects(0);
+        ASSERT_TRUE(window_.fields);
+        EXPECT_EQ(window_.fields->text, changed ? "Пока!" : "Привет!");
+        EXPECT_EQ(window_.fieldsShown, fieldsShown + (changed ? 1 : 0));
+    }
+}
+
+TEST_F(ViewerSessionTest, SaveAsTextIsOfferedForTheShownFileAndWritesItsExport) {
+    const std::string shown = Write("1.sms", RussianSms());
+    const std::string small = Write("small.sms", Bytes(100, 0x41));
+    ChooseAndWait(dir_.Path().string());
+    EXPECT_FALSE(session_.SaveAsTextOffered());  // nothing selected
+
+    window_.UserSelects(RowOf(shown));
+    EXPECT_TRUE(session_.SaveAsTextOffered());
+    session_.SaveAsText();
+    varnok::BackupReader reader;
+    varnok::MessageView view;
+    ASSERT_TRUE(reader.ShowBackupRecord(shown, view));
+    const std::string written = ReadFile(Path("1.txt"));
+    EXPECT_EQ(written, varnok::ComposeTextExport(view));
+    EXPECT_EQ(written.substr(0, 1), " ");
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+
+    window_.UserSelects(RowOf(small));
+    EXPECT_FALSE(session_.SaveAsTextOffered());
+    session_.SaveAsText();
+    EXPECT_FALSE(fs::exists(dir_.Path() / "small.txt"));
+    EXPECT_TRUE(window_.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, ShowInFolderRevealsOnlyAnExistingRegularFile) {
+    const std::string file = Write("sub/1.sms", RussianSms());
+    ChooseAndWait(dir_.Path().string());
+    EXPECT_EQ(session_.FileToReveal(), std::nullopt);  // nothing selected
+    window_.UserSelects(RowOf(file));
+    EXPECT_EQ(session_.FileToReveal(), file);
+    fs::remove(file);
+    EXPECT_EQ(session_.FileToReveal(), std::nullopt);
+    fs::create_directory(file);
+    EXPECT_EQ(session_.FileToReveal(), std::nullopt);
+}
+
+TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
+    const std::string state = Path("settings/state");
+    const std::string listed = Write("chosen/1.sms", RussianSms());
+    for (const bool removedSince : {false, true}) {
+        SCOPED_TRACE(removedSince ? "folder removed since" : "folder still there");
+        {
+            FakeWindow first;
+            ViewerSession kept(first, state);
+            first.session = &kept;
+            first.UserChooses(Path("chosen"));
+            ASSERT_TRUE(first.RunUntilIdle());
+            kept.KeepState(false);
+        }
+        if (removedSince)
+            fs::remove_all(dir_.Path() / "chosen");
+
+        FakeWindow next;
+        std::ostringstream errors;
+        ViewerSession started(next, state, errors);
+        next.session = &started;
+        EXPECT_EQ(started.Remembered().folder, Path("chosen"));
+        EXPECT_FALSE(started.Remembered().tallTreeLayout);
+        started.OpenAtStart(std::nullopt);
+        ASSERT_TRUE(next.RunUntilIdle());
+        EXPECT_EQ(next.folderInView, removedSince ? std::nullopt : std::optional(Path("chosen")));
+        EXPECT_EQ(next.list, removedSince ? std::vector<std::string>{} : std::vector{listed});
+        EXPECT_TRUE(next.errors.empty());
+        EXPECT_EQ(errors.str(), "");
+    }
+}
+
+TEST_F(ViewerSessionTest, APathThatCannotBeOpenedAtStartLeavesTheRememberedFolder) {
+    const std::string state = Path("state");
+    varnok::WriteRememberedState(state, {Path("remembered"), true});
+    const std::string listed = Write("remembered/1.sms", RussianSms());
+    FakeWindow window;
+    ViewerSession started(window, state);
+    window.session = &started;
+    started.OpenAtStart(Path("missing"));
+    ASSERT_TRUE(window.RunUntilIdle());
+    EXPECT_EQ(window.errors.size(), 1u);
+    EXPECT_EQ(window.folderInView, Path("remembered"));
+    EXPECT_EQ(window.list, std::vector{listed});
+}
+
+TEST_F(ViewerSessionTest, StateThatCannotBeKeptIsReportedToTheErrorStream) {
+    Write("not a folder", RussianSms());
+    FakeWindow window;
+    std::ostringstream errors;
+    const ViewerSession session(window, Path("not a folder/state"), errors);
+    session.KeepState(true);
+    EXPECT_EQ(errors.str().rfind("varnok: the chosen folder and layout were not kept: ", 0), 0u)
+        << errors.str();
+    EXPECT_TRUE(window.errors.empty());
+}
+
+}  // namespace

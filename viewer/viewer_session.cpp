@@ -1,0 +1,314 @@
+#include "viewer/viewer_session.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "format/ansi_text.h"
+#include "format/text_export.h"
+#include "platform/drive_root.h"
+#include "platform/errors.h"
+#include "platform/file_output.h"
+#include "platform/native_path.h"
+
+namespace varnok {
+
+namespace {
+
+/// Makes `folder` the process's current folder, as choosing it does.
+void EnterFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::current_path(PathFromUtf8(folder), error);
+    if (error)
+        throw FileError("cannot enter", folder, error.message());
+}
+
+/// `text` with each line break a phone stores (CR LF, LF or CR) as one "\n".
+std::string WithNewlines(std::string text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+            continue;
+        }
+        lines += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return lines;
+}
+
+}  // namespace
+
+ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> stateFile,
+                             std::ostream& errors)
+    : window_(window),
+      errors_(errors),
+      stateFile_(std::move(stateFile)),
+      remembered_(stateFile_ ? ReadRememberedState(*stateFile_, errors) : RememberedState{}),
+      search_(
+          [&window](std::function<void()> task) {
+              window.RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
+          },
+          [this](std::vector<std::string>& paths) { ListFound(paths); },
+          [this] { SearchFinished(); }) {}
+
+ViewerSession::~ViewerSession() {
+    SetBusy(false);
+}
+
+template <typename Action>
+bool ViewerSession::Reported(Action&& action) {
+    try {
+        std::forward<Action>(action)();
+        return true;
+    } catch (const std::exception& error) {
+        window_.ReportError(error.what());
+        return false;
+    }
+}
+
+void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
+    // A look planned at the folder chosen before is not taken, and the watch follows the choice,
+    // also when the new folder cannot be entered.
+    ++changeNotices_;
+    placeToRestore_.reset();
+    window_.WatchFolder(std::nullopt);
+    chosenFolder_ = folder && LiesBelowDriveRoot(*folder) ? folder : std::nullopt;
+    if (!chosenFolder_)
+        return;
+    Reported([this] {
+        const std::string chosen = *chosenFolder_;
+        EnterFolder(chosen);
+        // Watched before it is listed, so that no change after the listing goes unseen.
+        window_.WatchFolder(chosen);
+        Search(chosen, ListingOf(chosen));
+    });
+}
+
+void ViewerSession::Search(const std::string& folder, Listing names) {
+    listedFolder_ = folder;
+    listedFolderNames_ = std::move(names);
+    listed_.clear();
+    window_.ClearList();
+    search_.Start(folder);
+    SetBusy(true);
+}
+
+void ViewerSession::ChosenFolderChanged() {
+    const unsigned notice = ++changeNotices_;
+    window_.RunOnWindowThread(
+        [this, alive = std::weak_ptr(alive_), notice] {
+            if (!alive.expired() && notice == changeNotices_)
+                LookAtChosenFolder();
+        },
+        kChangeGatheringDelay);
+}
+
+void ViewerSession::LookAtChosenFolder() {
+    if (!listedFolder_)
+        return;
+    // The system reports changes of a file's attributes too, and a folder that can no longer
+    // be read says nothing of its entries: only a change of names searches again.
+    Listing names = ListingOf(*listedFolder_);
+    const bool refill = names && names != listedFolderNames_;
+    if (refill) {
+        const std::optional<int> top = window_.ListTopRow();
+        const bool topListed = top && *top >= 0 && static_cast<std::size_t>(*top) < listed_.size();
+        placeToRestore_ = ListPlace{
+            SelectedPath(),
+            topListed ? std::optional(listed_[static_cast<std::size_t>(*top)]) : std::nullopt,
+            std::nullopt};
+        Reported([&] { Search(*listedFolder_, std::move(names)); });
+    }
+    window_.ChosenFolderLookedAt(refill);
+}
+
+void ViewerSession::ListFound(std::vector<std::string>& paths) {
+    const std::size_t first = listed_.size();
+    listed_.insert(listed_.end(), paths.begin(), paths.end());
+    window_.AppendToList(paths);
+    RestorePlace(first);
+}
+
+void ViewerSession::SearchFinished() {
+    if (placeToRestore_) {
+        RestorePlace(listed_.size());
+        placeToRestore_.reset();
+    }
+    SetBusy(false);
+}
+
+void ViewerSession::RestorePlace(std::size_t first) {
+    for (std::size_t row = first; placeToRestore_ && row < listed_.size(); ++row) {
+        ListPlace& place = *placeToRestore_;
+        if (place.top && listed_[row] == *place.top) {
+            place.topRow = static_cast<int>(row);
+            place.top.reset();
+        }
+        // A file the user picked meanwhile stays picked.
+        if (place.selected && listed_[row] == *place.selected && !window_.SelectedListRow()) {
+            place.selected.reset();
+            // The window shows the file's message before this returns, which may take the user's
+            // answer to an error, and with it the searches' next turns.
+            window_.SelectListRow(static_cast<int>(row));
+        }
+    }
+    // The list may not reach far enough yet for the first row to be at the top.
+    if (placeToRestore_ && placeToRestore_->topRow)
+        window_.ScrollListRowToTop(*placeToRestore_->topRow);
+}
+
+void ViewerSession::ShowSelected() {
+    const std::optional<std::string> path = SelectedPath();
+    if (!path)
+        return;
+    // Selected again after a refill: the message shown is this file's, unless it changed. Taken
+    // before the read, so that a change during the read shows at the next selection.
+    const FileStamp stamp = StampOf(*path);
+    if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
+        return;
+    // Fields left from another file would be taken for this file's message, also by an export.
+    bool decoded = false;
+    try {
+        decoded = static_cast<bool>(reader_.ShowBackupRecord(*path, view_));
+    } catch (const std::exception& error) {
+        EmptyFields();
+        window_.ReportError(error.what());
+        return;
+    }
+    if (!decoded) {
+        EmptyFields();
+        return;
+    }
+    shownPath_ = path;
+    shownStamp_ = stamp;
+    ShowFields();
+}
+
+bool ViewerSession::Open(const std::string& path) {
+    return Reported([&] { OpenPath(path); });
+}
+
+void ViewerSession::OpenAtStart(const std::optional<std::string>& path) {
+    if (path && Open(*path))
+        return;
+    if (!remembered_.folder)
+        return;
+    // A folder gone or closed since the last run is passed over without a word.
+    try {
+        OpenPath(*remembered_.folder);
+    } catch (const Error&) {
+    }
+}
+
+void ViewerSession::OpenPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path full = fs::absolute(PathFromUtf8(path), error).lexically_normal();
+    if (error)
+        throw FileError("cannot open", path, error.message());
+    if (!full.has_filename() && full.has_relative_path())
+        full = full.parent_path();  // "a/b/" names the folder "a/b"
+    std::string reason;
+    const PathKind kind = KindOfPath(Utf8FromPath(full), reason);
+    if (kind == PathKind::Unreachable)
+        throw FileError("cannot open", Utf8FromPath(full), reason);
+    const bool isFolder = kind == PathKind::Folder;
+    const std::string folder = Utf8FromPath(isFolder ? full : full.parent_path());
+    EnterFolder(folder);
+
+    window_.ChooseFolderInView(folder);
+    if (!isFolder) {
+        placeToRestore_ = ListPlace{Utf8FromPath(full), std::nullopt, std::nullopt};
+        // The folder may have been chosen and searched already.
+        RestorePlace(0);
+        if (!search_.Running())
+            placeToRestore_.reset();
+    }
+}
+
+std::optional<std::string> ViewerSession::SelectedPath() const {
+    const std::optional<int> row = window_.SelectedListRow();
+    if (!row || *row < 0 || static_cast<std::size_t>(*row) >= listed_.size())
+        return std::nullopt;
+    return listed_[static_cast<std::size_t>(*row)];
+}
+
+bool ViewerSession::SaveAsTextOffered() const {
+    const std::optional<std::string> path = SelectedPath();
+    return path && path == shownPath_;
+}
+
+void ViewerSession::SaveAsText() {
+    // The list may have been refilled while the menu was open.
+    if (!SaveAsTextOffered())
+        return;
+    Reported([this] { WriteFileReplacing(TextExportPath(*shownPath_), ComposeTextExport(view_)); });
+}
+
+std::optional<std::string> ViewerSession::FileToReveal() const {
+    std::optional<std::string> path = SelectedPath();
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(PathFromUtf8(*path), error))
+        return std::nullopt;
+    return path;
+}
+
+void ViewerSession::KeepState(bool tallTreeLayout) const {
+    if (!stateFile_)
+        return;
+    try {
+        WriteRememberedState(*stateFile_, {chosenFolder_, tallTreeLayout});
+    } catch (const std::exception& error) {
+        // Closing goes on: losing the remembered folder must not keep the window open.
+        errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
+    }
+}
+
+void ViewerSession::SetBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    window_.SetBusy(busy);
+}
+
+void ViewerSession::ShowFields() {
+    window_.ShowMessageFields({ShownAsUtf8(view_.Folder), ShownAsUtf8(view_.Kind),
+                               ShownAsUtf8(view_.Sender), ShownAsUtf8(view_.Recipient),
+                               ShownAsUtf8(view_.DateTime), ShownAsUtf8(view_.Status),
+                               WithNewlines(ShownAsUtf8(view_.Text))});
+}
+
+void ViewerSession::EmptyFields() {
+    view_ = {};
+    shownPath_.reset();
+    ShowFields();
+}
+
+ViewerSession::Listing ViewerSession::ListingOf(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(PathFromUtf8(folder), error);
+    std::vector<std::filesystem::path::string_type> names;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
+        names.push_back(entries->path().filename().native());
+    if (error)
+        return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ViewerSession::FileStamp ViewerSession::StampOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = PathFromUtf8(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    const auto changed = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return std::pair(size, changed);
+}
+
+}  // namespace varnok

@@ -1,0 +1,142 @@
+#pragma once
+// The viewer without its window: the search of the chosen folder and its refills, the found
+// file's message, its export, and what is remembered between runs. A window (ViewerWindow) shows
+// it and hands the user's actions to it; the session itself knows no toolkit.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "format/backup_reader.h"
+#include "format/message_view.h"
+#include "viewer/folder_search.h"
+#include "viewer/remembered_state.h"
+#include "viewer/viewer_window.h"
+
+namespace varnok {
+
+/// How long the session waits after a change notice for more before it looks at the chosen
+/// folder: long enough to gather a copy of many files into one refill, short enough to look
+/// prompt.
+inline constexpr std::chrono::milliseconds kChangeGatheringDelay{200};
+
+class ViewerSession {
+  public:
+    /// Serves `window`, which must outlive the session. Reads the state kept from the last run
+    /// from `stateFile` (with nullopt nothing is read or kept); a state file that cannot be read,
+    /// and one that cannot be written, is reported to `errors`.
+    ViewerSession(ViewerWindow& window, std::optional<std::string> stateFile,
+                  std::ostream& errors = std::cerr);
+    /// Stops the search, which ends on its own thread unheard, and clears the busy state.
+    ~ViewerSession();
+    ViewerSession(const ViewerSession&) = delete;
+    ViewerSession& operator=(const ViewerSession&) = delete;
+
+    /// What was read from the state file when the session began.
+    const RememberedState& Remembered() const { return remembered_; }
+
+    // What the window tells the session.
+
+    /// The user chose `folder` (a full path; nullopt for none) in the window's view of the
+    /// folders. A folder below a drive root becomes the current folder, is watched and searched;
+    /// one that cannot be entered is reported, and the list stays as it was.
+    void ChooseFolder(const std::optional<std::string>& folder);
+    /// The system reported a change in the watched folder. After a burst of these, once
+    /// kChangeGatheringDelay has passed without another, the folder is looked at; only a change
+    /// of its names searches it again, keeping the selected file and the list's place.
+    void ChosenFolderChanged();
+    /// The selection of the list changed: shows the selected file's message, unless it is the
+    /// file shown already, unchanged since. A file that cannot be read empties the fields, and
+    /// its failure is reported.
+    void ShowSelected();
+
+    /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
+    /// is chosen and searched; a file chooses its folder and is selected once the search lists
+    /// it. A path that does not exist or cannot be entered is reported; then it returns false.
+    bool Open(const std::string& path);
+    /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
+    /// state was last kept, if it can still be entered.
+    void OpenAtStart(const std::optional<std::string>& path);
+
+    /// The file selected in the list.
+    std::optional<std::string> SelectedPath() const;
+    /// Whether "save as text" is offered: for the selected file when its message is shown.
+    bool SaveAsTextOffered() const;
+    /// Writes the shown message as text beside its backup file, when that is the selected file.
+    /// A failure is reported.
+    void SaveAsText();
+    /// The file "show in folder" reveals: the selected file, while it is a regular file.
+    std::optional<std::string> FileToReveal() const;
+
+    /// Keeps the chosen folder and `tallTreeLayout` for the next run. A failure is reported to
+    /// the error stream only: it must not keep the window from closing.
+    void KeepState(bool tallTreeLayout) const;
+
+    /// Replaces the file system walk of the searches started from now on (a seam for tests).
+    void SetFinder(FolderSearch::Finder finder) { search_.SetFinder(std::move(finder)); }
+
+  private:
+    /// Where the list stood before it was refilled, or the file to select once it is listed.
+    struct ListPlace {
+        std::optional<std::string> selected;
+        std::optional<std::string> top;
+        std::optional<int> topRow;  // the row of `top`, once it is listed
+    };
+    /// The names in a folder, or nothing when it cannot be listed.
+    using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
+    /// A file's size and time of change, to tell whether it changed since it was shown.
+    using FileStamp = std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+
+    void OpenPath(const std::string& path);
+    /// Lists the backup files beneath `folder`, whose names are `names`.
+    void Search(const std::string& folder, Listing names);
+    void LookAtChosenFolder();
+    void ListFound(std::vector<std::string>& paths);
+    void SearchFinished();
+    /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
+    void RestorePlace(std::size_t first);
+    void SetBusy(bool busy);
+    void ShowFields();
+    void EmptyFields();
+    /// Runs `action`; reports a failure that leaves it to the window and returns false then.
+    template <typename Action>
+    bool Reported(Action&& action);
+    static Listing ListingOf(const std::string& folder);
+    static FileStamp StampOf(const std::string& path);
+
+    ViewerWindow& window_;
+    std::ostream& errors_;
+    const std::optional<std::string> stateFile_;
+    const RememberedState remembered_;
+
+    /// The chosen folder, when it is below a drive root.
+    std::optional<std::string> chosenFolder_;
+    /// The folder the list shows the search of, and its names when that search began.
+    std::optional<std::string> listedFolder_;
+    Listing listedFolderNames_;
+    /// What the list shows, row by row.
+    std::vector<std::string> listed_;
+    std::optional<ListPlace> placeToRestore_;
+    /// Counts the change notices; a look waits for the notice it was planned for to be the last.
+    unsigned changeNotices_ = 0;
+    bool busy_ = false;
+
+    BackupReader reader_;
+    /// What the message fields show; it outlives a read, as a later read may keep some fields.
+    MessageView view_;
+    /// The backup file whose message the fields show, if they show one.
+    std::optional<std::string> shownPath_;
+    FileStamp shownStamp_;
+
+    /// Gone with the session: what it asked to run later is not run then.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    FolderSearch search_;
+};
+
+}  // namespace varnok

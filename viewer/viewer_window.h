@@ -1,0 +1,67 @@
+#pragma once
+// What the viewer's session asks of the window that shows it. The session holds what the viewer
+// does; a window, of whatever toolkit, shows it and hands the user's actions on to the session.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+/// The message fields of the shown message, as UTF-8 text. The text's line breaks are "\n",
+/// however the phone stored them.
+struct MessageFields {
+    std::string folder;
+    std::string kind;
+    std::string sender;
+    std::string recipient;
+    std::string dateTime;
+    std::string status;
+    std::string text;
+
+    bool operator==(const MessageFields&) const = default;
+};
+
+/// A window as the session sees it. Every call comes on the window's thread, but for
+/// RunOnWindowThread without a delay, which the search's threads make too.
+class ViewerWindow {
+  public:
+    virtual ~ViewerWindow() = default;
+
+    /// Runs `task` on the window's thread once its turn comes, `delay` after this call at the
+    /// earliest. A task still waiting when the window goes is dropped.
+    virtual void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) = 0;
+
+    // The list of found files; rows count from 0 in the order they were appended.
+    virtual void ClearList() = 0;
+    virtual void AppendToList(const std::vector<std::string>& paths) = 0;
+    /// Selects `row` alone and scrolls it into view. The window tells the session of the new
+    /// selection (ViewerSession::ShowSelected) as it does when the user selects a row.
+    virtual void SelectListRow(int row) = 0;
+    virtual void ScrollListRowToTop(int row) = 0;
+    /// The row shown at the top of the list, if the list shows any.
+    virtual std::optional<int> ListTopRow() const = 0;
+    virtual std::optional<int> SelectedListRow() const = 0;
+
+    /// Makes `folder` the chosen one in the window's view of the folders, and shows it there. When
+    /// the choice changes, the window tells the session (ViewerSession::ChooseFolder) as it does
+    /// when the user chooses.
+    virtual void ChooseFolderInView(const std::string& folder) = 0;
+    /// Watches `folder` from now on, instead of any folder watched before; nothing with nullopt.
+    /// The window tells the session of each change the system reports in it
+    /// (ViewerSession::ChosenFolderChanged).
+    virtual void WatchFolder(const std::optional<std::string>& folder) = 0;
+    /// The chosen folder was looked at after the system had reported a change in it; `refilled`
+    /// tells whether an entry had come, gone or been renamed, so that it was searched again.
+    virtual void ChosenFolderLookedAt(bool refilled) = 0;
+
+    virtual void ShowMessageFields(const MessageFields& fields) = 0;
+    /// Shows that a search runs (the busy cursor), or that none does any more.
+    virtual void SetBusy(bool busy) = 0;
+    /// Tells the user of a failure; `text` is complete as it stands.
+    virtual void ReportError(const std::string& text) = 0;
+};
+
+}  // namespace varnok
