@@ -2,7 +2,7 @@
 # Installs what is missing and runs every check: the sources' format first (fast), then the full
 # build's tests with warnings as errors, then the core's tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer together with a bounded fuzz run of the decoder, then varnok-cli's
-# tests and the viewer's folder search built with ThreadSanitizer, and last the core's and
+# tests and the viewer's session and search built with ThreadSanitizer, and last the core's and
 # varnok-cli's tests cross-built for Windows and run under wine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,13 +26,15 @@ cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
 cmake --build "$root/build/sanitize"
 run_tests "$root/build/sanitize"
 
-# Qt itself is not instrumented; tests/tsan_suppressions.txt says what that hides and why.
+# The threads of varnok-cli and of the viewer's session and search; none of it needs Qt.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_TSAN=ON -DVARNOK_BENCH=OFF -DVARNOK_WERROR=ON
-cmake --build "$root/build/tsan" --target test_cli varnok-cli test_folder_search
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt"
+    -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_BUILD=cli -DVARNOK_TSAN=ON -DVARNOK_BENCH=OFF \
+    -DVARNOK_WERROR=ON
+cmake --build "$root/build/tsan" --target test_cli varnok-cli test_folder_search test_viewer
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$root/build/tsan/tests/cli/test_cli"
 "$root/build/tsan/tests/viewer/test_folder_search"
+"$root/build/tsan/tests/viewer/test_viewer"
 
 # Windows: a private wine prefix in the build folder, made once; one wine server and its services
 # kept running for the whole stage so that no test pays wine's start-up, and stopped after. No
