@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include "interop/local_time_zone.h"
-#include "interop/message_parties.h"
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/local_time_zone.h"
+#include "interop/message_parties.h"
 
 namespace varnok::interop {
 

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interop/message_parties.h"
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/message_parties.h"
 #include "platform/scratch_file.h"
 
 namespace varnok::interop {

@@ -22,6 +22,7 @@
 #include "platform/file_output.h"
 #include "platform/native_path.h"
 #include "platform/owned_file.h"
+#include "platform/posix_system.h"
 #include "platform/temporary_files.h"
 
 namespace varnok {
@@ -244,22 +245,7 @@ class NewFile {
     }
 
     void Write(std::string_view bytes) {
-        // Past the limit the kernel raises SIGXFSZ, which ends the process unless every program
-        // that writes ignores it; fail the way the write would fail then.
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-            bytes.size() > limit.rlim_cur) {
-            ThrowFileError(kWrite, target_, EFBIG);
-        }
-        while (!bytes.empty()) {
-            const ssize_t count = ::write(file_.Get(), bytes.data(), bytes.size());
-            if (count < 0) {
-                if (errno == EINTR)
-                    continue;
-                ThrowFileError(kWrite, target_);
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(count));
-        }
+        WriteAll(file_.Get(), bytes, bytes.size(), kWrite, target_);
     }
 
     /// Closes the file, which has a hidden name by now, and renames it to the target: over
@@ -473,6 +459,24 @@ class NewFile {
 };
 
 }  // namespace
+
+void WriteAll(int descriptor, std::string_view bytes, std::uint64_t endAfter,
+              const std::string& action, const std::string& path) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        endAfter > limit.rlim_cur) {
+        ThrowFileError(action, path, EFBIG);
+    }
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(action, path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
 
 namespace {
 

@@ -1,35 +1,20 @@
 // The scratch file's writes and reads on Linux and other POSIX systems.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/posix_system.h"
 #include "platform/scratch_file.h"
 
 namespace varnok {
 
 void ScratchFile::File::Append(std::string_view bytes) {
-    const std::string action = "cannot write the temporary file in";
-    // Past the limit the kernel raises SIGXFSZ, which ends the process unless every program
-    // that writes ignores it; fail the way the write would fail then.
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        size_ + bytes.size() > limit.rlim_cur) {
-        ThrowFileError(action, folder_, EFBIG);
-    }
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(file_.Get(), bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowFileError(action, folder_);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-        size_ += static_cast<std::uint64_t>(count);
-    }
+    WriteAll(file_.Get(), bytes, size_ + bytes.size(), "cannot write the temporary file in",
+             folder_);
+    size_ += bytes.size();
 }
 
 void ScratchFile::File::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "format/conversions.h"
 #include "platform/config_folder.h"
 #include "platform/errors.h"
 #include "platform/file_input.h"
@@ -68,17 +69,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// The value of the hexadecimal digit `c`, or -1 when it is none.
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<std::string> RememberedStateFile() {
@@ -114,8 +104,8 @@ std::string PercentDecoded(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
         if (low >= 0) {
             bytes += static_cast<char>(high << 4 | low);
             i += 2;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "interop/russian_text.h"
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/russian_text.h"
 
 namespace varnok::testing {
 
