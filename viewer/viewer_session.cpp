@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <system_error>
 
 #include "format/ansi_text.h"
@@ -127,8 +128,9 @@ void ViewerSession::LookAtChosenFolder() {
 
 void ViewerSession::ListFound(std::vector<std::string>& paths) {
     const std::size_t first = listed_.size();
-    listed_.insert(listed_.end(), paths.begin(), paths.end());
-    window_.AppendToList(paths);
+    listed_.insert(listed_.end(), std::make_move_iterator(paths.begin()),
+                   std::make_move_iterator(paths.end()));
+    window_.RowsAppended(paths.size());
     RestorePlace(first);
 }
 

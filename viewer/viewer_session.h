@@ -64,6 +64,8 @@ class ViewerSession {
     /// state was last kept, if it can still be entered.
     void OpenAtStart(const std::optional<std::string>& path);
 
+    /// The found files the list shows, in the order they were found.
+    const std::vector<std::string>& Listed() const { return listed_; }
     /// The file selected in the list.
     std::optional<std::string> SelectedPath() const;
     /// Whether "save as text" is offered: for the selected file when its message is shown.

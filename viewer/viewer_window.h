@@ -3,6 +3,7 @@
 // does; a window, of whatever toolkit, shows it and hands the user's actions on to the session.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,9 +35,12 @@ class ViewerWindow {
     /// earliest. A task still waiting when the window goes is dropped.
     virtual void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) = 0;
 
-    // The list of found files; rows count from 0 in the order they were appended.
+    // The list of found files shows ViewerSession::Listed(), row by row from 0; the session tells
+    // the window when that changes, without copying the paths.
+    /// The session's list was emptied.
     virtual void ClearList() = 0;
-    virtual void AppendToList(const std::vector<std::string>& paths) = 0;
+    /// `count` rows were appended to the session's list.
+    virtual void RowsAppended(std::size_t count) = 0;
     /// Selects `row` alone and scrolls it into view. The window tells the session of the new
     /// selection (ViewerSession::ShowSelected) as it does when the user selects a row.
     virtual void SelectListRow(int row) = 0;

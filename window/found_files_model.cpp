@@ -1,23 +1,23 @@
 #include "window/found_files_model.h"
 
 #include <QSize>
-#include <iterator>
 
 #include "window/path_text.h"
 
 namespace varnok {
 
 int FoundFilesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(paths_.size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    const auto row = static_cast<std::size_t>(index.row());
+    if (!index.isValid() || index.row() >= rows_ || row >= paths_.size())
         return {};
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
-            return PathToQt(Path(index.row()));
+            return PathToQt(paths_[row]);
         }
         case Qt::SizeHintRole:
             return QSize(0, RowHeight);
@@ -26,24 +26,17 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void FoundFilesModel::Append(std::vector<std::string> paths) {
-    if (paths.empty())
+void FoundFilesModel::Appended(std::size_t count) {
+    if (count == 0)
         return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(paths.size()) - 1);
-    if (paths_.empty()) {
-        paths_ = std::move(paths);
-    } else {
-        paths_.insert(paths_.end(), std::make_move_iterator(paths.begin()),
-                      std::make_move_iterator(paths.end()));
-    }
+    beginInsertRows({}, rows_, rows_ + static_cast<int>(count) - 1);
+    rows_ += static_cast<int>(count);
     endInsertRows();
 }
 
-void FoundFilesModel::Clear() {
+void FoundFilesModel::Cleared() {
     beginResetModel();
-    paths_.clear();
-    paths_.shrink_to_fit();
+    rows_ = 0;
     endResetModel();
 }
 

@@ -7,8 +7,9 @@
 
 namespace varnok {
 
-/// Full paths of found backup files, in the order they were found. The paths are kept as the
-/// system gave them, so a name that is not valid in the system's encoding still opens.
+/// The full paths of found backup files that the viewer's session keeps, in the order they were
+/// found, shown without a copy. The paths are as the system gave them, so a name that is not
+/// valid in the system's encoding still opens.
 class FoundFilesModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -16,17 +17,21 @@ class FoundFilesModel : public QAbstractListModel {
     /// Every row is this many pixels high.
     static constexpr int RowHeight = 15;
 
-    using QAbstractListModel::QAbstractListModel;
+    /// Shows `paths`, which must outlive the model, and is told of each change to them.
+    explicit FoundFilesModel(const std::vector<std::string>& paths) : paths_(paths) {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    const std::string& Path(int row) const { return paths_[static_cast<std::size_t>(row)]; }
-    void Append(std::vector<std::string> paths);
-    void Clear();
+    /// `count` paths were appended.
+    void Appended(std::size_t count);
+    /// The paths were emptied.
+    void Cleared();
 
   private:
-    std::vector<std::string> paths_;
+    const std::vector<std::string>& paths_;
+    /// The rows the views know of: the paths change before the model tells the views.
+    int rows_ = 0;
 };
 
 }  // namespace varnok

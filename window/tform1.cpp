@@ -82,7 +82,6 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       folders_(new QFileSystemModel(this)),
       folderWatcher_(new QFileSystemWatcher(this)),
-      foundFiles_(new varnok::FoundFilesModel(this)),
       session_(*this, varnok::RememberedStateFile()) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(238, 220, 754, 584);
@@ -124,7 +123,7 @@ TForm1::TForm1(QWidget* parent)
     lst2 = new QListView(this);
     lst2->setObjectName(QStringLiteral("lst2"));
     lst2->setGeometry(8, 456, 385, 121);
-    lst2->setModel(foundFiles_);
+    lst2->setModel(&foundFiles_);
     lst2->setUniformItemSizes(true);
     lst2->setSelectionMode(QAbstractItemView::SingleSelection);
     lst2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -363,21 +362,21 @@ void TForm1::RunOnWindowThread(std::function<void()> task, std::chrono::millisec
 }
 
 void TForm1::ClearList() {
-    foundFiles_->Clear();
+    foundFiles_.Cleared();
 }
 
-void TForm1::AppendToList(const std::vector<std::string>& paths) {
-    foundFiles_->Append(paths);
+void TForm1::RowsAppended(std::size_t count) {
+    foundFiles_.Appended(count);
 }
 
 void TForm1::SelectListRow(int row) {
-    const QModelIndex index = foundFiles_->index(row);
+    const QModelIndex index = foundFiles_.index(row);
     lst2->setCurrentIndex(index);
     lst2->scrollTo(index);
 }
 
 void TForm1::ScrollListRowToTop(int row) {
-    lst2->scrollTo(foundFiles_->index(row), QAbstractItemView::PositionAtTop);
+    lst2->scrollTo(foundFiles_.index(row), QAbstractItemView::PositionAtTop);
 }
 
 std::optional<int> TForm1::ListTopRow() const {

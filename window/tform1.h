@@ -9,6 +9,7 @@
 
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
+#include "window/found_files_model.h"
 
 class QFileSystemModel;
 class QFileSystemWatcher;
@@ -21,9 +22,7 @@ class QPlainTextEdit;
 class QToolButton;
 class QTreeView;
 
-namespace varnok {
-class FoundFilesModel;
-}  // namespace varnok
+namespace varnok {}  // namespace varnok
 
 /// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
 /// actions on to it.
@@ -77,7 +76,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     // What the session asks of the window.
     void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override;
     void ClearList() override;
-    void AppendToList(const std::vector<std::string>& paths) override;
+    void RowsAppended(std::size_t count) override;
     void SelectListRow(int row) override;
     void ScrollListRowToTop(int row) override;
     std::optional<int> ListTopRow() const override;
@@ -116,8 +115,9 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     /// A folder opened by path: kept in view while the tree lists the folders around it, until
     /// the user clicks, scrolls or chooses in the tree.
     QPersistentModelIndex openedFolder_;
-    varnok::FoundFilesModel* foundFiles_;
 
-    /// Last, as it calls on the window until it has gone.
+    /// Last but the list's model, as it calls on the window until it has gone.
     varnok::ViewerSession session_;
+    /// Shows the session's list; goes before it.
+    varnok::FoundFilesModel foundFiles_{session_.Listed()};
 };

@@ -85,8 +85,9 @@ class FakeWindow : public ViewerWindow {
         selectedRow.reset();
         topRow = 0;
     }
-    void AppendToList(const std::vector<std::string>& paths) override {
-        list.insert(list.end(), paths.begin(), paths.end());
+    void RowsAppended(std::size_t count) override {
+        const std::vector<std::string>& listed = session->Listed();
+        list.insert(list.end(), listed.end() - static_cast<std::ptrdiff_t>(count), listed.end());
     }
     void SelectListRow(int row) override { UserSelects(row); }
     void ScrollListRowToTop(int row) override {
