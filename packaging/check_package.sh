@@ -47,6 +47,23 @@ update-mime-database "$work/root/usr/share/mime" >/dev/null 2>&1 || fail "update
 grep -q ':application/x-p2k-message-backup:\*\.sms:cs' "$work/root/usr/share/mime/globs2" ||
     fail "the MIME type does not claim *.sms"
 
+# Beside the system's own types, as on a standard desktop: a backup file is Varnok's type (the
+# system's database also gives "*.sms" to game ROMs), and Varnok is its default application.
+mkdir -p "$work/desktop/mime/packages" "$work/desktop/applications"
+cp /usr/share/mime/packages/*.xml "$work/root/usr/share/mime/packages/varnok.xml" \
+    "$work/desktop/mime/packages/"
+update-mime-database "$work/desktop/mime" >/dev/null 2>&1 ||
+    fail "update-mime-database failed on the system's database with Varnok's type"
+cp "$work/root/usr/share/applications/varnok.desktop" "$work/desktop/applications/"
+cp "$root/samples/sms-russian.sms" "$work/message.sms"
+filetype=$(XDG_DATA_DIRS="$work/desktop" XDG_DATA_HOME="$work/home" \
+    xdg-mime query filetype "$work/message.sms")
+[[ $filetype == application/x-p2k-message-backup ]] ||
+    fail "beside the system's types a backup file is typed '$filetype'"
+default=$(XDG_DATA_DIRS="$work/desktop" XDG_DATA_HOME="$work/home" \
+    xdg-mime query default application/x-p2k-message-backup)
+[[ $default == varnok.desktop ]] || fail "the default application for backup files is '$default'"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6dbus6 qt6-qpa-plugins fonts-liberation; do
     [[ $depends == *"$package"* ]] || fail "Depends lacks $package: $depends"
