@@ -82,9 +82,10 @@ class DuplicateMessages {
     std::size_t LeftOut() const { return leftOut_; }
 
   private:
+    // The high half: the hash's last multiplication mixes every byte into it.
     struct KeyHash {
         std::size_t operator()(const MessageKey& key) const {
-            return static_cast<std::size_t>(key.low);
+            return static_cast<std::size_t>(key.high);
         }
     };
     const interop::FolderTypes& folderTypes_;
