@@ -319,7 +319,24 @@ int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& sele
         },
         streams);
     sink.Finish();
+    if constexpr (requires { sink.DuplicatesLeftOut(); }) {
+        if (const std::size_t count = sink.DuplicatesLeftOut()) {
+            streams.Note(std::to_string(count) + " duplicate message" + (count == 1 ? "" : "s") +
+                         " left out; --keep-duplicates keeps them");
+        }
+    }
     return status;
+}
+
+// Refuses an option that `format` has no use for, which would otherwise pass without a word.
+void RefuseOptionsUnusedBy(Format format, const MessageOptions& options) {
+    if (options.timeZone && format != Format::Xml)
+        throw Error("--timezone is used only by --format xml, the one format that converts times");
+    if (options.keepDuplicates && format != Format::Xml && format != Format::Html) {
+        throw Error(
+            "--keep-duplicates is used only by --format xml and html, the formats that leave "
+            "duplicates out");
+    }
 }
 
 // Names each folder the search cannot list on standard error as soon as it is met.
@@ -478,6 +495,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
     std::optional<MessageSink> sink;
     if (!find->parsed()) {
         try {
+            if (show->parsed())
+                RefuseOptionsUnusedBy(kFormats.at(formatName), messageOptions);
             selection.emplace(messageOptions);
             if (show->parsed()) {
                 sink.emplace(

@@ -67,12 +67,17 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
                     "names count as received")
         ->type_name("NAME=TYPE")
         ->allow_extra_args(false);  // one rule each time, so that the paths stay paths
+    show.add_flag("--keep-duplicates", options.keepDuplicates,
+                  "For xml and html: keep every copy of a message that several backups\n"
+                  "hold; by default a message of the same kind, time, contact and\n"
+                  "text as one already taken is left out, whatever its folder");
 }
 
 MessageSelection::MessageSelection(const MessageOptions& options)
     : filter_(options.filter),
       folderTypes_(FolderTypesOf(options)),
-      sortByTime_(options.sort == "time") {
+      sortByTime_(options.sort == "time"),
+      keepDuplicates_(options.keepDuplicates) {
     // A wrong zone is wrong whatever the format, so it is named before anything is written.
     if (options.timeZone)
         namedZone_.emplace(interop::LocalTimeZone::Named(*options.timeZone));

@@ -1,7 +1,7 @@
 #pragma once
 // The options of show and export that choose messages (--since, --until, --contact, --text,
 // --kind, --folder), and of show that order them (--sort) and shape the whole-document formats
-// (--format xml|html, --timezone, --folder-type).
+// (--format xml|html, --timezone, --folder-type, --keep-duplicates).
 
 #include <optional>
 #include <string>
@@ -25,12 +25,13 @@ struct MessageOptions {
     std::string sort = "path";
     std::optional<std::string> timeZone;
     std::vector<std::string> folderTypes;
+    bool keepDuplicates = false;
 };
 
 /// Registers --since, --until, --contact, --text, --kind and --folder.
 void AddFilterOptions(CLI::App& command, MessageOptions& options);
 
-/// Registers --sort, --timezone and --folder-type.
+/// Registers --sort, --timezone, --folder-type and --keep-duplicates.
 void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options);
 
 /// What the options make of each decoded message; shared by the threads that decode.
@@ -42,6 +43,9 @@ class MessageSelection {
     bool Accepts(const MessageView& view, const RecordFacts& facts) const;
 
     bool SortsByTime() const { return sortByTime_; }
+
+    /// Whether the documents keep every copy of a message that several backups hold.
+    bool KeepsDuplicates() const { return keepDuplicates_; }
 
     /// The type of each phone folder's messages, for the outputs that tell sent from received.
     const interop::FolderTypes& FolderTypes() const { return folderTypes_; }
@@ -56,6 +60,7 @@ class MessageSelection {
     interop::FolderTypes folderTypes_;
     std::optional<interop::LocalTimeZone> namedZone_;  // --timezone
     bool sortByTime_;
+    bool keepDuplicates_;
 };
 
 }  // namespace varnok::cli

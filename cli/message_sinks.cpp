@@ -5,10 +5,43 @@
 #include <utility>
 
 #include "cli/records.h"
+#include "format/ansi_text.h"
 
 namespace varnok::cli {
 
 namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// FNV-1a of 128 bits over the bytes a MessageKey stands for.
+class KeyHasher {
+  public:
+    void Add(std::string_view bytes) {
+        for (const char byte : bytes) {
+            hash_ ^= static_cast<unsigned char>(byte);
+            hash_ *= kPrime;
+        }
+    }
+    // The number's bytes, lowest first, so that the key is the same on every system.
+    void Add(std::uint64_t number) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            const char byte = static_cast<char>((number >> shift) & 0xFF);
+            Add(std::string_view(&byte, 1));
+        }
+    }
+    // The length first, so that no two lists of texts hash the same bytes.
+    void AddText(std::string_view text) {
+        Add(static_cast<std::uint64_t>(text.size()));
+        Add(text);
+    }
+    MessageKey Key() const {
+        return {static_cast<std::uint64_t>(hash_ >> 64), static_cast<std::uint64_t>(hash_)};
+    }
+
+  private:
+    static constexpr Uint128 kPrime = (Uint128{0x0000000001000000} << 64) | 0x000000000000013B;
+    Uint128 hash_ = (Uint128{0x6C62272E07BB0142} << 64) | 0x62B821756295C58D;
+};
 
 // A text record needs neither the path nor the facts: the text export it follows is made of the
 // view's fields alone.
@@ -24,6 +57,24 @@ std::size_t HeapBytes(const TimedOutput& timed) {
 
 std::size_t HeapBytes(const PageMessage& message) {
     return message.entry.party.capacity() + message.entry.html.capacity();
+}
+
+MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
+    const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.Folder));
+    KeyHasher hasher;
+    hasher.Add(static_cast<std::uint64_t>(facts.KindByte));
+    hasher.Add(static_cast<std::uint64_t>(type));
+    hasher.Add(static_cast<std::uint64_t>(facts.TimeStampMs));
+    hasher.AddText(interop::ContactKey(view, type));
+    hasher.AddText(ShownText(view.Text));
+    return hasher.Key();
+}
+
+bool DuplicateMessages::Take(const MessageKey& key) {
+    if (keepAll_ || taken_.insert(key).second)
+        return true;
+    ++leftOut_;
+    return false;
 }
 
 RecordStream::RecordStream(RecordShape shape, WriteOutput write)
@@ -61,7 +112,12 @@ void RecordsInTimeOrder::Finish() {
 AndroidRestoreDocument::Rendered AndroidRestoreDocument::Render(const std::string&,
                                                                 const MessageView& view,
                                                                 const RecordFacts& facts) const {
-    return {facts.TimeStampMs, writer_.Element(view, facts)};
+    return {{facts.TimeStampMs, writer_.Element(view, facts)}, duplicates_.KeyOf(view, facts)};
+}
+
+void AndroidRestoreDocument::Add(const Rendered& element) {
+    if (duplicates_.Take(element.key))
+        held_.Add(element.rendered);
 }
 
 void AndroidRestoreDocument::Finish() {
@@ -74,7 +130,13 @@ void AndroidRestoreDocument::Finish() {
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {interop::ConversationMessage(view, facts, folderTypes_), facts.TimeStampMs};
+    return {{interop::ConversationMessage(view, facts, folderTypes_), facts.TimeStampMs},
+            duplicates_.KeyOf(view, facts)};
+}
+
+void ConversationPageDocument::Add(const Rendered& message) {
+    if (duplicates_.Take(message.key))
+        page_.Add(message.rendered.entry, message.rendered.timeStampMs);
 }
 
 void ConversationPageDocument::Finish() {
@@ -96,9 +158,13 @@ MessageSink SinkFor(Format format, const MessageSelection& selection, WriteOutpu
         case Format::Xml:
             return AndroidRestoreDocument(
                 interop::AndroidSmsWriter(selection.Zone(), selection.FolderTypes()),
+                DuplicateMessages(selection.FolderTypes(), selection.KeepsDuplicates()),
                 selection.SortsByTime(), std::move(write));
         case Format::Html:
-            return ConversationPageDocument(selection.FolderTypes(), std::move(write));
+            return ConversationPageDocument(
+                selection.FolderTypes(),
+                DuplicateMessages(selection.FolderTypes(), selection.KeepsDuplicates()),
+                std::move(write));
     }
     if (selection.SortsByTime())
         return RecordsInTimeOrder(std::move(shape), std::move(write));

@@ -4,13 +4,14 @@
 // conversations. A sink renders each accepted message on whichever thread decoded it (Render,
 // const, on many threads at once), and takes the rendered messages in list order, one at a time
 // (Add), then writes what it held (Finish). What a sink holds is put aside in a ScratchFile: in
-// memory it keeps only each message's time and place (and the conversations' parties), never
-// the outputs themselves.
+// memory it keeps only each message's time and place (and the conversations' parties, and for
+// the documents a key of each message), never the outputs themselves.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +43,56 @@ struct PageMessage {
     std::int64_t timeStampMs = 0;
 };
 std::size_t HeapBytes(const PageMessage& message);
+
+/// 128 bits that stand for what makes a message the message it is, whichever backup it came from.
+struct MessageKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+
+    bool operator==(const MessageKey&) const = default;
+};
+
+/// A message rendered for a document, with its key.
+template <typename Rendered>
+struct Keyed {
+    Rendered rendered;
+    MessageKey key;
+};
+template <typename Rendered>
+std::size_t HeapBytes(const Keyed<Rendered>& keyed) {
+    return HeapBytes(keyed.rendered);
+}
+
+/// Leaves out of a document each message identical to one it already took, as several backups of
+/// one phone overlap: the same kind (SMS or MMS, received, sent or draft), the same stored time,
+/// the same contact and the same text; the phone folders they were kept in may differ. In memory
+/// it holds one MessageKey for each message taken.
+class DuplicateMessages {
+  public:
+    /// Keeps every copy when `keepAll` (--keep-duplicates).
+    DuplicateMessages(const interop::FolderTypes& folderTypes, bool keepAll)
+        : folderTypes_(folderTypes), keepAll_(keepAll) {}
+
+    /// The message's key; on any thread.
+    MessageKey KeyOf(const MessageView& view, const RecordFacts& facts) const;
+    /// Whether the message of `key` goes in: the first copy of a message does, the others only
+    /// when every copy is kept. Asked in list order, so that the first in the list is kept.
+    bool Take(const MessageKey& key);
+    /// How many copies were left out.
+    std::size_t LeftOut() const { return leftOut_; }
+
+  private:
+    // The high half: the hash's last multiplication mixes every byte into it.
+    struct KeyHash {
+        std::size_t operator()(const MessageKey& key) const {
+            return static_cast<std::size_t>(key.high);
+        }
+    };
+    const interop::FolderTypes& folderTypes_;
+    bool keepAll_;
+    std::unordered_set<MessageKey, KeyHash> taken_;
+    std::size_t leftOut_ = 0;
+};
 
 /// How one of the record formats (text, json, csv) makes a record, and what stands around them.
 struct RecordShape {
@@ -133,46 +184,56 @@ class RecordsInTimeOrder {
 
 /// One restore file for the Android app SMS Backup & Restore (--format xml): it starts with the
 /// count of its messages, so every element is held until the last has come, then written in
-/// list or time order.
+/// list or time order. Duplicates are left out.
 class AndroidRestoreDocument {
   public:
-    using Rendered = TimedOutput;
+    using Rendered = Keyed<TimedOutput>;
 
-    AndroidRestoreDocument(interop::AndroidSmsWriter writer, bool sortByTime, WriteOutput write)
-        : writer_(std::move(writer)), sortByTime_(sortByTime), write_(std::move(write)) {}
+    AndroidRestoreDocument(interop::AndroidSmsWriter writer, DuplicateMessages duplicates,
+                           bool sortByTime, WriteOutput write)
+        : writer_(std::move(writer)),
+          duplicates_(std::move(duplicates)),
+          sortByTime_(sortByTime),
+          write_(std::move(write)) {}
 
-    /// Throws Error when the message's time cannot be converted.
+    /// Throws Error when the message's time cannot be converted, or no phone can hold it.
     Rendered Render(const std::string& path, const MessageView& view,
                     const RecordFacts& facts) const;
     /// Throws FileError when the element cannot be put aside.
-    void Add(const Rendered& element) { held_.Add(element); }
+    void Add(const Rendered& element);
     /// Throws FileError when an element cannot be read back.
     void Finish();
+    std::size_t DuplicatesLeftOut() const { return duplicates_.LeftOut(); }
 
   private:
     interop::AndroidSmsWriter writer_;
+    DuplicateMessages duplicates_;
     bool sortByTime_;
     WriteOutput write_;
     HeldOutputs held_;
 };
 
 /// One page of conversations (--format html), each in time order whatever --sort says.
+/// Duplicates are left out.
 class ConversationPageDocument {
   public:
-    using Rendered = PageMessage;
+    using Rendered = Keyed<PageMessage>;
 
-    ConversationPageDocument(const interop::FolderTypes& folderTypes, WriteOutput write)
-        : folderTypes_(folderTypes), write_(std::move(write)) {}
+    ConversationPageDocument(const interop::FolderTypes& folderTypes, DuplicateMessages duplicates,
+                             WriteOutput write)
+        : folderTypes_(folderTypes), duplicates_(std::move(duplicates)), write_(std::move(write)) {}
 
     Rendered Render(const std::string& path, const MessageView& view,
                     const RecordFacts& facts) const;
     /// Throws FileError when the message cannot be put aside.
-    void Add(const Rendered& message) { page_.Add(message.entry, message.timeStampMs); }
+    void Add(const Rendered& message);
     /// Throws FileError when a message cannot be read back.
     void Finish();
+    std::size_t DuplicatesLeftOut() const { return duplicates_.LeftOut(); }
 
   private:
     const interop::FolderTypes& folderTypes_;
+    DuplicateMessages duplicates_;
     WriteOutput write_;
     interop::ConversationPage page_;
 };
@@ -182,8 +243,7 @@ using MessageSink = std::variant<RecordsInListOrder, RecordsInTimeOrder, Android
 
 /// The sink for `format` and the selection's order, writing to `write`; a record format's header
 /// goes out at once. The sink refers to `selection`, which outlives it. Throws Error when the
-/// format cannot be written: for xml, when the system's time zone cannot be told, or the build
-/// has no XML library.
+/// format cannot be written: for xml, when the system's time zone cannot be told.
 MessageSink SinkFor(Format format, const MessageSelection& selection, WriteOutput write);
 
 }  // namespace varnok::cli

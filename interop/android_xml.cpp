@@ -1,9 +1,5 @@
 #include "interop/android_xml.h"
 
-#ifdef VARNOK_ANDROID_XML
-#include <pugixml.hpp>
-#endif
-
 #include <cstdio>
 #include <utility>
 
@@ -14,32 +10,31 @@
 
 namespace varnok::interop {
 
-#ifdef VARNOK_ANDROID_XML
-
 namespace {
 
-class StringWriter : public pugi::xml_writer {
-  public:
-    explicit StringWriter(std::string& target) : target_(target) {}
-    void write(const void* data, std::size_t size) override {
-        target_.append(static_cast<const char*>(data), size);
-    }
+// Whether U+FFFE or U+FFFF (EF BF BE, EF BF BF in UTF-8) starts at byte `i` of `text`.
+bool IsNonCharacterAt(std::string_view text, std::size_t i) {
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    return i + 2 < text.size() && byte(i) == 0xEF && byte(i + 1) == 0xBF &&
+           (byte(i + 2) & 0xFE) == 0xBE;
+}
 
-  private:
-    std::string& target_;
-};
+// Milliseconds since 1970 UTC of `localMs` in `zone`, when a phone can hold that moment: from
+// 1970 to the end of 9999, as the restore app writes and reads four-digit years. Throws Error
+// otherwise.
+std::int64_t PhoneMoment(const LocalTimeZone& zone, std::int64_t localMs) {
+    const std::int64_t moment = zone.ToUnixMilliseconds(localMs);
+    if (moment < 0 || CivilFromUnixMilliseconds(moment).year > 9999) {
+        throw Error("its time " + FormatIsoDateTime(CivilFromUnixMilliseconds(localMs)) +
+                    " is a moment before 1970 or after 9999, which no phone can hold");
+    }
+    return moment;
+}
 
 }  // namespace
 
-#endif
-
 AndroidSmsWriter::AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes)
-    : zone_(std::move(zone)), folderTypes_(std::move(folderTypes)) {
-#ifndef VARNOK_ANDROID_XML
-    // The Windows build has no XML library to write with: none is packaged for it.
-    throw Error("--format xml is not part of this build: it needs the pugixml library");
-#endif
-}
+    : zone_(std::move(zone)), folderTypes_(std::move(folderTypes)) {}
 
 std::string AndroidSmsWriter::DocumentStart(std::size_t count) {
     return "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"" +
@@ -50,16 +45,17 @@ std::string AndroidSmsWriter::DocumentEnd() {
     return "</smses>\n";
 }
 
-#ifdef VARNOK_ANDROID_XML
-
 std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts& facts) const {
     const MessageType type = folderTypes_.TypeOf(ShownField(view.Folder));
-    const std::string date = std::to_string(zone_.ToUnixMilliseconds(facts.TimeStampMs));
+    const std::string date = std::to_string(PhoneMoment(zone_, facts.TimeStampMs));
 
-    pugi::xml_document document;
-    pugi::xml_node sms = document.append_child("sms");
-    const auto set = [&sms](const char* name, const std::string& value) {
-        sms.append_attribute(name).set_value(value.c_str());
+    std::string element = "  <sms";
+    const auto set = [&element](const char* name, const std::string& value) {
+        element += ' ';
+        element += name;
+        element += "=\"";
+        element += XmlAttributeValue(value);
+        element += '"';
     };
     set("protocol", "0");
     set("address", MarkupSafeUtf8(OtherParty(view, type)));
@@ -72,25 +68,50 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
     set("service_center", "null");
     set("read", facts.Read ? "1" : "0");
     set("status", "-1");
-    set("locked", facts.Locked ? "1" : "0");
+    // The format keeps no lock: what is read as one is the high byte of the text's length, set
+    // for every text of 128 characters or more, and a phone would lock all those messages.
+    set("locked", "0");
     set("date_sent", "0");
     set("readable_date", ReadableDate(facts.TimeStampMs));
     set("contact_name", "(Unknown)");
 
-    std::string element = "  ";
-    StringWriter writer(element);
-    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    element += '\n';
+    element += "/>\n";
     return element;
 }
 
-#else
-
-std::string AndroidSmsWriter::Element(const MessageView&, const RecordFacts&) const {
-    return {};  // no writer is ever made
+std::string XmlAttributeValue(std::string_view text) {
+    std::string value;
+    value.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+            case '&':
+                value += "&amp;";
+                break;
+            case '<':
+                value += "&lt;";
+                break;
+            case '"':
+                value += "&quot;";
+                break;
+            case '\t':
+                value += "&#09;";
+                break;
+            case '\n':
+                value += "&#10;";
+                break;
+            case '\r':
+                value += "&#13;";
+                break;
+            default:
+                if (IsNonCharacterAt(text, i))
+                    i += 2;
+                else if (static_cast<unsigned char>(c) >= 0x20)
+                    value += c;
+        }
+    }
+    return value;
 }
-
-#endif
 
 std::string ReadableDate(std::int64_t localMs) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -54,4 +54,8 @@ std::string_view OtherParty(const MessageView& view, MessageType type) {
     return sender.empty() ? recipient : sender;
 }
 
+std::string ContactKey(const MessageView& view, MessageType type) {
+    return std::string(OtherParty(view, type));
+}
+
 }  // namespace varnok::interop

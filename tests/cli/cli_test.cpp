@@ -1126,11 +1126,15 @@ TEST_F(Cli, ATemporaryFileThatCannotBeMadeEndsTheRunBeforeTheDocumentStarts) {
 #ifdef _WIN32
     GTEST_SKIP() << "the temporary folder is the one Windows gives";
 #endif
-    // Messages of 30,000 letters: 40 of them pass what is kept in memory.
+    // Messages of 30,000 letters: 40 of them pass what is kept in memory. Each differs from the
+    // others, or the documents would keep only one.
     const std::string folder = Dir() + "/phone";
     for (int i = 0; i < 40; ++i) {
-        Write("phone/" + std::to_string(i) + ".sms", Spec([](BackupSpec& spec) {
-                  spec.text = testing::Ucs2(std::u16string(30'000, u'ж'));
+        Write("phone/" + std::to_string(i) + ".sms", Spec([i](BackupSpec& spec) {
+                  std::u16string text(30'000, u'ж');
+                  text[0] = static_cast<char16_t>(u'0' + i / 10);
+                  text[1] = static_cast<char16_t>(u'0' + i % 10);
+                  spec.text = testing::Ucs2(text);
               }));
     }
     const std::string missing = Dir() + "/missing";

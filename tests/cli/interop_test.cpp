@@ -1,7 +1,9 @@
 // varnok-cli's whole-document formats (--format xml|html), its filters and --sort, in-process.
 
 #include <gtest/gtest.h>
+#ifdef VARNOK_TEST_PARSES_XML
 #include <pugixml.hpp>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -106,9 +108,11 @@ TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
 
+#ifdef VARNOK_TEST_PARSES_XML
     pugi::xml_document parsed;
     ASSERT_TRUE(parsed.load_string(run.out.c_str()));
     EXPECT_EQ(parsed.child("smses").attribute("count").as_int(), 5);
+#endif
 }
 
 TEST(CliInterop, XmlCountsOnlyWhatItWritesAndReportsWhatFails) {
@@ -126,10 +130,12 @@ TEST(CliInterop, XmlCountsOnlyWhatItWritesAndReportsWhatFails) {
     const CliRun run = RunCli(arguments);
 
     EXPECT_EQ(run.status, 1);
+#ifdef VARNOK_TEST_PARSES_XML
     pugi::xml_document parsed;
     ASSERT_TRUE(parsed.load_string(run.out.c_str()));
     EXPECT_EQ(parsed.child("smses").attribute("count").as_int(), 3);  // inbox, mine, mms
     EXPECT_EQ(std::distance(parsed.child("smses").begin(), parsed.child("smses").end()), 3);
+#endif
     EXPECT_NE(run.err.find("cannot convert \"" + more.Path().string() + "/last.sms\""),
               std::string::npos)
         << run.err;
@@ -293,6 +299,192 @@ TEST(CliInterop, ShowHtmlWritesOnePageOfConversations) {
     EXPECT_LT(mmsParty, sentParty);
     // Within a conversation, oldest first.
     EXPECT_LT(run.out.find("черновик", mmsParty), run.out.find("ФотоHello", mmsParty));
+}
+
+// How many times `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The messages a document holds: the restore file's elements, the page's message texts.
+std::size_t MessagesIn(const std::string& format, const std::string& out) {
+    return Occurrences(out, format == "xml" ? "<sms " : "class=\"text\"");
+}
+
+// Two copies of one phone's backups, as people keep them, give each message once.
+TEST(CliInterop, DocumentsLeaveOutDuplicatesUnlessAskedToKeepThem) {
+    const Phone phone;
+    const Phone copy;
+    std::vector<std::string> paths = phone.paths;
+    paths.insert(paths.end(), copy.paths.begin(), copy.paths.end());
+    const struct {
+        std::vector<std::string> options;
+        std::size_t messages;
+        std::string err;
+    } cases[] = {
+        {{"--format", "xml", "--timezone", "UTC"},
+         5,
+         "varnok-cli: 5 duplicate messages left out; --keep-duplicates keeps them\n"},
+        {{"--format", "xml", "--timezone", "UTC", "--keep-duplicates"}, 10, ""},
+        {{"--format", "xml", "--timezone", "UTC", "--sort", "time"},
+         5,
+         "varnok-cli: 5 duplicate messages left out; --keep-duplicates keeps them\n"},
+        {{"--format", "html"},
+         5,
+         "varnok-cli: 5 duplicate messages left out; --keep-duplicates keeps them\n"},
+        {{"--format", "html", "--keep-duplicates"}, 10, ""},
+        // The records show every file as it is.
+        {{"--format", "json"}, 10, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.options));
+        std::vector<std::string> arguments = {"show"};
+        arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+
+        const CliRun run = RunCli(arguments);
+
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, test.err);
+        if (test.options[1] == "json") {
+            EXPECT_EQ(Occurrences(run.out, "\n"), test.messages);
+        } else {
+            EXPECT_EQ(MessagesIn(test.options[1], run.out), test.messages) << run.out;
+        }
+        if (test.options[1] == "xml") {
+            EXPECT_EQ(Occurrences(run.out, XmlStart(test.messages)), 1u) << run.out;
+        }
+    }
+}
+
+// A message differs from another in its kind, its way (received, sent), its time, its contact or
+// its text; the folder it was kept in makes no difference.
+TEST(CliInterop, DuplicatesAreMessagesAlikeInAllButTheirFolder) {
+    const struct {
+        const char* name;
+        void (*change)(BackupSpec&);
+        bool duplicate;
+    } cases[] = {
+        {"the same", [](BackupSpec&) {}, true},
+        {"another received folder", [](BackupSpec& s) { s.folder = Ucs2(u"Inbox"); }, true},
+        {"read in one backup, unread in the other", [](BackupSpec& s) { s.readFlag = 0; }, true},
+        {"an MMS", [](BackupSpec& s) { s.kind = 3; }, false},
+        {"sent", [](BackupSpec& s) { s.folder = Ucs2(u"Sent"); }, false},
+        {"a millisecond later", [](BackupSpec& s) { s.timeStampMs += 1; }, false},
+        {"another sender", [](BackupSpec& s) { s.sender = Ucs2(u"+79001234568"); }, false},
+        {"another recipient only", [](BackupSpec& s) { s.recipient = Ucs2(u"+7000"); }, true},
+        {"another text", [](BackupSpec& s) { s.text = Ucs2(u"Привет?"); }, false},
+        {"text that differs in case", [](BackupSpec& s) { s.text = Ucs2(u"привет!"); }, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing::TempDir dir;
+        BackupSpec other;
+        test.change(other);
+        const std::string first = dir.Write("a.sms", BackupSpec{}.Build());
+        const std::string second = dir.Write("b.sms", other.Build());
+        for (const char* format : {"xml", "html"}) {
+            SCOPED_TRACE(format);
+            std::vector<std::string> arguments = {"show", "--format", format};
+            if (std::string(format) == "xml")
+                arguments.insert(arguments.end(), {"--timezone", "UTC"});
+            arguments.insert(arguments.end(), {first, second});
+
+            const CliRun run = RunCli(arguments);
+
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(MessagesIn(format, run.out), test.duplicate ? 1u : 2u);
+            EXPECT_EQ(run.err.find("1 duplicate message left out"),
+                      test.duplicate ? 0u + std::string("varnok-cli: ").size() : std::string::npos)
+                << run.err;
+        }
+    }
+}
+
+// What is read as a lock is the high byte of the text's length: set for every text of 128
+// characters or more. The restore file never locks; the records show the reading as it is.
+TEST(CliInterop, RestoreFileLocksNoMessage) {
+    testing::TempDir dir;
+    const std::string path = dir.Write(
+        "long.sms", Spec([](BackupSpec& s) { s.text = Ucs2(std::u16string(128, u'ж')); }).Build());
+    const CliRun xml = RunCli({"show", "--format", "xml", "--timezone", "UTC", path});
+    EXPECT_EQ(xml.status, 0) << xml.err;
+    EXPECT_EQ(Occurrences(xml.out, "locked=\"0\""), 1u) << xml.out;
+    const CliRun json = RunCli({"show", "--format", "json", path});
+    EXPECT_EQ(Occurrences(json.out, "\"locked\":true"), 1u) << json.out;
+}
+
+// Before 1970 or after 9999 once converted from the zone: left out, named, and the run fails.
+TEST(CliInterop, RestoreFileLeavesOutTimesNoPhoneCanHold) {
+    constexpr std::uint64_t kHour = 3'600'000;
+    constexpr std::uint64_t kYear10000 = 253402300800000;  // 10000-01-01 00:00:00
+    const struct {
+        const char* name;
+        std::uint64_t timeStampMs;
+        bool written;
+    } cases[] = {
+        {"the first moment of 1970", 3 * kHour, true},
+        {"an hour before 1970", 2 * kHour, false},
+        {"the last second of 9999", kYear10000 + 3 * kHour - 1000, true},
+        {"the first moment of 10000", kYear10000 + 3 * kHour, false},
+        {"far beyond", 0x0FFFFFFFFFFFFFFF, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Phone phone;
+        testing::TempDir dir;
+        const std::string path = dir.Write(
+            "time.sms", Spec([&test](BackupSpec& s) { s.timeStampMs = test.timeStampMs; }).Build());
+        std::vector<std::string> arguments =
+            phone.Arguments({"show", "--format", "xml", "--timezone", "+03:00"});
+        arguments.push_back(path);
+
+        const CliRun run = RunCli(arguments);
+
+        EXPECT_EQ(run.status, test.written ? 0 : 1);
+        EXPECT_EQ(MessagesIn("xml", run.out), test.written ? 6u : 5u);
+        EXPECT_EQ(Occurrences(run.out, XmlStart(test.written ? 6 : 5)), 1u) << run.out;
+        if (test.written) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_TRUE(run.err.starts_with("varnok-cli: cannot convert \"" + path + "\": "))
+                << run.err;
+            EXPECT_NE(run.err.find("before 1970 or after 9999"), std::string::npos) << run.err;
+        }
+    }
+}
+
+// An option that the format has no use for is a mistake, not something to pass over.
+TEST(CliInterop, RefusesOptionsTheFormatDoesNotUse) {
+    const Phone phone;
+    const struct {
+        std::vector<std::string> options;
+        const char* option;
+    } cases[] = {
+        {{"--timezone", "UTC"}, "--timezone"},
+        {{"--format", "text", "--timezone", "UTC"}, "--timezone"},
+        {{"--format", "json", "--timezone", "UTC"}, "--timezone"},
+        {{"--format", "csv", "--timezone", "+03:00"}, "--timezone"},
+        {{"--format", "html", "--timezone", "UTC"}, "--timezone"},
+        {{"--keep-duplicates"}, "--keep-duplicates"},
+        {{"--format", "json", "--keep-duplicates"}, "--keep-duplicates"},
+        {{"--format", "csv", "--keep-duplicates"}, "--keep-duplicates"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.options));
+        std::vector<std::string> arguments = {"show"};
+        arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+
+        const CliRun run = RunCli(phone.Arguments(arguments));
+
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with(std::string("varnok-cli: ") + test.option + " "))
+            << run.err;
+    }
 }
 
 TEST(CliInterop, RefusesValuesItCannotUse) {
