@@ -23,7 +23,9 @@ std::size_t HeapBytes(const TimedOutput& timed) {
 }
 
 std::size_t HeapBytes(const PageMessage& message) {
-    return message.entry.party.capacity() + message.entry.html.capacity();
+    const interop::ConversationEntry& entry = message.entry;
+    return entry.contact.capacity() + entry.party.capacity() + entry.numbers.capacity() +
+           entry.marks.capacity() + entry.html.capacity();
 }
 
 RecordStream::RecordStream(RecordShape shape, WriteOutput write)
@@ -74,7 +76,7 @@ void AndroidRestoreDocument::Finish() {
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {interop::ConversationMessage(view, facts, folderTypes_), facts.TimeStampMs};
+    return {interop::ConversationMessage(view, facts, folderTypes_, contacts_), facts.TimeStampMs};
 }
 
 void ConversationPageDocument::Finish() {
@@ -98,7 +100,8 @@ MessageSink SinkFor(Format format, const MessageSelection& selection, WriteOutpu
                 interop::AndroidSmsWriter(selection.Zone(), selection.FolderTypes()),
                 selection.SortsByTime(), std::move(write));
         case Format::Html:
-            return ConversationPageDocument(selection.FolderTypes(), std::move(write));
+            return ConversationPageDocument(selection.FolderTypes(), selection.Contacts(),
+                                            std::move(write));
     }
     if (selection.SortsByTime())
         return RecordsInTimeOrder(std::move(shape), std::move(write));

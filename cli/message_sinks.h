@@ -161,8 +161,9 @@ class ConversationPageDocument {
   public:
     using Rendered = PageMessage;
 
-    ConversationPageDocument(const interop::FolderTypes& folderTypes, WriteOutput write)
-        : folderTypes_(folderTypes), write_(std::move(write)) {}
+    ConversationPageDocument(const interop::FolderTypes& folderTypes,
+                             const interop::ContactIdentity& contacts, WriteOutput write)
+        : folderTypes_(folderTypes), contacts_(contacts), write_(std::move(write)) {}
 
     Rendered Render(const std::string& path, const MessageView& view,
                     const RecordFacts& facts) const;
@@ -173,6 +174,7 @@ class ConversationPageDocument {
 
   private:
     const interop::FolderTypes& folderTypes_;
+    const interop::ContactIdentity& contacts_;
     WriteOutput write_;
     interop::ConversationPage page_;
 };
