@@ -74,7 +74,9 @@ std::string DayElement(std::int64_t localMs) {
            "</time>";
 }
 
-// Plain CSS: chat bubbles on a screen of any width, plain boxes on paper.
+// Plain CSS: chat bubbles on a screen of any width, plain boxes on paper. A conversation is laid
+// out only when it comes near the screen, so that a page of many messages stays quick to open
+// and to search.
 constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
 <html lang="ru">
 <head>
@@ -98,7 +100,8 @@ nav .about { color: #555; font-size: 0.9rem; }
 #filter { width: 100%; box-sizing: border-box; font-size: 1rem; padding: 0.4rem;
           margin-bottom: 0.5rem; }
 #found { margin: 0 0 0.5rem; font-weight: bold; }
-section { margin: 0 0 1rem; background: #fff; border-radius: 0.5rem; }
+section { margin: 0 0 1rem; background: #fff; border-radius: 0.5rem;
+          content-visibility: auto; contain-intrinsic-size: auto 40rem; }
 .spellings { margin: 0; padding: 0.2rem 0.75rem; font-size: 0.85rem; color: #444;
              overflow-wrap: anywhere; }
 .day ol { list-style: none; margin: 0; padding: 0.5rem; display: flex;
@@ -116,6 +119,7 @@ li.draft { border-style: dashed; background: #fff8d6; }
   body { background: #fff; max-width: none; font-size: 11pt; }
   #filter, #found { display: none; }
   section, h2, .day li { background: #fff !important; }
+  section { content-visibility: visible; }
   h2 { border-bottom: 1px solid #000; }
   .day li { border-color: #777; }
   /* A heading stays with what it heads: never the last thing on a page. */
@@ -135,65 +139,77 @@ constexpr std::string_view kPageEnd = R"(<script>
 (function () {
   var box = document.getElementById("filter");
   var found = document.getElementById("found");
-  var links = document.querySelectorAll("nav li");
   var numberLike = /^[\s\d+().-]*\d[\s\d+().-]*$/;
   function fold(text) { return text.toLowerCase().replace(/ё/g, "е"); }
   function digitsOf(text) { return text.replace(/\D/g, ""); }
-  function each(list, action) { for (var i = 0; i < list.length; i++) action(list[i], i); }
-  // Everything a keystroke compares, read from the page once.
-  var conversations = [];
-  each(document.querySelectorAll("section"), function (section, index) {
+  // Everything a keystroke compares, read from the page once, in flat lists: the messages, the
+  // days (each the end of its messages) and the conversations (each the end of its days).
+  var messages = [], texts = [], messageShown = [];
+  var days = [], dayEnds = [], dayShown = [];
+  var conversations = [], links = document.querySelectorAll("nav li");
+  var sections = document.getElementsByTagName("section");
+  for (var c = 0; c < sections.length; c++) {
+    var section = sections[c];
     var spellings = [section.dataset.party];
-    each(section.querySelectorAll(".spellings span"), function (other) {
-      spellings.push(other.textContent);
-    });
-    var conversation = {element: section, link: links[index], shown: true, days: [],
-                        spellings: fold(spellings.join("\n")),
-                        numbers: section.dataset.numbers.split(" ").concat(spellings.map(digitsOf))};
-    each(section.getElementsByClassName("day"), function (dayElement) {
-      var day = {element: dayElement, shown: true, messages: []};
-      each(dayElement.getElementsByTagName("li"), function (message) {
-        day.messages.push({element: message, shown: true,
-                           text: fold(message.firstChild.textContent)});
-      });
-      conversation.days.push(day);
-    });
-    conversations.push(conversation);
-  });
-  // Touches only what changes: a page of many messages answers each keystroke at once.
-  function show(item, shown) {
-    if (item.shown !== shown) {
-      item.shown = shown;
-      item.element.hidden = !shown;
+    var others = section.querySelectorAll(".spellings span");
+    for (var o = 0; o < others.length; o++) spellings.push(others[o].textContent);
+    var dayElements = section.getElementsByClassName("day");
+    for (var d = 0; d < dayElements.length; d++) {
+      var items = dayElements[d].getElementsByTagName("li");
+      for (var m = 0; m < items.length; m++) {
+        messages.push(items[m]);
+        texts.push(fold(items[m].firstChild.textContent));
+        messageShown.push(true);
+      }
+      days.push(dayElements[d]);
+      dayEnds.push(messages.length);
+      dayShown.push(true);
     }
+    conversations.push({element: section, link: links[c], shown: true, dayEnd: days.length,
+                        spellings: fold(spellings.join("\n")),
+                        numbers: section.dataset.numbers.split(" ")
+                            .concat(spellings.map(digitsOf)).filter(Boolean)});
+  }
+  function contactMatches(conversation, wanted, digits) {
+    if (conversation.spellings.indexOf(wanted) >= 0) return true;
+    for (var n = 0; digits && n < conversation.numbers.length; n++) {
+      if (conversation.numbers[n].indexOf(digits) >= 0) return true;
+    }
+    return false;
   }
   box.hidden = false;
   box.addEventListener("input", function () {
     var wanted = fold(box.value);
     var digits = numberLike.test(wanted) ? digitsOf(wanted) : "";
-    var hits = 0;
-    var shownConversations = 0;
-    each(conversations, function (conversation) {
-      var whole = wanted === "" || conversation.spellings.indexOf(wanted) >= 0 ||
-          (digits !== "" && conversation.numbers.some(function (number) {
-            return number.indexOf(digits) >= 0;
-          }));
+    var hits = 0, shownConversations = 0, m = 0, d = 0;
+    for (var c = 0; c < conversations.length; c++) {
+      var conversation = conversations[c];
+      var whole = wanted === "" || contactMatches(conversation, wanted, digits);
       var inConversation = 0;
-      each(conversation.days, function (day) {
+      // Only what changes is touched: a page of many messages answers each keystroke at once.
+      for (; d < conversation.dayEnd; d++) {
         var inDay = 0;
-        each(day.messages, function (message) {
-          var match = whole || message.text.indexOf(wanted) >= 0;
-          show(message, match);
+        for (; m < dayEnds[d]; m++) {
+          var match = whole || texts[m].indexOf(wanted) >= 0;
+          if (match !== messageShown[m]) {
+            messageShown[m] = match;
+            messages[m].hidden = !match;
+          }
           if (match) inDay++;
-        });
-        show(day, inDay > 0);
+        }
+        if ((inDay > 0) !== dayShown[d]) {
+          dayShown[d] = inDay > 0;
+          days[d].hidden = inDay === 0;
+        }
         inConversation += inDay;
-      });
-      show(conversation, inConversation > 0);
-      conversation.link.hidden = inConversation === 0;
+      }
+      if ((inConversation > 0) !== conversation.shown) {
+        conversation.shown = inConversation > 0;
+        conversation.element.hidden = conversation.link.hidden = inConversation === 0;
+      }
       hits += inConversation;
       if (inConversation > 0) shownConversations++;
-    });
+    }
     found.hidden = wanted === "";
     found.textContent = hits === 0 ? "Ничего не найдено" :
         "Найдено сообщений: " + hits + ", бесед: " + shownConversations;

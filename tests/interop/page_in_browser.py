@@ -40,13 +40,43 @@ CONTACT_QUERIES = ["8 916 777 88 99", "+7 (916) 777-88-99", "89167778899", "916 
 # The longest a single answer of the browser may take before the test gives up on it.
 ANSWER_SECONDS = 60
 
-# What the page shows: how much wider than the screen it is, whether the search box is shown, and
+# What the page shows, each conversation read when it is on the screen: how much wider than the
+# screen it is, whether the search box is shown, and
 # each conversation's party, whether it is shown, and each of its messages' rendered text and
 # whether that is shown (not hidden, nor invisible, nor transparent, nor inside such an element).
-SHOWN_JS = """(() => {
+SHOWN_JS = """(async () => {
   const seen = {visibilityProperty: true, opacityProperty: true};
+  // A conversation is laid out only near the screen: each is brought there before it is read.
+  const frame = () => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
+  const widerBy = () => document.documentElement.scrollWidth - window.innerWidth;
+  let overflow = widerBy();
+  const readEach = async (sections, read) => {
+    const results = [];
+    for (const section of sections) {
+      section.scrollIntoView();
+      await frame();
+      overflow = Math.max(overflow, widerBy());
+      results.push(read(section));
+    }
+    window.scrollTo(0, 0);
+    await frame();
+    return results;
+  };
+  const sections = await readEach([...document.querySelectorAll("section")], section => ({
+    id: section.id,
+    party: section.dataset.party,
+    shown: section.checkVisibility(seen),
+    days: [...section.querySelectorAll(".day")].map(day => ({
+      shown: day.checkVisibility(seen),
+      messages: [...day.querySelectorAll("li")].filter(li => li.checkVisibility(seen)).length,
+    })),
+    messages: [...section.querySelectorAll("li")].map(li => {
+      const text = li.querySelector("p.text");
+      return {text: text.innerText, shown: text.checkVisibility(seen)};
+    }),
+  }));
   return JSON.stringify({
-    overflow: document.documentElement.scrollWidth - window.innerWidth,
+    overflow: overflow,
     filter: document.getElementById("filter").checkVisibility(seen),
     found: {shown: document.getElementById("found").checkVisibility(seen),
             text: document.getElementById("found").innerText},
@@ -54,19 +84,7 @@ SHOWN_JS = """(() => {
       target: li.querySelector("a").getAttribute("href").slice(1),
       shown: li.checkVisibility(seen),
     })),
-    sections: [...document.querySelectorAll("section")].map(section => ({
-      id: section.id,
-      party: section.dataset.party,
-      shown: section.checkVisibility(seen),
-      days: [...section.querySelectorAll(".day")].map(day => ({
-        shown: day.checkVisibility(seen),
-        messages: [...day.querySelectorAll("li")].filter(li => li.checkVisibility(seen)).length,
-      })),
-      messages: [...section.querySelectorAll("li")].map(li => {
-        const text = li.querySelector("p.text");
-        return {text: text.innerText, shown: text.checkVisibility(seen)};
-      }),
-    })),
+    sections: sections,
   });
 })()"""
 
@@ -168,7 +186,8 @@ class Page:
         self.browser.wait_for("Page.loadEventFired")
 
     def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
         if "exceptionDetails" in result:
             raise RuntimeError(f"the page's answer failed: {result['exceptionDetails']}")
         return result["result"].get("value")
