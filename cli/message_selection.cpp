@@ -31,11 +31,15 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
         ->group(group);
     command
         .add_option("--contact", filter.contact,
-                    "TEXT in the sender or the recipient; with digits in it, digits\n"
-                    "alone are compared (\"+7 900 123\" matches \"79001234567\")")
+                    "The sender's or the recipient's contact: a phone number however\n"
+                    "spelled (\"8 916 777 88 99\" matches \"+79167778899\"), or a part of\n"
+                    "its digits (\"+7 900 123\" matches \"79001234567\"); TEXT without\n"
+                    "digits is looked for in the addresses, without regard to case")
         ->type_name("TEXT")
         ->group(group);
-    command.add_option("--text", filter.text, "TEXT in the message's text, without regard to case")
+    command
+        .add_option("--text", filter.text,
+                    "TEXT in the message's text, without regard to case, ё as е")
         ->type_name("TEXT")
         ->group(group);
     command.add_option("--kind", filter.kind, "sms or mms")
@@ -46,6 +50,13 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
         .add_option("--folder", filter.folder,
                     "Messages kept in the phone folder NAME, without regard to case")
         ->type_name("NAME")
+        ->group(group);
+    command
+        .add_option("--region", options.region,
+                    "Numbers written without a country code (8 916 777-88-99) are numbers\n"
+                    "of the country CODE (RU, UA, KZ...); default: the country of the\n"
+                    "locale (LC_ALL, LC_MESSAGES, LANG), else RU")
+        ->type_name("CODE")
         ->group(group);
 }
 
@@ -74,7 +85,9 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
 }
 
 MessageSelection::MessageSelection(const MessageOptions& options)
-    : filter_(options.filter),
+    : contacts_(options.region ? interop::ContactIdentity(*options.region)
+                               : interop::ContactIdentity::OfLocale()),
+      filter_(options.filter, contacts_),
       folderTypes_(FolderTypesOf(options)),
       sortByTime_(options.sort == "time"),
       keepDuplicates_(options.keepDuplicates) {

@@ -1,7 +1,8 @@
 #pragma once
 // The options of show and export that choose messages (--since, --until, --contact, --text,
-// --kind, --folder), and of show that order them (--sort) and shape the whole-document formats
-// (--format xml|html, --timezone, --folder-type, --keep-duplicates).
+// --kind, --folder) and tell contacts apart (--region), and of show that order them (--sort) and
+// shape the whole-document formats (--format xml|html, --timezone, --folder-type,
+// --keep-duplicates).
 
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contact_identity.h"
 #include "interop/local_time_zone.h"
 #include "interop/message_filter.h"
 #include "interop/message_parties.h"
@@ -22,13 +24,14 @@ namespace varnok::cli {
 /// The options as parsed.
 struct MessageOptions {
     interop::FilterCriteria filter;
+    std::optional<std::string> region;
     std::string sort = "path";
     std::optional<std::string> timeZone;
     std::vector<std::string> folderTypes;
     bool keepDuplicates = false;
 };
 
-/// Registers --since, --until, --contact, --text, --kind and --folder.
+/// Registers --since, --until, --contact, --text, --kind, --folder and --region.
 void AddFilterOptions(CLI::App& command, MessageOptions& options);
 
 /// Registers --sort, --timezone, --folder-type and --keep-duplicates.
@@ -47,6 +50,9 @@ class MessageSelection {
     /// Whether the documents keep every copy of a message that several backups hold.
     bool KeepsDuplicates() const { return keepDuplicates_; }
 
+    /// What tells contacts apart: --region, else the locale's.
+    const interop::ContactIdentity& Contacts() const { return contacts_; }
+
     /// The type of each phone folder's messages, for the outputs that tell sent from received.
     const interop::FolderTypes& FolderTypes() const { return folderTypes_; }
 
@@ -56,6 +62,7 @@ class MessageSelection {
     interop::LocalTimeZone Zone() const;
 
   private:
+    interop::ContactIdentity contacts_;
     interop::MessageFilter filter_;
     interop::FolderTypes folderTypes_;
     std::optional<interop::LocalTimeZone> namedZone_;  // --timezone

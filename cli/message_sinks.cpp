@@ -56,7 +56,9 @@ std::size_t HeapBytes(const TimedOutput& timed) {
 }
 
 std::size_t HeapBytes(const PageMessage& message) {
-    return message.entry.party.capacity() + message.entry.html.capacity();
+    const interop::ConversationEntry& entry = message.entry;
+    return entry.contact.capacity() + entry.party.capacity() + entry.numbers.capacity() +
+           entry.marks.capacity() + entry.html.capacity();
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
@@ -65,7 +67,7 @@ MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& 
     hasher.Add(static_cast<std::uint64_t>(facts.KindByte));
     hasher.Add(static_cast<std::uint64_t>(type));
     hasher.Add(static_cast<std::uint64_t>(facts.TimeStampMs));
-    hasher.AddText(interop::ContactKey(view, type));
+    hasher.AddText(contacts_.KeyOf(view, type));
     hasher.AddText(ShownText(view.Text));
     return hasher.Key();
 }
@@ -130,7 +132,7 @@ void AndroidRestoreDocument::Finish() {
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {{interop::ConversationMessage(view, facts, folderTypes_), facts.TimeStampMs},
+    return {{interop::ConversationMessage(view, facts, folderTypes_, contacts_), facts.TimeStampMs},
             duplicates_.KeyOf(view, facts)};
 }
 
@@ -158,12 +160,14 @@ MessageSink SinkFor(Format format, const MessageSelection& selection, WriteOutpu
         case Format::Xml:
             return AndroidRestoreDocument(
                 interop::AndroidSmsWriter(selection.Zone(), selection.FolderTypes()),
-                DuplicateMessages(selection.FolderTypes(), selection.KeepsDuplicates()),
+                DuplicateMessages(selection.FolderTypes(), selection.Contacts(),
+                                  selection.KeepsDuplicates()),
                 selection.SortsByTime(), std::move(write));
         case Format::Html:
             return ConversationPageDocument(
-                selection.FolderTypes(),
-                DuplicateMessages(selection.FolderTypes(), selection.KeepsDuplicates()),
+                selection.FolderTypes(), selection.Contacts(),
+                DuplicateMessages(selection.FolderTypes(), selection.Contacts(),
+                                  selection.KeepsDuplicates()),
                 std::move(write));
     }
     if (selection.SortsByTime())

@@ -70,8 +70,9 @@ std::size_t HeapBytes(const Keyed<Rendered>& keyed) {
 class DuplicateMessages {
   public:
     /// Keeps every copy when `keepAll` (--keep-duplicates).
-    DuplicateMessages(const interop::FolderTypes& folderTypes, bool keepAll)
-        : folderTypes_(folderTypes), keepAll_(keepAll) {}
+    DuplicateMessages(const interop::FolderTypes& folderTypes,
+                      const interop::ContactIdentity& contacts, bool keepAll)
+        : folderTypes_(folderTypes), contacts_(contacts), keepAll_(keepAll) {}
 
     /// The message's key; on any thread.
     MessageKey KeyOf(const MessageView& view, const RecordFacts& facts) const;
@@ -89,6 +90,7 @@ class DuplicateMessages {
         }
     };
     const interop::FolderTypes& folderTypes_;
+    const interop::ContactIdentity& contacts_;
     bool keepAll_;
     std::unordered_set<MessageKey, KeyHash> taken_;
     std::size_t leftOut_ = 0;
@@ -219,9 +221,13 @@ class ConversationPageDocument {
   public:
     using Rendered = Keyed<PageMessage>;
 
-    ConversationPageDocument(const interop::FolderTypes& folderTypes, DuplicateMessages duplicates,
+    ConversationPageDocument(const interop::FolderTypes& folderTypes,
+                             const interop::ContactIdentity& contacts, DuplicateMessages duplicates,
                              WriteOutput write)
-        : folderTypes_(folderTypes), duplicates_(std::move(duplicates)), write_(std::move(write)) {}
+        : folderTypes_(folderTypes),
+          contacts_(contacts),
+          duplicates_(std::move(duplicates)),
+          write_(std::move(write)) {}
 
     Rendered Render(const std::string& path, const MessageView& view,
                     const RecordFacts& facts) const;
@@ -233,6 +239,7 @@ class ConversationPageDocument {
 
   private:
     const interop::FolderTypes& folderTypes_;
+    const interop::ContactIdentity& contacts_;
     DuplicateMessages duplicates_;
     WriteOutput write_;
     interop::ConversationPage page_;

@@ -1,6 +1,8 @@
 #include "interop/message_filter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "interop/number_text.h"
 #include "interop/russian_text.h"
@@ -9,15 +11,6 @@
 namespace varnok::interop {
 
 namespace {
-
-std::string DigitsOf(std::string_view text) {
-    std::string digits;
-    for (const char c : text) {
-        if (IsDigit(c))
-            digits += c;
-    }
-    return digits;
-}
 
 bool ReadSeparator(std::string_view text, std::size_t& at, std::string_view allowed) {
     if (at >= text.size() || allowed.find(text[at]) == std::string_view::npos)
@@ -60,14 +53,15 @@ std::optional<std::int64_t> TryParseLocalDateTime(std::string_view text) {
     return ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000;
 }
 
-// The criterion's text in Windows-1251 and lower case, or nullopt when no stored text holds it.
-std::optional<AnsiText> FoldedNeedle(const std::string& utf8) {
+// The criterion's text in Windows-1251 and folded by `fold`, or nullopt when no stored text
+// holds it.
+std::optional<AnsiText> FoldedNeedle(const std::string& utf8, AnsiText (*fold)(std::string_view)) {
     const auto ansi = Utf8ToWindows1251(utf8);
-    return ansi ? std::optional<AnsiText>(FoldCase(*ansi)) : std::nullopt;
+    return ansi ? std::optional<AnsiText>(fold(*ansi)) : std::nullopt;
 }
 
 bool ContainsFolded(std::string_view haystack, const AnsiText& foldedNeedle) {
-    return FoldCase(haystack).find(foldedNeedle) != AnsiText::npos;
+    return FoldForSearch(haystack).find(foldedNeedle) != AnsiText::npos;
 }
 
 }  // namespace
@@ -81,7 +75,8 @@ std::int64_t ParseLocalDateTime(std::string_view text) {
     return *parsed;
 }
 
-MessageFilter::MessageFilter(const FilterCriteria& criteria) {
+MessageFilter::MessageFilter(const FilterCriteria& criteria, ContactIdentity contacts)
+    : contacts_(std::move(contacts)) {
     if (criteria.since)
         sinceMs_ = ParseLocalDateTime(*criteria.since);
     if (criteria.until)
@@ -96,15 +91,31 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria) {
     }
     if (criteria.contact) {
         std::string digits = DigitsOf(*criteria.contact);
-        if (!digits.empty())
+        if (!digits.empty()) {
             contactDigits_ = std::move(digits);
-        else if (!(contactText_ = FoldedNeedle(*criteria.contact)))
+            // A whole number is written in ASCII, which UTF-8 and Windows-1251 share.
+            if (!contacts_.DialledDigits(*criteria.contact).empty())
+                contactNumber_ = contacts_.KeyOf(*criteria.contact);
+        } else if (!(contactText_ = FoldedNeedle(*criteria.contact, FoldForSearch))) {
             matchesNothing_ = true;
+        }
     }
-    if (criteria.text && !(text_ = FoldedNeedle(*criteria.text)))
+    if (criteria.text && !(text_ = FoldedNeedle(*criteria.text, FoldForSearch)))
         matchesNothing_ = true;
-    if (criteria.folder && !(folder_ = FoldedNeedle(*criteria.folder)))
+    if (criteria.folder && !(folder_ = FoldedNeedle(*criteria.folder, FoldCase)))
         matchesNothing_ = true;
+}
+
+bool MessageFilter::MatchesContact(std::string_view address) const {
+    if (contactText_)
+        return ContainsFolded(address, *contactText_);
+    if (contactNumber_ && contacts_.KeyOf(address) == *contactNumber_)
+        return true;
+    std::vector<std::string> digits = contacts_.DialledDigits(address);
+    digits.push_back(DigitsOf(address));
+    return std::any_of(digits.begin(), digits.end(), [this](const std::string& some) {
+        return some.find(*contactDigits_) != std::string::npos;
+    });
 }
 
 bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) const {
@@ -118,13 +129,8 @@ bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) c
         return false;
     if (folder_ && FoldCase(ShownField(view.Folder)) != *folder_)
         return false;
-    if (contactDigits_ &&
-        DigitsOf(ShownField(view.Sender)).find(*contactDigits_) == std::string::npos &&
-        DigitsOf(ShownField(view.Recipient)).find(*contactDigits_) == std::string::npos) {
-        return false;
-    }
-    if (contactText_ && !ContainsFolded(ShownField(view.Sender), *contactText_) &&
-        !ContainsFolded(ShownField(view.Recipient), *contactText_)) {
+    if ((contactDigits_ || contactText_) && !MatchesContact(ShownField(view.Sender)) &&
+        !MatchesContact(ShownField(view.Recipient))) {
         return false;
     }
     return !text_ || ContainsFolded(ShownText(view.Text), *text_);

@@ -8,6 +8,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contact_identity.h"
 
 namespace varnok::interop {
 
@@ -15,8 +16,8 @@ namespace varnok::interop {
 struct FilterCriteria {
     std::optional<std::string> since;    // the stored time is this or later
     std::optional<std::string> until;    // the stored time is before this
-    std::optional<std::string> contact;  // in the sender or the recipient
-    std::optional<std::string> text;     // in the text, without regard to case
+    std::optional<std::string> contact;  // the sender's or the recipient's contact
+    std::optional<std::string> text;     // in the text, without regard to case, ё as е
     std::optional<std::string> kind;     // "sms" or "mms"
     std::optional<std::string> folder;   // the phone folder's name, without regard to case
 };
@@ -28,22 +29,28 @@ std::int64_t ParseLocalDateTime(std::string_view text);
 
 class MessageFilter {
   public:
-    /// Throws Error naming the criterion that cannot be read.
-    explicit MessageFilter(const FilterCriteria& criteria);
+    /// Throws Error naming the criterion that cannot be read. `contacts` tells whole numbers of
+    /// the contact criterion and of the addresses apart.
+    MessageFilter(const FilterCriteria& criteria, ContactIdentity contacts);
 
     /// Whether the message matches every criterion. Texts are compared as the window shows them.
-    /// A contact with digits in it is compared by digits alone: "+7 900 123" matches the sender
-    /// "+79001234567" and the recipient "7(900)123-45-67". One without digits is looked for as
-    /// text, without regard to case. A text or contact that no stored message can hold matches
-    /// nothing.
+    /// A contact with digits in it is compared by digits: it matches an address that is the same
+    /// number however spelled ("8 916 777 88 99" matches "+79167778899"), and one that holds its
+    /// digits, as written or as the number is dialled in full ("+7 900 123" matches
+    /// "+79001234567" and "8 (900) 123-45-67"). One without digits is looked for as text, without
+    /// regard to case, ё as е. A text or contact that no stored message can hold matches nothing.
     bool Matches(const MessageView& view, const RecordFacts& facts) const;
 
   private:
+    bool MatchesContact(std::string_view address) const;
+
+    ContactIdentity contacts_;
     std::optional<std::int64_t> sinceMs_;
     std::optional<std::int64_t> untilMs_;
     std::optional<std::string> contactDigits_;
-    std::optional<AnsiText> contactText_;  // in lower case
-    std::optional<AnsiText> text_;         // in lower case
+    std::optional<std::string> contactNumber_;  // the contact, when it is a whole number
+    std::optional<AnsiText> contactText_;       // folded for search
+    std::optional<AnsiText> text_;              // folded for search
     std::optional<std::uint8_t> kindByte_;
     std::optional<AnsiText> folder_;  // in lower case
     bool matchesNothing_ = false;

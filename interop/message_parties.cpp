@@ -54,8 +54,4 @@ std::string_view OtherParty(const MessageView& view, MessageType type) {
     return sender.empty() ? recipient : sender;
 }
 
-std::string ContactKey(const MessageView& view, MessageType type) {
-    return std::string(OtherParty(view, type));
-}
-
 }  // namespace varnok::interop

@@ -35,8 +35,4 @@ class FolderTypes {
 /// message, the recipient of a sent one or a draft; when that is empty, the other of the two.
 std::string_view OtherParty(const MessageView& view, MessageType type);
 
-/// Who the message was exchanged with, as one key for every spelling of that contact: messages
-/// of equal keys belong to one person. The other party as shown, for now.
-std::string ContactKey(const MessageView& view, MessageType type);
-
 }  // namespace varnok::interop

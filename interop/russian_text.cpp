@@ -21,6 +21,21 @@ constexpr std::array<char, 256> MakeLowerCase() {
 
 constexpr std::array<char, 256> kLowerCase = MakeLowerCase();
 
+constexpr std::array<char, 256> MakeSearchForm() {
+    std::array<char, 256> search = MakeLowerCase();
+    search[0xA8] = search[0xB8] = static_cast<char>(0xE5);  // Ё and ё as е
+    return search;
+}
+
+constexpr std::array<char, 256> kSearchForm = MakeSearchForm();
+
+AnsiText Mapped(std::string_view text, const std::array<char, 256>& map) {
+    AnsiText mapped(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        mapped[i] = map[static_cast<unsigned char>(text[i])];
+    return mapped;
+}
+
 // The next code point of `text` from `at`, moving `at` past it; nullopt for a malformed sequence.
 std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at++]);
@@ -66,10 +81,11 @@ const std::unordered_map<char32_t, char>& BytesByCodePoint() {
 }  // namespace
 
 AnsiText FoldCase(std::string_view text) {
-    AnsiText folded(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        folded[i] = kLowerCase[static_cast<unsigned char>(text[i])];
-    return folded;
+    return Mapped(text, kLowerCase);
+}
+
+AnsiText FoldForSearch(std::string_view text) {
+    return Mapped(text, kSearchForm);
 }
 
 std::optional<AnsiText> Utf8ToWindows1251(std::string_view text) {

@@ -15,6 +15,9 @@ namespace varnok::interop {
 /// byte stays as it is.
 AnsiText FoldCase(std::string_view text);
 
+/// `text` as searches compare it: FoldCase, and ё as е (people type "елка" for "Ёлка").
+AnsiText FoldForSearch(std::string_view text);
+
 /// The Windows-1251 bytes of UTF-8 `text`, or nullopt when it is not UTF-8 or holds a character
 /// that Windows-1251 has no byte for (such a text never occurs in a stored message).
 std::optional<AnsiText> Utf8ToWindows1251(std::string_view text);

@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "run_cli.h"
 #include "support/backup_builder.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -173,8 +174,11 @@ TEST(CliInterop, FiltersShowOnlyMessagesThatMatchEveryOneGiven) {
         {{"--since", "2008-01-02", "--until", "2008-01-02T00:00:01"}, {"mine", "mms"}},
         {{"--contact", "+7 (900) 111"}, {"sent", "mms", "draft"}},
         {{"--contact", "9007654321"}, {"inbox", "sent", "mine", "mms"}},
+        {{"--contact", "8 900 111 22 33"}, {"sent", "mms", "draft"}},
+        {{"--contact", "89001112233", "--region", "ru"}, {"sent", "mms", "draft"}},
         {{"--text", "метро"}, {"inbox"}},
         {{"--text", "SCRIPT"}, {"sent"}},
+        {{"--text", "ЧЁРНОВИК"}, {"draft"}},
         {{"--kind", "mms"}, {"mms"}},
         {{"--kind", "sms"}, {"inbox", "sent", "mine", "draft"}},
         {{"--folder", "входящие"}, {"inbox", "mms"}},
@@ -290,14 +294,18 @@ TEST(CliInterop, ShowHtmlWritesOnePageOfConversations) {
     EXPECT_EQ(run.out.find("<script>alert"), std::string::npos);
     EXPECT_EQ(run.out.find("Жду у МЕТРО"), std::string::npos);  // filtered out
     // Newest conversation first; the two whose newest messages share a time in the order they
-    // were met.
+    // were met: the sent message, to another spelling of the draft's and the MMS's number, came
+    // before the one of "Мои".
+    const std::size_t mmsParty = run.out.find(
+        "<h2>+79001112233 <small>(3)</small></h2>\n"
+        "<p class=\"spellings\">Также: "
+        "<span>+7 900 111-22-33</span></p>");
     const std::size_t mineParty = run.out.find("<h2>+79007654321");
-    const std::size_t mmsParty = run.out.find("<h2>+79001112233");
-    const std::size_t sentParty = run.out.find("<h2>+7 900 111-22-33");
-    ASSERT_NE(sentParty, std::string::npos);
-    EXPECT_LT(mineParty, mmsParty);
-    EXPECT_LT(mmsParty, sentParty);
+    ASSERT_NE(mineParty, std::string::npos);
+    EXPECT_LT(mmsParty, mineParty);
+    EXPECT_EQ(run.out.find("<h2>+7 900 111-22-33"), std::string::npos);
     // Within a conversation, oldest first.
+    EXPECT_LT(run.out.find("&lt;script&gt;", mmsParty), run.out.find("черновик", mmsParty));
     EXPECT_LT(run.out.find("черновик", mmsParty), run.out.find("ФотоHello", mmsParty));
 }
 
@@ -487,6 +495,65 @@ TEST(CliInterop, RefusesOptionsTheFormatDoesNotUse) {
     }
 }
 
+// Files whose senders spell one number three ways, and another number.
+struct Spellings {
+    testing::TempDir dir;
+    std::vector<std::string> paths;
+
+    Spellings() {
+        const std::u16string senders[] = {u"+7 916 777-88-99", u"89167778899", u"+79167778899",
+                                          u"+79167778898"};
+        for (std::size_t i = 0; i < std::size(senders); ++i) {
+            paths.push_back(dir.Write("spelling" + std::to_string(i) + ".sms",
+                                      Spec([&](BackupSpec& s) {
+                                          s.sender = Ucs2(senders[i]);
+                                          s.timeStampMs = kNewYear2008 + i * kDay;
+                                      }).Build()));
+        }
+    }
+};
+
+TEST(CliInterop, ContactMatchesEverySpellingOfTheNumber) {
+    const Spellings spellings;
+    std::vector<std::string> arguments = {"show", "--format",  "json",           "--region",
+                                          "RU",   "--contact", "8 916 777 88 99"};
+    arguments.insert(arguments.end(), spellings.paths.begin(), spellings.paths.end());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE(run.out.find("spelling" + std::to_string(i)), std::string::npos) << i;
+    EXPECT_EQ(run.out.find("spelling3"), std::string::npos);
+}
+
+TEST(CliInterop, ShowHtmlGroupsByContactInTheRegionOfTheLocaleOrOfRegion) {
+    const Spellings spellings;
+    const struct {
+        const char* locale;
+        std::vector<std::string> options;
+        std::size_t conversations;
+    } cases[] = {
+        {"C.UTF-8", {}, 2},  // RU: the three spellings are one
+        {"ru_RU.UTF-8", {}, 2},
+        {"uk_UA.UTF-8", {}, 3},  // 8 916 777-88-99 is no Ukrainian spelling of +7 916 777-88-99
+        {"uk_UA.UTF-8", {"--region", "RU"}, 2},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.locale + ::testing::PrintToString(test.options));
+        const testing::ScopedEnvironmentVariable locale("LC_ALL", test.locale);
+        std::vector<std::string> arguments = {"show", "--format", "html"};
+        arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+        arguments.insert(arguments.end(), spellings.paths.begin(), spellings.paths.end());
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::size_t sections = 0;
+        for (std::size_t at = run.out.find("<section "); at != std::string::npos;
+             at = run.out.find("<section ", at + 1)) {
+            ++sections;
+        }
+        EXPECT_EQ(sections, test.conversations);
+    }
+}
+
 TEST(CliInterop, RefusesValuesItCannotUse) {
     const Phone phone;
     const std::vector<std::string> cases[] = {
@@ -498,6 +565,9 @@ TEST(CliInterop, RefusesValuesItCannotUse) {
         {"show", "--format", "xml", "--timezone", "+3:00"},
         {"show", "--format", "html", "--timezone", "Europe/Atlantis"},
         {"show", "--folder-type", "Archive=spam"},
+        {"show", "--region", "RUS"},
+        {"show", "--format", "html", "--region", "7"},
+        {"export", "--region", ""},
         {"export", "--since", "yesterday"},
         {"export", "--sort", "time"},
     };

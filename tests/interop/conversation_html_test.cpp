@@ -18,13 +18,22 @@ constexpr std::int64_t kDay = 86'400'000;
 
 std::string Page(const std::vector<DecodedMessage>& messages) {
     const FolderTypes types;
+    const ContactIdentity contacts("RU");
     ConversationPage page;
     for (const DecodedMessage& message : messages)
-        page.Add(ConversationMessage(message.view, message.facts, types),
+        page.Add(ConversationMessage(message.view, message.facts, types, contacts),
                  message.facts.TimeStampMs);
     std::string out;
     page.Write([&out](std::string_view piece) { out += piece; });
     return out;
+}
+
+// How many times `text` appears in `page`.
+std::size_t Count(const std::string& page, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1))
+        ++count;
+    return count;
 }
 
 // Where each of `texts` stands in `page`; fails unless each appears exactly once.
@@ -104,6 +113,141 @@ TEST(ConversationHtml, ShowsTimeFolderKindAndMarks) {
               {"<p class=\"text\">Первая\nвторая</p>",
                "<time datetime=\"2008-01-01T00:00:00\">00:00:00 01.1.2008</time> · "
                "Входящие · mms · <span class=\"unread\">не прочитано</span> · заблокировано"});
+}
+
+TEST(ConversationHtml, GroupsSpellingsOfOneContactUnderTheOneMetMostOften) {
+    const auto from = [](const char* sender, const char* text, std::int64_t day) {
+        return Message([&](MessageFields& m) {
+            m.sender = sender;
+            m.text = text;
+            m.timeStampMs += day * kDay;
+        });
+    };
+    const std::string page = Page({
+        from("8 916 777-88-99", "first", 0),
+        from("+79167778899", "second", 1),
+        from("89167778899", "third", 2),
+        from("+79167778899", "fourth", 3),
+        from("MTS", "from the operator", 4),
+        from("mts", "from the operator again", 5),
+    });
+    EXPECT_EQ(Count(page, "<section "), 2u);
+    const std::vector<std::size_t> at = Positions(
+        page,
+        {"<h2>MTS <small>(2)</small></h2>\n<p class=\"spellings\">Также: <span>mts</span></p>",
+         "<h2>+79167778899 <small>(4)</small></h2>\n"
+         "<p class=\"spellings\">Также: <span>8 916 777-88-99</span>, "
+         "<span>89167778899</span></p>",
+         "\"text\">first<", "\"text\">second<", "\"text\">third<", "\"text\">fourth<"});
+    for (std::size_t i = 2; i < at.size(); ++i)
+        EXPECT_LT(at[i - 1], at[i]) << i;
+    Positions(page, {"data-party=\"+79167778899\" data-numbers=\"79167778899 89167778899\"",
+                     "data-party=\"MTS\" data-numbers=\"\""});
+}
+
+TEST(ConversationHtml, ListsTheConversationsWithTheirCountAndLastDayLinkedToEach) {
+    const std::string page = Page({
+        Message([](MessageFields& m) {
+            m.sender = "+7001";
+            m.timeStampMs += 4 * kDay;
+        }),
+        Message([](MessageFields& m) { m.sender = "+7002"; }),
+        Message([](MessageFields& m) {
+            m.sender = "+7002";
+            m.timeStampMs += 40 * kDay;
+        }),
+        Message([](MessageFields& m) {
+            m.sender = "";
+            m.recipient = "";
+            m.timeStampMs += 2 * kDay;
+        }),
+    });
+    const std::vector<std::size_t> at = Positions(
+        page, {"<nav aria-label=\"Беседы\">",
+               "<li><a href=\"#c1\">+7002</a> <span class=\"about\">(2, последнее "
+               "<time datetime=\"2008-02-10\">10 февраля 2008</time>)</span></li>",
+               "<li><a href=\"#c2\">+7001</a> <span class=\"about\">(1, последнее "
+               "<time datetime=\"2008-01-05\">5 января 2008</time>)</span></li>",
+               "<li><a href=\"#c3\">Без адреса</a> <span class=\"about\">(1, последнее "
+               "<time datetime=\"2008-01-03\">3 января 2008</time>)</span></li>",
+               "</nav>", "<section id=\"c1\" data-party=\"+7002\"",
+               "<section id=\"c2\" data-party=\"+7001\"", "<section id=\"c3\" data-party=\"\""});
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_LT(at[i - 1], at[i]) << i;
+}
+
+TEST(ConversationHtml, HeadsEachDayOfAConversationOnce) {
+    const auto at = [](std::int64_t ms, const char* text) {
+        return Message([&](MessageFields& m) {
+            m.timeStampMs += ms;
+            m.text = text;
+        });
+    };
+    const std::string page = Page({
+        at(kDay + 1000, "next day, later"),
+        at(0, "first day, midnight"),
+        at(kDay - 1000, "first day, last second"),
+        at(kDay, "next day, midnight"),
+        at(40 * kDay, "weeks later"),
+    });
+    EXPECT_EQ(Count(page, "<h3>"), 3u);
+    const std::vector<std::size_t> positions = Positions(
+        page, {"<div class=\"day\"><h3><time datetime=\"2008-01-01\">1 января 2008</time></h3>",
+               "first day, midnight", "first day, last second",
+               "</ol>\n</div>\n<div class=\"day\"><h3><time datetime=\"2008-01-02\">"
+               "2 января 2008</time></h3>",
+               "next day, midnight", "next day, later",
+               "<h3><time datetime=\"2008-02-10\">10 февраля 2008</time></h3>", "weeks later"});
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        EXPECT_LT(positions[i - 1], positions[i]) << i;
+}
+
+TEST(ConversationHtml, ShowsTheMarksWhereTheyChange) {
+    const auto message = [](int minute, const char* folder, const char* kind, bool read,
+                            bool locked) {
+        return Message([&](MessageFields& m) {
+            m.timeStampMs += minute * 60'000;
+            m.text = "minute " + std::to_string(minute);
+            m.folder = folder;
+            m.kind = kind;
+            m.read = read;
+            m.locked = locked;
+            m.recipient = m.sender;  // one conversation, sent and received
+        });
+    };
+    const std::string page = Page({
+        message(0, "Входящие", "sms", true, false),
+        message(1, "Входящие", "sms", true, false),
+        message(2, "Входящие", "sms", false, false),
+        message(3, "Входящие", "sms", false, false),
+        message(4, "Входящие", "mms", false, false),
+        message(5, "Входящие", "mms", false, true),
+        message(6, "Sent", "mms", false, true),
+        message(7, "Sent", "mms", false, true),
+    });
+    const std::string unread = "<span class=\"unread\">не прочитано</span>";
+    const char* shown[] = {
+        "minute 0</p><p class=\"meta\"><time datetime=\"2008-01-01T00:00:00\">00:00:00 "
+        "01.1.2008</time> · Входящие · sms · прочитано</p></li>",
+        "minute 1</p><p class=\"meta\"><time datetime=\"2008-01-01T00:01:00\">00:01:00 "
+        "01.1.2008</time></p></li>",
+        "minute 2</p><p class=\"meta\"><time datetime=\"2008-01-01T00:02:00\">00:02:00 "
+        "01.1.2008</time> · Входящие · sms · ",
+        "minute 3</p><p class=\"meta\"><time datetime=\"2008-01-01T00:03:00\">00:03:00 "
+        "01.1.2008</time></p></li>",
+        "minute 4</p><p class=\"meta\"><time datetime=\"2008-01-01T00:04:00\">00:04:00 "
+        "01.1.2008</time> · Входящие · mms · ",
+        "minute 5</p><p class=\"meta\"><time datetime=\"2008-01-01T00:05:00\">00:05:00 "
+        "01.1.2008</time> · Входящие · mms · ",
+        "minute 6</p><p class=\"meta\"><time datetime=\"2008-01-01T00:06:00\">00:06:00 "
+        "01.1.2008</time> · Sent · mms · ",
+        "minute 7</p><p class=\"meta\"><time datetime=\"2008-01-01T00:07:00\">00:07:00 "
+        "01.1.2008</time></p></li>",
+    };
+    for (const char* text : shown)
+        Positions(page, {text});
+    EXPECT_EQ(Count(page, unread), 4u);           // minutes 2, 4, 5 and 6
+    EXPECT_EQ(Count(page, "заблокировано"), 2u);  // minutes 5 and 6
 }
 
 TEST(ConversationHtml, EmptyPageIsStillAPage) {

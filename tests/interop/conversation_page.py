@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The fixture page of the conversation tests: a few backup files whose texts and names hold
-markup, quotes, Russian text and line breaks, and the page varnok-cli makes of them.
+markup, quotes, Russian text and line breaks, one number spelled three ways, and the page
+varnok-cli makes of them (numbers without a country code read as Russian ones).
 
 usage: conversation_page.py VARNOK_CLI FOLDER   writes FOLDER/backups/*.sms and FOLDER/page.html
 """
@@ -26,11 +27,21 @@ FIXTURES.update({
                         "Ответ на три строки:\nвторая\r\nтретья"),
     "long.sms": backup("Отправленные", 1, START + 4 * DAY, "+79007654321", "+79001234567", 1,
                        "Длинное сообщение без единого пробела " + "оченьдлинноеслово" * 20),
+    # One contact: three spellings of +7 916 777-88-99.
+    "spelled-1.sms": backup("Входящие", 1, START + 5 * DAY, "+7 916 777-88-99", "+79007654321",
+                            1, "Ёлки зелёные у подъезда"),
+    "spelled-2.sms": backup("Отправленные", 1, START + 5 * DAY + 60_000, "+79007654321",
+                            "89167778899", 1, "Елка куплена"),
+    "spelled-3.sms": backup("Входящие", 1, START + 6 * DAY, "+79167778899", "+79007654321", 0,
+                            "Несу игрушки"),
 })
+
+# The messages of the contact spelled three ways, by file name.
+ONE_CONTACT = ["spelled-1.sms", "spelled-2.sms", "spelled-3.sms"]
 
 
 def make(varnok_cli, folder):
-    """Writes the backup files and the page; returns the page's path and every message's text,
+    """Writes the backup files and the page; returns the page's path and every message's record,
     as varnok-cli's JSON gives them."""
     folder = pathlib.Path(folder)
     backups = folder / "backups"
@@ -39,12 +50,11 @@ def make(varnok_cli, folder):
         (backups / name).write_bytes(content)
     page = folder / "page.html"
     with open(page, "wb") as out:
-        subprocess.run([varnok_cli, "show", "--format", "html", str(backups)], stdout=out,
-                       check=True)
+        subprocess.run([varnok_cli, "show", "--format", "html", "--region", "RU", str(backups)],
+                       stdout=out, check=True)
     shown = subprocess.run([varnok_cli, "show", "--format", "json", str(backups)],
                            stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
-    texts = [json.loads(line)["text"] for line in shown.splitlines()]
-    return page, texts
+    return page, [json.loads(line) for line in shown.splitlines()]
 
 
 if __name__ == "__main__":

@@ -68,7 +68,10 @@ std::vector<FilterCase> Cases() {
          Criteria([](FilterCriteria& c) { c.text = "ёЛКА в семь"; }), russian, true},
         {"text across a line break", Criteria([](FilterCriteria& c) { c.text = "метро\nжду"; }),
          russian, true},
-        {"Е is not Ё", Criteria([](FilterCriteria& c) { c.text = "елка"; }), russian, false},
+        {"е finds Ё", Criteria([](FilterCriteria& c) { c.text = "елка"; }), russian, true},
+        {"ё finds е", Criteria([](FilterCriteria& c) { c.text = "жёлтый"; }),
+         Message([](MessageFields& m) { m.text = "Желтый"; }), true},
+        {"е is still not э", Criteria([](FilterCriteria& c) { c.text = "элка"; }), russian, false},
         {"text after a character of code 0 is not shown",
          Criteria([](FilterCriteria& c) { c.text = "hidden"; }), zeroInText, false},
         {"text no message can hold", Criteria([](FilterCriteria& c) { c.text = "日本"; }), plain,
@@ -83,6 +86,23 @@ std::vector<FilterCase> Cases() {
          Criteria([](FilterCriteria& c) { c.contact = "+7 901"; }), plain, false},
         {"contact without digits, any case", Criteria([](FilterCriteria& c) { c.contact = "mts"; }),
          russian, true},
+        {"contact without digits, ё as е", Criteria([](FilterCriteria& c) { c.contact = "алена"; }),
+         Message([](MessageFields& m) { m.sender = "Алёна"; }), true},
+        {"contact: the number spelled nationally, sent internationally",
+         Criteria([](FilterCriteria& c) { c.contact = "8 916 777 88 99"; }),
+         Message([](MessageFields& m) { m.sender = "+79167778899"; }), true},
+        {"contact: the number spelled internationally, sent nationally",
+         Criteria([](FilterCriteria& c) { c.contact = "+7 916 777-88-99"; }),
+         Message([](MessageFields& m) { m.recipient = "89167778899"; }), true},
+        {"contact: the number in another spelling, without prefix",
+         Criteria([](FilterCriteria& c) { c.contact = "8 (916) 777-88-99"; }),
+         Message([](MessageFields& m) { m.sender = "9167778899"; }), true},
+        {"contact: part of the number as dialled nationally",
+         Criteria([](FilterCriteria& c) { c.contact = "8 916 777"; }),
+         Message([](MessageFields& m) { m.sender = "+7 916 777-88-99"; }), true},
+        {"contact: another number",
+         Criteria([](FilterCriteria& c) { c.contact = "8 916 777 88 98"; }),
+         Message([](MessageFields& m) { m.sender = "+79167778899"; }), false},
         {"contact without digits not there",
          Criteria([](FilterCriteria& c) { c.contact = "beeline"; }), russian, false},
         {"folder in another case", Criteria([](FilterCriteria& c) { c.folder = "отправленные"; }),
@@ -108,7 +128,7 @@ std::vector<FilterCase> Cases() {
 TEST(MessageFilter, MatchesTheTable) {
     for (const FilterCase& test : Cases()) {
         SCOPED_TRACE(test.name);
-        const MessageFilter filter(test.criteria);
+        const MessageFilter filter(test.criteria, ContactIdentity("RU"));
         EXPECT_EQ(filter.Matches(test.message.view, test.message.facts), test.matches);
     }
 }
@@ -125,7 +145,7 @@ TEST(MessageFilter, RefusesCriteriaItCannotRead) {
         Criteria([](FilterCriteria& c) { c.kind = "fax"; }),
     };
     for (const FilterCriteria& criteria : bad)
-        EXPECT_THROW(MessageFilter{criteria}, Error);
+        EXPECT_THROW((MessageFilter{criteria, ContactIdentity("RU")}), Error);
 }
 
 TEST(MessageFilter, ParsesDatesAsStoredTimes) {

@@ -5,7 +5,10 @@ by asking the browser over the DevTools protocol (through a pipe: no network, no
 At a phone's width and at a desktop's: every message's text is shown once, as text (none became
 markup or ran as a script), and nothing on the page is wider than the screen. Then text typed
 into the search box, as a keyboard types it, leaves shown exactly the messages that hold it, in
-any case, and hides the conversations left without one; emptying the box shows everything again.
+any case and with ё as е, and hides the days, conversations and entries of the list of
+conversations left without one, saying how many messages it found or that it found nothing; a
+number typed in any spelling leaves shown its contact's conversation; emptying the box shows
+everything again. In print, no heading may end a page.
 
 Exits 77, which CTest counts as skipped, when Chromium is not installed (scripts/install-deps.sh
 installs it).
@@ -21,35 +24,67 @@ import subprocess
 import sys
 import tempfile
 
-from conversation_page import make
+from conversation_page import ONE_CONTACT, make
 
 # A phone held upright and a desktop window, in CSS pixels; the phone also as a mobile browser,
 # which heeds the page's viewport tag.
 SIZES = [(412, 915, True), (1280, 900, False)]
 
-# Typed into the search box in turn. None of them occurs in a date, folder, kind, state or party on
-# the page, so only the messages' texts decide what stays shown; the last one is in none of them.
-QUERIES = ["ОТВЕТ", "ёлка", "</li>", "нет такого текста"]
+# Typed into the search box in turn. None of them occurs in a party on the page, so only the
+# messages' texts decide what stays shown; the last one is in none of them.
+QUERIES = ["ОТВЕТ", "ёлка", "ЕЛКИ", "</li>", "нет такого текста"]
+
+# Typed into the search box in turn: each is the contact of the messages of ONE_CONTACT alone.
+CONTACT_QUERIES = ["8 916 777 88 99", "+7 (916) 777-88-99", "89167778899", "916 777"]
 
 # The longest a single answer of the browser may take before the test gives up on it.
 ANSWER_SECONDS = 60
 
-# What the page shows: how much wider than the screen it is, whether the search box is shown, and
+# What the page shows, each conversation read when it is on the screen: how much wider than the
+# screen it is, whether the search box is shown, and
 # each conversation's party, whether it is shown, and each of its messages' rendered text and
 # whether that is shown (not hidden, nor invisible, nor transparent, nor inside such an element).
-SHOWN_JS = """(() => {
+SHOWN_JS = """(async () => {
   const seen = {visibilityProperty: true, opacityProperty: true};
-  return JSON.stringify({
-    overflow: document.documentElement.scrollWidth - window.innerWidth,
-    filter: document.getElementById("filter").checkVisibility(seen),
-    sections: [...document.querySelectorAll("section")].map(section => ({
-      party: section.dataset.party,
-      shown: section.checkVisibility(seen),
-      messages: [...section.querySelectorAll("li")].map(li => {
-        const text = li.querySelector("p.text");
-        return {text: text.innerText, shown: text.checkVisibility(seen)};
-      }),
+  // A conversation is laid out only near the screen: each is brought there before it is read.
+  const frame = () => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
+  const widerBy = () => document.documentElement.scrollWidth - window.innerWidth;
+  let overflow = widerBy();
+  const readEach = async (sections, read) => {
+    const results = [];
+    for (const section of sections) {
+      section.scrollIntoView();
+      await frame();
+      overflow = Math.max(overflow, widerBy());
+      results.push(read(section));
+    }
+    window.scrollTo(0, 0);
+    await frame();
+    return results;
+  };
+  const sections = await readEach([...document.querySelectorAll("section")], section => ({
+    id: section.id,
+    party: section.dataset.party,
+    shown: section.checkVisibility(seen),
+    days: [...section.querySelectorAll(".day")].map(day => ({
+      shown: day.checkVisibility(seen),
+      messages: [...day.querySelectorAll("li")].filter(li => li.checkVisibility(seen)).length,
     })),
+    messages: [...section.querySelectorAll("li")].map(li => {
+      const text = li.querySelector("p.text");
+      return {text: text.innerText, shown: text.checkVisibility(seen)};
+    }),
+  }));
+  return JSON.stringify({
+    overflow: overflow,
+    filter: document.getElementById("filter").checkVisibility(seen),
+    found: {shown: document.getElementById("found").checkVisibility(seen),
+            text: document.getElementById("found").innerText},
+    entries: [...document.querySelectorAll("nav li")].map(li => ({
+      target: li.querySelector("a").getAttribute("href").slice(1),
+      shown: li.checkVisibility(seen),
+    })),
+    sections: sections,
   });
 })()"""
 
@@ -151,7 +186,8 @@ class Page:
         self.browser.wait_for("Page.loadEventFired")
 
     def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
         if "exceptionDetails" in result:
             raise RuntimeError(f"the page's answer failed: {result['exceptionDetails']}")
         return result["result"].get("value")
@@ -169,6 +205,17 @@ class Page:
             for kind in ("rawKeyDown", "keyUp"):
                 self.call("Input.dispatchKeyEvent", type=kind, key="Backspace", code="Backspace",
                           windowsVirtualKeyCode=8)
+
+
+# Every heading of the page, how it breaks when printed: none may be the last thing on a page.
+PRINTED_HEADINGS_JS = """JSON.stringify([...document.querySelectorAll("h2, h3")].map(heading => {
+  const style = getComputedStyle(heading);
+  return heading.tagName + " " + style.breakAfter + " " + style.breakInside;
+}))"""
+
+
+def fold(text):
+    return text.lower().replace("ё", "е")
 
 
 def shown_texts(page):
@@ -190,23 +237,48 @@ def check_everything_shown(page, texts, where, failures):
         failures.append(f"{where}: the page is {page['overflow']} px wider than the screen")
     if not page["filter"]:
         failures.append(f"{where}: the search box is not shown")
+    if page["found"]["shown"]:
+        failures.append(f"{where}: a count of found messages is shown: {page['found']['text']!r}")
+    check_hidden_with_their_messages(page, where, failures)
 
 
-def check_filtered(page, texts, query, failures):
-    wanted = [text for text in texts if query.lower() in text.lower()]
+def check_hidden_with_their_messages(page, where, failures):
+    """Days, conversations and the list's entries are shown while they hold a shown message."""
+    shown_sections = set()
+    for section in page["sections"]:
+        holds_match = any(message["shown"] for message in section["messages"])
+        if section["shown"] != holds_match:
+            failures.append(f"{where}: conversation {section['party']!r} "
+                            f"{'shown' if section['shown'] else 'hidden'} with "
+                            f"{'a' if holds_match else 'no'} message shown")
+        if section["shown"]:
+            shown_sections.add(section["id"])
+        for day in section["days"]:
+            if day["shown"] != (day["messages"] > 0):
+                failures.append(f"{where}: a day of {section['party']!r} "
+                                f"{'shown' if day['shown'] else 'hidden'} with "
+                                f"{day['messages']} messages shown")
+    for entry in page["entries"]:
+        if entry["shown"] != (entry["target"] in shown_sections):
+            failures.append(f"{where}: the list's entry of {entry['target']} "
+                            f"{'shown' if entry['shown'] else 'hidden'} wrongly")
+
+
+def check_filtered(page, texts, query, wanted, failures):
     suits = not wanted if query == QUERIES[-1] else 0 < len(wanted) < len(texts)
     if not suits:
         failures.append(f"the fixture does not suit the query {query!r}: it matches "
                         f"{len(wanted)} of {len(texts)} messages")
+    where = f"after typing {query!r}"
     shown = shown_texts(page)
     if sorted(shown) != sorted(wanted):
-        failures.append(f"after typing {query!r}: shown {shown!r}, expected {wanted!r}")
-    for section in page["sections"]:
-        holds_match = any(message["shown"] for message in section["messages"])
-        if section["shown"] != holds_match:
-            failures.append(f"after typing {query!r}: conversation {section['party']!r} "
-                            f"{'shown' if section['shown'] else 'hidden'} with "
-                            f"{'a' if holds_match else 'no'} message shown")
+        failures.append(f"{where}: shown {shown!r}, expected {wanted!r}")
+    check_hidden_with_their_messages(page, where, failures)
+    conversations = sum(section["shown"] for section in page["sections"])
+    found = (f"Найдено сообщений: {len(wanted)}, бесед: {conversations}" if wanted
+             else "Ничего не найдено")
+    if not page["found"]["shown"] or page["found"]["text"] != found:
+        failures.append(f"{where}: the page says {page['found']!r}, not {found!r}")
 
 
 def main():
@@ -215,9 +287,11 @@ def main():
         return 77
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        page_path, texts = make(sys.argv[1], folder)
+        page_path, records = make(sys.argv[1], folder)
         # A browser reads every line break of the source as LF.
-        texts = [text.replace("\r\n", "\n").replace("\r", "\n") for text in texts]
+        texts = [record["text"].replace("\r\n", "\n").replace("\r", "\n") for record in records]
+        one_contact = [text for text, record in zip(texts, records)
+                       if any(record["path"].endswith("/" + name) for name in ONE_CONTACT)]
         url = page_path.resolve().as_uri()
         log_path = os.path.join(folder, "chromium.log")
         with open(log_path, "wb") as log:
@@ -230,10 +304,18 @@ def main():
                 # The search, at the last size.
                 for query in QUERIES:
                     page.type_in_search_box(query)
-                    check_filtered(page.shown(), texts, query, failures)
+                    wanted = [text for text in texts if fold(query) in fold(text)]
+                    check_filtered(page.shown(), texts, query, wanted, failures)
+                for query in CONTACT_QUERIES:
+                    page.type_in_search_box(query)
+                    check_filtered(page.shown(), texts, query, one_contact, failures)
                 page.type_in_search_box("")
                 check_everything_shown(page.shown(), texts, "with the search box emptied",
                                        failures)
+                page.call("Emulation.setEmulatedMedia", media="print")
+                for heading in json.loads(page.evaluate(PRINTED_HEADINGS_JS)):
+                    if not heading.endswith(" avoid avoid"):
+                        failures.append(f"printed, a heading breaks as {heading!r}")
             except Exception as error:
                 failures.append(f"the browser failed: {error}")
             finally:
@@ -244,7 +326,8 @@ def main():
 
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(texts)} messages checked at {len(SIZES)} sizes and {len(QUERIES)} searches")
+    print(f"{len(texts)} messages checked at {len(SIZES)} sizes and "
+          f"{len(QUERIES) + len(CONTACT_QUERIES)} searches")
     return 1 if failures else 0
 
 

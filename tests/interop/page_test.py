@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Parses the conversation page of the fixture messages with an HTML5 parser, as a browser does,
 and checks that every message's text appears exactly once, as text, and that nothing from a file
-became markup: the page's one script is its own, no element or attribute came from a message.
+became markup: the page's one script is its own, no element or attribute came from a message, and
+its only links lead to its own conversations. Then checks how the page reads: the list of
+conversations (each linked, with its count and the day of its last message), a heading for each
+day of a conversation, the marks shown where they change, one conversation for the three
+spellings of one number.
 
 usage: page_test.py VARNOK_CLI
 """
@@ -11,48 +15,110 @@ import tempfile
 
 import html5lib
 
-from conversation_page import make
+from conversation_page import ONE_CONTACT, make
 
 # The elements the page itself writes.
-PAGE_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "h1", "p", "input", "section",
-                 "h2", "small", "ol", "li", "time", "span", "script"}
+PAGE_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "h1", "p", "input", "nav", "a",
+                 "section", "h2", "small", "div", "h3", "ol", "li", "time", "span", "script"}
 
 
 def text_of(element):
     return "".join(element.itertext())
 
 
+def shown_text(text):
+    """A browser reads every line break of the source as LF."""
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def marks_of(record):
+    marks = [record["folder"], record["kind"], "прочитано" if record["read"] else "не прочитано"]
+    if record["locked"]:
+        marks.append("заблокировано")
+    return " · ".join(marks)
+
+
+def check_structure(document, records, failures):
+    by_text = {shown_text(record["text"]): record for record in records}
+    sections = list(document.iter("section"))
+    entries = [li for nav in document.iter("nav") for ol in nav.findall("ol")
+               for li in ol.findall("li")]
+    if len(entries) != len(sections):
+        failures.append(f"{len(entries)} conversations listed, {len(sections)} on the page")
+    for entry, section in zip(entries, sections):
+        messages = [li for li in section.iter("li")]
+        link = entry.find("a")
+        if link is None or link.get("href") != "#" + section.get("id"):
+            failures.append(f"the list's entry {text_of(entry)!r} does not link to its conversation")
+        last_day = messages[-1].find("p[@class='meta']/time").get("datetime")[:10]
+        about = f"({len(messages)}, последнее "
+        if about not in text_of(entry) or entry.find(".//time").get("datetime") != last_day:
+            failures.append(f"the list's entry {text_of(entry)!r}: not {about}{last_day})")
+
+        days = section.findall("div[@class='day']")
+        headings = [day.find("h3/time").get("datetime") for day in days]
+        if headings != sorted(set(headings)):
+            failures.append(f"days of {section.get('data-party')!r} not once each in order: "
+                            f"{headings}")
+        for day, heading in zip(days, headings):
+            for li in day.iter("li"):
+                if li.find("p[@class='meta']/time").get("datetime")[:10] != heading:
+                    failures.append(f"a message of another day under {heading}")
+
+        previous = None
+        for li in messages:
+            record = by_text[text_of(li.find("p[@class='text']"))]
+            meta = li.find("p[@class='meta']")
+            marks = text_of(meta)[len(text_of(meta.find("time"))):]
+            expected = "" if marks_of(record) == previous else " · " + marks_of(record)
+            if marks != expected:
+                failures.append(f"marks of {record['text'][:20]!r}: {marks!r}, not {expected!r}")
+            previous = marks_of(record)
+
+    spelled = {record["text"] for record in records
+               if any(record["path"].endswith("/" + name) for name in ONE_CONTACT)}
+    holding = [section for section in sections
+               if spelled & {text_of(p) for p in section.iter("p") if p.get("class") == "text"}]
+    if len(holding) != 1 or len(list(holding[0].iter("li"))) != len(ONE_CONTACT):
+        failures.append(f"the spellings of one number are in {len(holding)} conversations")
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        page, texts = make(sys.argv[1], folder)
+        page, records = make(sys.argv[1], folder)
         source = page.read_bytes()
         # strict: any parse error (a stray tag, a bad character reference) fails the test.
         document = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(source)
+    texts = [record["text"] for record in records]
 
     shown = [text_of(p) for p in document.iter("p") if p.get("class") == "text"]
     if len(shown) != len(texts):
         failures.append(f"{len(shown)} message texts on the page, {len(texts)} messages")
     for text in texts:
-        # A browser reads every line break of the source as LF.
-        expected = text.replace("\r\n", "\n").replace("\r", "\n")
+        expected = shown_text(text)
         if shown.count(expected) != 1:
             failures.append(f"text shown {shown.count(expected)} times: {expected!r}")
 
     scripts = list(document.iter("script"))
     if len(scripts) != 1 or scripts[0].get("src") is not None or "filter" not in text_of(scripts[0]):
         failures.append(f"{len(scripts)} scripts, or not only the page's own")
+    ids = {section.get("id") for section in document.iter("section")}
     for element in document.iter():
         if element.tag not in PAGE_ELEMENTS:
             failures.append(f"element <{element.tag}> the page does not write")
         for name, value in element.attrib.items():
-            if name.startswith("on") or name in ("src", "href"):
+            own_link = (element.tag == "a" and name == "href" and value.startswith("#")
+                        and value[1:] in ids)
+            if name.startswith("on") or name == "src" or (name == "href" and not own_link):
                 failures.append(f"attribute {name}={value!r} on <{element.tag}>")
 
     parties = [section.get("data-party") for section in document.iter("section")]
     # The reader leaves the letters s and m, ':' and '/' out of addresses.
     if "<cript>alert(1)<cript>" not in parties:
         failures.append(f"the sender with markup is not a conversation of its own: {parties}")
+
+    check_structure(document, records, failures)
 
     for failure in failures:
         print("FAIL:", failure)

@@ -1,0 +1,144 @@
+// Which addresses are one contact, by the rule this test is built with: libphonenumber's
+// (VARNOK_TEST_PHONE_NUMBER_LIBRARY 1) or the digits of the build without it (0).
+
+#include "interop/contact_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "support/environment.h"
+
+namespace varnok::interop {
+namespace {
+
+using testing::ScopedEnvironmentVariable;
+
+constexpr bool kLibraryRule = VARNOK_TEST_PHONE_NUMBER_LIBRARY;
+
+struct SpellingCase {
+    const char* region;
+    const char* a;  // Windows-1251 as the view shows it; the Russian ones are written as bytes
+    const char* b;
+    bool oneWithLibrary;
+    bool oneWithDigits;
+};
+
+// Where the rules differ, libphonenumber knows the numbering plan of the country.
+constexpr SpellingCase kSpellings[] = {
+    {"RU", "+7 916 777-88-99", "89167778899", true, true},
+    {"RU", "89167778899", "+79167778899", true, true},
+    {"RU", "8 (916) 777-88-99", "9167778899", true, true},
+    {"RU", "79167778899", "+7 (916) 777 88 99", true, true},
+    {"RU", "+7.916.777.88.99", "8-916-777-88-99", true, true},
+    {"ru", "8 916 777 88 99", "+79167778899", true, true},
+    {"KZ", "8 701 123 45 67", "+7 701 123 45 67", true, true},
+    {"RU", "+79167778899", "+79167778898", false, false},
+    {"RU", "+79167778899", "+7916777889", false, false},
+    {"RU", "+7 900 123", "+79001230000", false, false},
+    {"UA", "8 916 777 88 99", "+79167778899", false, false},
+    {"DE", "030 1234567", "+49 30 1234567", true, false},
+    {"UA", "044 123 4567", "+380 44 123 4567", true, false},
+    {"RU", "810 49 30 1234567", "+49 30 1234567", true, false},
+    // Not numbers: compared as text, without regard to case and the spaces around, ё as е.
+    {"RU", "MTS", "mts", true, true},
+    {"RU", " MTS ", "MTS", true, true},
+    {"RU", "MTS", "MTS Info", false, false},
+    {"RU", "\xC0\xEB\xB8\xED\xE0", "\xE0\xEB\xE5\xED\xE0", true, true},  // Алёна, алена
+    {"RU", "900", "8900", false, false},                                 // short codes
+    {"RU", "0611", "+7 0611", false, false},
+    {"RU", "900", " 900", true, true},
+    {"RU", "1-800-FLOWERS", "18003569377", false, false},  // letters: text
+    {"RU", "+7001", "7001", false, false},
+    {"RU", "7+9167778899", "79167778899", false, false},  // a plus inside: text
+    {"RU", "", " ", true, true},
+};
+
+TEST(ContactIdentity, TellsSpellingsOfOneContactFromOthers) {
+    for (const SpellingCase& test : kSpellings) {
+        SCOPED_TRACE(std::string(test.region) + ": \"" + test.a + "\" and \"" + test.b + "\"");
+        const ContactIdentity contacts(test.region);
+        const bool one = kLibraryRule ? test.oneWithLibrary : test.oneWithDigits;
+        EXPECT_EQ(contacts.KeyOf(test.a) == contacts.KeyOf(test.b), one);
+    }
+}
+
+TEST(ContactIdentity, GivesTheDigitsAWholeNumberIsDialledWith) {
+    using Digits = std::vector<std::string>;
+    const ContactIdentity russian("RU");
+    EXPECT_EQ(russian.DialledDigits("8 (916) 777-88-99"), (Digits{"79167778899", "89167778899"}));
+    EXPECT_EQ(russian.DialledDigits("+7 916 777-88-99"), (Digits{"79167778899", "89167778899"}));
+    const Digits german =
+        kLibraryRule ? Digits{"49301234567", "0301234567"} : Digits{"49301234567"};
+    EXPECT_EQ(russian.DialledDigits("+49 30 1234567"), german);
+    EXPECT_EQ(russian.DialledDigits("MTS"), Digits{});
+    EXPECT_EQ(russian.DialledDigits("900"), Digits{});
+}
+
+TEST(ContactIdentity, TakesTwoLetterRegionsItKnows) {
+    EXPECT_EQ(ContactIdentity("ru").Region(), "RU");
+    EXPECT_EQ(ContactIdentity("Ua").Region(), "UA");
+    for (const char* region : {"", "R", "RUS", "7", "R1", "\xF0\xF3"}) {  // the last: "ру"
+        SCOPED_TRACE(region);
+        EXPECT_THROW(ContactIdentity{region}, Error);
+    }
+    // A code no country has: only libphonenumber knows the list.
+    if (kLibraryRule)
+        EXPECT_THROW(ContactIdentity{"QQ"}, Error);
+    else
+        EXPECT_EQ(ContactIdentity("QQ").Region(), "QQ");
+}
+
+TEST(ContactIdentity, ReadsTheCountryOfALocaleName) {
+    const struct {
+        const char* locale;
+        std::optional<std::string> country;
+    } cases[] = {
+        {"ru_RU.UTF-8", "RU"},     {"de_DE@euro", "DE"}, {"uk_UA", "UA"},
+        {"en_us.utf8", "US"},      {"C", std::nullopt},  {"POSIX", std::nullopt},
+        {"C.UTF-8", std::nullopt}, {"ru", std::nullopt}, {"es_419.UTF-8", std::nullopt},
+        {"ru_RUS", std::nullopt},  {"", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.locale);
+        EXPECT_EQ(LocaleCountry(test.locale), test.country);
+    }
+}
+
+TEST(ContactIdentity, TakesItsRegionFromTheFirstLocaleVariableSet) {
+    const struct {
+        std::optional<std::string> all;
+        std::optional<std::string> messages;
+        std::optional<std::string> lang;
+        const char* region;
+    } cases[] = {
+        {"de_DE.UTF-8", "uk_UA.UTF-8", "kk_KZ.UTF-8", "DE"},
+        {std::nullopt, "uk_UA.UTF-8", "kk_KZ.UTF-8", "UA"},
+        {std::nullopt, std::nullopt, "kk_KZ.UTF-8", "KZ"},
+        {std::nullopt, std::nullopt, std::nullopt, "RU"},
+        {"C.UTF-8", std::nullopt, "de_DE.UTF-8", "RU"},  // set, without a country
+        {"", "", "de_DE.UTF-8", "DE"},                   // empty counts as not set
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.region);
+        const ScopedEnvironmentVariable all("LC_ALL", test.all);
+        const ScopedEnvironmentVariable messages("LC_MESSAGES", test.messages);
+        const ScopedEnvironmentVariable lang("LANG", test.lang);
+        EXPECT_EQ(ContactIdentity::OfLocale().Region(), test.region);
+    }
+}
+
+TEST(ContactIdentity, KeysAMessageByItsOtherParty) {
+    MessageView view;
+    view.Sender = " +7 916 777-88-99";
+    view.Recipient = " 89001234567";
+    const ContactIdentity contacts("RU");
+    EXPECT_EQ(contacts.KeyOf(view, MessageType::Received), contacts.KeyOf("89167778899"));
+    EXPECT_EQ(contacts.KeyOf(view, MessageType::Sent), contacts.KeyOf("+79001234567"));
+}
+
+}  // namespace
+}  // namespace varnok::interop
