@@ -96,6 +96,92 @@ char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t 
     return out;
 }
 
+namespace {
+
+// Four code units read little-endian from the file, as in FourOneByteCharacters: their UTF-8 when
+// every one lies in U+0000..U+007F (four bytes) or in U+0400..U+04FF (eight bytes, two a unit);
+// otherwise nothing. Latin and Russian text are mostly made of such runs.
+struct Utf8Run {
+    std::uint64_t bytes;
+    std::size_t length;
+};
+
+std::optional<Utf8Run> FourUnitsOfOneWidth(std::uint64_t word) {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+    const std::uint64_t highs = word & kLowBytes;
+    const std::uint64_t lows = word >> 8 & kLowBytes;
+    if (highs == 0 && (lows & 0x0080008000800080) == 0) {
+        const std::uint64_t characters = (lows | lows >> 8) & 0x0000FFFF0000FFFF;
+        return Utf8Run{(characters | characters >> 16) & 0xFFFFFFFF, 4};
+    }
+    if (highs == 0x0004000400040004) {
+        // U+04xx is 0xD0 | xx >> 6, then 0x80 | xx & 0x3F: one 16-bit lane each, lead byte first.
+        return Utf8Run{(0x00D000D000D000D0 | (lows >> 6 & 0x0003000300030003)) |
+                           (0x0080008000800080 | (lows & 0x003F003F003F003F)) << 8,
+                       8};
+    }
+    return std::nullopt;
+}
+
+char* WriteCodePointAsUtf8(char* out, char32_t point) {
+    if (point < 0x80) {
+        *out++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+        *out++ = static_cast<char>(0xC0 | point >> 6);
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | point >> 12);
+        *out++ = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | point >> 18);
+        *out++ = static_cast<char>(0x80 | (point >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return out;
+}
+
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+char* WriteUnicodeUnitsAsUtf8(char* out, const std::uint8_t* units, std::size_t count) {
+    const auto unitAt = [units](std::size_t i) -> char32_t {
+        return static_cast<char32_t>(units[2 * i] << 8 | units[2 * i + 1]);
+    };
+    for (std::size_t i = 0; i < count;) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (i + 4 <= count) {
+                std::uint64_t word;
+                std::memcpy(&word, units + 2 * i, sizeof word);
+                if (const auto run = FourUnitsOfOneWidth(word)) {
+                    std::memcpy(out, &run->bytes, sizeof run->bytes);
+                    out += run->length;
+                    i += 4;
+                    continue;
+                }
+            }
+        }
+        const char32_t unit = unitAt(i++);
+        if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(unitAt(i))) {
+            out = WriteCodePointAsUtf8(out,
+                                       0x10000 + ((unit - 0xD800) << 10) + (unitAt(i++) - 0xDC00));
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+            out = WriteCodePointAsUtf8(out, 0xFFFD);
+        } else {
+            out = WriteCodePointAsUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low) {
     char text[2];
     return AnsiText(text, WriteUnicodeUnitAsAnsi(text, high, low));
