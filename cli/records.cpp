@@ -20,7 +20,7 @@ std::string ShownWithoutLeadingSpace(const AnsiText& field) {
 Record RecordObject(const std::string& path, const MessageView& view, const RecordFacts& facts) {
     Record record;
     record["path"] = path;
-    record["folder"] = ShownWithoutLeadingSpace(view.Folder);
+    record["folder"] = std::string(ShownField(view.FolderUtf8));
     record["sender"] = ShownWithoutLeadingSpace(view.Sender);
     record["recipient"] = ShownWithoutLeadingSpace(view.Recipient);
     record["kind"] = ShownWithoutLeadingSpace(view.Kind);
@@ -29,7 +29,7 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     record["read"] = facts.Read;
     record["locked"] = facts.Locked;
     record["status"] = ShownAsUtf8(view.Status);
-    record["text"] = ShownAsUtf8(view.Text);
+    record["text"] = std::string(ShownText(view.TextUtf8));
     record["part_sizes"] = view.PartSizes;
     return record;
 }
@@ -64,15 +64,10 @@ std::string CsvField(const Record& value) {
 }  // namespace
 
 std::string TextRecord(const MessageView& view) {
-    const std::string utf8 = Windows1251ToUtf8(ComposeTextExport(view));
-    std::string text;
-    text.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-            continue;
-        text += utf8[i];
-    }
-    return text;
+    return ComposeExportLines({view.FolderUtf8, Windows1251ToUtf8(view.Kind),
+                               Windows1251ToUtf8(view.Sender), Windows1251ToUtf8(view.Recipient),
+                               Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
+                              view.TextUtf8, "\n");
 }
 
 std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {

@@ -131,13 +131,13 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     html += "<li class=\"";
     html += TypeClass(type);
     html += "\"><p class=\"text\">";
-    AppendEscaped(html, MarkupSafeUtf8(ShownText(view.Text)));
+    AppendEscaped(html, MarkupSafe(ShownText(view.TextUtf8)));
     html += "</p><p class=\"meta\"><time datetime=\"";
     html += FormatIsoDateTime(moment);
     html += "\">";
     html += FormatDisplayDateTime(moment);
     html += "</time> · ";
-    AppendEscaped(html, MarkupSafeUtf8(ShownField(view.Folder)));
+    AppendEscaped(html, MarkupSafe(ShownField(view.FolderUtf8)));
     html += " · ";
     AppendEscaped(html, MarkupSafeUtf8(ShownField(view.Kind)));
     html += facts.Read ? " · прочитано" : " · <span class=\"unread\">не прочитано</span>";

@@ -70,6 +70,10 @@ bool ContainsFolded(std::string_view haystack, const AnsiText& foldedNeedle) {
     return FoldCase(haystack).find(foldedNeedle) != AnsiText::npos;
 }
 
+bool ContainsFoldedUtf8(std::string_view haystack, const std::string& foldedNeedle) {
+    return FoldCaseUtf8(haystack).find(foldedNeedle) != std::string::npos;
+}
+
 }  // namespace
 
 std::int64_t ParseLocalDateTime(std::string_view text) {
@@ -101,10 +105,10 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria) {
         else if (!(contactText_ = FoldedNeedle(*criteria.contact)))
             matchesNothing_ = true;
     }
-    if (criteria.text && !(text_ = FoldedNeedle(*criteria.text)))
-        matchesNothing_ = true;
-    if (criteria.folder && !(folder_ = FoldedNeedle(*criteria.folder)))
-        matchesNothing_ = true;
+    if (criteria.text)
+        text_ = FoldCaseUtf8(*criteria.text);
+    if (criteria.folder)
+        folder_ = FoldCaseUtf8(*criteria.folder);
 }
 
 bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) const {
@@ -116,7 +120,7 @@ bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) c
         return false;
     if (kindByte_ && facts.KindByte != *kindByte_)
         return false;
-    if (folder_ && FoldCase(ShownField(view.Folder)) != *folder_)
+    if (folder_ && FoldCaseUtf8(ShownField(view.FolderUtf8)) != *folder_)
         return false;
     if (contactDigits_ &&
         DigitsOf(ShownField(view.Sender)).find(*contactDigits_) == std::string::npos &&
@@ -127,7 +131,7 @@ bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) c
         !ContainsFolded(ShownField(view.Recipient), *contactText_)) {
         return false;
     }
-    return !text_ || ContainsFolded(ShownText(view.Text), *text_);
+    return !text_ || ContainsFoldedUtf8(ShownText(view.TextUtf8), *text_);
 }
 
 }  // namespace varnok::interop

@@ -34,8 +34,8 @@ class MessageFilter {
     /// Whether the message matches every criterion. Texts are compared as the window shows them.
     /// A contact with digits in it is compared by digits alone: "+7 900 123" matches the sender
     /// "+79001234567" and the recipient "7(900)123-45-67". One without digits is looked for as
-    /// text, without regard to case. A text or contact that no stored message can hold matches
-    /// nothing.
+    /// text, without regard to case. A contact that no stored address can hold matches nothing.
+    /// The text and the folder are compared with every stored character kept.
     bool Matches(const MessageView& view, const RecordFacts& facts) const;
 
   private:
@@ -43,9 +43,9 @@ class MessageFilter {
     std::optional<std::int64_t> untilMs_;
     std::optional<std::string> contactDigits_;
     std::optional<AnsiText> contactText_;  // in lower case
-    std::optional<AnsiText> text_;         // in lower case
+    std::optional<std::string> text_;      // UTF-8, in lower case
     std::optional<std::uint8_t> kindByte_;
-    std::optional<AnsiText> folder_;  // in lower case
+    std::optional<std::string> folder_;  // UTF-8, in lower case
     bool matchesNothing_ = false;
 };
 
