@@ -34,10 +34,21 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     return record;
 }
 
-std::string CsvField(const Record& value) {
+// The characters with which a spreadsheet program takes a cell for a formula.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+// `value` as one CSV cell. A text cell that begins like a formula gets a single quote in front,
+// so that a spreadsheet program shows it as text, quote and all, and never computes it: any text
+// of a message could otherwise compute, or build a link that carries other cells away. Phone
+// numbers (+79001234567) get it too, and so stay text. `mayLookLikeFormula` is false only for the
+// time, which the program writes from a number, with its sign (+10000-01-01T00:00:00).
+std::string CsvField(const Record& value, bool mayLookLikeFormula) {
     std::string field;
     if (value.is_string()) {
         field = value.get_ref<const std::string&>();
+        if (mayLookLikeFormula && !field.empty() &&
+            kFormulaStarts.find(field.front()) != std::string_view::npos)
+            field.insert(0, 1, '\'');
     } else if (value.is_boolean()) {
         field = value.get<bool>() ? "true" : "false";
     } else if (value.is_number()) {
@@ -93,10 +104,11 @@ std::string CsvHeader() {
 std::string CsvRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
     std::string line;
     bool first = true;
-    for (const Record& value : RecordObject(path, view, facts)) {
+    const Record record = RecordObject(path, view, facts);
+    for (const auto& column : record.items()) {
         if (!first)
             line += ',';
-        line += CsvField(value);
+        line += CsvField(column.value(), column.key() != "time");
         first = false;
     }
     line += "\r\n";

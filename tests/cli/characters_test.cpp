@@ -42,8 +42,9 @@ Expected ExpectedFor(const StoredCharacters& characters, const std::string& path
             R"("time":"2008-01-01T00:00:00","time_ms":1199145600000,"read":true,"locked":false,)"
             R"("status":"Прочитано, не заблокировано","text":")" +
             shown + R"(","part_sizes":[]})" + "\n",
+        // The addresses begin with "+", which a spreadsheet program would take for a formula.
         path + "," + shown +
-            ",+79001234567,+79007654321,sms,2008-01-01T00:00:00,1199145600000,true,false,"
+            ",'+79001234567,'+79007654321,sms,2008-01-01T00:00:00,1199145600000,true,false,"
             "\"Прочитано, не заблокировано\"," +
             shown + ",\r\n",
         "<p class=\"text\">" + shown + "</p>",
