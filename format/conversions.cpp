@@ -98,29 +98,44 @@ char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t 
 
 namespace {
 
-// Four code units read little-endian from the file, as in FourOneByteCharacters: their UTF-8 when
-// every one lies in U+0000..U+007F (four bytes) or in U+0400..U+04FF (eight bytes, two a unit);
-// otherwise nothing. Latin and Russian text are mostly made of such runs.
-struct Utf8Run {
-    std::uint64_t bytes;
-    std::size_t length;
-};
-
-std::optional<Utf8Run> FourUnitsOfOneWidth(std::uint64_t word) {
+// Four code units read little-endian from the file, as in FourOneByteCharacters, written as UTF-8
+// at `out` when every one lies below U+0800 (one or two bytes each; `out` has room for eight);
+// returns the position after them, or nullptr, writing nothing, when a unit needs more. Latin and
+// Cyrillic text, with the spaces, digits and punctuation between its words, is made of such units.
+char* WriteFourNarrowUnitsAsUtf8(char* out, std::uint64_t word) {
     constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FF;
     const std::uint64_t highs = word & kLowBytes;
-    const std::uint64_t lows = word >> 8 & kLowBytes;
-    if (highs == 0 && (lows & 0x0080008000800080) == 0) {
-        const std::uint64_t characters = (lows | lows >> 8) & 0x0000FFFF0000FFFF;
-        return Utf8Run{(characters | characters >> 16) & 0xFFFFFFFF, 4};
+    if ((highs & 0x00F800F800F800F8) != 0)
+        return nullptr;
+    // Each 16-bit lane: the unit's value, below 0x800.
+    const std::uint64_t units = highs << 8 | (word >> 8 & kLowBytes);
+    // Bit 15 of a lane is set when its unit takes two bytes (0x80 or more).
+    const std::uint64_t wide = (units + 0x7F807F807F807F80) & 0x8000800080008000;
+    if (wide == 0) {
+        const std::uint64_t characters = (units | units >> 8) & 0x0000FFFF0000FFFF;
+        const auto four = static_cast<std::uint32_t>(characters | characters >> 16);
+        std::memcpy(out, &four, sizeof four);
+        return out + 4;
     }
-    if (highs == 0x0004000400040004) {
-        // U+04xx is 0xD0 | xx >> 6, then 0x80 | xx & 0x3F: one 16-bit lane each, lead byte first.
-        return Utf8Run{(0x00D000D000D000D0 | (lows >> 6 & 0x0003000300030003)) |
-                           (0x0080008000800080 | (lows & 0x003F003F003F003F)) << 8,
-                       8};
+    // Two bytes a unit, lead byte first: 0xC0 | unit >> 6, then 0x80 | unit & 0x3F.
+    const std::uint64_t twoBytes = (0x00C000C000C000C0 | (units >> 6 & 0x001F001F001F001F)) |
+                                   (0x0080008000800080 | (units & 0x003F003F003F003F)) << 8;
+    if (wide == 0x8000800080008000) {
+        std::memcpy(out, &twoBytes, sizeof twoBytes);
+        return out + 8;
     }
-    return std::nullopt;
+    // Mixed: each lane's one or two bytes moved to where the lanes before it end, in a register.
+    const std::uint64_t wideLanes = (wide >> 15) * 0xFFFF;
+    const std::uint64_t encoded = (twoBytes & wideLanes) | (units & ~wideLanes);
+    const std::uint64_t lengths = 0x0001000100010001 + (wide >> 15);
+    const std::uint64_t ends = lengths * 0x0001000100010001;  // each lane: the lengths up to it
+    const std::uint64_t starts = ends - lengths;
+    std::uint64_t packed = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        packed |= (encoded >> (16 * lane) & 0xFFFF) << (8 * (starts >> (16 * lane) & 0xFF));
+    }
+    std::memcpy(out, &packed, sizeof packed);
+    return out + (ends >> 48);
 }
 
 char* WriteCodePointAsUtf8(char* out, char32_t point) {
@@ -161,9 +176,8 @@ char* WriteUnicodeUnitsAsUtf8(char* out, const std::uint8_t* units, std::size_t 
             if (i + 4 <= count) {
                 std::uint64_t word;
                 std::memcpy(&word, units + 2 * i, sizeof word);
-                if (const auto run = FourUnitsOfOneWidth(word)) {
-                    std::memcpy(out, &run->bytes, sizeof run->bytes);
-                    out += run->length;
+                if (char* const after = WriteFourNarrowUnitsAsUtf8(out, word)) {
+                    out = after;
                     i += 4;
                     continue;
                 }
