@@ -68,7 +68,7 @@ MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& 
     hasher.Add(static_cast<std::uint64_t>(type));
     hasher.Add(static_cast<std::uint64_t>(facts.TimeStampMs));
     hasher.AddText(contacts_.KeyOf(view, type));
-    hasher.AddText(ShownText(view.Text));
+    hasher.AddText(ShownText(view.TextUtf8));
     return hasher.Key();
 }
 

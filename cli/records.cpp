@@ -20,7 +20,7 @@ std::string ShownWithoutLeadingSpace(const AnsiText& field) {
 Record RecordObject(const std::string& path, const MessageView& view, const RecordFacts& facts) {
     Record record;
     record["path"] = path;
-    record["folder"] = ShownWithoutLeadingSpace(view.Folder);
+    record["folder"] = std::string(ShownField(view.FolderUtf8));
     record["sender"] = ShownWithoutLeadingSpace(view.Sender);
     record["recipient"] = ShownWithoutLeadingSpace(view.Recipient);
     record["kind"] = ShownWithoutLeadingSpace(view.Kind);
@@ -29,15 +29,26 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     record["read"] = facts.Read;
     record["locked"] = facts.Locked;
     record["status"] = ShownAsUtf8(view.Status);
-    record["text"] = ShownAsUtf8(view.Text);
+    record["text"] = std::string(ShownText(view.TextUtf8));
     record["part_sizes"] = view.PartSizes;
     return record;
 }
 
-std::string CsvField(const Record& value) {
+// The characters with which a spreadsheet program takes a cell for a formula.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+// `value` as one CSV cell. A text cell that begins like a formula gets a single quote in front,
+// so that a spreadsheet program shows it as text, quote and all, and never computes it: any text
+// of a message could otherwise compute, or build a link that carries other cells away. Phone
+// numbers (+79001234567) get it too, and so stay text. `mayLookLikeFormula` is false only for the
+// time, which the program writes from a number, with its sign (+10000-01-01T00:00:00).
+std::string CsvField(const Record& value, bool mayLookLikeFormula) {
     std::string field;
     if (value.is_string()) {
         field = value.get_ref<const std::string&>();
+        if (mayLookLikeFormula && !field.empty() &&
+            kFormulaStarts.find(field.front()) != std::string_view::npos)
+            field.insert(0, 1, '\'');
     } else if (value.is_boolean()) {
         field = value.get<bool>() ? "true" : "false";
     } else if (value.is_number()) {
@@ -64,15 +75,10 @@ std::string CsvField(const Record& value) {
 }  // namespace
 
 std::string TextRecord(const MessageView& view) {
-    const std::string utf8 = Windows1251ToUtf8(ComposeTextExport(view));
-    std::string text;
-    text.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-            continue;
-        text += utf8[i];
-    }
-    return text;
+    return ComposeExportLines({view.FolderUtf8, Windows1251ToUtf8(view.Kind),
+                               Windows1251ToUtf8(view.Sender), Windows1251ToUtf8(view.Recipient),
+                               Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
+                              view.TextUtf8, "\n");
 }
 
 std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
@@ -98,10 +104,11 @@ std::string CsvHeader() {
 std::string CsvRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
     std::string line;
     bool first = true;
-    for (const Record& value : RecordObject(path, view, facts)) {
+    const Record record = RecordObject(path, view, facts);
+    for (const auto& column : record.items()) {
         if (!first)
             line += ',';
-        line += CsvField(value);
+        line += CsvField(column.value(), column.key() != "time");
         first = false;
     }
     line += "\r\n";

@@ -8,7 +8,8 @@
 
 namespace varnok::cli {
 
-/// The text export in UTF-8 with LF line ends.
+/// The lines of the text export in UTF-8 with LF line ends, the folder and the text with every
+/// stored character kept.
 std::string TextRecord(const MessageView& view);
 
 /// One JSON object on one line, ending in LF. Bytes of `path` that are not UTF-8 become U+FFFD.

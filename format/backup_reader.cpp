@@ -287,6 +287,47 @@ void AppendConvertedUnits(AnsiText& out, const ByteView& bytes, std::size_t posi
     out.resize(static_cast<std::size_t>(cursor - out.data()));
 }
 
+// Converts `units` code units from `position` on to UTF-8, every character kept.
+void AppendUnitsAsUtf8(std::string& out, const ByteView& bytes, std::size_t position,
+                       std::size_t units) {
+    std::span<const std::uint8_t> inData = bytes.Tail(position, 2 * units);
+    // Units past the data read as 0; a surrogate pair may straddle the end of the data.
+    std::vector<std::uint8_t> padded;
+    if (inData.size() < 2 * units) {
+        padded.assign(inData.begin(), inData.end());
+        padded.resize(2 * units, 0);
+        inData = padded;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + 3 * units);
+    const char* const end = WriteUnicodeUnitsAsUtf8(out.data() + start, inData.data(), units);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// Where a read writes a text field: the Windows-1251 form always, the UTF-8 form when it is built.
+struct TextField {
+    AnsiText& ansi;
+    std::string* utf8;
+
+    void Append(const ByteView& bytes, std::size_t position, std::size_t units) const {
+        AppendConvertedUnits(ansi, bytes, position, units);
+        if (utf8)
+            AppendUnitsAsUtf8(*utf8, bytes, position, units);
+    }
+    // Characters of codes 0 to 0x7F, which are the same in both.
+    void Append(std::string_view ascii) const {
+        ansi += ascii;
+        if (utf8)
+            *utf8 += ascii;
+    }
+    void Assign(std::string_view ascii) const {
+        ansi.clear();
+        if (utf8)
+            utf8->clear();
+        Append(ascii);
+    }
+};
+
 // How many code units from `position` on come before the first unit whose bytes are both 0.
 std::size_t UnitsBeforeZeroUnit(const ByteView& bytes, std::size_t position) {
     const std::span<const std::uint8_t> inData = bytes.Tail(position);
@@ -333,11 +374,11 @@ std::int64_t TimeStampMilliseconds(std::string_view digits) {
 // The fields before the text: folder, kind, time stamp, sender, recipient, read and locked
 // state. Returns the position of the text length.
 template <class Trace>
-std::size_t DecodeHeaderFields(const ByteView& bytes, MessageView& view, RecordFacts& facts,
-                               Trace& trace) {
+std::size_t DecodeHeaderFields(const ByteView& bytes, MessageView& view, const TextField& folder,
+                               RecordFacts& facts, Trace& trace) {
     const std::size_t folderLength = bytes.At(6);
-    view.Folder.assign(1, ' ');
-    AppendConvertedUnits(view.Folder, bytes, 7, folderLength / 2);
+    folder.Assign(" ");
+    folder.Append(bytes, 7, folderLength / 2);
 
     facts.KindByte = bytes.At(9 + folderLength);
     view.Kind = facts.KindByte == RecordFacts::SmsKind   ? " sms"
@@ -374,7 +415,7 @@ std::size_t DecodeHeaderFields(const ByteView& bytes, MessageView& view, RecordF
 // the texts of the text parts followed by one unpacking of the bytes of all packed parts.
 template <class Trace>
 void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
-                 std::vector<std::uint8_t>& packedBytes, Trace& trace) {
+                 const TextField& text, std::vector<std::uint8_t>& packedBytes, Trace& trace) {
     const std::size_t partCount = bytes.At(tableAt);
     for (std::size_t i = 0; i < partCount; ++i) {
         view.PartSizes.push_back(bytes.BigEndian16(tableAt + 1 + 2 * i));
@@ -396,7 +437,7 @@ void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
         if (contentType == 0 || contentType == 4) {
             const std::size_t units = UnitsBeforeZeroUnit(bytes, contentAt);
             trace.AppendUnits(bytes, contentAt, units);
-            AppendConvertedUnits(view.Text, bytes, contentAt, units);
+            text.Append(bytes, contentAt, units);
         } else {
             const std::span<const std::uint8_t> packed = BytesBeforeZeroByte(bytes, contentAt);
             trace.AppendPackedBytes(packed);
@@ -407,26 +448,33 @@ void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
 
     // A packed part's first byte is neither 0 nor 4, so every packed part adds at least one byte.
     if (!packedBytes.empty())
-        view.Text += UnpackSeptets(packedBytes);
+        text.Append(UnpackSeptets(packedBytes));
 }
 
 template <class Trace>
-RecordFacts Decode(const ByteView& bytes, MessageView& view, std::vector<std::uint8_t>& packedBytes,
-                   Trace& trace) {
+RecordFacts Decode(const ByteView& bytes, MessageView& view, Utf8Mode utf8,
+                   std::vector<std::uint8_t>& packedBytes, Trace& trace) {
+    const bool buildUtf8 = utf8 == Utf8Mode::Build;
+    const TextField folder{view.Folder, buildUtf8 ? &view.FolderUtf8 : nullptr};
+    const TextField text{view.Text, buildUtf8 ? &view.TextUtf8 : nullptr};
+    if (!buildUtf8) {
+        view.FolderUtf8.clear();
+        view.TextUtf8.clear();
+    }
     RecordFacts facts;
-    view.Text.clear();
+    text.Assign("");
     view.DateTime.clear();
-    const std::size_t textLengthAt = DecodeHeaderFields(bytes, view, facts, trace);
+    const std::size_t textLengthAt = DecodeHeaderFields(bytes, view, folder, facts, trace);
 
     const std::size_t textLength = bytes.BigEndian16(textLengthAt);
     trace.AddNumber(textLength);
     const std::size_t textAt = textLengthAt + 2;
-    AppendConvertedUnits(view.Text, bytes, textAt, textLength / 2);
+    text.Append(bytes, textAt, textLength / 2);
 
     view.PartSizes.clear();
     // Only a message without text has parts; their table starts where the text would.
     if (textLength == 0)
-        DecodeParts(bytes, textAt, view, packedBytes, trace);
+        DecodeParts(bytes, textAt, view, text, packedBytes, trace);
     return facts;
 }
 
@@ -435,7 +483,7 @@ RecordFacts Decode(const ByteView& bytes, MessageView& view, std::vector<std::ui
 BackupReader::BackupReader() : RecordBuffer(RecordBufferSize) {}
 
 RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& view,
-                                             TraceMode trace) {
+                                             TraceMode trace, Utf8Mode utf8) {
     if (path.size() <= 3)
         return PassedOver::ShortPath;
 
@@ -443,19 +491,19 @@ RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& 
     if (length <= IgnoredFileSize)
         return PassedOver::SmallFile;
 
-    return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace);
+    return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace, utf8);
 }
 
 RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
-                                       TraceMode traceMode) {
+                                       TraceMode traceMode, Utf8Mode utf8) {
     const ByteView bytes(content.first(std::min(content.size(), RecordBufferSize)));
     if (traceMode == TraceMode::Build) {
         TextTrace trace(view.Trace);
-        return Decode(bytes, view, PackedBytes, trace);
+        return Decode(bytes, view, utf8, PackedBytes, trace);
     }
     view.Trace.clear();
     NoTrace trace;
-    return Decode(bytes, view, PackedBytes, trace);
+    return Decode(bytes, view, utf8, PackedBytes, trace);
 }
 
 }  // namespace varnok

@@ -18,6 +18,11 @@ inline constexpr char kBackupFileSuffix[] = ".sms";
 /// Whether a read also builds the diagnostic trace (MessageView::Trace). Skipping it is faster.
 enum class TraceMode { Build, Skip };
 
+/// Whether a read also builds the folder name and the text in UTF-8 with every character kept
+/// (MessageView::FolderUtf8 and TextUtf8). Skipping it is faster, for a reader of the Windows-1251
+/// fields alone.
+enum class Utf8Mode { Build, Skip };
+
 /// What a read learned beyond the texts: the values behind Kind, DateTime and Status.
 struct RecordFacts {
     std::int64_t TimeStampMs = 0;  // milliseconds since 1970-01-01 00:00:00, no time zone
@@ -74,18 +79,20 @@ class BackupReader {
     /// Reads the backup file at `path` and writes the message into `view`.
     /// Passes it over, writing nothing, when the path has 3 characters or fewer or the file has
     /// 100 bytes or less. Throws FileError, writing nothing, when the file cannot be opened or
-    /// read. Throws Error for a time stamp out of range; by then Text and DateTime are empty,
-    /// Folder, Kind and the trace's first line are written, and the other fields are untouched.
+    /// read. Throws Error for a time stamp out of range; by then Text, TextUtf8 and DateTime are
+    /// empty, Folder, FolderUtf8, Kind and the trace's first line are written, and the other
+    /// fields are untouched.
     /// Every other read writes every field. The file is opened read-only and always closed.
     RecordOutcome ShowBackupRecord(const AnsiText& path, MessageView& view,
-                                   TraceMode trace = TraceMode::Build);
+                                   TraceMode trace = TraceMode::Build,
+                                   Utf8Mode utf8 = Utf8Mode::Build);
 
     /// Decodes a backup file's content already in memory, with the same results and failures as
     /// ShowBackupRecord but no size check. Only the first RecordBufferSize bytes are looked at.
     /// A time stamp of 2^63 milliseconds or more fails with the message
     /// "time stamp out of range: " followed by its 16 hexadecimal digits.
     RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
-                             TraceMode trace = TraceMode::Build);
+                             TraceMode trace = TraceMode::Build, Utf8Mode utf8 = Utf8Mode::Build);
 
   private:
     std::vector<std::uint8_t> RecordBuffer;

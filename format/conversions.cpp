@@ -96,6 +96,106 @@ char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t 
     return out;
 }
 
+namespace {
+
+// Four code units read little-endian from the file, as in FourOneByteCharacters, written as UTF-8
+// at `out` when every one lies below U+0800 (one or two bytes each; `out` has room for eight);
+// returns the position after them, or nullptr, writing nothing, when a unit needs more. Latin and
+// Cyrillic text, with the spaces, digits and punctuation between its words, is made of such units.
+char* WriteFourNarrowUnitsAsUtf8(char* out, std::uint64_t word) {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+    const std::uint64_t highs = word & kLowBytes;
+    if ((highs & 0x00F800F800F800F8) != 0)
+        return nullptr;
+    // Each 16-bit lane: the unit's value, below 0x800.
+    const std::uint64_t units = highs << 8 | (word >> 8 & kLowBytes);
+    // Bit 15 of a lane is set when its unit takes two bytes (0x80 or more).
+    const std::uint64_t wide = (units + 0x7F807F807F807F80) & 0x8000800080008000;
+    if (wide == 0) {
+        const std::uint64_t characters = (units | units >> 8) & 0x0000FFFF0000FFFF;
+        const auto four = static_cast<std::uint32_t>(characters | characters >> 16);
+        std::memcpy(out, &four, sizeof four);
+        return out + 4;
+    }
+    // Two bytes a unit, lead byte first: 0xC0 | unit >> 6, then 0x80 | unit & 0x3F.
+    const std::uint64_t twoBytes = (0x00C000C000C000C0 | (units >> 6 & 0x001F001F001F001F)) |
+                                   (0x0080008000800080 | (units & 0x003F003F003F003F)) << 8;
+    if (wide == 0x8000800080008000) {
+        std::memcpy(out, &twoBytes, sizeof twoBytes);
+        return out + 8;
+    }
+    // Mixed: each lane's one or two bytes moved to where the lanes before it end, in a register.
+    const std::uint64_t wideLanes = (wide >> 15) * 0xFFFF;
+    const std::uint64_t encoded = (twoBytes & wideLanes) | (units & ~wideLanes);
+    const std::uint64_t lengths = 0x0001000100010001 + (wide >> 15);
+    const std::uint64_t ends = lengths * 0x0001000100010001;  // each lane: the lengths up to it
+    const std::uint64_t starts = ends - lengths;
+    std::uint64_t packed = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        packed |= (encoded >> (16 * lane) & 0xFFFF) << (8 * (starts >> (16 * lane) & 0xFF));
+    }
+    std::memcpy(out, &packed, sizeof packed);
+    return out + (ends >> 48);
+}
+
+char* WriteCodePointAsUtf8(char* out, char32_t point) {
+    if (point < 0x80) {
+        *out++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+        *out++ = static_cast<char>(0xC0 | point >> 6);
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | point >> 12);
+        *out++ = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | point >> 18);
+        *out++ = static_cast<char>(0x80 | (point >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return out;
+}
+
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+char* WriteUnicodeUnitsAsUtf8(char* out, const std::uint8_t* units, std::size_t count) {
+    const auto unitAt = [units](std::size_t i) -> char32_t {
+        return static_cast<char32_t>(units[2 * i] << 8 | units[2 * i + 1]);
+    };
+    for (std::size_t i = 0; i < count;) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (i + 4 <= count) {
+                std::uint64_t word;
+                std::memcpy(&word, units + 2 * i, sizeof word);
+                if (char* const after = WriteFourNarrowUnitsAsUtf8(out, word)) {
+                    out = after;
+                    i += 4;
+                    continue;
+                }
+            }
+        }
+        const char32_t unit = unitAt(i++);
+        if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(unitAt(i))) {
+            out = WriteCodePointAsUtf8(out,
+                                       0x10000 + ((unit - 0xD800) << 10) + (unitAt(i++) - 0xDC00));
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+            out = WriteCodePointAsUtf8(out, 0xFFFD);
+        } else {
+            out = WriteCodePointAsUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
 AnsiText UnicodeUnitToAnsi(std::uint8_t high, std::uint8_t low) {
     char text[2];
     return AnsiText(text, WriteUnicodeUnitAsAnsi(text, high, low));

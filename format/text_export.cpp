@@ -4,42 +4,45 @@ namespace varnok {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 // A one-line field: a line break inside it would shift every line after it.
-void AppendOneLineField(AnsiText& out, std::string_view field) {
+void AppendOneLineField(std::string& out, std::string_view field, std::string_view lineEnd) {
     for (const char c : ShownText(field))
         out += (c == '\r' || c == '\n') ? ' ' : c;
-    out += kLineEnd;
+    out += lineEnd;
 }
 
-void AppendTextWithCrLf(AnsiText& out, std::string_view text) {
+void AppendTextLines(std::string& out, std::string_view text, std::string_view lineEnd) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r') {
-            out += kLineEnd;
+            out += lineEnd;
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else if (text[i] == '\n') {
-            out += kLineEnd;
+            out += lineEnd;
         } else {
             out += text[i];
         }
     }
-    out += kLineEnd;
+    out += lineEnd;
 }
 
 }  // namespace
 
-AnsiText ComposeTextExport(const MessageView& view) {
-    AnsiText out;
-    out.reserve(view.Text.size() + 256);
-    for (const AnsiText* field :
-         {&view.Folder, &view.Kind, &view.Sender, &view.Recipient, &view.DateTime, &view.Status}) {
-        AppendOneLineField(out, *field);
-    }
-    out += kLineEnd;
-    AppendTextWithCrLf(out, ShownText(view.Text));
+std::string ComposeExportLines(std::initializer_list<std::string_view> fields,
+                               std::string_view text, std::string_view lineEnd) {
+    std::string out;
+    out.reserve(text.size() + 256);
+    for (const std::string_view field : fields)
+        AppendOneLineField(out, field, lineEnd);
+    out += lineEnd;
+    AppendTextLines(out, ShownText(text), lineEnd);
     return out;
+}
+
+AnsiText ComposeTextExport(const MessageView& view) {
+    return ComposeExportLines(
+        {view.Folder, view.Kind, view.Sender, view.Recipient, view.DateTime, view.Status},
+        view.Text, "\r\n");
 }
 
 std::string TextExportPath(std::string_view backupPath) {

@@ -62,7 +62,7 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
     set("date", date);
     set("type", std::to_string(static_cast<int>(type)));
     set("subject", "null");
-    set("body", MarkupSafeUtf8(ShownText(view.Text)));
+    set("body", MarkupSafe(ShownText(view.TextUtf8)));
     set("toa", "null");
     set("sc_toa", "null");
     set("service_center", "null");

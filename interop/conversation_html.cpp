@@ -240,7 +240,7 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     entry.contact = contacts.KeyOf(party);
     entry.party = MarkupSafeUtf8(party);
     entry.numbers = Joined(contacts.DialledDigits(party));
-    AppendEscaped(entry.marks, MarkupSafeUtf8(ShownField(view.Folder)));
+    AppendEscaped(entry.marks, MarkupSafe(ShownField(view.FolderUtf8)));
     entry.marks += " · ";
     AppendEscaped(entry.marks, MarkupSafeUtf8(ShownField(view.Kind)));
     entry.marks += facts.Read ? " · прочитано" : " · <span class=\"unread\">не прочитано</span>";
@@ -250,7 +250,7 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     html += "<li class=\"";
     html += TypeClass(type);
     html += "\"><p class=\"text\">";
-    AppendEscaped(html, MarkupSafeUtf8(ShownText(view.Text)));
+    AppendEscaped(html, MarkupSafe(ShownText(view.TextUtf8)));
     html += "</p><p class=\"meta\"><time datetime=\"";
     html += FormatIsoDateTime(moment);
     html += "\">";

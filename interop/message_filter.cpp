@@ -64,6 +64,10 @@ bool ContainsFolded(std::string_view haystack, const AnsiText& foldedNeedle) {
     return FoldForSearch(haystack).find(foldedNeedle) != AnsiText::npos;
 }
 
+bool ContainsFoldedUtf8(std::string_view haystack, const std::string& foldedNeedle) {
+    return FoldForSearchUtf8(haystack).find(foldedNeedle) != std::string::npos;
+}
+
 }  // namespace
 
 std::int64_t ParseLocalDateTime(std::string_view text) {
@@ -100,10 +104,10 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria, ContactIdentity con
             matchesNothing_ = true;
         }
     }
-    if (criteria.text && !(text_ = FoldedNeedle(*criteria.text, FoldForSearch)))
-        matchesNothing_ = true;
-    if (criteria.folder && !(folder_ = FoldedNeedle(*criteria.folder, FoldCase)))
-        matchesNothing_ = true;
+    if (criteria.text)
+        text_ = FoldForSearchUtf8(*criteria.text);
+    if (criteria.folder)
+        folder_ = FoldCaseUtf8(*criteria.folder);
 }
 
 bool MessageFilter::MatchesContact(std::string_view address) const {
@@ -127,13 +131,13 @@ bool MessageFilter::Matches(const MessageView& view, const RecordFacts& facts) c
         return false;
     if (kindByte_ && facts.KindByte != *kindByte_)
         return false;
-    if (folder_ && FoldCase(ShownField(view.Folder)) != *folder_)
+    if (folder_ && FoldCaseUtf8(ShownField(view.FolderUtf8)) != *folder_)
         return false;
     if ((contactDigits_ || contactText_) && !MatchesContact(ShownField(view.Sender)) &&
         !MatchesContact(ShownField(view.Recipient))) {
         return false;
     }
-    return !text_ || ContainsFolded(ShownText(view.Text), *text_);
+    return !text_ || ContainsFoldedUtf8(ShownText(view.TextUtf8), *text_);
 }
 
 }  // namespace varnok::interop

@@ -38,7 +38,9 @@ class MessageFilter {
     /// number however spelled ("8 916 777 88 99" matches "+79167778899"), and one that holds its
     /// digits, as written or as the number is dialled in full ("+7 900 123" matches
     /// "+79001234567" and "8 (900) 123-45-67"). One without digits is looked for as text, without
-    /// regard to case, ё as е. A text or contact that no stored message can hold matches nothing.
+    /// regard to case, ё as е. A contact that no stored address can hold matches nothing. The
+    /// text and the folder are compared with every stored character kept; the text without
+    /// regard to case, ё as е.
     bool Matches(const MessageView& view, const RecordFacts& facts) const;
 
   private:
@@ -50,9 +52,9 @@ class MessageFilter {
     std::optional<std::string> contactDigits_;
     std::optional<std::string> contactNumber_;  // the contact, when it is a whole number
     std::optional<AnsiText> contactText_;       // folded for search
-    std::optional<AnsiText> text_;              // folded for search
+    std::optional<std::string> text_;           // UTF-8, folded for search
     std::optional<std::uint8_t> kindByte_;
-    std::optional<AnsiText> folder_;  // in lower case
+    std::optional<std::string> folder_;  // UTF-8, in lower case
     bool matchesNothing_ = false;
 };
 

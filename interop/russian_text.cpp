@@ -88,6 +88,46 @@ AnsiText FoldForSearch(std::string_view text) {
     return Mapped(text, kSearchForm);
 }
 
+std::string FoldCaseUtf8(std::string_view text) {
+    std::string folded(text);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(folded[i]);
+        if (byte >= 'A' && byte <= 'Z') {
+            folded[i] = static_cast<char>(byte - 'A' + 'a');
+            continue;
+        }
+        if (i + 1 == folded.size())
+            break;
+        const auto next = static_cast<unsigned char>(folded[i + 1]);
+        if (byte == 0xD0 && next >= 0x80 && next <= 0x8F) {  // U+0400..U+040F: Ѐ..Џ
+            folded[i] = static_cast<char>(0xD1);
+            folded[i + 1] = static_cast<char>(next + 0x10);
+        } else if (byte == 0xD0 && next >= 0x90 && next <= 0x9F) {  // U+0410..U+041F: А..П
+            folded[i + 1] = static_cast<char>(next + 0x20);
+        } else if (byte == 0xD0 && next >= 0xA0 && next <= 0xAF) {  // U+0420..U+042F: Р..Я
+            folded[i] = static_cast<char>(0xD1);
+            folded[i + 1] = static_cast<char>(next - 0x20);
+        } else if (byte == 0xD2 && next == 0x90) {  // U+0490: Ґ
+            folded[i + 1] = static_cast<char>(0x91);
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    return folded;
+}
+
+std::string FoldForSearchUtf8(std::string_view text) {
+    std::string folded = FoldCaseUtf8(text);
+    // ё (U+0451; Ё has become it) as е (U+0435): both two bytes, so the text keeps its length.
+    for (std::size_t at = folded.find("\xD1\x91"); at != std::string::npos;
+         at = folded.find("\xD1\x91", at + 2)) {
+        folded[at] = '\xD0';
+        folded[at + 1] = '\xB5';
+    }
+    return folded;
+}
+
 std::optional<AnsiText> Utf8ToWindows1251(std::string_view text) {
     const auto& bytes = BytesByCodePoint();
     AnsiText ansi;
@@ -103,14 +143,25 @@ std::optional<AnsiText> Utf8ToWindows1251(std::string_view text) {
     return ansi;
 }
 
-std::string MarkupSafeUtf8(std::string_view text) {
+std::string MarkupSafe(std::string_view text) {
     std::string kept;
     kept.reserve(text.size());
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-            kept += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+        if (text.substr(i, 3) == "\xEF\xBF\xBE" || text.substr(i, 3) == "\xEF\xBF\xBF") {
+            i += 2;
+            continue;
+        }
+        kept += c;
     }
-    return Windows1251ToUtf8(kept);
+    return kept;
+}
+
+std::string MarkupSafeUtf8(std::string_view text) {
+    return MarkupSafe(Windows1251ToUtf8(text));
 }
 
 }  // namespace varnok::interop

@@ -277,10 +277,12 @@ void ViewerSession::SetBusy(bool busy) {
 }
 
 void ViewerSession::ShowFields() {
-    window_.ShowMessageFields({ShownAsUtf8(view_.Folder), ShownAsUtf8(view_.Kind),
+    // The window's controls are Unicode: they show the folder and the text with every stored
+    // character, where Windows-1251 would show U+0080..U+00FF as Cyrillic letters (é as й).
+    window_.ShowMessageFields({std::string(ShownText(view_.FolderUtf8)), ShownAsUtf8(view_.Kind),
                                ShownAsUtf8(view_.Sender), ShownAsUtf8(view_.Recipient),
                                ShownAsUtf8(view_.DateTime), ShownAsUtf8(view_.Status),
-                               WithNewlines(ShownAsUtf8(view_.Text))});
+                               WithNewlines(std::string(ShownText(view_.TextUtf8)))});
 }
 
 void ViewerSession::EmptyFields() {

@@ -1,4 +1,5 @@
-// Decoding speed of the largest backup files, with and without the diagnostic trace.
+// Decoding speed of the largest backup files, with and without the diagnostic trace and the UTF-8
+// texts.
 // Run: build/release/bench/format/bench_reader
 
 #include <benchmark/benchmark.h>
@@ -40,34 +41,46 @@ Bytes LargestMms() {
     return spec.Build();
 }
 
-void Decode(benchmark::State& state, const Bytes& bytes, varnok::TraceMode trace) {
+void Decode(benchmark::State& state, const Bytes& bytes, varnok::TraceMode trace,
+            varnok::Utf8Mode utf8) {
     varnok::BackupReader reader;
     varnok::MessageView view;
     for (auto _ : state) {
-        reader.DecodeRecord(bytes, view, trace);
+        reader.DecodeRecord(bytes, view, trace, utf8);
         benchmark::DoNotOptimize(view);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 
+// The Windows-1251 fields alone, with and without the trace: what the viewer's text export and
+// `varnok-cli export` need.
 void BM_Sms(benchmark::State& state) {
-    Decode(state, LargestSms(), varnok::TraceMode::Skip);
+    Decode(state, LargestSms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Skip);
 }
 void BM_SmsTraced(benchmark::State& state) {
-    Decode(state, LargestSms(), varnok::TraceMode::Build);
+    Decode(state, LargestSms(), varnok::TraceMode::Build, varnok::Utf8Mode::Skip);
 }
 void BM_Mms(benchmark::State& state) {
-    Decode(state, LargestMms(), varnok::TraceMode::Skip);
+    Decode(state, LargestMms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Skip);
 }
 void BM_MmsTraced(benchmark::State& state) {
-    Decode(state, LargestMms(), varnok::TraceMode::Build);
+    Decode(state, LargestMms(), varnok::TraceMode::Build, varnok::Utf8Mode::Skip);
+}
+// With the folder and the text in UTF-8 too, as `varnok-cli show` and the viewer read.
+void BM_SmsUtf8(benchmark::State& state) {
+    Decode(state, LargestSms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Build);
+}
+void BM_MmsUtf8(benchmark::State& state) {
+    Decode(state, LargestMms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Build);
 }
 
 BENCHMARK(BM_Sms);
 BENCHMARK(BM_SmsTraced);
 BENCHMARK(BM_Mms);
 BENCHMARK(BM_MmsTraced);
+BENCHMARK(BM_SmsUtf8);
+BENCHMARK(BM_MmsUtf8);
 
 }  // namespace
 

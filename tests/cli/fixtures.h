@@ -75,7 +75,7 @@ inline std::vector<KnownMessage> KnownMessages() {
          R"("text":"Привет, \"друг\"!\nКак дела?","part_sizes":[]})"
          "\n",
          "DIR/russian "
-         "sms.sms,Входящие,+79001234567,+79007654321,sms,2008-01-01T00:00:00,1199145600000,true,"
+         "sms.sms,Входящие,'+79001234567,'+79007654321,sms,2008-01-01T00:00:00,1199145600000,true,"
          "false,"
          "\"Прочитано, не заблокировано\",\"Привет, \"\"друг\"\"!\nКак дела?\",\r\n"},
         {"mms, text and packed.sms", Spec([](BackupSpec& spec) {
@@ -105,7 +105,7 @@ inline std::vector<KnownMessage> KnownMessages() {
          R"("text":"ФотоHello, world","part_sizes":[643,646]})"
          "\n",
          "\"DIR/mms, text and "
-         "packed.sms\",Исходящие,+79001112233,+79007654321,mms,2009-02-13T23:31:30,1234567890123,"
+         "packed.sms\",Исходящие,'+79001112233,'+79007654321,mms,2009-02-13T23:31:30,1234567890123,"
          "false,false,"
          "\"Не прочитано, не заблокировано\",\"ФотоHello, world\",643 646\r\n"},
         {kEmptyTextName, Spec([](BackupSpec& spec) {
@@ -130,7 +130,7 @@ inline std::vector<KnownMessage> KnownMessages() {
              R"("locked":false,"status":"Прочитано, не заблокировано","text":"","part_sizes":[]})"
              "\n",
          kEmptyTextCsvPath +
-             std::string(",Входящие,+79001234567,+79007654321,sms,1970-01-01T00:00:00,0,true,"
+             std::string(",Входящие,'+79001234567,'+79007654321,sms,1970-01-01T00:00:00,0,true,"
                          "false,\"Прочитано, не заблокировано\",,\r\n")},
     };
 }

@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "run_cli.h"
 #include "support/backup_builder.h"
+#include "support/character_table.h"
 #include "support/environment.h"
 #include "support/temp_dir.h"
 
@@ -114,6 +115,20 @@ TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
     ASSERT_TRUE(parsed.load_string(run.out.c_str()));
     EXPECT_EQ(parsed.child("smses").attribute("count").as_int(), 5);
 #endif
+}
+
+TEST(CliInterop, XmlCarriesEveryStoredCharacterOfTheText) {
+    testing::TempDir dir;
+    for (const testing::StoredCharacters& characters : testing::CharacterTable()) {
+        SCOPED_TRACE(characters.name);
+        const std::string path = dir.Write("m.sms", testing::SmsHolding(characters).Build());
+        const CliRun run = RunCli({"show", "--format", "xml", "--timezone", "UTC", path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        pugi::xml_document parsed;
+        ASSERT_TRUE(parsed.load_string(run.out.c_str()));
+        EXPECT_EQ(std::string(parsed.child("smses").child("sms").attribute("body").value()),
+                  characters.shown);
+    }
 }
 
 TEST(CliInterop, XmlCountsOnlyWhatItWritesAndReportsWhatFails) {

@@ -18,6 +18,7 @@
 #include "format/conversions.h"
 #include "platform/errors.h"
 #include "support/backup_builder.h"
+#include "support/character_table.h"
 #include "support/platform.h"
 #include "support/stale_view.h"
 #include "support/temp_dir.h"
@@ -144,6 +145,67 @@ TEST_F(Reader, KeepsCharactersOfCodeZeroForTheDisplayToCut) {
     EXPECT_EQ(ShownText(view.Text), "x");
 }
 
+TEST_F(Reader, KeepsEveryStoredCharacterOfTheFolderAndTheTextInUtf8) {
+    for (const testing::StoredCharacters& characters : testing::CharacterTable()) {
+        SCOPED_TRACE(characters.name);
+        const MessageView view = Decode(testing::SmsHolding(characters));
+        EXPECT_EQ(ShownField(view.FolderUtf8), characters.shown);
+        EXPECT_EQ(ShownText(view.TextUtf8), characters.shown);
+        // The Windows-1251 fields stay as they were.
+        EXPECT_EQ(ShownField(view.Folder), characters.exported);
+        EXPECT_EQ(ShownText(view.Text), characters.exported);
+    }
+}
+
+TEST_F(Reader, KeepsCharactersOfCodeZeroInTheUtf8TextsToo) {
+    BackupSpec spec;
+    spec.folder = Ucs2(u"é\0ü"s);
+    spec.text = Ucs2(u"x\0中"s);
+    const MessageView view = Decode(spec);
+    EXPECT_EQ(view.FolderUtf8, " é\0ü"s);
+    EXPECT_EQ(view.TextUtf8, "x\0中"s);
+}
+
+TEST_F(Reader, JoinsSurrogatePairsWithinEachMmsTextPart) {
+    BackupSpec spec;
+    spec.kind = 3;
+    spec.text.clear();
+    // A pair split between two parts is two lone halves; the packed text comes last.
+    spec.parts = {MmsPart::Text(u"é\U0001F600"), MmsPart::Packed("Hi"), MmsPart::Text(u"a\xD83D"),
+                  MmsPart::Text(u"b\xDE00Ω")};
+    const MessageView view = Decode(spec);
+    EXPECT_EQ(ShownText(view.TextUtf8), "é😀a\uFFFDb\uFFFDΩHi");
+    EXPECT_EQ(ShownText(view.Text), "\xE9?!?!a?!b?!!?Hi");
+}
+
+TEST_F(Reader, JoinsASurrogatePairThatTheEndOfTheDataCutsInTwo) {
+    BackupSpec spec;
+    spec.folder = Ucs2(std::u16string(60, u'f'));  // more than 100 bytes before the text ends
+    spec.text = Ucs2(u"\U0001F600");               // D83D DE00
+    spec.minimumSize = 0;
+    Bytes bytes = spec.Build();
+    ASSERT_EQ(bytes.back(), 0x00);
+    bytes.pop_back();  // the low half's low byte lies past the data, where everything reads as 0
+    MessageView view;
+    reader_.DecodeRecord(bytes, view);
+    EXPECT_EQ(view.TextUtf8, "😀");
+}
+
+TEST_F(Reader, BuildsTheUtf8TextsOnlyWhenAsked) {
+    BackupSpec spec;
+    spec.text = Ucs2(u"café");
+    MessageView without = StaleView();
+    const Bytes bytes = spec.Build();
+    reader_.DecodeRecord(bytes, without, TraceMode::Build, Utf8Mode::Skip);
+    EXPECT_EQ(without.FolderUtf8, "");
+    EXPECT_EQ(without.TextUtf8, "");
+    MessageView with = Decode(spec);
+    EXPECT_EQ(with.TextUtf8, "café");
+    with.FolderUtf8.clear();
+    with.TextUtf8.clear();
+    EXPECT_EQ(without, with);
+}
+
 TEST_F(Reader, JoinsTextPartsAndThenUnpacksAllPackedParts) {
     BackupSpec spec;
     spec.kind = 3;
@@ -243,9 +305,11 @@ TEST_F(Reader, ATimeStampOutOfRangeStopsTheReadAfterFolderAndKind) {
         EXPECT_STREQ(error.what(), "time stamp out of range: 8000000000000000");
     }
     EXPECT_EQ(Utf8(view.Folder), " Входящие");
+    EXPECT_EQ(view.FolderUtf8, " Входящие");
     EXPECT_EQ(view.Kind, " sms");
     EXPECT_EQ(view.Trace, "8000000000000000");
     EXPECT_EQ(view.Text, "");
+    EXPECT_EQ(view.TextUtf8, "");
     EXPECT_EQ(view.DateTime, "");
     const MessageView stale = StaleView();
     EXPECT_EQ(view.Sender, stale.Sender);

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "support/backup_builder.h"
 #include "support/bit_strings.h"
+#include "support/slow_decoder.h"
 
 namespace varnok {
 namespace {
@@ -20,6 +21,51 @@ struct UnitCase {
     std::uint8_t low;
     std::string expected;
 };
+
+std::string UnitsAsUtf8(const testing::Bytes& units) {
+    std::string utf8(3 * units.size() / 2, '\0');
+    utf8.resize(static_cast<std::size_t>(
+        WriteUnicodeUnitsAsUtf8(utf8.data(), units.data(), units.size() / 2) - utf8.data()));
+    return utf8;
+}
+
+TEST(UnicodeUnitsAsUtf8, EncodesEachWidthAndJoinsSurrogatePairs) {
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"A", "A"},
+        {u"\0"s, "\0"s},
+        {u"é", "\xC3\xA9"},
+        {u"\u07FF", "\xDF\xBF"},
+        {u"Ж", "\xD0\x96"},
+        {u"€", "\xE2\x82\xAC"},
+        {u"\uFFFF", "\xEF\xBF\xBF"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {u"\xD800", "\xEF\xBF\xBD"},  // a high half at the end
+        {u"\xDBFF"
+         u"A",
+         "\xEF\xBF\xBD"
+         "A"},                                          // a high half before no low one
+        {u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // the halves in the wrong order
+        {u"\xD800\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+    };
+    for (const auto& [units, utf8] : cases)
+        EXPECT_EQ(UnitsAsUtf8(testing::Ucs2(units)), utf8) << testing::Ucs2(units).size();
+}
+
+TEST(UnicodeUnitsAsUtf8, ConvertingManyUnitsAtOnceGivesTheObviousEncoding) {
+    // Every unit in order, at every offset from the groups of four converted at once, then runs
+    // where Latin, Russian and other units mix within such groups.
+    std::u16string units;
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+        units += static_cast<char16_t>(unit);
+    units += u"abcdЖжЁёabЖжcdЁёaЖ€bжЁ中\U0001F600abcd";
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        const std::u16string shifted = std::u16string(offset, u'x') + units;
+        const std::vector<char32_t> codeUnits(shifted.begin(), shifted.end());
+        EXPECT_EQ(UnitsAsUtf8(testing::Ucs2(shifted)), testing::SlowUnitsAsUtf8(codeUnits))
+            << offset;
+    }
+}
 
 TEST(UnicodeUnitToAnsi, MapsEachRangeOfTheTable) {
     const UnitCase cases[] = {

@@ -79,7 +79,16 @@ TEST(Regressions, ExtremeInputsDecodeOrFailCleanly) {
     Bytes cutOffBytes = cutOff.Build();
     cutOffBytes.resize(cutOffBytes.size() - 3);
 
+    // Surrogate pairs up to the end of the buffer, where the last one is cut in two.
+    BackupSpec emoji;
+    std::u16string pairs;
+    for (int i = 0; i < 16000; ++i)
+        pairs += u"\U0001F600";
+    emoji.text = testing::Ucs2(pairs);
+    emoji.declaredTextLength = 0xFFFF;
+
     const Bytes cases[] = {
+        emoji.Build(),
         lateTimeStamp.Build(),
         cutOffBytes,
         Bytes(BackupReader::RecordBufferSize, 0x00),

@@ -34,7 +34,9 @@ MessageView Shown(AnsiText text) {
                        "\xE7\xE0\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED\xEE",
                        std::move(text),
                        "trace is never exported",
-                       {12, 34}};
+                       {12, 34},
+                       " the folder in UTF-8 is never exported",
+                       "the text in UTF-8 is never exported"};
 }
 
 const std::string kHead =

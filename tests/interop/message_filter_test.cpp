@@ -29,6 +29,18 @@ struct FilterCase {
     bool matches;
 };
 
+// A message as the reader writes one whose folder and text Windows-1251 cannot hold: the
+// Windows-1251 fields with the reader's markers, the UTF-8 ones with every character.
+DecodedMessage Holding(const std::string& folder, const AnsiText& folderAnsi,
+                       const std::string& text, const AnsiText& textAnsi) {
+    DecodedMessage message = Message([](MessageFields&) {});
+    message.view.Folder = " " + folderAnsi;
+    message.view.FolderUtf8 = " " + folder;
+    message.view.Text = textAnsi;
+    message.view.TextUtf8 = text;
+    return message;
+}
+
 std::vector<FilterCase> Cases() {
     const DecodedMessage plain = Message([](MessageFields&) {});  // 2008-01-01 00:00:00
     const DecodedMessage russian = Message([](MessageFields& m) {
@@ -74,8 +86,8 @@ std::vector<FilterCase> Cases() {
         {"е is still not э", Criteria([](FilterCriteria& c) { c.text = "элка"; }), russian, false},
         {"text after a character of code 0 is not shown",
          Criteria([](FilterCriteria& c) { c.text = "hidden"; }), zeroInText, false},
-        {"text no message can hold", Criteria([](FilterCriteria& c) { c.text = "日本"; }), plain,
-         false},
+        {"text that is not there, outside Windows-1251",
+         Criteria([](FilterCriteria& c) { c.text = "日本"; }), plain, false},
         {"contact digits with spaces and plus",
          Criteria([](FilterCriteria& c) { c.contact = "+7 900 123"; }), plain, true},
         {"contact digits in the recipient",
@@ -122,6 +134,20 @@ std::vector<FilterCase> Cases() {
              c.text = "видео";
          }),
          mms, false},
+        {"text outside Windows-1251", Criteria([](FilterCriteria& c) { c.text = "日本"; }),
+         Holding("Inbox", "Inbox", "日本語", "!?!!??"), true},
+        {"é is not й", Criteria([](FilterCriteria& c) { c.text = "cafй"; }),
+         Holding("Inbox", "Inbox", "café", "caf\xE9"), false},
+        {"é is é", Criteria([](FilterCriteria& c) { c.text = "Café"; }),
+         Holding("Inbox", "Inbox", "café", "caf\xE9"), true},
+        {"Ukrainian and Belarusian letters in another case",
+         Criteria([](FilterCriteria& c) { c.text = "їжак ґанок ўсё"; }),
+         Holding("Inbox", "Inbox", "ЇЖАК Ґанок Ўсё", "?\xC6\xC0\xCA ?\xE0\xED\xEE\xEA ?\xF1\xB8"),
+         true},
+        {"folder outside Windows-1251", Criteria([](FilterCriteria& c) { c.folder = "reçus"; }),
+         Holding("Reçus", "Re\xE7us", "x", "x"), true},
+        {"folder: ç is not з", Criteria([](FilterCriteria& c) { c.folder = "reзus"; }),
+         Holding("Reçus", "Re\xE7us", "x", "x"), false},
     };
 }
 
@@ -161,6 +187,18 @@ TEST(RussianText, FoldsCaseOfLatinAndRussianLetters) {
     const std::string lower = "abcxyz абвэюя ё 123 !?";
     EXPECT_EQ(FoldCase(*Utf8ToWindows1251(upper)), *Utf8ToWindows1251(lower));
     EXPECT_EQ(FoldCase(*Utf8ToWindows1251(lower)), *Utf8ToWindows1251(lower));
+}
+
+TEST(RussianText, FoldsCaseOfLatinAndCyrillicLettersInUtf8) {
+    const std::string upper = "ABCXYZ АБВЭЮЯ Ё ЇЄІҐЎЂЏ 123 !? É Ω 中 😀";
+    const std::string lower = "abcxyz абвэюя ё їєіґўђџ 123 !? É Ω 中 😀";
+    EXPECT_EQ(FoldCaseUtf8(upper), lower);
+    EXPECT_EQ(FoldCaseUtf8(lower), lower);
+    EXPECT_EQ(FoldCaseUtf8("\xD0"), "\xD0");  // cut short: left as it is
+}
+
+TEST(RussianText, MarkupSafeLeavesOutWhatXmlCannotCarry) {
+    EXPECT_EQ(MarkupSafe("a\x01\tb\r\nc\x1F\uFFFEd\uFFFF\uFFFDé😀"), "a\tb\r\ncd\uFFFDé😀");
 }
 
 TEST(RussianText, ConvertsUtf8ToWindows1251OrSaysItCannot) {

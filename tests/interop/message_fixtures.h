@@ -39,6 +39,8 @@ struct MessageFields {
         message.view.Sender = " " + Ansi(sender);
         message.view.Recipient = " " + Ansi(recipient);
         message.view.Text = Ansi(text);
+        message.view.FolderUtf8 = " " + folder;
+        message.view.TextUtf8 = text;
         message.facts.TimeStampMs = timeStampMs;
         message.facts.KindByte = kind == "mms" ? 3 : 1;
         message.facts.Read = read;

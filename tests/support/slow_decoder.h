@@ -33,6 +33,47 @@ inline std::string TwoHexDigits(unsigned byte) {
     return {digits[byte >> 4 & 0x0F], digits[byte & 0x0F]};
 }
 
+/// `point` in UTF-8, spelled out bit by bit.
+inline std::string SlowUtf8(char32_t point) {
+    std::string utf8;
+    if (point < 0x80) {
+        utf8 += static_cast<char>(point);
+    } else if (point < 0x800) {
+        utf8 += static_cast<char>(0xC0 + point / 64);
+        utf8 += static_cast<char>(0x80 + point % 64);
+    } else if (point < 0x10000) {
+        utf8 += static_cast<char>(0xE0 + point / 4096);
+        utf8 += static_cast<char>(0x80 + point / 64 % 64);
+        utf8 += static_cast<char>(0x80 + point % 64);
+    } else {
+        utf8 += static_cast<char>(0xF0 + point / 262144);
+        utf8 += static_cast<char>(0x80 + point / 4096 % 64);
+        utf8 += static_cast<char>(0x80 + point / 64 % 64);
+        utf8 += static_cast<char>(0x80 + point % 64);
+    }
+    return utf8;
+}
+
+/// Big-endian UCS-2 code units as UTF-8: a high surrogate (D800-DBFF) followed by a low one
+/// (DC00-DFFF) is one code point above FFFF; any other surrogate is U+FFFD.
+inline std::string SlowUnitsAsUtf8(const std::vector<char32_t>& units) {
+    std::string utf8;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            utf8 += SlowUtf8(0x10000 + (unit - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (high || low) {
+            utf8 += SlowUtf8(0xFFFD);
+        } else {
+            utf8 += SlowUtf8(unit);
+        }
+    }
+    return utf8;
+}
+
 /// Decodes `content` into `view` as DecodeRecord(content, view, TraceMode::Build) does.
 inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, MessageView& view) {
     constexpr std::size_t kBuffer = BackupReader::RecordBufferSize;
@@ -43,6 +84,12 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
         for (std::size_t i = 0; i < units; ++i)
             text += UnicodeUnitToAnsi(bytes.At(position + 2 * i), bytes.At(position + 2 * i + 1));
         return text;
+    };
+    const auto convertToUtf8 = [&](std::size_t position, std::size_t units) {
+        std::vector<char32_t> codeUnits;
+        for (std::size_t i = 0; i < units; ++i)
+            codeUnits.push_back(at(position + 2 * i) * 256 + at(position + 2 * i + 1));
+        return SlowUnitsAsUtf8(codeUnits);
     };
     const auto unitsBeforeZeroUnit = [&](std::size_t position) {
         std::size_t units = 0;
@@ -65,9 +112,11 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
     SlowOutcome outcome;
 
     view.Text.clear();
+    view.TextUtf8.clear();
     view.DateTime.clear();
     const std::size_t F = at(6);
     view.Folder = " " + convert(7, F / 2);
+    view.FolderUtf8 = " " + convertToUtf8(7, F / 2);
     outcome.facts.KindByte = static_cast<std::uint8_t>(at(9 + F));
     view.Kind = at(9 + F) == 1 ? " sms" : at(9 + F) == 3 ? " mms" : " ???";
 
@@ -105,6 +154,7 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
     const std::size_t T = at(A + 1) * 256 + at(A + 2);
     trace += "\n" + std::to_string(T);
     view.Text = convert(A + 3, T / 2);
+    view.TextUtf8 = convertToUtf8(A + 3, T / 2);
 
     AnsiText packedBits;
     bool packedFound = false;
@@ -136,6 +186,7 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
                          std::to_string(at(C + 2 * u + 1)) + "] ";
             }
             view.Text += convert(C, units);
+            view.TextUtf8 += convertToUtf8(C, units);
         } else {
             for (std::size_t k = 0; at(C + k) != 0; ++k) {
                 packedBits += HexByteToBits(TwoHexDigits(at(C + k)));
@@ -157,27 +208,38 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
         for (std::size_t pair = 0; pair + 2 <= packedText.size(); pair += 2)
             packedBytes.push_back(
                 static_cast<std::uint8_t>(HexToNumber(packedText.substr(pair, 2))));
-        view.Text += UnpackSeptets(packedBytes);
+        const AnsiText unpacked = UnpackSeptets(packedBytes);
+        view.Text += unpacked;
+        view.TextUtf8 += unpacked;  // 7-bit codes are the same characters in UTF-8
     }
     return outcome;
 }
 
-/// Decodes `content` with `reader` (with the trace and without it) and with the slow decoder,
-/// each starting from `before`, and names every field on which they differ: empty when they
-/// agree. Without the trace the reader must give the same fields and an empty Trace.
+/// Decodes `content` with `reader` (with the trace and without it, with the UTF-8 texts and
+/// without them) and with the slow decoder, each starting from `before`, and names every field on
+/// which they differ: empty when they agree. Without the trace the reader must give the same
+/// fields and an empty Trace; without the UTF-8 texts, the same fields and empty UTF-8 texts.
 inline std::string DifferencesFromSlowDecoder(BackupReader& reader,
                                               std::span<const std::uint8_t> content,
                                               const MessageView& before) {
     MessageView expected = before;
     const SlowOutcome slow = SlowDecodeRecord(content, expected);
     std::string differences;
-    for (const TraceMode mode : {TraceMode::Build, TraceMode::Skip}) {
-        const bool traced = mode == TraceMode::Build;
-        const std::string prefix = traced ? "traced " : "untraced ";
+    const struct {
+        TraceMode trace;
+        Utf8Mode utf8;
+    } modes[] = {{TraceMode::Build, Utf8Mode::Build},
+                 {TraceMode::Skip, Utf8Mode::Build},
+                 {TraceMode::Build, Utf8Mode::Skip}};
+    for (const auto& run : modes) {
+        const bool traced = run.trace == TraceMode::Build;
+        const bool withUtf8 = run.utf8 == Utf8Mode::Build;
+        const std::string prefix =
+            std::string(traced ? "traced " : "untraced ") + (withUtf8 ? "" : "without UTF-8 ");
         MessageView actual = before;
         SlowOutcome fast;
         try {
-            fast.facts = reader.DecodeRecord(content, actual, mode);
+            fast.facts = reader.DecodeRecord(content, actual, run.trace, run.utf8);
         } catch (const Error& error) {
             fast.error = error.what();
         }
@@ -197,6 +259,8 @@ inline std::string DifferencesFromSlowDecoder(BackupReader& reader,
         compare("Text", actual.Text, expected.Text);
         compare("Trace", actual.Trace, traced ? expected.Trace : AnsiText());
         compare("PartSizes", actual.PartSizes, expected.PartSizes);
+        compare("FolderUtf8", actual.FolderUtf8, withUtf8 ? expected.FolderUtf8 : std::string());
+        compare("TextUtf8", actual.TextUtf8, withUtf8 ? expected.TextUtf8 : std::string());
     }
     return differences;
 }

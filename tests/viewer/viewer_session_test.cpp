@@ -18,6 +18,7 @@
 #include "platform/native_path.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
+#include "support/character_table.h"
 #include "support/files.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
@@ -424,6 +425,30 @@ TEST_F(ViewerSessionTest, SaveAsTextIsOfferedForTheShownFileAndWritesItsExport) 
     EXPECT_FALSE(session_.SaveAsTextOffered());
     session_.SaveAsText();
     EXPECT_FALSE(fs::exists(dir_.Path() / "small.txt"));
+    EXPECT_TRUE(window_.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, ShowsEveryStoredCharacterAndSavesTheExportAsItWas) {
+    const std::vector<StoredCharacters> table = CharacterTable();
+    for (std::size_t row = 0; row < table.size(); ++row)
+        Write(std::to_string(10 + row) + ".sms", SmsHolding(table[row]).Build());
+    ChooseAndWait(dir_.Path().string());
+    ASSERT_EQ(window_.list.size(), table.size());
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const StoredCharacters& characters = table[row];
+        SCOPED_TRACE(characters.name);
+        window_.UserSelects(static_cast<int>(row));
+        ASSERT_TRUE(window_.fields);
+        EXPECT_EQ(window_.fields->folder, " " + characters.shown);
+        EXPECT_EQ(window_.fields->text, characters.shown);
+        EXPECT_EQ(window_.fields->sender, " +79001234567");
+
+        session_.SaveAsText();
+        const std::string written = ReadFile(Path(std::to_string(10 + row) + ".txt"));
+        EXPECT_EQ(written.substr(0, characters.exported.size() + 3),
+                  " " + characters.exported + "\r\n");
+        EXPECT_TRUE(written.ends_with("\r\n\r\n" + characters.exported + "\r\n")) << written;
+    }
     EXPECT_TRUE(window_.errors.empty());
 }
 
