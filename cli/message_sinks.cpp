@@ -62,7 +62,7 @@ std::size_t HeapBytes(const PageMessage& message) {
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
-    const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.Folder));
+    const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
     KeyHasher hasher;
     hasher.Add(static_cast<std::uint64_t>(facts.KindByte));
     hasher.Add(static_cast<std::uint64_t>(type));

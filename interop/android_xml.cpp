@@ -46,7 +46,7 @@ std::string AndroidSmsWriter::DocumentEnd() {
 }
 
 std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts& facts) const {
-    const MessageType type = folderTypes_.TypeOf(ShownField(view.Folder));
+    const MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
     const std::string date = std::to_string(PhoneMoment(zone_, facts.TimeStampMs));
 
     std::string element = "  <sms";

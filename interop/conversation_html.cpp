@@ -233,7 +233,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts& facts,
                                       const FolderTypes& folderTypes,
                                       const ContactIdentity& contacts) {
-    const MessageType type = folderTypes.TypeOf(ShownField(view.Folder));
+    const MessageType type = folderTypes.TypeOf(ShownField(view.FolderUtf8));
     const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
     const std::string_view party = OtherParty(view, type);
     ConversationEntry entry;

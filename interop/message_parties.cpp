@@ -15,7 +15,7 @@ FolderTypes::FolderTypes() {
         {"Drafts", MessageType::Draft},   {"Черновики", MessageType::Draft},
     };
     for (const auto& [name, type] : builtIn)
-        types_[FoldCase(*Utf8ToWindows1251(name))] = type;
+        types_[FoldCaseUtf8(name)] = type;
 }
 
 void FolderTypes::AddRule(std::string_view rule) {
@@ -35,14 +35,11 @@ void FolderTypes::AddRule(std::string_view rule) {
         type = MessageType::Draft;
     else
         fail("the type must be received, sent or draft");
-    const auto name = Utf8ToWindows1251(rule.substr(0, equals));
-    if (!name)
-        fail("the name holds characters a phone folder name cannot hold");
-    types_[FoldCase(*name)] = type;
+    types_[FoldCaseUtf8(rule.substr(0, equals))] = type;
 }
 
 MessageType FolderTypes::TypeOf(std::string_view folderName) const {
-    const auto found = types_.find(FoldCase(folderName));
+    const auto found = types_.find(FoldCaseUtf8(folderName));
     return found == types_.end() ? MessageType::Received : found->second;
 }
 

@@ -24,11 +24,11 @@ class FolderTypes {
     /// (NAME in UTF-8). Throws Error naming `rule` when it is none of these.
     void AddRule(std::string_view rule);
 
-    /// The type of a message kept in the folder `folderName` (Windows-1251, as shown).
+    /// The type of a message kept in the folder `folderName` (UTF-8, every stored character kept).
     MessageType TypeOf(std::string_view folderName) const;
 
   private:
-    std::unordered_map<AnsiText, MessageType> types_;  // by the name in lower case
+    std::unordered_map<std::string, MessageType> types_;  // by the name (UTF-8) in lower case
 };
 
 /// The other party, as the message view shows it (Windows-1251): the sender of a received

@@ -292,5 +292,17 @@ TEST(AndroidXml, FolderTypeRulesMustBeComplete) {
     EXPECT_EQ(types.TypeOf("A=B"), MessageType::Draft);
 }
 
+// Folder names keep every stored character, so rules may name any: not only what Windows-1251
+// holds, and without mistaking one for a name that code page would show alike.
+TEST(AndroidXml, FolderTypeRulesNameFoldersWithAnyCharacter) {
+    FolderTypes types;
+    types.AddRule("Reçus=sent");
+    types.AddRule("Вхідні=draft");
+    EXPECT_EQ(types.TypeOf("Reçus"), MessageType::Sent);
+    EXPECT_EQ(types.TypeOf("Reзus"), MessageType::Received);  // ç as Windows-1251 showed it
+    EXPECT_EQ(types.TypeOf("ВХІДНІ"), MessageType::Draft);
+    EXPECT_EQ(types.TypeOf("Входящие"), MessageType::Received);
+}
+
 }  // namespace
 }  // namespace varnok::interop
