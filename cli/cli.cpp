@@ -105,12 +105,13 @@ std::string PassedOverReason(PassedOver reason) {
                : std::to_string(BackupReader::IgnoredFileSize) + " bytes or less";
 }
 
-// Decodes `path` into the worker's view. A skip or a failure is written into `report`, and
-// then nothing is returned.
-std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, FileReport& report) {
+// Decodes `path` into the worker's view, with the forms of the texts that `forms` names. A skip
+// or a failure is written into `report`, and then nothing is returned.
+std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextForms forms,
+                                  FileReport& report) {
     try {
         const RecordOutcome read =
-            worker.reader.ShowBackupRecord(path, worker.view, TraceMode::Skip);
+            worker.reader.ShowBackupRecord(path, worker.view, TraceMode::Skip, forms);
         if (!read) {
             report.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
             return std::nullopt;
@@ -130,7 +131,8 @@ template <typename Sink>
 FileOutcome<typename Sink::Rendered> ShowFile(Worker& worker, const BackupFile& file,
                                               const MessageSelection& selection, const Sink& sink) {
     FileOutcome<typename Sink::Rendered> outcome;
-    const auto facts = Decode(worker, file.path, outcome);
+    // Every output of show carries the texts with each stored character kept.
+    const auto facts = Decode(worker, file.path, TextForms::Utf8, outcome);
     if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     // A message whose time a document cannot convert (xml) is left out of it with a note, and
@@ -226,7 +228,10 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
                          const std::string& exportPath, const MessageSelection& selection) {
     FileOutcome<> outcome;
-    const auto facts = Decode(worker, file.path, outcome);
+    // The export is in Windows-1251; the filter may compare the texts with every character kept.
+    const auto facts =
+        Decode(worker, file.path,
+               selection.ReadsUtf8Texts() ? TextForms::Both : TextForms::Windows1251, outcome);
     if (!facts)
         return outcome;
     if (!facts->IsMessageBackup()) {

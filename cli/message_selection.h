@@ -44,6 +44,8 @@ class MessageSelection {
     explicit MessageSelection(const MessageOptions& options);
 
     bool Accepts(const MessageView& view, const RecordFacts& facts) const;
+    /// Whether Accepts reads the UTF-8 folder name or text.
+    bool ReadsUtf8Texts() const { return filter_.ReadsUtf8Texts(); }
 
     bool SortsByTime() const { return sortByTime_; }
 

@@ -304,24 +304,27 @@ void AppendUnitsAsUtf8(std::string& out, const ByteView& bytes, std::size_t posi
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-// Where a read writes a text field: the Windows-1251 form always, the UTF-8 form when it is built.
+// Where a read writes a text field: each form that is built.
 struct TextField {
-    AnsiText& ansi;
+    AnsiText* ansi;
     std::string* utf8;
 
     void Append(const ByteView& bytes, std::size_t position, std::size_t units) const {
-        AppendConvertedUnits(ansi, bytes, position, units);
+        if (ansi)
+            AppendConvertedUnits(*ansi, bytes, position, units);
         if (utf8)
             AppendUnitsAsUtf8(*utf8, bytes, position, units);
     }
     // Characters of codes 0 to 0x7F, which are the same in both.
     void Append(std::string_view ascii) const {
-        ansi += ascii;
+        if (ansi)
+            *ansi += ascii;
         if (utf8)
             *utf8 += ascii;
     }
     void Assign(std::string_view ascii) const {
-        ansi.clear();
+        if (ansi)
+            ansi->clear();
         if (utf8)
             utf8->clear();
         Append(ascii);
@@ -452,11 +455,17 @@ void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
 }
 
 template <class Trace>
-RecordFacts Decode(const ByteView& bytes, MessageView& view, Utf8Mode utf8,
+RecordFacts Decode(const ByteView& bytes, MessageView& view, TextForms forms,
                    std::vector<std::uint8_t>& packedBytes, Trace& trace) {
-    const bool buildUtf8 = utf8 == Utf8Mode::Build;
-    const TextField folder{view.Folder, buildUtf8 ? &view.FolderUtf8 : nullptr};
-    const TextField text{view.Text, buildUtf8 ? &view.TextUtf8 : nullptr};
+    const bool buildAnsi = forms != TextForms::Utf8;
+    const bool buildUtf8 = forms != TextForms::Windows1251;
+    const TextField folder{buildAnsi ? &view.Folder : nullptr,
+                           buildUtf8 ? &view.FolderUtf8 : nullptr};
+    const TextField text{buildAnsi ? &view.Text : nullptr, buildUtf8 ? &view.TextUtf8 : nullptr};
+    if (!buildAnsi) {
+        view.Folder.clear();
+        view.Text.clear();
+    }
     if (!buildUtf8) {
         view.FolderUtf8.clear();
         view.TextUtf8.clear();
@@ -483,7 +492,7 @@ RecordFacts Decode(const ByteView& bytes, MessageView& view, Utf8Mode utf8,
 BackupReader::BackupReader() : RecordBuffer(RecordBufferSize) {}
 
 RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& view,
-                                             TraceMode trace, Utf8Mode utf8) {
+                                             TraceMode trace, TextForms forms) {
     if (path.size() <= 3)
         return PassedOver::ShortPath;
 
@@ -491,19 +500,19 @@ RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& 
     if (length <= IgnoredFileSize)
         return PassedOver::SmallFile;
 
-    return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace, utf8);
+    return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace, forms);
 }
 
 RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
-                                       TraceMode traceMode, Utf8Mode utf8) {
+                                       TraceMode traceMode, TextForms forms) {
     const ByteView bytes(content.first(std::min(content.size(), RecordBufferSize)));
     if (traceMode == TraceMode::Build) {
         TextTrace trace(view.Trace);
-        return Decode(bytes, view, utf8, PackedBytes, trace);
+        return Decode(bytes, view, forms, PackedBytes, trace);
     }
     view.Trace.clear();
     NoTrace trace;
-    return Decode(bytes, view, utf8, PackedBytes, trace);
+    return Decode(bytes, view, forms, PackedBytes, trace);
 }
 
 }  // namespace varnok

@@ -18,10 +18,10 @@ inline constexpr char kBackupFileSuffix[] = ".sms";
 /// Whether a read also builds the diagnostic trace (MessageView::Trace). Skipping it is faster.
 enum class TraceMode { Build, Skip };
 
-/// Whether a read also builds the folder name and the text in UTF-8 with every character kept
-/// (MessageView::FolderUtf8 and TextUtf8). Skipping it is faster, for a reader of the Windows-1251
-/// fields alone.
-enum class Utf8Mode { Build, Skip };
+/// Which forms of the folder name and the text a read builds: in Windows-1251 (MessageView::Folder
+/// and Text, what the text export writes), in UTF-8 with every character kept (FolderUtf8 and
+/// TextUtf8), or both. A form not built is left empty; building one form costs half of both.
+enum class TextForms { Windows1251, Utf8, Both };
 
 /// What a read learned beyond the texts: the values behind Kind, DateTime and Status.
 struct RecordFacts {
@@ -80,19 +80,19 @@ class BackupReader {
     /// Passes it over, writing nothing, when the path has 3 characters or fewer or the file has
     /// 100 bytes or less. Throws FileError, writing nothing, when the file cannot be opened or
     /// read. Throws Error for a time stamp out of range; by then Text, TextUtf8 and DateTime are
-    /// empty, Folder, FolderUtf8, Kind and the trace's first line are written, and the other
-    /// fields are untouched.
+    /// empty, Folder, FolderUtf8 (each as `forms` asks), Kind and the trace's first line are
+    /// written, and the other fields are untouched.
     /// Every other read writes every field. The file is opened read-only and always closed.
     RecordOutcome ShowBackupRecord(const AnsiText& path, MessageView& view,
                                    TraceMode trace = TraceMode::Build,
-                                   Utf8Mode utf8 = Utf8Mode::Build);
+                                   TextForms forms = TextForms::Both);
 
     /// Decodes a backup file's content already in memory, with the same results and failures as
     /// ShowBackupRecord but no size check. Only the first RecordBufferSize bytes are looked at.
     /// A time stamp of 2^63 milliseconds or more fails with the message
     /// "time stamp out of range: " followed by its 16 hexadecimal digits.
     RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
-                             TraceMode trace = TraceMode::Build, Utf8Mode utf8 = Utf8Mode::Build);
+                             TraceMode trace = TraceMode::Build, TextForms forms = TextForms::Both);
 
   private:
     std::vector<std::uint8_t> RecordBuffer;

@@ -1,5 +1,6 @@
 #include "format/conversions.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -98,45 +99,17 @@ char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t 
 
 namespace {
 
-// Four code units read little-endian from the file, as in FourOneByteCharacters, written as UTF-8
-// at `out` when every one lies below U+0800 (one or two bytes each; `out` has room for eight);
-// returns the position after them, or nullptr, writing nothing, when a unit needs more. Latin and
-// Cyrillic text, with the spaces, digits and punctuation between its words, is made of such units.
-char* WriteFourNarrowUnitsAsUtf8(char* out, std::uint64_t word) {
-    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FF;
-    const std::uint64_t highs = word & kLowBytes;
-    if ((highs & 0x00F800F800F800F8) != 0)
-        return nullptr;
-    // Each 16-bit lane: the unit's value, below 0x800.
-    const std::uint64_t units = highs << 8 | (word >> 8 & kLowBytes);
-    // Bit 15 of a lane is set when its unit takes two bytes (0x80 or more).
-    const std::uint64_t wide = (units + 0x7F807F807F807F80) & 0x8000800080008000;
-    if (wide == 0) {
-        const std::uint64_t characters = (units | units >> 8) & 0x0000FFFF0000FFFF;
-        const auto four = static_cast<std::uint32_t>(characters | characters >> 16);
-        std::memcpy(out, &four, sizeof four);
-        return out + 4;
+// The UTF-8 of each code point below U+0800, which Latin and Cyrillic text with the spaces,
+// digits and punctuation between its words is made of: its one or two bytes in the low bytes,
+// first byte lowest, and how many there are in bits 16 and up.
+constexpr std::array<std::uint32_t, 0x800> kNarrowUtf8 = [] {
+    std::array<std::uint32_t, 0x800> table{};
+    for (std::uint32_t point = 0; point < table.size(); ++point) {
+        table[point] = point < 0x80 ? point | 1u << 16
+                                    : (0xC0 | point >> 6) | (0x80 | (point & 0x3F)) << 8 | 2u << 16;
     }
-    // Two bytes a unit, lead byte first: 0xC0 | unit >> 6, then 0x80 | unit & 0x3F.
-    const std::uint64_t twoBytes = (0x00C000C000C000C0 | (units >> 6 & 0x001F001F001F001F)) |
-                                   (0x0080008000800080 | (units & 0x003F003F003F003F)) << 8;
-    if (wide == 0x8000800080008000) {
-        std::memcpy(out, &twoBytes, sizeof twoBytes);
-        return out + 8;
-    }
-    // Mixed: each lane's one or two bytes moved to where the lanes before it end, in a register.
-    const std::uint64_t wideLanes = (wide >> 15) * 0xFFFF;
-    const std::uint64_t encoded = (twoBytes & wideLanes) | (units & ~wideLanes);
-    const std::uint64_t lengths = 0x0001000100010001 + (wide >> 15);
-    const std::uint64_t ends = lengths * 0x0001000100010001;  // each lane: the lengths up to it
-    const std::uint64_t starts = ends - lengths;
-    std::uint64_t packed = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        packed |= (encoded >> (16 * lane) & 0xFFFF) << (8 * (starts >> (16 * lane) & 0xFF));
-    }
-    std::memcpy(out, &packed, sizeof packed);
-    return out + (ends >> 48);
-}
+    return table;
+}();
 
 char* WriteCodePointAsUtf8(char* out, char32_t point) {
     if (point < 0x80) {
@@ -172,19 +145,20 @@ char* WriteUnicodeUnitsAsUtf8(char* out, const std::uint8_t* units, std::size_t 
         return static_cast<char32_t>(units[2 * i] << 8 | units[2 * i + 1]);
     };
     for (std::size_t i = 0; i < count;) {
-        if constexpr (std::endian::native == std::endian::little) {
-            if (i + 4 <= count) {
-                std::uint64_t word;
-                std::memcpy(&word, units + 2 * i, sizeof word);
-                if (char* const after = WriteFourNarrowUnitsAsUtf8(out, word)) {
-                    out = after;
-                    i += 4;
-                    continue;
-                }
-            }
-        }
-        const char32_t unit = unitAt(i++);
-        if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(unitAt(i))) {
+        // One load a unit: the two bytes, swapped on a little-endian machine.
+        std::uint16_t stored;
+        std::memcpy(&stored, units + 2 * i++, sizeof stored);
+        const char32_t unit = std::endian::native == std::endian::little
+                                  ? static_cast<std::uint16_t>(stored << 8 | stored >> 8)
+                                  : stored;
+        if (unit < kNarrowUtf8.size()) {
+            // Two bytes stored whatever the length: a one-byte character's second byte is
+            // overwritten next, or lies past the end returned (`out` has room for three a unit).
+            const std::uint32_t entry = kNarrowUtf8[unit];
+            const auto bytes = static_cast<std::uint16_t>(entry);
+            std::memcpy(out, &bytes, sizeof bytes);
+            out += entry >> 16;
+        } else if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(unitAt(i))) {
             out = WriteCodePointAsUtf8(out,
                                        0x10000 + ((unit - 0xD800) << 10) + (unitAt(i++) - 0xDC00));
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {

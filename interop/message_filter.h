@@ -43,6 +43,9 @@ class MessageFilter {
     /// regard to case, ё as е.
     bool Matches(const MessageView& view, const RecordFacts& facts) const;
 
+    /// Whether Matches reads the UTF-8 folder name or text (MessageView::FolderUtf8, TextUtf8).
+    bool ReadsUtf8Texts() const { return text_.has_value() || folder_.has_value(); }
+
   private:
     bool MatchesContact(std::string_view address) const;
 

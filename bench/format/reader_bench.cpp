@@ -42,11 +42,11 @@ Bytes LargestMms() {
 }
 
 void Decode(benchmark::State& state, const Bytes& bytes, varnok::TraceMode trace,
-            varnok::Utf8Mode utf8) {
+            varnok::TextForms forms) {
     varnok::BackupReader reader;
     varnok::MessageView view;
     for (auto _ : state) {
-        reader.DecodeRecord(bytes, view, trace, utf8);
+        reader.DecodeRecord(bytes, view, trace, forms);
         benchmark::DoNotOptimize(view);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -56,23 +56,23 @@ void Decode(benchmark::State& state, const Bytes& bytes, varnok::TraceMode trace
 // The Windows-1251 fields alone, with and without the trace: what the viewer's text export and
 // `varnok-cli export` need.
 void BM_Sms(benchmark::State& state) {
-    Decode(state, LargestSms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Skip);
+    Decode(state, LargestSms(), varnok::TraceMode::Skip, varnok::TextForms::Windows1251);
 }
 void BM_SmsTraced(benchmark::State& state) {
-    Decode(state, LargestSms(), varnok::TraceMode::Build, varnok::Utf8Mode::Skip);
+    Decode(state, LargestSms(), varnok::TraceMode::Build, varnok::TextForms::Windows1251);
 }
 void BM_Mms(benchmark::State& state) {
-    Decode(state, LargestMms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Skip);
+    Decode(state, LargestMms(), varnok::TraceMode::Skip, varnok::TextForms::Windows1251);
 }
 void BM_MmsTraced(benchmark::State& state) {
-    Decode(state, LargestMms(), varnok::TraceMode::Build, varnok::Utf8Mode::Skip);
+    Decode(state, LargestMms(), varnok::TraceMode::Build, varnok::TextForms::Windows1251);
 }
 // With the folder and the text in UTF-8 too, as `varnok-cli show` and the viewer read.
 void BM_SmsUtf8(benchmark::State& state) {
-    Decode(state, LargestSms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Build);
+    Decode(state, LargestSms(), varnok::TraceMode::Skip, varnok::TextForms::Utf8);
 }
 void BM_MmsUtf8(benchmark::State& state) {
-    Decode(state, LargestMms(), varnok::TraceMode::Skip, varnok::Utf8Mode::Build);
+    Decode(state, LargestMms(), varnok::TraceMode::Skip, varnok::TextForms::Utf8);
 }
 
 BENCHMARK(BM_Sms);

@@ -191,19 +191,31 @@ TEST_F(Reader, JoinsASurrogatePairThatTheEndOfTheDataCutsInTwo) {
     EXPECT_EQ(view.TextUtf8, "😀");
 }
 
-TEST_F(Reader, BuildsTheUtf8TextsOnlyWhenAsked) {
+TEST_F(Reader, BuildsEachFormOfTheTextsOnlyWhenAsked) {
     BackupSpec spec;
     spec.text = Ucs2(u"café");
-    MessageView without = StaleView();
     const Bytes bytes = spec.Build();
-    reader_.DecodeRecord(bytes, without, TraceMode::Build, Utf8Mode::Skip);
-    EXPECT_EQ(without.FolderUtf8, "");
-    EXPECT_EQ(without.TextUtf8, "");
-    MessageView with = Decode(spec);
-    EXPECT_EQ(with.TextUtf8, "café");
-    with.FolderUtf8.clear();
-    with.TextUtf8.clear();
-    EXPECT_EQ(without, with);
+    const MessageView both = Decode(spec);
+    EXPECT_EQ(both.TextUtf8, "café");
+    EXPECT_EQ(both.Text, "caf\xE9");
+
+    MessageView ansiOnly = StaleView();
+    reader_.DecodeRecord(bytes, ansiOnly, TraceMode::Build, TextForms::Windows1251);
+    EXPECT_EQ(ansiOnly.FolderUtf8, "");
+    EXPECT_EQ(ansiOnly.TextUtf8, "");
+    MessageView expected = both;
+    expected.FolderUtf8.clear();
+    expected.TextUtf8.clear();
+    EXPECT_EQ(ansiOnly, expected);
+
+    MessageView utf8Only = StaleView();
+    reader_.DecodeRecord(bytes, utf8Only, TraceMode::Build, TextForms::Utf8);
+    EXPECT_EQ(utf8Only.Folder, "");
+    EXPECT_EQ(utf8Only.Text, "");
+    expected = both;
+    expected.Folder.clear();
+    expected.Text.clear();
+    EXPECT_EQ(utf8Only, expected);
 }
 
 TEST_F(Reader, JoinsTextPartsAndThenUnpacksAllPackedParts) {

@@ -215,10 +215,10 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
     return outcome;
 }
 
-/// Decodes `content` with `reader` (with the trace and without it, with the UTF-8 texts and
-/// without them) and with the slow decoder, each starting from `before`, and names every field on
-/// which they differ: empty when they agree. Without the trace the reader must give the same
-/// fields and an empty Trace; without the UTF-8 texts, the same fields and empty UTF-8 texts.
+/// Decodes `content` with `reader` (with the trace and without it, with each form of the texts)
+/// and with the slow decoder, each starting from `before`, and names every field on which they
+/// differ: empty when they agree. Without the trace the reader must give the same fields and an
+/// empty Trace; without a form of the texts, the same fields and that form's texts empty.
 inline std::string DifferencesFromSlowDecoder(BackupReader& reader,
                                               std::span<const std::uint8_t> content,
                                               const MessageView& before) {
@@ -227,19 +227,22 @@ inline std::string DifferencesFromSlowDecoder(BackupReader& reader,
     std::string differences;
     const struct {
         TraceMode trace;
-        Utf8Mode utf8;
-    } modes[] = {{TraceMode::Build, Utf8Mode::Build},
-                 {TraceMode::Skip, Utf8Mode::Build},
-                 {TraceMode::Build, Utf8Mode::Skip}};
+        TextForms forms;
+    } modes[] = {{TraceMode::Build, TextForms::Both},
+                 {TraceMode::Skip, TextForms::Both},
+                 {TraceMode::Build, TextForms::Windows1251},
+                 {TraceMode::Skip, TextForms::Utf8}};
     for (const auto& run : modes) {
         const bool traced = run.trace == TraceMode::Build;
-        const bool withUtf8 = run.utf8 == Utf8Mode::Build;
-        const std::string prefix =
-            std::string(traced ? "traced " : "untraced ") + (withUtf8 ? "" : "without UTF-8 ");
+        const bool withAnsi = run.forms != TextForms::Utf8;
+        const bool withUtf8 = run.forms != TextForms::Windows1251;
+        const std::string prefix = std::string(traced ? "traced " : "untraced ") +
+                                   (withUtf8 ? "" : "without UTF-8 ") +
+                                   (withAnsi ? "" : "without Windows-1251 ");
         MessageView actual = before;
         SlowOutcome fast;
         try {
-            fast.facts = reader.DecodeRecord(content, actual, run.trace, run.utf8);
+            fast.facts = reader.DecodeRecord(content, actual, run.trace, run.forms);
         } catch (const Error& error) {
             fast.error = error.what();
         }
@@ -250,13 +253,13 @@ inline std::string DifferencesFromSlowDecoder(BackupReader& reader,
         compare("error", fast.error, slow.error);
         if (slow.error.empty())
             compare("facts", fast.facts, slow.facts);
-        compare("Folder", actual.Folder, expected.Folder);
+        compare("Folder", actual.Folder, withAnsi ? expected.Folder : AnsiText());
         compare("Kind", actual.Kind, expected.Kind);
         compare("Sender", actual.Sender, expected.Sender);
         compare("Recipient", actual.Recipient, expected.Recipient);
         compare("DateTime", actual.DateTime, expected.DateTime);
         compare("Status", actual.Status, expected.Status);
-        compare("Text", actual.Text, expected.Text);
+        compare("Text", actual.Text, withAnsi ? expected.Text : AnsiText());
         compare("Trace", actual.Trace, traced ? expected.Trace : AnsiText());
         compare("PartSizes", actual.PartSizes, expected.PartSizes);
         compare("FolderUtf8", actual.FolderUtf8, withUtf8 ? expected.FolderUtf8 : std::string());
