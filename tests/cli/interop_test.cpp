@@ -117,6 +117,8 @@ TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
 #endif
 }
 
+#ifdef VARNOK_TEST_PARSES_XML
+// Parsed back, so on Linux only; the writer is the same code on every build.
 TEST(CliInterop, XmlCarriesEveryStoredCharacterOfTheText) {
     testing::TempDir dir;
     for (const testing::StoredCharacters& characters : testing::CharacterTable()) {
@@ -130,6 +132,7 @@ TEST(CliInterop, XmlCarriesEveryStoredCharacterOfTheText) {
                   characters.shown);
     }
 }
+#endif
 
 TEST(CliInterop, XmlCountsOnlyWhatItWritesAndReportsWhatFails) {
     const Phone phone;
