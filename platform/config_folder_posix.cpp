@@ -12,14 +12,17 @@ std::optional<std::string> PathFromEnvironment(const char* name) {
     return std::string(value);
 }
 
+std::optional<std::string> UserHomeFolder() {
+    return PathFromEnvironment("HOME");
+}
+
 std::optional<std::string> UserConfigFolder() {
     if (std::optional<std::string> chosen = PathFromEnvironment("XDG_CONFIG_HOME"))
         return chosen;
     // The home folder with its "." and ".." steps and a trailing separator taken out, as Qt's
     // QDir::homePath gives it: the settings stay where the Qt viewer kept them.
-    std::string home = std::filesystem::path(PathFromEnvironment("HOME").value_or("/"))
-                           .lexically_normal()
-                           .native();
+    std::string home =
+        std::filesystem::path(UserHomeFolder().value_or("/")).lexically_normal().native();
     if (home.size() > 1 && home.back() == '/')
         home.pop_back();
     return (home == "/" ? "" : home) + "/.config";

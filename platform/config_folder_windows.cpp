@@ -21,15 +21,25 @@ std::optional<std::string> PathFromEnvironment(const char* name) {
     return Utf8FromPath(std::filesystem::path(value));
 }
 
-std::optional<std::string> UserConfigFolder() {
+namespace {
+
+std::optional<std::string> KnownFolder(const KNOWNFOLDERID& id) {
     PWSTR folder = nullptr;
     std::optional<std::string> found;
-    if (SUCCEEDED(
-            SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &folder)))
         found = Utf8FromPath(std::filesystem::path(folder));
-    }
     CoTaskMemFree(folder);
     return found;
+}
+
+}  // namespace
+
+std::optional<std::string> UserHomeFolder() {
+    return KnownFolder(FOLDERID_Profile);
+}
+
+std::optional<std::string> UserConfigFolder() {
+    return KnownFolder(FOLDERID_LocalAppData);
 }
 
 }  // namespace varnok

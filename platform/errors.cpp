@@ -6,8 +6,11 @@
 
 namespace varnok {
 
-FileError::FileError(const std::string& action, std::string path, const std::string& reason)
-    : Error(action + " \"" + path + "\": " + reason), path_(std::move(path)) {}
+FileError::FileError(std::string action, std::string path, std::string reason)
+    : Error(action + " \"" + path + "\": " + reason),
+      action_(std::move(action)),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 void ThrowFileError(const std::string& action, const std::string& path, int code) {
     throw FileError(action, path, std::generic_category().message(code));

@@ -16,11 +16,17 @@ class Error : public std::runtime_error {
 /// system's reason, e.g. `cannot open "/home/a/1.sms": No such file or directory`.
 class FileError : public Error {
   public:
-    FileError(const std::string& action, std::string path, const std::string& reason);
+    FileError(std::string action, std::string path, std::string reason);
+    /// What could not be done, in the core's words: "cannot open", "cannot read", ...
+    const std::string& Action() const noexcept { return action_; }
     const std::string& Path() const noexcept { return path_; }
+    /// Why, in the system's words or the core's.
+    const std::string& Reason() const noexcept { return reason_; }
 
   private:
+    std::string action_;
     std::string path_;
+    std::string reason_;
 };
 
 /// The reason given when a path names a pipe, a device or a socket where a file is wanted.

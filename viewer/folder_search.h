@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/owner_channel.h"
+
 namespace varnok {
 
 class SearchProgress;
@@ -22,7 +24,7 @@ class FolderSearch {
                                       SearchProgress* progress)>;
     /// Hands `task` to the owner's thread, which runs it later. Called from the searches' threads,
     /// never after this object has gone.
-    using RunOnOwnerThread = std::function<void(std::function<void()> task)>;
+    using RunOnOwnerThread = OwnerChannel<FolderSearch>::RunOnOwnerThread;
     /// Takes a batch of finds, on the owner's thread.
     using Found = std::function<void(std::vector<std::string>& paths)>;
     /// Told on the owner's thread that the latest search has ended, after its last finds.
@@ -43,10 +45,9 @@ class FolderSearch {
 
   private:
     class Progress;
-    struct Shared;
+    using Channel = OwnerChannel<FolderSearch>;
 
-    /// What the workers share with this object; they hold it, never the object itself.
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Channel> channel_;
     Finder finder_;
     Found found_;
     Finished finished_;

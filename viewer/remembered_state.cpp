@@ -1,8 +1,10 @@
 #include "viewer/remembered_state.h"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "format/conversions.h"
@@ -18,6 +20,12 @@ namespace {
 
 constexpr char kFolderKey[] = "folder";
 constexpr char kTallTreeKey[] = "tallTreeLayout";
+constexpr char kOrderKey[] = "order";
+constexpr char kPlacementKey[] = "window";
+constexpr char kMaximisedKey[] = "maximised";
+
+constexpr std::pair<ListOrder, std::string_view> kOrderNames[] = {
+    {ListOrder::AsFound, "found"}, {ListOrder::ByName, "name"}, {ListOrder::ByDate, "date"}};
 
 // As many links as Linux follows in one path before it takes them for a loop.
 constexpr int kMaxLinks = 40;
@@ -67,6 +75,25 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsAsciiSpace(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// "LEFT,TOP,WIDTH,HEIGHT" in decimal, the size positive; nothing for anything else.
+std::optional<WindowPlacement> ParsePlacement(std::string_view text) {
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',') : text.size();
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view number = text.substr(0, end);
+        const auto [last, error] =
+            std::from_chars(number.data(), number.data() + number.size(), numbers[i]);
+        if (error != std::errc() || last != number.data() + number.size())
+            return std::nullopt;
+        text.remove_prefix(i < 3 ? end + 1 : end);
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        return std::nullopt;
+    return WindowPlacement{numbers[0], numbers[1], numbers[2], numbers[3], false};
 }
 
 }  // namespace
@@ -140,6 +167,16 @@ RememberedState ReadRememberedState(const std::string& file, std::ostream& error
             state.folder = PercentDecoded(value);
         } else if (key == kTallTreeKey) {
             state.tallTreeLayout = value != "false";
+        } else if (key == kOrderKey) {
+            for (const auto& [order, name] : kOrderNames) {
+                if (value == name)
+                    state.order = order;
+            }
+        } else if (key == kPlacementKey) {
+            state.placement = ParsePlacement(value);
+        } else if (key == kMaximisedKey && state.placement) {
+            // Written after the placement it belongs to.
+            state.placement->maximised = value == "true";
         }
     }
     return state;
@@ -150,6 +187,16 @@ void WriteRememberedState(const std::string& file, const RememberedState& state)
     if (state.folder)
         text += std::string(kFolderKey) + '=' + PercentEncoded(*state.folder) + '\n';
     text += std::string(kTallTreeKey) + '=' + (state.tallTreeLayout ? "true" : "false") + '\n';
+    for (const auto& [order, name] : kOrderNames) {
+        if (order == state.order)
+            text += std::string(kOrderKey) + '=' + std::string(name) + '\n';
+    }
+    if (const std::optional<WindowPlacement>& at = state.placement) {
+        text += std::string(kPlacementKey) + '=' + std::to_string(at->left) + ',' +
+                std::to_string(at->top) + ',' + std::to_string(at->width) + ',' +
+                std::to_string(at->height) + '\n';
+        text += std::string(kMaximisedKey) + '=' + (at->maximised ? "true" : "false") + '\n';
+    }
     const std::string path = LinkedFile(file);
     CreateFolders(FolderOf(path));
     WriteFileReplacing(path, text);

@@ -1,5 +1,6 @@
 #pragma once
-// What the viewer keeps from one run to the next: the chosen folder and the layout toggle.
+// What the viewer keeps from one run to the next: the chosen folder, the list's order, the layout
+// toggle and where the window stood.
 
 #include <cstddef>
 #include <iostream>
@@ -9,10 +10,33 @@
 
 namespace varnok {
 
+/// The order of the list of found files.
+enum class ListOrder {
+    AsFound,  // as the search found them
+    ByName,   // folders and files by name, depth first, as a file manager shows them
+    ByDate,   // by the message's date, newest first
+};
+
+/// Where the window stood on the screen, in the window system's coordinates: the frame's
+/// top-left corner and the inner size, as it is when not maximised.
+struct WindowPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool maximised = false;
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
 struct RememberedState {
     /// The folder chosen when the window was closed, as the system names it.
     std::optional<std::string> folder;
     bool tallTreeLayout = true;
+    ListOrder order = ListOrder::AsFound;
+    std::optional<WindowPlacement> placement;
+
+    bool operator==(const RememberedState&) const = default;
 };
 
 /// The most a state file holds; the program writes well under 1 KiB.
@@ -25,9 +49,9 @@ inline constexpr std::size_t kMaxStateFileSize = 64 * 1024;
 /// names no configuration folder.
 std::optional<std::string> RememberedStateFile();
 
-/// Reads `file`; a missing file, and any line it does not know, leave the defaults. The file
-/// holds one "key=value" a line; the folder is percent-encoded, so that any name the system
-/// allows survives.
+/// Reads `file`; a missing file, and any line it does not know or whose value it cannot read,
+/// leave the defaults. The file holds one "key=value" a line; the folder is percent-encoded, so
+/// that any name the system allows survives.
 ///
 /// Only a regular file (a link to one too) of at most kMaxStateFileSize bytes is read, never
 /// waited on. Anything else at `file` (a pipe, a device, a folder, a larger file), and a file that

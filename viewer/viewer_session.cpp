@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
+#include "viewer/list_order.h"
 
 namespace varnok {
 
@@ -42,21 +43,31 @@ std::string WithNewlines(std::string text) {
 
 }  // namespace
 
+std::string Failure::Text() const {
+    if (path.empty())
+        return action.empty() ? reason : action + ": " + reason;
+    return action + " \"" + path + "\": " + reason;
+}
+
 ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> stateFile,
                              std::ostream& errors)
     : window_(window),
       errors_(errors),
       stateFile_(std::move(stateFile)),
       remembered_(stateFile_ ? ReadRememberedState(*stateFile_, errors) : RememberedState{}),
+      order_(remembered_.order),
       search_(
-          [&window](std::function<void()> task) {
-              window.RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
-          },
+          [&window](std::function<void()> task) { window.RunOnWindowThread(std::move(task), {}); },
           [this](std::vector<std::string>& paths) { ListFound(paths); },
-          [this] { SearchFinished(); }) {}
+          [this] { SearchFinished(); }),
+      scan_(
+          [&window](std::function<void()> task) { window.RunOnWindowThread(std::move(task), {}); },
+          [this](std::vector<ScannedFile>& batch) { Scanned(batch); }, [this] { ScanFinished(); }) {
+}
 
 ViewerSession::~ViewerSession() {
-    SetBusy(false);
+    if (busy_)
+        window_.SetBusy(false);
 }
 
 template <typename Action>
@@ -64,10 +75,12 @@ bool ViewerSession::Reported(Action&& action) {
     try {
         std::forward<Action>(action)();
         return true;
+    } catch (const FileError& error) {
+        window_.ReportError({error.Action(), error.Path(), error.Reason()});
     } catch (const std::exception& error) {
-        window_.ReportError(error.what());
-        return false;
+        window_.ReportError({"", "", error.what()});
     }
+    return false;
 }
 
 void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
@@ -91,10 +104,15 @@ void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
 void ViewerSession::Search(const std::string& folder, Listing names) {
     listedFolder_ = folder;
     listedFolderNames_ = std::move(names);
-    listed_.clear();
-    window_.ClearList();
+    scan_.Stop();
+    listed_.found_.clear();
+    listed_.rows_.clear();
+    dates_.clear();
+    window_.ListReset();
     search_.Start(folder);
-    SetBusy(true);
+    if (query_)
+        ShowMatchCount(false);
+    UpdateBusy();
 }
 
 void ViewerSession::ChosenFolderChanged() {
@@ -115,31 +133,199 @@ void ViewerSession::LookAtChosenFolder() {
     Listing names = ListingOf(*listedFolder_);
     const bool refill = names && names != listedFolderNames_;
     if (refill) {
-        const std::optional<int> top = window_.ListTopRow();
-        const bool topListed = top && *top >= 0 && static_cast<std::size_t>(*top) < listed_.size();
-        placeToRestore_ = ListPlace{
-            SelectedPath(),
-            topListed ? std::optional(listed_[static_cast<std::size_t>(*top)]) : std::nullopt,
-            std::nullopt};
+        placeToRestore_ = CurrentPlace();
         Reported([&] { Search(*listedFolder_, std::move(names)); });
     }
     window_.ChosenFolderLookedAt(refill);
 }
 
 void ViewerSession::ListFound(std::vector<std::string>& paths) {
-    const std::size_t first = listed_.size();
-    listed_.insert(listed_.end(), std::make_move_iterator(paths.begin()),
-                   std::make_move_iterator(paths.end()));
-    window_.RowsAppended(paths.size());
-    RestorePlace(first);
+    std::vector<std::string>& found = listed_.found_;
+    const std::size_t first = found.size();
+    found.insert(found.end(), std::make_move_iterator(paths.begin()),
+                 std::make_move_iterator(paths.end()));
+    dates_.resize(found.size(), kDateNotRead);
+    if (query_) {
+        // Matched once the search is done, in the list's order.
+        ShowMatchCount(false);
+        return;
+    }
+    // In the order found meanwhile; another order is made once the search is done.
+    const std::size_t firstRow = listed_.rows_.size();
+    for (std::size_t file = first; file < found.size(); ++file)
+        listed_.rows_.push_back(file);
+    window_.RowsAppended(found.size() - first);
+    RestorePlace(firstRow);
 }
 
 void ViewerSession::SearchFinished() {
+    if (query_ || order_ != ListOrder::AsFound) {
+        Relist();
+        return;
+    }
     if (placeToRestore_) {
         RestorePlace(listed_.size());
         placeToRestore_.reset();
     }
-    SetBusy(false);
+    UpdateBusy();
+}
+
+void ViewerSession::SetSearchText(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::string trimmed = first == std::string::npos
+                                    ? ""
+                                    : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (trimmed == searchText_)
+        return;
+    searchText_ = trimmed;
+    query_ = trimmed.empty()
+                 ? nullptr
+                 : std::make_shared<const interop::SearchFieldQuery>(trimmed, contacts_);
+    if (!query_)
+        window_.ShowMatchCount(std::nullopt);
+    if (!search_.Running()) {
+        Relist();
+        return;
+    }
+    // The search goes on; what it found so far is listed, or waits for it to end to be matched.
+    scan_.Stop();
+    listed_.rows_.clear();
+    if (!query_) {
+        for (std::size_t file = 0; file < listed_.found_.size(); ++file)
+            listed_.rows_.push_back(file);
+    }
+    window_.ListReset();
+    if (query_)
+        ShowMatchCount(false);
+    UpdateBusy();
+}
+
+void ViewerSession::SetOrder(ListOrder order) {
+    if (order == order_)
+        return;
+    order_ = order;
+    // A search that runs lists its finds as found until it is done.
+    if (!search_.Running())
+        Relist();
+}
+
+ViewerSession::ListPlace ViewerSession::CurrentPlace() const {
+    const std::optional<int> top = window_.ListTopRow();
+    const bool topListed = top && *top >= 0 && static_cast<std::size_t>(*top) < listed_.size();
+    return ListPlace{
+        SelectedPath(),
+        topListed ? std::optional(listed_[static_cast<std::size_t>(*top)]) : std::nullopt,
+        std::nullopt};
+}
+
+void ViewerSession::Relist() {
+    scan_.Stop();
+    // A file to select, or to show at the top, that is not listed yet stays so.
+    ListPlace place = CurrentPlace();
+    if (placeToRestore_ && !place.selected)
+        place.selected = placeToRestore_->selected;
+    if (placeToRestore_ && !place.top)
+        place.top = placeToRestore_->top;
+    placeToRestore_ = std::move(place);
+
+    const bool sortLater = order_ == ListOrder::ByDate && !EveryDateRead();
+    std::vector<std::size_t> ordered = Ordered();
+    listed_.rows_.clear();
+    if (query_) {
+        sortWhenScanned_ = sortLater;
+        window_.ListReset();
+        ShowMatchCount(false);
+        StartScan(std::move(ordered), query_);
+        return;
+    }
+    listed_.rows_ = std::move(ordered);
+    window_.ListReset();
+    RestorePlace(0);
+    if (sortLater) {
+        // Listed as found until every date is read; then listed anew.
+        std::vector<std::size_t> unread;
+        for (std::size_t file = 0; file < dates_.size(); ++file) {
+            if (dates_[file] == kDateNotRead)
+                unread.push_back(file);
+        }
+        sortWhenScanned_ = true;
+        StartScan(std::move(unread), nullptr);
+        return;
+    }
+    placeToRestore_.reset();
+    UpdateBusy();
+}
+
+std::vector<std::size_t> ViewerSession::Ordered() const {
+    std::vector<std::size_t> rows(listed_.found_.size());
+    for (std::size_t file = 0; file < rows.size(); ++file)
+        rows[file] = file;
+    if (order_ == ListOrder::ByName)
+        SortByName(rows, listed_.found_);
+    else if (order_ == ListOrder::ByDate && EveryDateRead())
+        SortByDate(rows, dates_);
+    return rows;
+}
+
+bool ViewerSession::EveryDateRead() const {
+    return std::find(dates_.begin(), dates_.end(), kDateNotRead) == dates_.end();
+}
+
+void ViewerSession::StartScan(std::vector<std::size_t> files,
+                              std::shared_ptr<const interop::SearchFieldQuery> query) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const std::size_t file : files)
+        paths.push_back(listed_.found_[file]);
+    scanFiles_ = std::move(files);
+    scanStatus_.assign(scanFiles_.size(), ScanStatus::Pending);
+    scanListedUpTo_ = 0;
+    Reported([&] { scan_.Start(std::move(paths), std::move(query), scanThreads_); });
+    UpdateBusy();
+}
+
+void ViewerSession::Scanned(std::vector<ScannedFile>& batch) {
+    for (const ScannedFile& scanned : batch) {
+        dates_[scanFiles_[scanned.position]] = scanned.timeMs.value_or(kNoDate);
+        scanStatus_[scanned.position] =
+            scanned.matches ? ScanStatus::Matches : ScanStatus::DoesNotMatch;
+    }
+    if (!query_)
+        return;
+    // The rows keep the list's order: a file is listed once every file before it is read.
+    const std::size_t firstRow = listed_.rows_.size();
+    for (; scanListedUpTo_ < scanStatus_.size() &&
+           scanStatus_[scanListedUpTo_] != ScanStatus::Pending;
+         ++scanListedUpTo_) {
+        if (scanStatus_[scanListedUpTo_] == ScanStatus::Matches)
+            listed_.rows_.push_back(scanFiles_[scanListedUpTo_]);
+    }
+    if (listed_.rows_.size() > firstRow) {
+        window_.RowsAppended(listed_.rows_.size() - firstRow);
+        RestorePlace(firstRow);
+    }
+    ShowMatchCount(false);
+}
+
+void ViewerSession::ScanFinished() {
+    if (std::exchange(sortWhenScanned_, false)) {
+        if (!query_) {
+            Relist();
+            return;
+        }
+        placeToRestore_ = CurrentPlace();
+        SortByDate(listed_.rows_, dates_);
+        window_.ListReset();
+        RestorePlace(0);
+    }
+    if (query_)
+        ShowMatchCount(true);
+    placeToRestore_.reset();
+    UpdateBusy();
+}
+
+void ViewerSession::ShowMatchCount(bool complete) {
+    window_.ShowMatchCount(MatchCount{listed_.size(), listed_.found_.size(), complete});
 }
 
 void ViewerSession::RestorePlace(std::size_t first) {
@@ -175,9 +361,14 @@ void ViewerSession::ShowSelected() {
     bool decoded = false;
     try {
         decoded = static_cast<bool>(reader_.ShowBackupRecord(*path, view_));
-    } catch (const std::exception& error) {
+    } catch (const FileError& error) {
         EmptyFields();
-        window_.ReportError(error.what());
+        window_.ReportError({error.Action(), error.Path(), error.Reason()});
+        return;
+    } catch (const std::exception& error) {
+        // The reader's own failures name no file.
+        EmptyFields();
+        window_.ReportError({"cannot show", *path, error.what()});
         return;
     }
     if (!decoded) {
@@ -193,14 +384,16 @@ bool ViewerSession::Open(const std::string& path) {
     return Reported([&] { OpenPath(path); });
 }
 
-void ViewerSession::OpenAtStart(const std::optional<std::string>& path) {
+void ViewerSession::OpenAtStart(const std::optional<std::string>& path,
+                                const std::optional<std::string>& home) {
     if (path && Open(*path))
         return;
-    if (!remembered_.folder)
+    const std::optional<std::string>& start = remembered_.folder ? remembered_.folder : home;
+    if (!start)
         return;
     // A folder gone or closed since the last run is passed over without a word.
     try {
-        OpenPath(*remembered_.folder);
+        OpenPath(*start);
     } catch (const Error&) {
     }
 }
@@ -226,7 +419,7 @@ void ViewerSession::OpenPath(const std::string& path) {
         placeToRestore_ = ListPlace{Utf8FromPath(full), std::nullopt, std::nullopt};
         // The folder may have been chosen and searched already.
         RestorePlace(0);
-        if (!search_.Running())
+        if (!search_.Running() && !scan_.Running())
             placeToRestore_.reset();
     }
 }
@@ -258,18 +451,20 @@ std::optional<std::string> ViewerSession::FileToReveal() const {
     return path;
 }
 
-void ViewerSession::KeepState(bool tallTreeLayout) const {
+void ViewerSession::KeepState(bool tallTreeLayout,
+                              const std::optional<WindowPlacement>& placement) const {
     if (!stateFile_)
         return;
     try {
-        WriteRememberedState(*stateFile_, {chosenFolder_, tallTreeLayout});
+        WriteRememberedState(*stateFile_, {chosenFolder_, tallTreeLayout, order_, placement});
     } catch (const std::exception& error) {
         // Closing goes on: losing the remembered folder must not keep the window open.
         errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
     }
 }
 
-void ViewerSession::SetBusy(bool busy) {
+void ViewerSession::UpdateBusy() {
+    const bool busy = search_.Running() || scan_.Running();
     if (busy == busy_)
         return;
     busy_ = busy;

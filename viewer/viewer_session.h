@@ -15,11 +15,29 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contact_identity.h"
+#include "interop/search_field_query.h"
 #include "viewer/folder_search.h"
+#include "viewer/message_scan.h"
 #include "viewer/remembered_state.h"
 #include "viewer/viewer_window.h"
 
 namespace varnok {
+
+/// The rows of the list: the found files in the chosen order, only those whose message matches
+/// the search field while it holds text.
+class ListedFiles {
+  public:
+    std::size_t size() const { return rows_.size(); }
+    const std::string& operator[](std::size_t row) const { return found_[rows_[row]]; }
+
+  private:
+    friend class ViewerSession;
+    /// Every file found, in the order found.
+    std::vector<std::string> found_;
+    /// The index in `found_` of each row.
+    std::vector<std::size_t> rows_;
+};
 
 /// How long the session waits after a change notice for more before it looks at the chosen
 /// folder: long enough to gather a copy of many files into one refill, short enough to look
@@ -61,11 +79,23 @@ class ViewerSession {
     /// it. A path that does not exist or cannot be entered is reported; then it returns false.
     bool Open(const std::string& path);
     /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
-    /// state was last kept, if it can still be entered.
-    void OpenAtStart(const std::optional<std::string>& path);
+    /// state was last kept, if it can still be entered, otherwise, on a first start, `home`.
+    void OpenAtStart(const std::optional<std::string>& path,
+                     const std::optional<std::string>& home);
 
-    /// The found files the list shows, in the order they were found.
-    const std::vector<std::string>& Listed() const { return listed_; }
+    /// The user typed `text` in the search field: the list shows only the found files whose
+    /// message matches it (interop::SearchFieldQuery), read on threads of their own, and grows
+    /// as they are read; typing again stops that. With no text but white space, the list shows
+    /// every found file again.
+    void SetSearchText(const std::string& text);
+    /// The user chose the list's order. Remembered by KeepState.
+    void SetOrder(ListOrder order);
+    ListOrder Order() const { return order_; }
+
+    /// The found files the list shows.
+    const ListedFiles& Listed() const { return listed_; }
+    /// The chosen folder, when it is below a drive root.
+    const std::optional<std::string>& ChosenFolder() const { return chosenFolder_; }
     /// The file selected in the list.
     std::optional<std::string> SelectedPath() const;
     /// Whether "save as text" is offered: for the selected file when its message is shown.
@@ -76,12 +106,16 @@ class ViewerSession {
     /// The file "show in folder" reveals: the selected file, while it is a regular file.
     std::optional<std::string> FileToReveal() const;
 
-    /// Keeps the chosen folder and `tallTreeLayout` for the next run. A failure is reported to
-    /// the error stream only: it must not keep the window from closing.
-    void KeepState(bool tallTreeLayout) const;
+    /// Keeps the chosen folder, the list's order, `tallTreeLayout` and the window's `placement`
+    /// for the next run. A failure is reported to the error stream only: it must not keep the
+    /// window from closing.
+    void KeepState(bool tallTreeLayout, const std::optional<WindowPlacement>& placement) const;
 
     /// Replaces the file system walk of the searches started from now on (a seam for tests).
     void SetFinder(FolderSearch::Finder finder) { search_.SetFinder(std::move(finder)); }
+    /// Sets how many threads read the found files for the search field and the order by date
+    /// (a seam for tests, which take one so that the results come in the list's order).
+    void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
 
   private:
     /// Where the list stood before it was refilled, or the file to select once it is listed.
@@ -101,9 +135,21 @@ class ViewerSession {
     void LookAtChosenFolder();
     void ListFound(std::vector<std::string>& paths);
     void SearchFinished();
+    /// Makes the list anew from the found files, the order and the search field, keeping the
+    /// selected file and the top row where they stay listed; reads what that needs.
+    void Relist();
+    /// Every found file, in the order chosen, as far as what is known allows.
+    std::vector<std::size_t> Ordered() const;
+    bool EveryDateRead() const;
+    void StartScan(std::vector<std::size_t> files,
+                   std::shared_ptr<const interop::SearchFieldQuery> query);
+    void Scanned(std::vector<ScannedFile>& batch);
+    void ScanFinished();
+    void ShowMatchCount(bool complete);
+    ListPlace CurrentPlace() const;
+    void UpdateBusy();
     /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
     void RestorePlace(std::size_t first);
-    void SetBusy(bool busy);
     void ShowFields();
     void EmptyFields();
     /// Runs `action`; reports a failure that leaves it to the window and returns false then.
@@ -122,8 +168,24 @@ class ViewerSession {
     /// The folder the list shows the search of, and its names when that search began.
     std::optional<std::string> listedFolder_;
     Listing listedFolderNames_;
-    /// What the list shows, row by row.
-    std::vector<std::string> listed_;
+    ListedFiles listed_;
+    /// The date of each found file (kDateNotRead until a scan has read it).
+    std::vector<std::int64_t> dates_;
+    ListOrder order_;
+    /// The search field's text with the white space around it taken off, and what it matches.
+    std::string searchText_;
+    std::shared_ptr<const interop::SearchFieldQuery> query_;
+    interop::ContactIdentity contacts_ = interop::ContactIdentity::OfLocale();
+
+    /// The files the scan that runs reads (indices into the found files) in the list's order,
+    /// what it learned of each so far, and how far the list has been filled from them.
+    enum class ScanStatus : std::uint8_t { Pending, Matches, DoesNotMatch };
+    std::vector<std::size_t> scanFiles_;
+    std::vector<ScanStatus> scanStatus_;
+    std::size_t scanListedUpTo_ = 0;
+    /// The list waits for the scan's dates to be sorted by date.
+    bool sortWhenScanned_ = false;
+    unsigned scanThreads_ = ScanThreads();
     std::optional<ListPlace> placeToRestore_;
     /// Counts the change notices; a look waits for the notice it was planned for to be the last.
     unsigned changeNotices_ = 0;
@@ -139,6 +201,7 @@ class ViewerSession {
     /// Gone with the session: what it asked to run later is not run then.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     FolderSearch search_;
+    MessageScan scan_;
 };
 
 }  // namespace varnok

@@ -25,6 +25,28 @@ struct MessageFields {
     bool operator==(const MessageFields&) const = default;
 };
 
+/// A failure as the window reports it: what could not be done, to which file, and why, each part
+/// in the core's English words so that the window can put them in its user's language.
+struct Failure {
+    std::string action;  // "cannot open", "cannot read", "cannot show", ...
+    std::string path;    // empty when no file is concerned
+    std::string reason;  // the system's words, or the core's such as "time stamp out of range: …"
+
+    /// The whole report in English: `cannot open "/a/1.sms": No such file or directory`.
+    std::string Text() const;
+
+    bool operator==(const Failure&) const = default;
+};
+
+/// How far the search field narrows the list.
+struct MatchCount {
+    std::size_t matching = 0;  // the rows listed
+    std::size_t total = 0;     // the files found
+    bool complete = false;     // every found file has been looked at
+
+    bool operator==(const MatchCount&) const = default;
+};
+
 /// A window as the session sees it. Every call comes on the window's thread, but for
 /// RunOnWindowThread without a delay, which the search's threads make too.
 class ViewerWindow {
@@ -37,8 +59,9 @@ class ViewerWindow {
 
     // The list of found files shows ViewerSession::Listed(), row by row from 0; the session tells
     // the window when that changes, without copying the paths.
-    /// The session's list was emptied.
-    virtual void ClearList() = 0;
+    /// The session's list changed as a whole (emptied, reordered or narrowed): every row may
+    /// show another file, and none is selected.
+    virtual void ListReset() = 0;
     /// `count` rows were appended to the session's list.
     virtual void RowsAppended(std::size_t count) = 0;
     /// Selects `row` alone and scrolls it into view. The window tells the session of the new
@@ -64,8 +87,10 @@ class ViewerWindow {
     virtual void ShowMessageFields(const MessageFields& fields) = 0;
     /// Shows that a search runs (the busy cursor), or that none does any more.
     virtual void SetBusy(bool busy) = 0;
-    /// Tells the user of a failure; `text` is complete as it stands.
-    virtual void ReportError(const std::string& text) = 0;
+    /// Shows how far the search field narrows the list; nullopt when it is empty.
+    virtual void ShowMatchCount(const std::optional<MatchCount>& count) = 0;
+    /// Tells the user of a failure.
+    virtual void ReportError(const Failure& failure) = 0;
 };
 
 }  // namespace varnok

@@ -34,9 +34,9 @@ void FoundFilesModel::Appended(std::size_t count) {
     endInsertRows();
 }
 
-void FoundFilesModel::Cleared() {
+void FoundFilesModel::Reset() {
     beginResetModel();
-    rows_ = 0;
+    rows_ = static_cast<int>(paths_.size());
     endResetModel();
 }
 

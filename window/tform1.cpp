@@ -29,6 +29,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "platform/config_folder.h"
 #include "window/file_reveal.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
@@ -323,11 +324,11 @@ bool TForm1::Open(const std::string& path) {
 }
 
 void TForm1::OpenAtStart(const std::optional<std::string>& path) {
-    session_.OpenAtStart(path);
+    session_.OpenAtStart(path, varnok::UserHomeFolder());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    session_.KeepState(TallTreeLayout);
+    session_.KeepState(TallTreeLayout, std::nullopt);
     QWidget::closeEvent(event);
 }
 
@@ -361,8 +362,8 @@ void TForm1::RunOnWindowThread(std::function<void()> task, std::chrono::millisec
     }
 }
 
-void TForm1::ClearList() {
-    foundFiles_.Cleared();
+void TForm1::ListReset() {
+    foundFiles_.Reset();
 }
 
 void TForm1::RowsAppended(std::size_t count) {
@@ -426,6 +427,10 @@ void TForm1::SetBusy(bool busy) {
     }
 }
 
-void TForm1::ReportError(const std::string& text) {
-    varnok::ReportError(this, text);
+void TForm1::ShowMatchCount(const std::optional<varnok::MatchCount>& count) {
+    (void)count;
+}
+
+void TForm1::ReportError(const varnok::Failure& failure) {
+    varnok::ReportError(this, failure.Text());
 }

@@ -75,7 +75,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
     // What the session asks of the window.
     void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override;
-    void ClearList() override;
+    void ListReset() override;
     void RowsAppended(std::size_t count) override;
     void SelectListRow(int row) override;
     void ScrollListRowToTop(int row) override;
@@ -86,7 +86,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void ChosenFolderLookedAt(bool refilled) override;
     void ShowMessageFields(const varnok::MessageFields& fields) override;
     void SetBusy(bool busy) override;
-    void ReportError(const std::string& text) override;
+    void ShowMatchCount(const std::optional<varnok::MatchCount>& count) override;
+    void ReportError(const varnok::Failure& failure) override;
 
     QTreeView* tv1;
     QToolButton* btn3;

@@ -27,7 +27,7 @@ class FakeWindow : public ViewerWindow {
     std::vector<DelayedTask> delayed;
 
     std::vector<std::string> list;
-    int listClears = 0;
+    int listResets = 0;
     std::optional<int> selectedRow;
     int topRow = 0;
     std::vector<int> rowsScrolledToTop;
@@ -39,7 +39,9 @@ class FakeWindow : public ViewerWindow {
     std::optional<MessageFields> fields;
     int fieldsShown = 0;
     bool busy = false;
-    std::vector<std::string> errors;
+    std::optional<MatchCount> matchCount;
+    std::vector<std::string> errors;  // each failure's whole text
+    std::vector<Failure> failures;
 
     /// The session this window shows; it is told what the user does.
     ViewerSession* session = nullptr;
@@ -79,15 +81,17 @@ class FakeWindow : public ViewerWindow {
             delayed.push_back({std::move(task), delay});
         }
     }
-    void ClearList() override {
+    void ListReset() override {
         list.clear();
-        ++listClears;
+        ++listResets;
         selectedRow.reset();
         topRow = 0;
+        RowsAppended(session->Listed().size());
     }
     void RowsAppended(std::size_t count) override {
-        const std::vector<std::string>& listed = session->Listed();
-        list.insert(list.end(), listed.end() - static_cast<std::ptrdiff_t>(count), listed.end());
+        const ListedFiles& listed = session->Listed();
+        for (std::size_t row = listed.size() - count; row < listed.size(); ++row)
+            list.push_back(listed[row]);
     }
     void SelectListRow(int row) override { UserSelects(row); }
     void ScrollListRowToTop(int row) override {
@@ -109,7 +113,11 @@ class FakeWindow : public ViewerWindow {
         ++fieldsShown;
     }
     void SetBusy(bool on) override { busy = on; }
-    void ReportError(const std::string& text) override { errors.push_back(text); }
+    void ShowMatchCount(const std::optional<MatchCount>& count) override { matchCount = count; }
+    void ReportError(const Failure& failure) override {
+        failures.push_back(failure);
+        errors.push_back(failure.Text());
+    }
 };
 
 }  // namespace varnok::testing

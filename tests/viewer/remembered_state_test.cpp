@@ -22,7 +22,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using varnok::ListOrder;
 using varnok::RememberedState;
+using varnok::WindowPlacement;
 using namespace varnok::testing;
 
 // Writes `text` to the file `name` in `dir` and returns its path.
@@ -58,18 +60,21 @@ TEST(RememberedState, RoundTripKeepsAnyFolderNameByteForByte) {
     TempDir dir;
     const std::string file = varnok::Utf8FromPath(dir.Path() / "state");
     for (const RememberedState& state :
-         {RememberedState{dir.Path().string() + "/kept \xff\n=%", false},
-          RememberedState{dir.Path().string() + "/plain", true},
-          RememberedState{std::nullopt, false}}) {
+         {RememberedState{dir.Path().string() + "/kept \xff\n=%", false, ListOrder::ByDate,
+                          WindowPlacement{-1920, 0, 754, 584, true}},
+          RememberedState{dir.Path().string() + "/plain", true, ListOrder::ByName,
+                          WindowPlacement{238, 220, 1200, 900, false}},
+          RememberedState{std::nullopt, false, ListOrder::AsFound, std::nullopt}}) {
         varnok::WriteRememberedState(file, state);
         std::ostringstream errors;
-        const RememberedState read = varnok::ReadRememberedState(file, errors);
-        EXPECT_EQ(read.folder, state.folder);
-        EXPECT_EQ(read.tallTreeLayout, state.tallTreeLayout);
+        EXPECT_EQ(varnok::ReadRememberedState(file, errors), state);
         EXPECT_EQ(errors.str(), "");
     }
-    varnok::WriteRememberedState(file, {"/a b\xff", false});
-    EXPECT_EQ(ReadFile(file), "folder=/a%20b%FF\ntallTreeLayout=false\n");
+    varnok::WriteRememberedState(
+        file, {"/a b\xff", false, ListOrder::ByDate, WindowPlacement{10, -20, 800, 600, true}});
+    EXPECT_EQ(ReadFile(file),
+              "folder=/a%20b%FF\ntallTreeLayout=false\norder=date\nwindow=10,-20,800,600\n"
+              "maximised=true\n");
 }
 
 TEST(RememberedState, ReadsLinesItKnowsAndPassesOverTheRest) {
@@ -79,6 +84,17 @@ TEST(RememberedState, ReadsLinesItKnowsAndPassesOverTheRest) {
     const RememberedState read = varnok::ReadRememberedState(file);
     EXPECT_EQ(read.folder, "/xA");
     EXPECT_FALSE(read.tallTreeLayout);
+
+    // Values it cannot read leave the defaults: no placement, the order as found.
+    for (const char* placement :
+         {"window=1,2,3", "window=1,2,3,4,5", "window=1,2,0,4", "window=1,2,3,-4", "window=a,2,3,4",
+          "window=1,2,3,99999999999", "order=size\nwindow=\nmaximised=true"}) {
+        SCOPED_TRACE(placement);
+        const RememberedState unread =
+            varnok::ReadRememberedState(WriteText(dir, "state", placement + std::string("\n")));
+        EXPECT_EQ(unread.placement, std::nullopt);
+        EXPECT_EQ(unread.order, ListOrder::AsFound);
+    }
 }
 
 TEST(RememberedState, StateFileThatIsNotReadLeavesTheDefaults) {

@@ -137,7 +137,7 @@ TEST_F(ViewerSessionTest, FoldersThatAreNotSearched) {
         SCOPED_TRACE(folder.value_or("none"));
         window_.UserChooses(folder);
         EXPECT_FALSE(window_.busy);
-        EXPECT_EQ(window_.listClears, 1);
+        EXPECT_EQ(window_.listResets, 1);
         EXPECT_EQ(window_.list, std::vector{listed});
         EXPECT_EQ(window_.watched, std::nullopt);
         EXPECT_EQ(fs::current_path(), dir_.Path());
@@ -170,7 +170,7 @@ TEST_F(ViewerSessionTest, RefillKeepsTheSelectedFileAndTheTopRow) {
     Write("00.sms", RussianSms());
     FolderChanged();
     EXPECT_EQ(window_.looks, std::vector{true});
-    EXPECT_EQ(window_.listClears, 2);
+    EXPECT_EQ(window_.listResets, 2);
     ASSERT_EQ(window_.list.size(), 21u);
     EXPECT_EQ(window_.SelectedPaths(), std::vector{chosen});
     EXPECT_EQ(window_.topRow, RowOf(top));
@@ -201,14 +201,14 @@ TEST_F(ViewerSessionTest, ChangesThatLeaveTheNamesAsTheyWereDoNotRefill) {
         const std::string second = Write(std::string(change.name) + "/2.sms", RussianSms());
         ChooseAndWait(Path(change.name));
         window_.UserSelects(RowOf(second));
-        const int clears = window_.listClears;
+        const int resets = window_.listResets;
         const std::vector<std::string> listed = window_.list;
         window_.looks.clear();
 
         change.change(dir_.Path() / change.name);
         FolderChanged();
         EXPECT_EQ(window_.looks, std::vector{false});
-        EXPECT_EQ(window_.listClears, clears);
+        EXPECT_EQ(window_.listResets, resets);
         EXPECT_EQ(window_.list, listed);
         EXPECT_EQ(window_.SelectedPaths(), std::vector{second});
         EXPECT_FALSE(window_.busy);
@@ -229,7 +229,7 @@ TEST_F(ViewerSessionTest, ABurstOfChangeNoticesGivesOneLook) {
     window_.FireDelayed();
     ASSERT_TRUE(window_.RunUntilIdle());
     EXPECT_EQ(window_.looks, std::vector{true});
-    EXPECT_EQ(window_.listClears, 2);
+    EXPECT_EQ(window_.listResets, 2);
     EXPECT_EQ(window_.list.size(), 6u);
 }
 
@@ -294,12 +294,12 @@ TEST_F(ViewerSessionTest, OpeningAFileSelectsItOnceListed) {
         const std::string opened = Write("a/deeper/2.sms", LinesSms());
         Write("other/3.sms", RussianSms());
         ChooseAndWait(folderChosenBefore ? Path("a/deeper") : Path("other"));
-        const int clears = window_.listClears;
+        const int resets = window_.listResets;
 
         ASSERT_TRUE(session_.Open(opened));
         ASSERT_TRUE(window_.RunUntilIdle());
         EXPECT_EQ(window_.folderInView, Path("a/deeper"));
-        EXPECT_EQ(window_.listClears, clears + (folderChosenBefore ? 0 : 1));
+        EXPECT_EQ(window_.listResets, resets + (folderChosenBefore ? 0 : 1));
         EXPECT_EQ(window_.SelectedPaths(), std::vector{opened});
         ASSERT_TRUE(window_.fields);
         EXPECT_EQ(window_.fields->text, "a\nb\nc\nd");
@@ -475,7 +475,7 @@ TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
             first.session = &kept;
             first.UserChooses(Path("chosen"));
             ASSERT_TRUE(first.RunUntilIdle());
-            kept.KeepState(false);
+            kept.KeepState(false, std::nullopt);
         }
         if (removedSince)
             fs::remove_all(dir_.Path() / "chosen");
@@ -486,7 +486,7 @@ TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
         next.session = &started;
         EXPECT_EQ(started.Remembered().folder, Path("chosen"));
         EXPECT_FALSE(started.Remembered().tallTreeLayout);
-        started.OpenAtStart(std::nullopt);
+        started.OpenAtStart(std::nullopt, std::nullopt);
         ASSERT_TRUE(next.RunUntilIdle());
         EXPECT_EQ(next.folderInView, removedSince ? std::nullopt : std::optional(Path("chosen")));
         EXPECT_EQ(next.list, removedSince ? std::vector<std::string>{} : std::vector{listed});
@@ -497,12 +497,12 @@ TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
 
 TEST_F(ViewerSessionTest, APathThatCannotBeOpenedAtStartLeavesTheRememberedFolder) {
     const std::string state = Path("state");
-    varnok::WriteRememberedState(state, {Path("remembered"), true});
+    varnok::WriteRememberedState(state, {Path("remembered"), true, {}, {}});
     const std::string listed = Write("remembered/1.sms", RussianSms());
     FakeWindow window;
     ViewerSession started(window, state);
     window.session = &started;
-    started.OpenAtStart(Path("missing"));
+    started.OpenAtStart(Path("missing"), std::nullopt);
     ASSERT_TRUE(window.RunUntilIdle());
     EXPECT_EQ(window.errors.size(), 1u);
     EXPECT_EQ(window.folderInView, Path("remembered"));
@@ -514,7 +514,7 @@ TEST_F(ViewerSessionTest, StateThatCannotBeKeptIsReportedToTheErrorStream) {
     FakeWindow window;
     std::ostringstream errors;
     const ViewerSession session(window, Path("not a folder/state"), errors);
-    session.KeepState(true);
+    session.KeepState(true, std::nullopt);
     EXPECT_EQ(errors.str().rfind("varnok: the chosen folder and layout were not kept: ", 0), 0u)
         << errors.str();
     EXPECT_TRUE(window.errors.empty());

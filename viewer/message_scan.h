@@ -1,0 +1,63 @@
+#pragma once
+// Decodes found backup files on threads of their own, for the search field and the order by date.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interop/search_field_query.h"
+#include "viewer/owner_channel.h"
+
+namespace varnok {
+
+/// What a scan learned of one file.
+struct ScannedFile {
+    std::size_t position = 0;            // the file's place in the scan's list
+    std::optional<std::int64_t> timeMs;  // the stored time; nothing when the file has no message
+    bool matches = false;                // whether the message matches the scan's query
+};
+
+/// One scan at a time: starting a scan stops the one before it, whose results are then never
+/// reported. Results come in batches on the owner's thread, roughly in the list's order: each
+/// thread takes the next few files in turn. As with FolderSearch, nothing waits for a stopped
+/// scan, and it outlives this object safely.
+class MessageScan {
+  public:
+    using RunOnOwnerThread = OwnerChannel<MessageScan>::RunOnOwnerThread;
+    /// Takes a batch of results, on the owner's thread.
+    using Scanned = std::function<void(std::vector<ScannedFile>& batch)>;
+    /// Told on the owner's thread that the latest scan has ended, after its last results.
+    using Finished = std::function<void()>;
+
+    MessageScan(RunOnOwnerThread runOnOwnerThread, Scanned scanned, Finished finished);
+    ~MessageScan();
+    MessageScan(const MessageScan&) = delete;
+    MessageScan& operator=(const MessageScan&) = delete;
+
+    /// Decodes each of `paths` on up to `threads` threads and tells its time stamp and, with a
+    /// `query`, whether its message matches it. A file that cannot be read, or holds no message,
+    /// has no time and matches nothing.
+    void Start(std::vector<std::string> paths,
+               std::shared_ptr<const interop::SearchFieldQuery> query, unsigned threads);
+    /// Stops the scan that runs; its results are not reported any more.
+    void Stop();
+    bool Running() const { return running_; }
+
+  private:
+    class Worker;
+    using Channel = OwnerChannel<MessageScan>;
+
+    std::shared_ptr<Channel> channel_;
+    Scanned scanned_;
+    Finished finished_;
+    bool running_ = false;
+};
+
+/// How many threads a scan takes: one for each processor, as the work is decoding as well as
+/// reading.
+unsigned ScanThreads();
+
+}  // namespace varnok
