@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "interop/russian_text.h"
 #include "platform/native_path.h"
@@ -83,6 +85,39 @@ void SortByName(std::vector<std::size_t>& rows, const std::vector<std::string>& 
 void SortByDate(std::vector<std::size_t>& rows, const std::vector<std::int64_t>& dates) {
     std::stable_sort(rows.begin(), rows.end(),
                      [&dates](std::size_t a, std::size_t b) { return dates[a] > dates[b]; });
+}
+
+BackgroundSort::BackgroundSort(RunOnOwnerThread runOnOwnerThread, Sorted sorted)
+    : channel_(std::make_shared<Channel>(*this, std::move(runOnOwnerThread))),
+      sorted_(std::move(sorted)) {}
+
+BackgroundSort::~BackgroundSort() {
+    channel_->Close();
+}
+
+void BackgroundSort::Start(ListOrder order, std::shared_ptr<const std::vector<std::string>> found,
+                           std::vector<std::int64_t> dates) {
+    const unsigned generation = channel_->StartWork();
+    running_ = true;
+    std::thread([channel = channel_, generation, order, found = std::move(found),
+                 dates = std::move(dates)] {
+        std::vector<std::size_t> rows(found->size());
+        for (std::size_t file = 0; file < rows.size(); ++file)
+            rows[file] = file;
+        if (order == ListOrder::ByName)
+            SortByName(rows, *found);
+        else if (order == ListOrder::ByDate)
+            SortByDate(rows, dates);
+        Channel::Post(channel, generation, [rows = std::move(rows)](BackgroundSort& owner) mutable {
+            owner.running_ = false;
+            owner.sorted_(rows);
+        });
+    }).detach();
+}
+
+void BackgroundSort::Stop() {
+    channel_->StartWork();
+    running_ = false;
 }
 
 }  // namespace varnok

@@ -27,7 +27,8 @@ constexpr std::size_t kFilesATurn = 16;
 
 /// What the threads of one scan share.
 struct ScanWork {
-    std::vector<std::string> paths;
+    std::shared_ptr<const std::vector<std::string>> found;
+    std::vector<std::size_t> files;
     std::shared_ptr<const interop::SearchFieldQuery> query;
     std::atomic<std::size_t> next{0};
     std::atomic<unsigned> threadsLeft{0};
@@ -43,9 +44,9 @@ class MessageScan::Worker {
         const TextForms forms = work_->query ? TextForms::Utf8 : TextForms::Windows1251;
         while (channel_->Current(generation_)) {
             const std::size_t first = work_->next.fetch_add(kFilesATurn);
-            if (first >= work_->paths.size())
+            if (first >= work_->files.size())
                 break;
-            const std::size_t end = std::min(first + kFilesATurn, work_->paths.size());
+            const std::size_t end = std::min(first + kFilesATurn, work_->files.size());
             for (std::size_t position = first; position < end; ++position)
                 batch_.push_back(Scan(position, forms));
             if (Clock::now() >= nextBatch_)
@@ -66,8 +67,8 @@ class MessageScan::Worker {
     ScannedFile Scan(std::size_t position, TextForms forms) {
         ScannedFile scanned{position, std::nullopt, false};
         try {
-            const RecordOutcome outcome =
-                reader_.ShowBackupRecord(work_->paths[position], view_, TraceMode::Skip, forms);
+            const RecordOutcome outcome = reader_.ShowBackupRecord(
+                (*work_->found)[work_->files[position]], view_, TraceMode::Skip, forms);
             if (outcome) {
                 scanned.timeMs = outcome->TimeStampMs;
                 scanned.matches = work_->query && work_->query->Matches(view_, *outcome);
@@ -106,11 +107,13 @@ MessageScan::~MessageScan() {
     channel_->Close();
 }
 
-void MessageScan::Start(std::vector<std::string> paths,
+void MessageScan::Start(std::shared_ptr<const std::vector<std::string>> found,
+                        std::vector<std::size_t> files,
                         std::shared_ptr<const interop::SearchFieldQuery> query, unsigned threads) {
     const unsigned generation = channel_->StartWork();
     auto work = std::make_shared<ScanWork>();
-    work->paths = std::move(paths);
+    work->found = std::move(found);
+    work->files = std::move(files);
     work->query = std::move(query);
     threads = std::max(1u, threads);
     work->threadsLeft = threads;

@@ -15,7 +15,7 @@ namespace varnok {
 
 /// What a scan learned of one file.
 struct ScannedFile {
-    std::size_t position = 0;            // the file's place in the scan's list
+    std::size_t position = 0;            // the file's place in the scan's `files`
     std::optional<std::int64_t> timeMs;  // the stored time; nothing when the file has no message
     bool matches = false;                // whether the message matches the scan's query
 };
@@ -37,10 +37,12 @@ class MessageScan {
     MessageScan(const MessageScan&) = delete;
     MessageScan& operator=(const MessageScan&) = delete;
 
-    /// Decodes each of `paths` on up to `threads` threads and tells its time stamp and, with a
-    /// `query`, whether its message matches it. A file that cannot be read, or holds no message,
-    /// has no time and matches nothing.
-    void Start(std::vector<std::string> paths,
+    /// Decodes the files `found[i]` for each i of `files` on up to `threads` threads and tells
+    /// each one's time stamp and, with a `query`, whether its message matches it. A file that
+    /// cannot be read, or holds no message, has no time and matches nothing. `found` must not
+    /// change while the scan runs.
+    void Start(std::shared_ptr<const std::vector<std::string>> found,
+               std::vector<std::size_t> files,
                std::shared_ptr<const interop::SearchFieldQuery> query, unsigned threads);
     /// Stops the scan that runs; its results are not reported any more.
     void Stop();

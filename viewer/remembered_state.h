@@ -8,14 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace varnok {
+#include "viewer/list_order.h"
 
-/// The order of the list of found files.
-enum class ListOrder {
-    AsFound,  // as the search found them
-    ByName,   // folders and files by name, depth first, as a file manager shows them
-    ByDate,   // by the message's date, newest first
-};
+namespace varnok {
 
 /// Where the window stood on the screen, in the window system's coordinates: the frame's
 /// top-left corner and the inner size, as it is when not maximised.

@@ -41,6 +41,13 @@ std::string WithNewlines(std::string text) {
     return lines;
 }
 
+/// What the session's workers hand their results to: the window's thread, at once.
+std::function<void(std::function<void()>)> RunOnWindowThread(ViewerWindow& window) {
+    return [&window](std::function<void()> task) {
+        window.RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
+    };
+}
+
 }  // namespace
 
 std::string Failure::Text() const {
@@ -57,13 +64,13 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
       remembered_(stateFile_ ? ReadRememberedState(*stateFile_, errors) : RememberedState{}),
       order_(remembered_.order),
       search_(
-          [&window](std::function<void()> task) { window.RunOnWindowThread(std::move(task), {}); },
-          [this](std::vector<std::string>& paths) { ListFound(paths); },
+          RunOnWindowThread(window), [this](std::vector<std::string>& paths) { ListFound(paths); },
           [this] { SearchFinished(); }),
       scan_(
-          [&window](std::function<void()> task) { window.RunOnWindowThread(std::move(task), {}); },
-          [this](std::vector<ScannedFile>& batch) { Scanned(batch); }, [this] { ScanFinished(); }) {
-}
+          RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
+          [this] { ScanFinished(); }),
+      sort_(RunOnWindowThread(window),
+            [this](std::vector<std::size_t>& rows) { ListInOrder(std::move(rows)); }) {}
 
 ViewerSession::~ViewerSession() {
     if (busy_)
@@ -105,7 +112,8 @@ void ViewerSession::Search(const std::string& folder, Listing names) {
     listedFolder_ = folder;
     listedFolderNames_ = std::move(names);
     scan_.Stop();
-    listed_.found_.clear();
+    sort_.Stop();
+    listed_.found_ = std::make_shared<std::vector<std::string>>();
     listed_.rows_.clear();
     dates_.clear();
     window_.ListReset();
@@ -140,7 +148,7 @@ void ViewerSession::LookAtChosenFolder() {
 }
 
 void ViewerSession::ListFound(std::vector<std::string>& paths) {
-    std::vector<std::string>& found = listed_.found_;
+    std::vector<std::string>& found = *listed_.found_;
     const std::size_t first = found.size();
     found.insert(found.end(), std::make_move_iterator(paths.begin()),
                  std::make_move_iterator(paths.end()));
@@ -190,10 +198,8 @@ void ViewerSession::SetSearchText(const std::string& text) {
     // The search goes on; what it found so far is listed, or waits for it to end to be matched.
     scan_.Stop();
     listed_.rows_.clear();
-    if (!query_) {
-        for (std::size_t file = 0; file < listed_.found_.size(); ++file)
-            listed_.rows_.push_back(file);
-    }
+    if (!query_)
+        listed_.rows_ = EveryFoundFile();
     window_.ListReset();
     if (query_)
         ShowMatchCount(false);
@@ -220,6 +226,8 @@ ViewerSession::ListPlace ViewerSession::CurrentPlace() const {
 
 void ViewerSession::Relist() {
     scan_.Stop();
+    sort_.Stop();
+    sortWhenScanned_ = false;
     // A file to select, or to show at the top, that is not listed yet stays so.
     ListPlace place = CurrentPlace();
     if (placeToRestore_ && !place.selected)
@@ -228,11 +236,34 @@ void ViewerSession::Relist() {
         place.top = placeToRestore_->top;
     placeToRestore_ = std::move(place);
 
-    const bool sortLater = order_ == ListOrder::ByDate && !EveryDateRead();
-    std::vector<std::size_t> ordered = Ordered();
+    if (order_ == ListOrder::AsFound) {
+        ListInOrder(EveryFoundFile());
+    } else if (order_ == ListOrder::ByDate && !EveryDateRead()) {
+        // Listed as found until every date is read, then sorted.
+        sortWhenScanned_ = true;
+        if (query_) {
+            ListInOrder(EveryFoundFile());
+            return;
+        }
+        listed_.rows_ = EveryFoundFile();
+        window_.ListReset();
+        RestorePlace(0);
+        std::vector<std::size_t> unread;
+        for (std::size_t file = 0; file < dates_.size(); ++file) {
+            if (dates_[file] == kDateNotRead)
+                unread.push_back(file);
+        }
+        StartScan(std::move(unread), nullptr);
+    } else {
+        // The list stays as it is until the sort is done.
+        sort_.Start(order_, listed_.found_, dates_);
+        UpdateBusy();
+    }
+}
+
+void ViewerSession::ListInOrder(std::vector<std::size_t> ordered) {
     listed_.rows_.clear();
     if (query_) {
-        sortWhenScanned_ = sortLater;
         window_.ListReset();
         ShowMatchCount(false);
         StartScan(std::move(ordered), query_);
@@ -241,30 +272,15 @@ void ViewerSession::Relist() {
     listed_.rows_ = std::move(ordered);
     window_.ListReset();
     RestorePlace(0);
-    if (sortLater) {
-        // Listed as found until every date is read; then listed anew.
-        std::vector<std::size_t> unread;
-        for (std::size_t file = 0; file < dates_.size(); ++file) {
-            if (dates_[file] == kDateNotRead)
-                unread.push_back(file);
-        }
-        sortWhenScanned_ = true;
-        StartScan(std::move(unread), nullptr);
-        return;
-    }
     placeToRestore_.reset();
     UpdateBusy();
 }
 
-std::vector<std::size_t> ViewerSession::Ordered() const {
-    std::vector<std::size_t> rows(listed_.found_.size());
-    for (std::size_t file = 0; file < rows.size(); ++file)
-        rows[file] = file;
-    if (order_ == ListOrder::ByName)
-        SortByName(rows, listed_.found_);
-    else if (order_ == ListOrder::ByDate && EveryDateRead())
-        SortByDate(rows, dates_);
-    return rows;
+std::vector<std::size_t> ViewerSession::EveryFoundFile() const {
+    std::vector<std::size_t> files(listed_.found_->size());
+    for (std::size_t file = 0; file < files.size(); ++file)
+        files[file] = file;
+    return files;
 }
 
 bool ViewerSession::EveryDateRead() const {
@@ -273,14 +289,11 @@ bool ViewerSession::EveryDateRead() const {
 
 void ViewerSession::StartScan(std::vector<std::size_t> files,
                               std::shared_ptr<const interop::SearchFieldQuery> query) {
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const std::size_t file : files)
-        paths.push_back(listed_.found_[file]);
-    scanFiles_ = std::move(files);
+    scanFiles_ = files;
     scanStatus_.assign(scanFiles_.size(), ScanStatus::Pending);
     scanListedUpTo_ = 0;
-    Reported([&] { scan_.Start(std::move(paths), std::move(query), scanThreads_); });
+    Reported(
+        [&] { scan_.Start(listed_.found_, std::move(files), std::move(query), scanThreads_); });
     UpdateBusy();
 }
 
@@ -325,7 +338,7 @@ void ViewerSession::ScanFinished() {
 }
 
 void ViewerSession::ShowMatchCount(bool complete) {
-    window_.ShowMatchCount(MatchCount{listed_.size(), listed_.found_.size(), complete});
+    window_.ShowMatchCount(MatchCount{listed_.size(), listed_.found_->size(), complete});
 }
 
 void ViewerSession::RestorePlace(std::size_t first) {
@@ -388,13 +401,15 @@ void ViewerSession::OpenAtStart(const std::optional<std::string>& path,
                                 const std::optional<std::string>& home) {
     if (path && Open(*path))
         return;
-    const std::optional<std::string>& start = remembered_.folder ? remembered_.folder : home;
-    if (!start)
-        return;
     // A folder gone or closed since the last run is passed over without a word.
-    try {
-        OpenPath(*start);
-    } catch (const Error&) {
+    for (const std::optional<std::string>& start : {remembered_.folder, home}) {
+        try {
+            if (start) {
+                OpenPath(*start);
+                return;
+            }
+        } catch (const Error&) {
+        }
     }
 }
 
@@ -419,7 +434,7 @@ void ViewerSession::OpenPath(const std::string& path) {
         placeToRestore_ = ListPlace{Utf8FromPath(full), std::nullopt, std::nullopt};
         // The folder may have been chosen and searched already.
         RestorePlace(0);
-        if (!search_.Running() && !scan_.Running())
+        if (!search_.Running() && !scan_.Running() && !sort_.Running())
             placeToRestore_.reset();
     }
 }
@@ -464,7 +479,7 @@ void ViewerSession::KeepState(bool tallTreeLayout,
 }
 
 void ViewerSession::UpdateBusy() {
-    const bool busy = search_.Running() || scan_.Running();
+    const bool busy = search_.Running() || scan_.Running() || sort_.Running();
     if (busy == busy_)
         return;
     busy_ = busy;

@@ -29,12 +29,13 @@ namespace varnok {
 class ListedFiles {
   public:
     std::size_t size() const { return rows_.size(); }
-    const std::string& operator[](std::size_t row) const { return found_[rows_[row]]; }
+    const std::string& operator[](std::size_t row) const { return (*found_)[rows_[row]]; }
 
   private:
     friend class ViewerSession;
-    /// Every file found, in the order found.
-    std::vector<std::string> found_;
+    /// Every file found, in the order found. A new search makes a new list, so that the sorts and
+    /// scans of the one before may read theirs to their end.
+    std::shared_ptr<std::vector<std::string>> found_ = std::make_shared<std::vector<std::string>>();
     /// The index in `found_` of each row.
     std::vector<std::size_t> rows_;
 };
@@ -79,7 +80,7 @@ class ViewerSession {
     /// it. A path that does not exist or cannot be entered is reported; then it returns false.
     bool Open(const std::string& path);
     /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
-    /// state was last kept, if it can still be entered, otherwise, on a first start, `home`.
+    /// state was last kept, if it can still be entered, otherwise `home` (the user's home folder).
     void OpenAtStart(const std::optional<std::string>& path,
                      const std::optional<std::string>& home);
 
@@ -136,10 +137,12 @@ class ViewerSession {
     void ListFound(std::vector<std::string>& paths);
     void SearchFinished();
     /// Makes the list anew from the found files, the order and the search field, keeping the
-    /// selected file and the top row where they stay listed; reads what that needs.
+    /// selected file and the top row where they stay listed; sorts and reads what that needs.
     void Relist();
-    /// Every found file, in the order chosen, as far as what is known allows.
-    std::vector<std::size_t> Ordered() const;
+    /// Lists `ordered` (every found file, in the list's order), or the files of it that match the
+    /// search field as they are read.
+    void ListInOrder(std::vector<std::size_t> ordered);
+    std::vector<std::size_t> EveryFoundFile() const;
     bool EveryDateRead() const;
     void StartScan(std::vector<std::size_t> files,
                    std::shared_ptr<const interop::SearchFieldQuery> query);
@@ -202,6 +205,7 @@ class ViewerSession {
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     FolderSearch search_;
     MessageScan scan_;
+    BackgroundSort sort_;
 };
 
 }  // namespace varnok

@@ -1,6 +1,7 @@
 // Measures the real window on a big folder: the time from choosing the folder until the list is
-// complete, the longest stall of the event loop meanwhile, the peak memory, and the time to show
-// a 64,000-byte MMS after a click.
+// complete, the longest stall of the event loop meanwhile, the peak memory, the time to show a
+// 64,000-byte MMS after a click, and, each with its longest stall, the time from the last
+// keystroke of a search until the list is narrowed and the time to sort the list by date.
 //
 // window_bench FOLDER [FILES]: makes FILES backup files beneath FOLDER (100,000 unless given)
 // when FOLDER does not exist yet, then drives the window on it. Run it on the offscreen platform.
@@ -93,15 +94,24 @@ int main(int argc, char* argv[]) {
     QObject::connect(&turn, &QTimer::timeout,
                      [&] { longestStall = std::max(longestStall, sinceLastTurn.restart()); });
 
-    QElapsedTimer search;
-    search.start();
-    sinceLastTurn.start();
-    turn.start();
-    ChooseFolder(form, folder);
-    while (QApplication::overrideCursor())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 searchMs = search.elapsed();
-    turn.stop();
+    // Runs `action`, then the event loop until the window is no longer busy; returns the time
+    // from `action` on and the longest stall meanwhile.
+    const auto untilIdle = [&](auto action) {
+        longestStall = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        sinceLastTurn.start();
+        turn.start();
+        action();
+        // At least one turn, which tells how long `action` held the event loop.
+        do {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } while (QApplication::overrideCursor());
+        turn.stop();
+        return std::pair(elapsed.elapsed(), longestStall);
+    };
+
+    const auto [searchMs, searchStall] = untilIdle([&] { ChooseFolder(form, folder); });
     const long listed = List(form)->model()->rowCount();
 
     QListView* list = List(form);
@@ -113,10 +123,34 @@ int main(int argc, char* argv[]) {
     const qint64 showUs = show.nsecsElapsed() / 1000;
     const QStringList fields = ShownFields(form);
 
+    // Typed a letter at a time, each starting a search that the next one stops; "abc" is the
+    // big MMS's text alone.
+    varnok::ViewerSession& session = form.Session();
+    const auto [narrowMs, narrowStall] = untilIdle([&] {
+        for (const char* typed : {"a", "ab", "abc"})
+            session.SetSearchText(typed);
+    });
+    const long narrowed = List(form)->model()->rowCount();
+    session.SetSearchText("");
+    QCoreApplication::processEvents();
+    const auto [sortMs, sortStall] =
+        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByDate); });
+    const auto [nameMs, nameStall] =
+        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByName); });
+
     std::printf("files listed: %ld\n", listed);
     std::printf("choose folder until list complete: %lld ms (the bare search: %lld ms)\n",
                 static_cast<long long>(searchMs), static_cast<long long>(bareMs));
-    std::printf("longest event loop stall: %lld ms\n", static_cast<long long>(longestStall));
+    std::printf("longest event loop stall: %lld ms\n", static_cast<long long>(searchStall));
+    std::printf("search narrowed after the last keystroke: %lld ms (%ld listed)\n",
+                static_cast<long long>(narrowMs), narrowed);
+    std::printf("longest event loop stall while searching: %lld ms\n",
+                static_cast<long long>(narrowStall));
+    std::printf("sorted by date: %lld ms\n", static_cast<long long>(sortMs));
+    std::printf("longest event loop stall while sorting: %lld ms\n",
+                static_cast<long long>(sortStall));
+    std::printf("sorted by name: %lld ms, the longest stall: %lld ms\n",
+                static_cast<long long>(nameMs), static_cast<long long>(nameStall));
     std::printf("peak memory: %.1f MB\n", PeakMemoryKb() / 1024.0);
     std::printf("show a 64,000-byte MMS after a click: %.2f ms (%s, %lld characters of text)\n",
                 showUs / 1000.0, qPrintable(fields[1]), static_cast<long long>(fields[6].size()));

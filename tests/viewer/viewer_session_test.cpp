@@ -62,6 +62,16 @@ void SortedFinder(const std::string& folder, std::vector<std::string>& found,
     found = std::move(all);
 }
 
+// An SMS with `text` from `sender`, stored at `timeMs`.
+Bytes Sms(const std::u16string& text, const std::u16string& sender = u"sms:+79001234567",
+          std::uint64_t timeMs = 1199145600000) {
+    BackupSpec spec;
+    spec.text = Ucs2(text);
+    spec.sender = Ucs2(sender);
+    spec.timeStampMs = timeMs;
+    return spec.Build();
+}
+
 class ViewerSessionTest : public ::testing::Test {
   protected:
     ViewerSessionTest() {
@@ -88,6 +98,11 @@ class ViewerSessionTest : public ::testing::Test {
     int RowOf(const std::string& path) const {
         const auto at = std::find(window_.list.begin(), window_.list.end(), path);
         return at == window_.list.end() ? -1 : static_cast<int>(at - window_.list.begin());
+    }
+    /// Types `text` in the search field and waits until every file is read.
+    void SearchAndWait(const std::string& text) {
+        session_.SetSearchText(text);
+        ASSERT_TRUE(window_.RunUntilIdle());
     }
     /// Notices a change of the chosen folder and lets the gathering delay pass.
     void FolderChanged() {
@@ -371,6 +386,12 @@ TEST_F(ViewerSessionTest, AFailedReadEmptiesTheFieldsAndIsReported) {
             continue;
         }
         ASSERT_EQ(window_.errors.size(), 1u);
+        // The reader's own failure names the file too.
+        if (bad[i] == Path("time.sms")) {
+            EXPECT_EQ(window_.failures.back(),
+                      (varnok::Failure{"cannot show", bad[i],
+                                       "time stamp out of range: 8000000000000000"}));
+        }
         if (bad[i] == Path("link.sms")) {
             EXPECT_NE(window_.errors[0].find(bad[i]), std::string::npos) << window_.errors[0];
             EXPECT_NE(window_.errors[0].find(kNoSuchFile), std::string::npos) << window_.errors[0];
@@ -518,6 +539,177 @@ TEST_F(ViewerSessionTest, StateThatCannotBeKeptIsReportedToTheErrorStream) {
     EXPECT_EQ(errors.str().rfind("varnok: the chosen folder and layout were not kept: ", 0), 0u)
         << errors.str();
     EXPECT_TRUE(window.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, SearchFieldNarrowsTheListInItsOrder) {
+    // Several threads read the files; the list still grows in its order.
+    session_.SetScanThreads(3);
+    std::vector<std::string> all;
+    std::vector<std::string> withTea;
+    for (int i = 10; i < 40; ++i) {
+        const bool tea = i % 3 == 0;
+        all.push_back(Write(std::to_string(i) + ".sms", Sms(tea ? u"Чай в пять?" : u"Привет!")));
+        if (tea)
+            withTea.push_back(all.back());
+    }
+    const std::string late = Write("late.sms", Sms(u"Позже", u"sms:+79161112233", 1230768000000));
+    all.push_back(late);
+    ChooseAndWait(dir_.Path().string());
+    ASSERT_EQ(window_.list, all);
+    EXPECT_EQ(window_.matchCount, std::nullopt);
+
+    const struct {
+        const char* typed;
+        std::vector<std::string> listed;
+    } searches[] = {
+        {"ЧАЙ", withTea},
+        {"8 916 111", {late}},  // the contact
+        {"2009-01", {late}},    // the date
+        {"nothing like it", {}},
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.typed);
+        SearchAndWait(search.typed);
+        EXPECT_EQ(window_.list, search.listed);
+        EXPECT_EQ(window_.matchCount,
+                  (varnok::MatchCount{search.listed.size(), all.size(), true}));
+    }
+
+    // White space alone is no search: the whole list again, as it was.
+    SearchAndWait("  ");
+    EXPECT_EQ(window_.list, all);
+    EXPECT_EQ(window_.matchCount, std::nullopt);
+    EXPECT_TRUE(window_.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, TypingAgainStopsTheEarlierSearch) {
+    for (int i = 0; i < 50; ++i)
+        Write(std::to_string(i) + ".sms", Sms(u"Привет!"));
+    const std::string other = Write("other.sms", Sms(u"Пока!"));
+    ChooseAndWait(dir_.Path().string());
+
+    session_.SetSearchText("привет");
+    // What the first search read waits for the window's thread when the second begins.
+    ASSERT_TRUE(window_.tasks.WaitForQueued(1));
+    const int resets = window_.listResets;
+    SearchAndWait("пока");
+    window_.tasks.RunPending();
+    EXPECT_EQ(window_.list, std::vector{other});
+    EXPECT_EQ(window_.listResets, resets + 1);
+    EXPECT_EQ(window_.matchCount, (varnok::MatchCount{1, 51, true}));
+}
+
+TEST_F(ViewerSessionTest, SearchTypedWhileTheFolderIsSearchedMatchesWhatItFinds) {
+    const std::string tea = Write("a/1.sms", Sms(u"Чай"));
+    Write("a/2.sms", Sms(u"Кофе"));
+    window_.UserChooses(Path("a"));
+    session_.SetSearchText("чай");
+    ASSERT_TRUE(window_.RunUntilIdle());
+    EXPECT_EQ(window_.list, std::vector{tea});
+    EXPECT_EQ(window_.matchCount, (varnok::MatchCount{1, 2, true}));
+
+    // Another folder is searched for the same text.
+    const std::string moreTea = Write("b/3.sms", Sms(u"Ещё чай?"));
+    ChooseAndWait(Path("b"));
+    EXPECT_EQ(window_.list, std::vector{moreTea});
+}
+
+TEST_F(ViewerSessionTest, TheSelectedFileStaysSelectedWhileItIsListed) {
+    const std::string chosen = Write("5.sms", Sms(u"Чай"));
+    for (int i = 0; i < 5; ++i)
+        Write(std::to_string(i) + ".sms", Sms(u"Кофе"));
+    Write("6.sms", Sms(u"Чай"));
+    ChooseAndWait(dir_.Path().string());
+    window_.UserSelects(RowOf(chosen));
+    const int fieldsShown = window_.fieldsShown;
+
+    SearchAndWait("чай");
+    EXPECT_EQ(window_.SelectedPaths(), std::vector{chosen});
+    session_.SetOrder(varnok::ListOrder::ByName);
+    ASSERT_TRUE(window_.RunUntilIdle());
+    EXPECT_EQ(window_.SelectedPaths(), std::vector{chosen});
+    SearchAndWait("");
+    EXPECT_EQ(window_.SelectedPaths(), std::vector{chosen});
+    // The file shown, unchanged, is not read again.
+    EXPECT_EQ(window_.fieldsShown, fieldsShown);
+
+    SearchAndWait("кофе");
+    EXPECT_EQ(window_.SelectedPaths(), std::vector<std::string>{});
+}
+
+TEST_F(ViewerSessionTest, OrdersByNameAndByDate) {
+    const std::string newest = Write("b/10.sms", Sms(u"c", u"sms:+7", 1230768000000));
+    const std::string oldest = Write("b/9.sms", Sms(u"a", u"sms:+7", 1199145600000));
+    const std::string middle = Write("a.sms", Sms(u"b", u"sms:+7", 1214870400000));
+    const std::string undated = Write("b/small.sms", Bytes(100, 0x41));
+    ChooseAndWait(dir_.Path().string());
+    const std::vector asFound = window_.list;
+
+    const struct {
+        varnok::ListOrder order;
+        std::vector<std::string> listed;
+    } orders[] = {
+        {varnok::ListOrder::ByDate, {newest, middle, oldest, undated}},
+        {varnok::ListOrder::ByName, {oldest, newest, undated, middle}},
+        {varnok::ListOrder::AsFound, asFound},
+    };
+    for (const auto& order : orders) {
+        session_.SetOrder(order.order);
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.list, order.listed);
+        EXPECT_EQ(session_.Order(), order.order);
+    }
+
+    // A search keeps the order.
+    session_.SetOrder(varnok::ListOrder::ByDate);
+    SearchAndWait("+7");
+    EXPECT_EQ(window_.list, (std::vector{newest, middle, oldest}));
+}
+
+TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {
+    const std::string state = Path("settings/state");
+    const std::string older = Write("chosen/1.sms", Sms(u"a", u"sms:+7", 1199145600000));
+    const std::string newer = Write("chosen/2.sms", Sms(u"b", u"sms:+7", 1230768000000));
+    const varnok::WindowPlacement placement{100, 50, 1000, 700, true};
+    {
+        FakeWindow first;
+        ViewerSession kept(first, state);
+        first.session = &kept;
+        kept.SetOrder(varnok::ListOrder::ByDate);
+        first.UserChooses(Path("chosen"));
+        ASSERT_TRUE(first.RunUntilIdle());
+        kept.KeepState(true, placement);
+    }
+    FakeWindow next;
+    ViewerSession started(next, state);
+    next.session = &started;
+    EXPECT_EQ(started.Remembered().placement, placement);
+    EXPECT_EQ(started.Order(), varnok::ListOrder::ByDate);
+    started.OpenAtStart(std::nullopt, std::nullopt);
+    ASSERT_TRUE(next.RunUntilIdle());
+    EXPECT_EQ(next.list, (std::vector{newer, older}));
+}
+
+TEST_F(ViewerSessionTest, WithNothingRememberedTheHomeFolderOpens) {
+    const std::string home = Path("home");
+    const std::string listed = Write("home/1.sms", RussianSms());
+    const struct {
+        const char* name;
+        std::optional<std::string> remembered;
+    } cases[] = {{"first start", std::nullopt}, {"remembered folder gone", Path("gone")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string state = Path(std::string(c.name) + "/state");
+        varnok::WriteRememberedState(state, {c.remembered, true, {}, {}});
+        FakeWindow window;
+        ViewerSession started(window, state);
+        window.session = &started;
+        started.OpenAtStart(std::nullopt, home);
+        ASSERT_TRUE(window.RunUntilIdle());
+        EXPECT_EQ(window.folderInView, home);
+        EXPECT_EQ(window.list, std::vector{listed});
+        EXPECT_TRUE(window.errors.empty());
+    }
 }
 
 }  // namespace

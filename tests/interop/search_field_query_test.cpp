@@ -1,0 +1,95 @@
+#include "interop/search_field_query.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "message_fixtures.h"
+
+namespace varnok::interop {
+namespace {
+
+using testing::DecodedMessage;
+using testing::Message;
+using testing::MessageFields;
+
+// Received on 2008-01-21 at 18:30:15 from a Moscow mobile, as the reader shows it.
+DecodedMessage Received() {
+    DecodedMessage message = Message([](MessageFields& m) {
+        m.text = "Ёлка в СЕМЬ у метро";
+        m.sender = "8 (916) 777-88-99";
+        m.recipient = "MTS Info";
+        m.timeStampMs = 1200940215000;
+    });
+    message.view.DateTime = " 18:30:15 21.1.2008";
+    return message;
+}
+
+TEST(SearchFieldQuery, MatchesTheTextTheContactOrTheDate) {
+    const struct {
+        const char* typed;
+        bool matches;
+    } cases[] = {
+        // The text, without regard to case, ё as е.
+        {"елка", true},
+        {"  семь у ", true},
+        {"семь у меня", false},
+        // The contact: a number however written, a name as text.
+        {"+79167778899", true},
+        {"8 916 777", true},
+        {"+7 900 000", false},
+        {"mts", true},
+        {"beeline", false},
+        // The date: an ISO year, month or day the time falls in, or the date and time as shown.
+        {"2008", true},
+        {"2008-01", true},
+        {"2008-01-21", true},
+        {"2008-02", false},
+        {"2008-01-22", false},
+        {"2007", false},
+        {"21.1.2008", true},
+        {"18:30", true},
+        {"22.1.2008", false},
+        // Not a date: read as text and contact only.
+        {"2008-13", false},
+        {"2008-02-30", false},
+    };
+    const DecodedMessage message = Received();
+    const ContactIdentity contacts("RU");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(SearchFieldQuery(c.typed, contacts).Matches(message.view, message.facts),
+                  c.matches);
+    }
+}
+
+TEST(SearchFieldQuery, PeriodsEndAtTheirLastMillisecond) {
+    const ContactIdentity contacts("RU");
+    const struct {
+        const char* typed;
+        std::int64_t first;  // the first stored time that matches
+        std::int64_t end;    // the first one after it that does not
+    } periods[] = {
+        {"2008", 1199145600000, 1230768000000},        // 2008-01-01 .. 2009-01-01
+        {"2008-12", 1228089600000, 1230768000000},     // December rolls over into 2009
+        {"2008-02-29", 1204243200000, 1204329600000},  // a leap day
+    };
+    for (const auto& period : periods) {
+        SCOPED_TRACE(period.typed);
+        const SearchFieldQuery query(period.typed, contacts);
+        const auto at = [&](std::int64_t timeMs) {
+            DecodedMessage message = Message([&](MessageFields& m) {
+                m.text = "";
+                m.timeStampMs = timeMs;
+            });
+            return query.Matches(message.view, message.facts);
+        };
+        EXPECT_FALSE(at(period.first - 1));
+        EXPECT_TRUE(at(period.first));
+        EXPECT_TRUE(at(period.end - 1));
+        EXPECT_FALSE(at(period.end));
+    }
+}
+
+}  // namespace
+}  // namespace varnok::interop
