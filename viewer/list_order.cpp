@@ -16,57 +16,45 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-/// `a` and `b` compared as a file manager compares names: runs of digits by their value, the
-/// rest byte by byte. Negative, zero or positive.
-int CompareNames(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
-            const std::size_t aStart = i;
-            const std::size_t bStart = j;
-            while (i < a.size() && IsDigit(a[i]))
-                ++i;
-            while (j < b.size() && IsDigit(b[j]))
-                ++j;
-            std::string_view aDigits = a.substr(aStart, i - aStart);
-            std::string_view bDigits = b.substr(bStart, j - bStart);
-            aDigits.remove_prefix(std::min(aDigits.find_first_not_of('0'), aDigits.size()));
-            bDigits.remove_prefix(std::min(bDigits.find_first_not_of('0'), bDigits.size()));
-            // Without leading zeros, the longer number is the larger.
-            if (aDigits.size() != bDigits.size())
-                return aDigits.size() < bDigits.size() ? -1 : 1;
-            if (const int digits = aDigits.compare(bDigits); digits != 0)
-                return digits;
+/// Appends `name` to `key` so that keys compare byte by byte as a file manager compares names:
+/// each run of digits by its value (as "0", two bytes of its length without leading zeros, and
+/// those digits), the rest byte by byte.
+void AppendName(std::string_view name, std::string& key) {
+    for (std::size_t at = 0; at < name.size();) {
+        if (!IsDigit(name[at])) {
+            key += name[at++];
             continue;
         }
-        if (a[i] != b[j])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
+        const std::size_t start = at;
+        while (at < name.size() && IsDigit(name[at]))
+            ++at;
+        std::string_view digits = name.substr(start, at - start);
+        digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+        // Among digits and the rest, "0" stands where any digit would.
+        key += '0';
+        key += static_cast<char>(digits.size() >> 8 & 0xFF);
+        key += static_cast<char>(digits.size() & 0xFF);
+        key += digits;
     }
-    return (a.size() - i > 0) - (b.size() - j > 0);
 }
 
-/// Whether `a` goes before `b`, both paths with their names in lower case.
-bool NameOrderLess(std::string_view a, std::string_view b) {
+/// What `path` sorts by: for each of its folders and then its name, a byte that puts folders
+/// before files, the name as AppendName writes it in lower case, and a byte 0 that puts a name
+/// before a longer one it begins.
+std::string NameSortKey(std::string_view path) {
+    const std::string folded = interop::FoldCaseUtf8(path);
+    std::string key;
+    key.reserve(folded.size() + 16);
+    std::string_view rest = folded;
     while (true) {
-        const std::size_t aEnd = a.find_first_of(kPathSeparators);
-        const std::size_t bEnd = b.find_first_of(kPathSeparators);
-        const std::string_view aName = a.substr(0, aEnd);
-        const std::string_view bName = b.substr(0, bEnd);
-        const bool aIsFile = aEnd == std::string_view::npos;
-        const bool bIsFile = bEnd == std::string_view::npos;
-        if (aName != bName || aIsFile || bIsFile) {
-            if (aIsFile != bIsFile)
-                return bIsFile;  // a folder first
-            if (const int names = CompareNames(aName, bName); names != 0)
-                return names < 0;
-            if (aIsFile)
-                return false;
-        }
-        a.remove_prefix(aEnd + 1);
-        b.remove_prefix(bEnd + 1);
+        const std::size_t end = rest.find_first_of(kPathSeparators);
+        const bool isName = end == std::string_view::npos;
+        key += isName ? '\x02' : '\x01';
+        AppendName(rest.substr(0, end), key);
+        key += '\0';
+        if (isName)
+            return key;
+        rest.remove_prefix(end + 1);
     }
 }
 
@@ -75,11 +63,10 @@ bool NameOrderLess(std::string_view a, std::string_view b) {
 void SortByName(std::vector<std::size_t>& rows, const std::vector<std::string>& paths) {
     std::vector<std::string> keys(paths.size());
     for (const std::size_t row : rows)
-        keys[row] = interop::FoldCaseUtf8(paths[row]);
-    // Names alike but for case keep the order found.
-    std::stable_sort(rows.begin(), rows.end(), [&keys](std::size_t a, std::size_t b) {
-        return NameOrderLess(keys[a], keys[b]);
-    });
+        keys[row] = NameSortKey(paths[row]);
+    // Names alike but for case, or for leading zeros, keep the order found.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 }
 
 void SortByDate(std::vector<std::size_t>& rows, const std::vector<std::int64_t>& dates) {
