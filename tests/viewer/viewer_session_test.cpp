@@ -571,8 +571,7 @@ TEST_F(ViewerSessionTest, SearchFieldNarrowsTheListInItsOrder) {
         SCOPED_TRACE(search.typed);
         SearchAndWait(search.typed);
         EXPECT_EQ(window_.list, search.listed);
-        EXPECT_EQ(window_.matchCount,
-                  (varnok::MatchCount{search.listed.size(), all.size(), true}));
+        EXPECT_EQ(window_.matchCount, (varnok::MatchCount{search.listed.size(), all.size(), true}));
     }
 
     // White space alone is no search: the whole list again, as it was.
@@ -659,6 +658,14 @@ TEST_F(ViewerSessionTest, OrdersByNameAndByDate) {
         EXPECT_EQ(window_.list, order.listed);
         EXPECT_EQ(session_.Order(), order.order);
     }
+
+    // A sort that another choice stopped is not heard of.
+    session_.SetOrder(varnok::ListOrder::ByName);
+    session_.SetOrder(varnok::ListOrder::AsFound);
+    ASSERT_TRUE(window_.tasks.WaitForQueued(1));
+    window_.tasks.RunPending();
+    EXPECT_EQ(window_.list, asFound);
+    EXPECT_FALSE(window_.busy);
 
     // A search keeps the order.
     session_.SetOrder(varnok::ListOrder::ByDate);
