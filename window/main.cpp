@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <iostream>
 
 #include "window/command_line.h"
+#include "window/interface_language.h"
 #include "window/tform1.h"
 
 int main(int argc, char* argv[]) {
@@ -29,6 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("varnok"));
     QApplication::setDesktopFileName(QStringLiteral("varnok"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/varnok.xpm")));
+    varnok::SetInterfaceLanguage(QLocale::system());
     TForm1 form;
     form.show();
     form.OpenAtStart(commandLine.path);
