@@ -1,5 +1,5 @@
 #pragma once
-// How the window reports a failure that leaves one of its event handlers.
+// How the window reports a failure: in a message box, in the interface's language.
 
 #include <exception>
 #include <functional>
@@ -11,12 +11,24 @@ class QWidget;
 
 namespace varnok {
 
-/// Shows `error` in a modal message box with an error icon and an OK button over `window`;
-/// the window goes on afterwards.
-void ReportError(QWidget* window, const std::exception& error);
+struct Failure;
 
-/// Shows `text`, UTF-8 and complete as it stands, as ReportError shows a failure.
-void ReportError(QWidget* window, const std::string& text);
+/// `failure` in the interface's language: `Не удалось открыть "/a/1.sms": No such file or
+/// directory` in Russian, `Cannot open "/a/1.sms": …` in English. The core's actions and its own
+/// fixed reasons are translated (of a reason such as "time stamp out of range: 1e19" the part
+/// before ": "), the system's reasons are kept as the system gives them, and whatever the window
+/// does not know is shown in the core's words.
+QString FailureText(const Failure& failure);
+
+/// Shows `text` in a modal message box titled "Varnok" with an error icon and an OK button over
+/// `window`; the window goes on afterwards.
+void ReportError(QWidget* window, const QString& text);
+
+/// Shows `failure` (FailureText) as ReportError shows a text.
+void ReportError(QWidget* window, const Failure& failure);
+
+/// Shows `error` as ReportError shows a text; a file's failure (FileError) as a Failure.
+void ReportError(QWidget* window, const std::exception& error);
 
 /// Receives the text of each reported error instead of the message box.
 using ErrorReporter = std::function<void(QWidget* window, const QString& text)>;

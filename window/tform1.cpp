@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -11,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -36,6 +39,20 @@
 #include "window/path_text.h"
 
 namespace {
+
+/// The program's name, which the title always ends in.
+constexpr char kProgramTitle[] = "Varnok...     by Tolm & Orvo";
+
+/// The window's starting size, which is also the least it can be given.
+constexpr QSize kStartSize(754, 584);
+/// The width of the tree and the list in a window of the starting size.
+constexpr int kColumnWidth = 385;
+/// The heights of the tree and the list in a window of the starting size: in the tall-tree
+/// layout, and in the other.
+constexpr int kTallTree = 420;
+constexpr int kShortList = 121;
+constexpr int kShortTree = 150;
+constexpr int kTallList = 393;
 
 QFont FormFont(int pixelSize) {
     // Debian's fonts-liberation maps this name to Liberation Serif, which has the same metrics.
@@ -80,13 +97,13 @@ auto TForm1::Handler(void (TForm1::*handler)(Args...)) {
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       folders_(new QFileSystemModel(this)),
       folderWatcher_(new QFileSystemWatcher(this)),
       session_(*this, varnok::RememberedStateFile()) {
     setObjectName(QStringLiteral("Form1"));
-    setGeometry(238, 220, 754, 584);
-    setFixedSize(754, 584);
+    setGeometry(QRect(QPoint(238, 220), kStartSize));
+    setMinimumSize(kStartSize);
     setFont(FormFont(13));
     setAcceptDrops(true);
 
@@ -108,7 +125,6 @@ TForm1::TForm1(QWidget* parent)
     tv1->setRootIsDecorated(false);
     tv1->setIndentation(19);
     tv1->setUniformRowHeights(true);
-    tv1->setAccessibleName(QStringLiteral("Папки"));
     MakeFlat(tv1);
     // Without lines at the root the root folder could not be opened, so it starts open.
     tv1->expand(folders_->index(QDir::rootPath()));
@@ -130,10 +146,27 @@ TForm1::TForm1(QWidget* parent)
     lst2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst2->setTextElideMode(Qt::ElideMiddle);
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lst2->setAccessibleName(QStringLiteral("Найденные файлы"));
     MakeFlat(lst2);
     lst2->installEventFilter(this);
     lst2->viewport()->installEventFilter(this);
+
+    // Beside the arrows of btn3, over the parts of it that show nothing.
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    MakeFlat(edtSearch);
+    edtSearch->installEventFilter(this);
+    lblMatches = new QLabel(edtSearch);
+    lblMatches->setObjectName(QStringLiteral("lblMatches"));
+    lblMatches->setForegroundRole(QPalette::PlaceholderText);
+    lblMatches->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblMatches->hide();
+    cboOrder = new QComboBox(this);
+    cboOrder->setObjectName(QStringLiteral("cboOrder"));
+    for (const varnok::ListOrder order :
+         {varnok::ListOrder::AsFound, varnok::ListOrder::ByName, varnok::ListOrder::ByDate}) {
+        cboOrder->addItem(QString(), static_cast<int>(order));
+    }
+    cboOrder->setCurrentIndex(cboOrder->findData(static_cast<int>(session_.Order())));
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
@@ -170,6 +203,10 @@ TForm1::TForm1(QWidget* parent)
     lbl6 = makeLabel("lbl6", 397, 60);
     edt5 = makeEdit("edt5", 480, 56);
     lbl5 = makeLabel("lbl5", 400, 84);
+    for (QWidget* field : std::initializer_list<QWidget*>{lbl1, edt1, lbl2, edt2, lbl3, edt3, lbl4,
+                                                          edt4, lbl6, edt5, lbl5}) {
+        fieldPlaces_.emplace_back(field, field->pos());
+    }
     // Screen readers announce each edit by its label.
     lbl1->setBuddy(edt1);
     lbl2->setBuddy(edt2);
@@ -191,7 +228,9 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(edt3, edt4);
     setTabOrder(edt4, mmo1);
     setTabOrder(mmo1, edt5);
-    setTabOrder(edt5, lst2);
+    setTabOrder(edt5, edtSearch);
+    setTabOrder(edtSearch, cboOrder);
+    setTabOrder(cboOrder, lst2);
 
     connect(tv1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Handler(&TForm1::tv1Change));
@@ -202,6 +241,13 @@ TForm1::TForm1(QWidget* parent)
     connect(lst2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Handler(&TForm1::lst2Click));
     connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
+    connect(edtSearch, &QLineEdit::textChanged, this, Handler(&TForm1::edtSearchChange));
+    connect(cboOrder, &QComboBox::currentIndexChanged, this, Handler(&TForm1::cboOrderChange));
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+            [this] {
+                edtSearch->setFocus(Qt::ShortcutFocusReason);
+                edtSearch->selectAll();
+            });
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
     // The tree fills in the folders around an opened folder one listing at a time, each of which
@@ -221,23 +267,74 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
     if (!session_.Remembered().tallTreeLayout)
         btn3Click();
+    Restore(session_.Remembered().placement);
+    LayOut();
 }
 
 // The session, which goes with the window's members, stops its search and clears the busy cursor.
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    setWindowTitle(QStringLiteral("Varnok...     by Tolm & Orvo"));
-    lbl1->setText(QStringLiteral("Папка:"));
-    lbl2->setText(QStringLiteral("Тип:"));
-    lbl3->setText(QStringLiteral("От:"));
-    lbl4->setText(QStringLiteral("Кому:"));
-    lbl5->setText(QStringLiteral("Прочитано, не заблокировано"));
-    lbl6->setText(QStringLiteral("Дата и время:"));
+    UpdateTitle();
+    Retranslate();
+}
+
+void TForm1::Retranslate() {
+    lbl1->setText(tr("Folder:"));
+    lbl2->setText(tr("Type:"));
+    lbl3->setText(tr("From:"));
+    lbl4->setText(tr("To:"));
+    if (!statusShown_)
+        lbl5->setText(tr("Read, not locked"));
+    lbl6->setText(tr("Date and time:"));
     for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6})
         label->adjustSize();
-    N1->setText(QStringLiteral("Сохранить как текст..."));
-    N2->setText(QStringLiteral("Открыть папку с файлом..."));
+    N1->setText(tr("Save as text..."));
+    N2->setText(tr("Open the file's folder..."));
+    tv1->setAccessibleName(tr("Folders"));
+    lst2->setAccessibleName(tr("Found files"));
+    edtSearch->setPlaceholderText(tr("Search"));
+    edtSearch->setAccessibleName(tr("Search"));
+    cboOrder->setAccessibleName(tr("Order"));
+    cboOrder->setItemText(0, tr("As found"));
+    cboOrder->setItemText(1, tr("By name"));
+    cboOrder->setItemText(2, tr("By date"));
+    ShowMatchCountText();
+}
+
+void TForm1::UpdateTitle() {
+    const QString program = QString::fromLatin1(kProgramTitle);
+    const std::optional<std::string>& folder = session_.ChosenFolder();
+    setWindowTitle(folder ? varnok::PathToQt(*folder) + QStringLiteral(" \u2014 ") + program
+                          : program);
+}
+
+void TForm1::LayOut() {
+    // The left column widens in proportion to the window. The tree and the list share the height
+    // the window gains as they share the starting height, so that the tall one stays the tall one.
+    const int columnWidth = kColumnWidth * width() / kStartSize.width();
+    const int widened = columnWidth - kColumnWidth;
+    const int startTree = TallTreeLayout ? kTallTree : kShortTree;
+    const int startList = TallTreeLayout ? kShortList : kTallList;
+    const int treeHeight =
+        startTree + (height() - kStartSize.height()) * startTree / (startTree + startList);
+    const int treeBottom = 8 + treeHeight;
+    const int buttonTop = treeBottom + (!TallTreeLayout ? 2 : LayoutToggled ? -4 : 4);
+    const int listTop = treeBottom + (TallTreeLayout ? 28 : 26);
+    const int bottom = height() - 7;
+    tv1->setGeometry(8, 8, columnWidth, treeHeight);
+    btn3->setGeometry(8, buttonTop, columnWidth, 22);
+    lst2->setGeometry(8, listTop, columnWidth, bottom - listTop);
+    // btn3 shows its arrows in the middle.
+    const int beside = (columnWidth - btn3->iconSize().width()) / 2 - 4;
+    edtSearch->setGeometry(8, buttonTop, beside, 22);
+    cboOrder->setGeometry(8 + columnWidth - beside, buttonTop, beside, 22);
+    ShowMatchCountText();
+
+    for (const auto& [field, place] : fieldPlaces_)
+        field->move(place.x() + widened, place.y());
+    const int textLeft = 408 + widened;
+    mmo1->setGeometry(textLeft, 112, width() - 9 - textLeft, bottom - 112);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -273,6 +370,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
             if (watched == lst2 && (menuKey || shiftF10))
                 return popupAt({}, true);
+            if (watched == edtSearch && key->key() == Qt::Key_Escape &&
+                key->modifiers() == Qt::NoModifier) {
+                edtSearch->clear();
+                lst2->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
             break;
         }
         case QEvent::Wheel:
@@ -285,8 +388,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    LayOut();
+    QWidget::resizeEvent(event);
+}
+
 void TForm1::tv1Change() {
     session_.ChooseFolder(TreeFolder());
+    UpdateTitle();
 }
 
 void TForm1::lst2Click() {
@@ -294,13 +409,19 @@ void TForm1::lst2Click() {
 }
 
 void TForm1::btn3Click() {
-    tv1->resize(tv1->width(), TallTreeLayout ? 150 : 420);
-    btn3->move(btn3->x(), TallTreeLayout ? 160 : 424);
-    lst2->setGeometry(lst2->x(), TallTreeLayout ? 184 : 456, lst2->width(),
-                      TallTreeLayout ? 393 : 121);
     btn3->setIcon(QIcon(TallTreeLayout ? QStringLiteral(":/pictures/down_arrows.xpm")
                                        : QStringLiteral(":/pictures/up_arrows.xpm")));
     TallTreeLayout = !TallTreeLayout;
+    LayoutToggled = true;
+    LayOut();
+}
+
+void TForm1::edtSearchChange(const QString& text) {
+    session_.SetSearchText(text.toStdString());
+}
+
+void TForm1::cboOrderChange(int index) {
+    session_.SetOrder(static_cast<varnok::ListOrder>(cboOrder->itemData(index).toInt()));
 }
 
 void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
@@ -328,8 +449,37 @@ void TForm1::OpenAtStart(const std::optional<std::string>& path) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    session_.KeepState(TallTreeLayout, std::nullopt);
+    session_.KeepState(TallTreeLayout, Placement());
     QWidget::closeEvent(event);
+}
+
+varnok::WindowPlacement TForm1::Placement() const {
+    const bool normal =
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    if (normal)
+        return {x(), y(), width(), height(), false};
+    // The frame the window has when not maximised is not known now, nor before it is shown at
+    // the next start: the inside's corner is kept, which Restore gives back as such.
+    const QRect inside = normalGeometry();
+    return {inside.x(), inside.y(), inside.width(), inside.height(), isMaximized()};
+}
+
+void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
+    if (!placement)
+        return;
+    const QRect kept(placement->left, placement->top, placement->width, placement->height);
+    // A screen gone since, or moved, would leave the window out of reach.
+    if (!QGuiApplication::screenAt(kept.center()))
+        return;
+    if (placement->maximised) {
+        // Where it goes when no longer maximised: the inside, as Placement keeps it then.
+        setGeometry(kept);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // Before the window is shown, move() places the frame's corner, as the placement keeps it.
+    move(kept.topLeft());
+    resize(kept.size());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -416,6 +566,7 @@ void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
     edt5->setText(QString::fromStdString(fields.dateTime));
     lbl5->setText(QString::fromStdString(fields.status));
     lbl5->adjustSize();
+    statusShown_ = true;
     mmo1->setPlainText(QString::fromStdString(fields.text));
 }
 
@@ -428,9 +579,31 @@ void TForm1::SetBusy(bool busy) {
 }
 
 void TForm1::ShowMatchCount(const std::optional<varnok::MatchCount>& count) {
-    (void)count;
+    matchCount_ = count;
+    ShowMatchCountText();
+}
+
+void TForm1::ShowMatchCountText() {
+    if (!matchCount_) {
+        lblMatches->hide();
+        edtSearch->setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    QString text =
+        tr("%1 of %2")
+            .arg(QString::number(matchCount_->matching), QString::number(matchCount_->total));
+    // Files not looked at yet may match too.
+    if (!matchCount_->complete)
+        text += QChar(0x2026);
+    lblMatches->setText(text);
+    lblMatches->adjustSize();
+    constexpr int kGap = 3;
+    lblMatches->move(edtSearch->width() - lblMatches->width() - kGap,
+                     (edtSearch->height() - lblMatches->height()) / 2);
+    edtSearch->setTextMargins(0, 0, lblMatches->width() + kGap, 0);
+    lblMatches->show();
 }
 
 void TForm1::ReportError(const varnok::Failure& failure) {
-    varnok::ReportError(this, failure.Text());
+    varnok::ReportError(this, failure);
 }

@@ -2,9 +2,11 @@
 // The viewer's window: the folder tree, the found backup files and the message they hold.
 
 #include <QPersistentModelIndex>
+#include <QPoint>
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewer/viewer_session.h"
@@ -18,11 +20,10 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QAction;
+class QComboBox;
 class QPlainTextEdit;
 class QToolButton;
 class QTreeView;
-
-namespace varnok {}  // namespace varnok
 
 /// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
 /// actions on to it.
@@ -31,7 +32,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
   public:
     /// Reads the state kept from the last run (see RememberedStateFile) and takes over its
-    /// layout toggle.
+    /// layout toggle, and its placement when a screen still shows it.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -53,15 +54,21 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     void FormCreate();
+    /// Puts every text in the interface's language.
+    void Retranslate();
     void tv1Change();
     void lst2Click();
     void btn3Click();
+    void edtSearchChange(const QString& text);
+    void cboOrderChange(int index);
     void lst2ContextPopup(QPoint globalPosition, bool fromKeyboard);
     void N1Click();
     void N2Click();
@@ -72,6 +79,16 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
     /// The folder chosen in the tree, as the system names it.
     std::optional<std::string> TreeFolder() const;
+    /// Names the chosen folder, if there is one, before the program's name.
+    void UpdateTitle();
+    /// Places the controls for the window's size and the layout toggle.
+    void LayOut();
+    /// Shows the last count of ShowMatchCount in the search field, or hides it.
+    void ShowMatchCountText();
+    /// Where the window stands, as it is when not maximised.
+    varnok::WindowPlacement Placement() const;
+    /// Puts the window where `placement` says, when a screen still shows its middle.
+    void Restore(const std::optional<varnok::WindowPlacement>& placement);
 
     // What the session asks of the window.
     void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override;
@@ -104,12 +121,25 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     QLineEdit* edt4;
     QLineEdit* edt5;
     QPlainTextEdit* mmo1;
+    QLineEdit* edtSearch;
+    QLabel* lblMatches;
+    QComboBox* cboOrder;
     QMenu* pm1;
     QAction* N1;
     QAction* N2;
 
     /// Whether the tree has its tall layout; btn3 flips it.
     bool TallTreeLayout = true;
+    /// Whether btn3 has flipped the layout: its tall layout puts btn3 8 pixels higher than the
+    /// layout the window starts with.
+    bool LayoutToggled = false;
+    /// The labels and edits above the message text, each with its place in a window of the
+    /// starting size; they keep to the top, and move right as the column to their left widens.
+    std::vector<std::pair<QWidget*, QPoint>> fieldPlaces_;
+    /// Whether lbl5 shows a shown message's status rather than its starting text.
+    bool statusShown_ = false;
+    /// How far the search field narrows the list, while it holds text.
+    std::optional<varnok::MatchCount> matchCount_;
 
     QFileSystemModel* folders_;
     QFileSystemWatcher* folderWatcher_;

@@ -432,9 +432,11 @@ void ContextMenuTest::exportThatCannotBeWritten() {
 
 void ContextMenuTest::exportOntoLinkOrPipeIsRefused_data() {
     QTest::addColumn<bool>("pipe");
+    // The core's own reasons, which the window shows in its language ("Is a symbolic link",
+    // "Not a regular file").
     QTest::addColumn<QString>("reason");
-    QTest::newRow("symbolic link to the backup file") << false << "Is a symbolic link";
-    QTest::newRow("FIFO, which nobody reads") << true << "Not a regular file";
+    QTest::newRow("symbolic link to the backup file") << false << "Это символическая ссылка";
+    QTest::newRow("FIFO, which nobody reads") << true << "Не обычный файл";
 }
 
 void ContextMenuTest::exportOntoLinkOrPipeIsRefused() {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the viewer in a real X server and checks its window: caption, size and that it paints;
-# then starts it with a folder to open and checks that the folder is the chosen one.
+# then starts it with a folder to open, given after "--" as its name starts with "-", checks that
+# the folder is the chosen one, and narrows its list through the search field, typed into as a
+# user types.
 set -euo pipefail
 varnok=$1
+samples=$2
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -23,18 +26,51 @@ export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM
 # Never the user's remembered folder, and nothing kept for the user either.
 export VARNOK_STATE_FILE=$work/state
+# On a first start the window opens the home folder.
+export HOME=$work/home
+mkdir -p "$HOME"
+
+caption='Varnok...     by Tolm & Orvo'
+# The window of a viewer started in the background as process $1, once it maps: Qt's own helper
+# windows carry the program's name too, so match the caption's end, and only that process's.
+window_of() {
+    timeout 20 xdotool search --sync --all --pid "$1" --name 'Varnok\.\.\.     by Tolm & Orvo$' |
+        head -n1
+}
+expect_caption() {
+    local name
+    for _ in $(seq 50); do
+        name=$(xdotool getwindowname "$1")
+        [[ $name == "$2" ]] && return
+        sleep 0.1
+    done
+    if [[ $name != "$2" ]]; then
+        echo "caption is '$name', expected '$2'" >&2
+        exit 1
+    fi
+}
+
+# A picture of the window, or of the part of it that $2 gives as WxH+X+Y.
+shoot() {
+    import -window "$1" "$work/whole.png" 2>/dev/null || return 1
+    if [[ -n ${2:-} ]]; then
+        convert "$work/whole.png" -crop "$2" +repage "$3"
+    else
+        mv "$work/whole.png" "$3"
+    fi
+}
+deviation() {
+    convert "$1" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0
+}
+differing_pixels() {
+    # compare prints the count to standard error and ends with 1 when the pictures differ.
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
 
 "$varnok" >"$work/varnok.log" 2>&1 &
 pids+=($!)
-
-caption='Varnok...     by Tolm & Orvo'
-# Qt's own helper windows carry the program's name too, so match the caption's start.
-window=$(timeout 20 xdotool search --sync --name '^Varnok\.\.\.' | head -n1)
-name=$(xdotool getwindowname "$window")
-if [[ $name != "$caption" ]]; then
-    echo "caption is '$name', expected '$caption'" >&2
-    exit 1
-fi
+window=$(window_of $!)
+expect_caption "$window" "$HOME — $caption"
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 if [[ $width != 754 || $height != 584 ]]; then
     echo "window is ${width}x${height}, expected 754x584" >&2
@@ -43,10 +79,10 @@ fi
 
 # The window maps before it paints; wait until its picture shows more than one colour.
 for _ in $(seq 50); do
-    import -window "$window" "$work/shot.png" 2>/dev/null || true
-    deviation=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-    if awk -v d="$deviation" 'BEGIN {exit !(d > 0.01)}'; then
-        echo "window ${width}x${height} '$name', picture deviation $deviation"
+    shoot "$window" "" "$work/shot.png" || true
+    value=$(deviation "$work/shot.png")
+    if awk -v d="$value" 'BEGIN {exit !(d > 0.01)}'; then
+        echo "window ${width}x${height}, picture deviation $value"
         painted=1
         break
     fi
@@ -58,15 +94,66 @@ if [[ -z ${painted:-} ]]; then
     exit 1
 fi
 
-# varnok FOLDER: choosing a folder makes it the process's current folder.
-folder="$work/папка с файлами"
+# varnok -- FOLDER: choosing a folder makes it the process's current folder.
+folder="$work/-папка с файлами"
 mkdir -p "$folder"
-"$varnok" "$folder" >"$work/varnok-folder.log" 2>&1 &
-pids+=($!)
+cp "$samples"/*.sms "$folder"/
+"$varnok" -- "$folder" >"$work/varnok-folder.log" 2>&1 &
+pid=$!
+pids+=("$pid")
 for _ in $(seq 100); do
-    [[ $(readlink "/proc/$!/cwd") == "$folder" ]] && { echo "started in '$folder'"; exit 0; }
+    [[ $(readlink "/proc/$pid/cwd") == "$folder" ]] && break
     sleep 0.2
 done
-echo "varnok FOLDER is in '$(readlink "/proc/$!/cwd")', expected '$folder'" >&2
-cat "$work/varnok-folder.log" >&2
-exit 1
+if [[ $(readlink "/proc/$pid/cwd") != "$folder" ]]; then
+    echo "varnok -- FOLDER is in '$(readlink "/proc/$pid/cwd")', expected '$folder'" >&2
+    cat "$work/varnok-folder.log" >&2
+    exit 1
+fi
+echo "started in '$folder'"
+window=$(window_of "$pid")
+expect_caption "$window" "$folder — $caption"
+
+# The list (lst2 of the tall-tree layout) once it shows every sample and has stopped changing.
+list=385x121+8+456
+shoot "$window" "$list" "$work/list-before.png"
+for _ in $(seq 50); do
+    sleep 0.2
+    shoot "$window" "$list" "$work/list-now.png"
+    if [[ $(differing_pixels "$work/list-before.png" "$work/list-now.png") == 0 ]] &&
+        awk -v d="$(deviation "$work/list-now.png")" 'BEGIN {exit !(d > 0.05)}'; then
+        listed=1
+        break
+    fi
+    mv "$work/list-now.png" "$work/list-before.png"
+done
+if [[ -z ${listed:-} ]]; then
+    echo "the list of '$folder' did not settle" >&2
+    exit 1
+fi
+
+# Ctrl+F, then a word only one sample's text holds: the list narrows to that file.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+f
+xdotool type --delay 50 Latin
+for _ in $(seq 50); do
+    sleep 0.2
+    shoot "$window" "$list" "$work/list-now.png"
+    if [[ $(differing_pixels "$work/list-before.png" "$work/list-now.png") != 0 ]]; then
+        narrowed=1
+        break
+    fi
+done
+if [[ -z ${narrowed:-} ]] || ! kill -0 "$pid" 2>/dev/null; then
+    echo "typing in the search field did not narrow the list" >&2
+    cat "$work/varnok-folder.log" >&2
+    exit 1
+fi
+# Fewer rows: more of the list is its empty background.
+before=$(deviation "$work/list-before.png")
+after=$(deviation "$work/list-now.png")
+if ! awk -v b="$before" -v a="$after" 'BEGIN {exit !(a < b)}'; then
+    echo "the list did not narrow: picture deviation $before before, $after after" >&2
+    exit 1
+fi
+echo "search narrowed the list: picture deviation $before before, $after after"

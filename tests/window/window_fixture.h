@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -26,6 +27,7 @@
 #include "support/backup_builder.h"
 #include "support/platform.h"
 #include "window/handler_errors.h"
+#include "window/interface_language.h"
 #include "window/tform1.h"
 
 namespace varnok::testing {
@@ -103,6 +105,7 @@ inline QStringList ShownFields(const TForm1& form) {
 
 /// What an error box said, and whether it looked like one.
 struct ErrorBox {
+    QString title;
     QString text;
     bool critical = false;
     bool onlyOk = false;
@@ -120,7 +123,7 @@ class MessageBoxAnswerer : public QObject {
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (!box || event->type() != QEvent::Show)
             return false;
-        seen = ErrorBox{box->text(), box->icon() == QMessageBox::Critical,
+        seen = ErrorBox{box->windowTitle(), box->text(), box->icon() == QMessageBox::Critical,
                         box->buttons().size() == 1 && box->button(QMessageBox::Ok) != nullptr};
         // Answered once the box's own event loop runs, which is what waits for the answer.
         QMetaObject::invokeMethod(
@@ -182,6 +185,8 @@ class WindowFixture {
         stateDir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(stateDir_->isValid());
         qputenv("VARNOK_STATE_FILE", QFile::encodeName(StateFile()));
+        // The window as its Russian users see it, whatever the machine's language.
+        SetInterfaceLanguage(QLocale(QLocale::Russian));
         form_ = std::make_unique<TForm1>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QScrollBar>
@@ -137,6 +138,14 @@ class WindowTest : public QObject, public WindowFixture {
     void burstOfNewFilesRefillsFewTimes();
     void folderClosedByAnotherProgramIsNotReported();
     void hungSearchDoesNotFreezeWindow();
+
+    void titleNamesChosenFolder();
+    void searchFieldNarrowsList();
+    void orderOfList_data();
+    void orderOfList();
+    void windowGrows();
+    void placementRemembered_data();
+    void placementRemembered();
 };
 
 void WindowTest::init() {
@@ -150,9 +159,10 @@ void WindowTest::cleanup() {
 void WindowTest::windowAndControlsAsDesigned() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Varnok...     by Tolm & Orvo"));
     QCOMPARE(form_->geometry(), QRect(238, 220, 754, 584));
-    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    // It grows from there, and may be maximised.
+    QCOMPARE(form_->minimumSize(), QSize(754, 584));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
 
     const struct {
         const char* name;
@@ -216,6 +226,16 @@ void WindowTest::layoutToggle() {
     QTEST(Tree(*form_)->geometry(), "tree");
     QTEST(button->geometry(), "button");
     QTEST(List(*form_)->geometry(), "list");
+    // The search field and the order share the button's row, clear of its arrows.
+    QRect arrows(QPoint(), button->iconSize());
+    arrows.moveCenter(button->geometry().center());
+    for (const char* name : {"edtSearch", "cboOrder"}) {
+        const QRect beside = Control<QWidget>(*form_, name)->geometry();
+        QVERIFY2(button->geometry().contains(beside), name);
+        QCOMPARE(beside.height(), button->height());
+        QVERIFY2(!beside.intersects(arrows), name);
+        QVERIFY2(beside.width() >= 120, name);
+    }
     const QImage shown = button->icon().pixmap(123, 18).toImage();
     const QImage expected = QIcon(clicks % 2 ? QStringLiteral(":/pictures/down_arrows.xpm")
                                              : QStringLiteral(":/pictures/up_arrows.xpm"))
@@ -459,16 +479,18 @@ void WindowTest::flatEditsTabOrderAndAccessibleNames() {
         }
     }
 
-    // The tab order leaves out the layout toggle.
+    // The tab order leaves out the layout toggle; the search field and the order come just
+    // before the list they narrow and order.
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     Tree(*form_)->setFocus();
     QStringList visited;
-    for (int step = 0; step < 8; ++step) {
+    for (int step = 0; step < 10; ++step) {
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(visited, QStringList({"tv1", "edt1", "edt2", "edt3", "edt4", "mmo1", "edt5", "lst2"}));
+    QCOMPARE(visited, QStringList({"tv1", "edt1", "edt2", "edt3", "edt4", "mmo1", "edt5",
+                                   "edtSearch", "cboOrder", "lst2"}));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tv1"));
 
     const struct {
@@ -578,7 +600,8 @@ void WindowTest::pathThatCannotBeOpened() {
 
     // At start the window then goes on as without a path: at the remembered folder.
     varnok::WriteRememberedState(StatePath(StateFile()),
-                                 {QFile::encodeName(Path("remembered")).toStdString(), true});
+                                 {QFile::encodeName(Path("remembered")).toStdString(), true,
+                                  varnok::ListOrder::AsFound, std::nullopt});
     TForm1 started;
     started.OpenAtStart(QFile::encodeName(Path(relative)).toStdString());
     QCOMPARE(reported.texts.size(), 2);
@@ -643,7 +666,8 @@ void WindowTest::rememberedAcrossWindows() {
 
     // A name that is not valid UTF-8 and holds the file's own separators is kept byte for byte.
     const QByteArray odd = QFile::encodeName(dir_->path()) + "/kept \xff\n=%";
-    const varnok::RememberedState odds{odd.toStdString(), false};
+    const varnok::RememberedState odds{odd.toStdString(), false, varnok::ListOrder::AsFound,
+                                       std::nullopt};
     varnok::WriteRememberedState(StatePath(StateFile()), odds);
     const varnok::RememberedState read = varnok::ReadRememberedState(StatePath(StateFile()));
     QCOMPARE(read.folder, odds.folder);
@@ -734,7 +758,8 @@ void WindowTest::stateFileBehindLinks() {
     // Dangling at first: the file is made where the last link points, and read back through
     // the links.
     const QByteArray chosen = QFile::encodeName(Path("dotfiles"));
-    varnok::WriteRememberedState(StatePath(state), {chosen.toStdString(), false});
+    varnok::WriteRememberedState(
+        StatePath(state), {chosen.toStdString(), false, varnok::ListOrder::AsFound, std::nullopt});
     linksUnchanged();
     QVERIFY(QFileInfo(real).isFile() && !QFileInfo(real).isSymLink());
     std::ostringstream errors;
@@ -743,7 +768,8 @@ void WindowTest::stateFileBehindLinks() {
     QCOMPARE(read.tallTreeLayout, false);
 
     // Then replaced whole, through the same links.
-    varnok::WriteRememberedState(StatePath(state), {std::nullopt, true});
+    varnok::WriteRememberedState(StatePath(state),
+                                 {std::nullopt, true, varnok::ListOrder::AsFound, std::nullopt});
     linksUnchanged();
     read = varnok::ReadRememberedState(StatePath(state), errors);
     QCOMPARE(read.folder, std::nullopt);
@@ -754,7 +780,9 @@ void WindowTest::stateFileBehindLinks() {
     QVERIFY(QFile::link("loop-b", Path("loop-a")));
     QVERIFY(QFile::link("loop-a", Path("loop-b")));
     try {
-        varnok::WriteRememberedState(StatePath(Path("loop-a")), {std::nullopt, true});
+        varnok::WriteRememberedState(
+            StatePath(Path("loop-a")),
+            {std::nullopt, true, varnok::ListOrder::AsFound, std::nullopt});
         QFAIL("a loop of links was written through");
     } catch (const varnok::FileError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
@@ -902,6 +930,213 @@ void WindowTest::hungSearchDoesNotFreezeWindow() {
     release.set_value();
     QTRY_VERIFY(workerGone.expired());
     QCoreApplication::processEvents();
+}
+
+void WindowTest::titleNamesChosenFolder() {
+    Write("a/1.sms", RussianSms());
+    ChooseAndWait(Path("a"), {Path("a/1.sms")});
+    QCOMPARE(form_->windowTitle(), Path("a") + QStringLiteral(" — Varnok...     by Tolm & Orvo"));
+    QVERIFY(OpenPath(*form_, dir_->path()));
+    QCOMPARE(form_->windowTitle(),
+             dir_->path() + QStringLiteral(" — Varnok...     by Tolm & Orvo"));
+}
+
+/// Types `text` into `widget` key by key, as QTest::keyClicks does for Latin-1 alone.
+static void Type(QWidget* widget, const QString& text) {
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), {});
+}
+
+void WindowTest::searchFieldNarrowsList() {
+    // One reading thread: the matches come in the list's order.
+    form_->Session().SetScanThreads(1);
+    Write("1.sms", RussianSms());
+    Write("2.sms", MixedMms());
+    Write("3.sms", LongSms());
+    const QStringList all = {Path("1.sms"), Path("2.sms"), Path("3.sms")};
+    ChooseAndWait(dir_->path(), all);
+    auto* search = Control<QLineEdit>(*form_, "edtSearch");
+    auto* count = Control<QLabel>(*form_, "lblMatches");
+    QVERIFY(count->isHidden());
+
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    List(*form_)->setFocus();
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), search);
+    Type(search, QStringLiteral("часть"));
+    QTRY_COMPARE(ListedPaths(*form_), QStringList{Path("2.sms")});
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(ListedPaths(*form_), QStringList{Path("2.sms")});
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("1 из 3"));
+    // The count stands beside what was typed, not over it.
+    QVERIFY(search->rect().contains(count->geometry()));
+    QVERIFY(search->textMargins().right() >= count->width());
+
+    // Ctrl+F again takes what was typed whole, so that typing replaces it.
+    List(*form_)->setFocus();
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), search);
+    QCOMPARE(search->selectedText(), QStringLiteral("часть"));
+    Type(search, QStringLiteral("строка"));
+    QTRY_COMPARE(ListedPaths(*form_), QStringList{Path("3.sms")});
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(count->text(), QStringLiteral("1 из 3"));
+
+    // Esc empties the field and goes back to the list, which shows every file again.
+    QTest::keyClick(search, Qt::Key_Escape);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), List(*form_));
+    QTRY_COMPARE(Sorted(ListedPaths(*form_)), all);
+    QVERIFY(count->isHidden());
+    QCOMPARE(search->textMargins().right(), 0);
+}
+
+void WindowTest::orderOfList_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("expected");
+    // Folders before the files beside them, numbers by value; or the newest message first.
+    QTest::newRow("by name") << 1 << "По имени" << QStringList{"a/1.sms", "2.sms", "10.sms"};
+    QTest::newRow("by date") << 2 << "По дате" << QStringList{"10.sms", "a/1.sms", "2.sms"};
+}
+
+void WindowTest::orderOfList() {
+    QFETCH(int, index);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, expected);
+    form_->Session().SetScanThreads(1);
+    const auto sentAt = [](std::uint64_t milliseconds) {
+        BackupSpec spec;
+        spec.timeStampMs = milliseconds;
+        return spec.Build();
+    };
+    Write("2.sms", sentAt(1199145600000));    // 2008
+    Write("10.sms", sentAt(1262304000000));   // 2010
+    Write("a/1.sms", sentAt(1230768000000));  // 2009
+    QStringList paths;
+    for (const QString& relative : expected)
+        paths << Path(relative);
+    auto* order = Control<QComboBox>(*form_, "cboOrder");
+    QCOMPARE(order->currentIndex(), 0);
+    QCOMPARE(order->currentText(), QStringLiteral("Как найдены"));
+    ChooseAndWait(dir_->path(), paths);
+
+    order->setCurrentIndex(index);
+    QCOMPARE(order->currentText(), shown);
+    QTRY_COMPARE(ListedPaths(*form_), paths);
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(ListedPaths(*form_), paths);
+
+    // The next window starts in the same order.
+    QVERIFY(form_->close());
+    TForm1 second;
+    second.Session().SetScanThreads(1);
+    QCOMPARE(Control<QComboBox>(second, "cboOrder")->currentIndex(), index);
+    second.OpenAtStart(std::nullopt);
+    QTRY_COMPARE(ListedPaths(second), paths);
+}
+
+void WindowTest::windowGrows() {
+    QTreeView* tree = Tree(*form_);
+    QListView* list = List(*form_);
+    auto* text = Control<QPlainTextEdit>(*form_, "mmo1");
+    auto* button = Control<QToolButton>(*form_, "btn3");
+    const QRect startTree = tree->geometry();
+    const QRect startList = list->geometry();
+    const QRect startText = text->geometry();
+    const QStringList fields = {"lbl1", "edt1", "lbl2", "edt2", "lbl3", "edt3",
+                                "lbl4", "edt4", "lbl6", "edt5", "lbl5"};
+    QList<QPoint> startPlaces;
+    for (const QString& field : fields)
+        startPlaces << Control<QWidget>(*form_, qPrintable(field))->pos();
+
+    form_->resize(1054, 784);
+    QTRY_COMPARE(form_->size(), QSize(1054, 784));
+    // The column and the message text widen; the tree and the list share the height gained,
+    // the tree still the taller; the message text reaches as far down as the list and keeps its
+    // margin to the window's right edge.
+    const int widened = tree->width() - startTree.width();
+    QVERIFY(widened > 0);
+    QVERIFY(text->width() > startText.width());
+    QCOMPARE(list->width(), tree->width());
+    QVERIFY(tree->height() > startTree.height());
+    QVERIFY(list->height() > startList.height());
+    QVERIFY(tree->height() > list->height());
+    QCOMPARE(tree->pos(), startTree.topLeft());
+    QCOMPARE(form_->height() - list->geometry().bottom(), 584 - startList.bottom());
+    QCOMPARE(text->geometry().bottom(), list->geometry().bottom());
+    QCOMPARE(form_->width() - text->geometry().right(), 754 - startText.right());
+    QCOMPARE(button->y(), tree->geometry().bottom() + 5);
+    // The fields keep to the top, and move right as far as the column widened.
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(),
+                 startPlaces[i] + QPoint(widened, 0));
+    }
+    QCOMPARE(text->pos(), startText.topLeft() + QPoint(widened, 0));
+
+    // The toggle swaps the heights at any size.
+    const int shared = tree->height() + list->height();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(tree->height() < list->height());
+    QVERIFY(tree->height() > 150);
+    QCOMPARE(list->geometry().bottom(), text->geometry().bottom());
+    QCOMPARE(button->y(), tree->geometry().bottom() + 3);
+    QVERIFY(qAbs(tree->height() + list->height() - shared) <= 2);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(tree->height() > list->height());
+    QCOMPARE(tree->height() + list->height(), shared);
+
+    // Back at the starting size, every control is where the toggle puts it there.
+    form_->resize(754, 584);
+    QTRY_COMPARE(form_->size(), QSize(754, 584));
+    QCOMPARE(tree->geometry(), startTree);
+    QCOMPARE(button->geometry(), QRect(8, 424, 385, 22));
+    QCOMPARE(list->geometry(), startList);
+    QCOMPARE(text->geometry(), startText);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(), startPlaces[i]);
+    // No smaller than that.
+    form_->resize(600, 400);
+    QTRY_COMPARE(form_->size(), QSize(754, 584));
+}
+
+void WindowTest::placementRemembered_data() {
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void WindowTest::placementRemembered() {
+    QFETCH(bool, maximised);
+    const QRect placed(30, 40, 760, 590);
+    form_->setGeometry(placed);
+    QTRY_COMPARE(form_->geometry(), placed);
+    if (maximised) {
+        form_->showMaximized();
+        QTRY_VERIFY(form_->isMaximized());
+    }
+    QVERIFY(form_->close());
+
+    TForm1 second;
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.isMaximized(), maximised);
+    QCOMPARE(second.normalGeometry(), placed);
+    if (!maximised)
+        QCOMPARE(second.geometry(), placed);
+    QVERIFY(second.close());
+
+    // A placement that no screen shows any more is not taken.
+    varnok::WriteRememberedState(StatePath(StateFile()),
+                                 {std::nullopt, true, varnok::ListOrder::AsFound,
+                                  varnok::WindowPlacement{5000, 5000, 900, 700, maximised}});
+    TForm1 third;
+    third.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&third));
+    QVERIFY(!third.isMaximized());
+    QCOMPARE(third.geometry(), QRect(238, 220, 754, 584));
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,0 +1,92 @@
+#include "window/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace varnok {
+
+namespace {
+
+// QGuiApplication's and QApplication's options (and the X11 platform's), without their dash.
+constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet",
+};
+constexpr std::array<std::string_view, 6> kQtFlags = {
+    "reverse", "widgetcount", "nograb", "dograb", "sync", "testability",
+};
+// The options whose value follows "=" in the same argument.
+constexpr std::array<std::string_view, 5> kQtOptionsWithJoinedValue = {
+    "style=", "stylesheet=", "qmljsdebugger=", "dialogs=", "fontengine=",
+};
+
+bool Holds(const auto& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool HoldsPrefixOf(const auto& prefixes, std::string_view name) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, char* argv[]) {
+    CommandLine read;
+    if (argc > 0)
+        read.qtArguments.push_back(argv[0]);
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            // Only the first path is opened, as a file manager passes one.
+            if (!read.path)
+                read.path = std::string(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            read.request = CommandLine::Request::Help;
+            return read;
+        } else if (argument == "--version") {
+            read.request = CommandLine::Request::Version;
+            return read;
+        } else {
+            // Qt takes its options with one dash or two.
+            std::string_view name = argument.substr(1);
+            if (name.starts_with('-'))
+                name.remove_prefix(1);
+            if (Holds(kQtOptionsWithValue, name)) {
+                read.qtArguments.push_back(argv[i]);
+                if (i + 1 < argc)
+                    read.qtArguments.push_back(argv[++i]);
+            } else if (Holds(kQtFlags, name) || HoldsPrefixOf(kQtOptionsWithJoinedValue, name)) {
+                read.qtArguments.push_back(argv[i]);
+            } else {
+                read.request = CommandLine::Request::Unknown;
+                read.unknown = std::string(argument);
+                return read;
+            }
+        }
+    }
+    return read;
+}
+
+std::string Usage() {
+    return "Usage: varnok [OPTION]... [--] [FILE_OR_FOLDER]\n"
+           "Shows the messages that p2k phones keep in backup files (.sms). Opens FILE_OR_FOLDER\n"
+           "when it is given, otherwise the folder chosen when the window was last closed.\n"
+           "\n"
+           "  -h, --help     print this help and exit\n"
+           "      --version  print the version and exit\n"
+           "  --             end the options: what follows is a path, even one starting with "
+           "\"-\"\n"
+           "\n"
+           "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE, are\n"
+           "passed on to Qt.\n";
+}
+
+}  // namespace varnok

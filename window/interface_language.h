@@ -1,0 +1,16 @@
+#pragma once
+// The language the window speaks: Russian for a Russian user, English for every other one.
+
+class QLocale;
+
+namespace varnok {
+
+/// Whether `locale` asks for Russian: the first of its languages for the user interface is.
+bool AsksForRussian(const QLocale& locale);
+
+/// Speaks Russian when `locale` asks for it (AsksForRussian), English otherwise, in every window
+/// from now on: each window puts its texts anew on the LanguageChange event this sends. Needs the
+/// application object.
+void SetInterfaceLanguage(const QLocale& locale);
+
+}  // namespace varnok

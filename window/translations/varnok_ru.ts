@@ -1,0 +1,154 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Failure</name>
+    <message>
+        <source>Cannot open</source>
+        <translation>Не удалось открыть</translation>
+    </message>
+    <message>
+        <source>Cannot read</source>
+        <translation>Не удалось прочитать</translation>
+    </message>
+    <message>
+        <source>Cannot enter</source>
+        <translation>Не удалось войти в папку</translation>
+    </message>
+    <message>
+        <source>Cannot show</source>
+        <translation>Не удалось показать</translation>
+    </message>
+    <message>
+        <source>Cannot create</source>
+        <translation>Не удалось создать</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder</source>
+        <translation>Не удалось создать папку</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file in</source>
+        <translation>Не удалось создать временный файл в папке</translation>
+    </message>
+    <message>
+        <source>Cannot write</source>
+        <translation>Не удалось записать</translation>
+    </message>
+    <message>
+        <source>Cannot write the temporary file in</source>
+        <translation>Не удалось записать временный файл в папке</translation>
+    </message>
+    <message>
+        <source>Cannot read the temporary file in</source>
+        <translation>Не удалось прочитать временный файл в папке</translation>
+    </message>
+    <message>
+        <source>Cannot replace</source>
+        <translation>Не удалось заменить</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Не обычный файл</translation>
+    </message>
+    <message>
+        <source>Is a symbolic link</source>
+        <translation>Это символическая ссылка</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Файл уже есть</translation>
+    </message>
+    <message>
+        <source>Larger than 64 KiB</source>
+        <translation>Больше 64 КиБ</translation>
+    </message>
+    <message>
+        <source>Leads out of the output folder</source>
+        <translation>Ведёт за пределы папки для записи</translation>
+    </message>
+    <message>
+        <source>Replaced while it was being opened</source>
+        <translation>Заменён, пока открывался</translation>
+    </message>
+    <message>
+        <source>time stamp out of range</source>
+        <translation>время за пределами допустимого</translation>
+    </message>
+    <message>
+        <source>not a hexadecimal number</source>
+        <translation>не шестнадцатеричное число</translation>
+    </message>
+    <message>
+        <source>hexadecimal number out of range</source>
+        <translation>шестнадцатеричное число за пределами допустимого</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Folder:</source>
+        <translation>Папка:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Тип:</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>От:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Кому:</translation>
+    </message>
+    <message>
+        <source>Read, not locked</source>
+        <translation>Прочитано, не заблокировано</translation>
+    </message>
+    <message>
+        <source>Date and time:</source>
+        <translation>Дата и время:</translation>
+    </message>
+    <message>
+        <source>Save as text...</source>
+        <translation>Сохранить как текст...</translation>
+    </message>
+    <message>
+        <source>Open the file&apos;s folder...</source>
+        <translation>Открыть папку с файлом...</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Папки</translation>
+    </message>
+    <message>
+        <source>Found files</source>
+        <translation>Найденные файлы</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Порядок</translation>
+    </message>
+    <message>
+        <source>As found</source>
+        <translation>Как найдены</translation>
+    </message>
+    <message>
+        <source>By name</source>
+        <translation>По имени</translation>
+    </message>
+    <message>
+        <source>By date</source>
+        <translation>По дате</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 из %2</translation>
+    </message>
+</context>
+</TS>
