@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileSystemWatcher>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -652,12 +653,19 @@ void WindowTest::rememberedAcrossWindows() {
     if (removeFolder)
         QVERIFY(QDir(Path("chosen")).removeRecursively());
 
+    // A remembered folder that is gone gives way to the home folder.
+    Write("home/2.sms", RussianSms());
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(Path("home")));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+
     ReportedErrors reported;
     TForm1 second;
     second.OpenAtStart(std::nullopt);
     QCOMPARE(Tree(second)->height(), toggles % 2 ? 150 : 420);
     if (removeFolder) {
-        QVERIFY(!Tree(second)->currentIndex().isValid());
+        QCOMPARE(ChosenFolder(second), Path("home"));
+        QTRY_COMPARE(ListedPaths(second), QStringList{Path("home/2.sms")});
     } else {
         QCOMPARE(ChosenFolder(second), Path("chosen"));
         QTRY_COMPARE(ListedPaths(second), QStringList{Path("chosen/1.sms")});
