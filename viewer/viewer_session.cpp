@@ -371,9 +371,10 @@ void ViewerSession::ShowSelected() {
     if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
         return;
     // Fields left from another file would be taken for this file's message, also by an export.
-    bool decoded = false;
+    std::optional<RecordFacts> decoded;
     try {
-        decoded = static_cast<bool>(reader_.ShowBackupRecord(*path, view_));
+        if (const RecordOutcome outcome = reader_.ShowBackupRecord(*path, view_))
+            decoded = *outcome;
     } catch (const FileError& error) {
         EmptyFields();
         window_.ReportError({error.Action(), error.Path(), error.Reason()});
@@ -390,6 +391,7 @@ void ViewerSession::ShowSelected() {
     }
     shownPath_ = path;
     shownStamp_ = stamp;
+    shownState_ = MessageState{decoded->Read, decoded->Locked};
     ShowFields();
 }
 
@@ -492,12 +494,13 @@ void ViewerSession::ShowFields() {
     window_.ShowMessageFields({std::string(ShownText(view_.FolderUtf8)), ShownAsUtf8(view_.Kind),
                                ShownAsUtf8(view_.Sender), ShownAsUtf8(view_.Recipient),
                                ShownAsUtf8(view_.DateTime), ShownAsUtf8(view_.Status),
-                               WithNewlines(std::string(ShownText(view_.TextUtf8)))});
+                               WithNewlines(std::string(ShownText(view_.TextUtf8))), shownState_});
 }
 
 void ViewerSession::EmptyFields() {
     view_ = {};
     shownPath_.reset();
+    shownState_.reset();
     ShowFields();
 }
 

@@ -197,8 +197,9 @@ class ViewerSession {
     BackupReader reader_;
     /// What the message fields show; it outlives a read, as a later read may keep some fields.
     MessageView view_;
-    /// The backup file whose message the fields show, if they show one.
+    /// The backup file whose message the fields show, if they show one, and its state.
     std::optional<std::string> shownPath_;
+    std::optional<MessageState> shownState_;
     FileStamp shownStamp_;
 
     /// Gone with the session: what it asked to run later is not run then.

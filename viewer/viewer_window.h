@@ -11,6 +11,14 @@
 
 namespace varnok {
 
+/// Whether a message was read and whether it is locked.
+struct MessageState {
+    bool read = false;
+    bool locked = false;
+
+    bool operator==(const MessageState&) const = default;
+};
+
 /// The message fields of the shown message, as UTF-8 text. The text's line breaks are "\n",
 /// however the phone stored them.
 struct MessageFields {
@@ -21,6 +29,9 @@ struct MessageFields {
     std::string dateTime;
     std::string status;
     std::string text;
+    /// What `status` says in the phone's Russian words, for a window that speaks another
+    /// language; nothing when no message is shown.
+    std::optional<MessageState> state;
 
     bool operator==(const MessageFields&) const = default;
 };

@@ -78,7 +78,8 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 std::string Usage() {
     return "Usage: varnok [OPTION]... [--] [FILE_OR_FOLDER]\n"
            "Shows the messages that p2k phones keep in backup files (.sms). Opens FILE_OR_FOLDER\n"
-           "when it is given, otherwise the folder chosen when the window was last closed.\n"
+           "when it is given, otherwise the folder chosen when the window was last closed, or\n"
+           "the home folder.\n"
            "\n"
            "  -h, --help     print this help and exit\n"
            "      --version  print the version and exit\n"

@@ -279,13 +279,23 @@ void TForm1::FormCreate() {
     Retranslate();
 }
 
+QString TForm1::StatusText(varnok::MessageState state) {
+    if (state.read)
+        return state.locked ? tr("Read, locked") : tr("Read, not locked");
+    return state.locked ? tr("Not read, locked") : tr("Not read, not locked");
+}
+
 void TForm1::Retranslate() {
     lbl1->setText(tr("Folder:"));
     lbl2->setText(tr("Type:"));
     lbl3->setText(tr("From:"));
     lbl4->setText(tr("To:"));
+    // Before any message, the label reads as for a read message that is not locked; emptied
+    // fields leave it empty.
     if (!statusShown_)
-        lbl5->setText(tr("Read, not locked"));
+        lbl5->setText(StatusText({true, false}));
+    else if (shownState_)
+        lbl5->setText(StatusText(*shownState_));
     lbl6->setText(tr("Date and time:"));
     for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6})
         label->adjustSize();
@@ -564,9 +574,12 @@ void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
     edt3->setText(QString::fromStdString(fields.sender));
     edt4->setText(QString::fromStdString(fields.recipient));
     edt5->setText(QString::fromStdString(fields.dateTime));
-    lbl5->setText(QString::fromStdString(fields.status));
+    // The status in the interface's language: in Russian the phone's own words, as the core has
+    // them.
+    lbl5->setText(fields.state ? StatusText(*fields.state) : QString::fromStdString(fields.status));
     lbl5->adjustSize();
     statusShown_ = true;
+    shownState_ = fields.state;
     mmo1->setPlainText(QString::fromStdString(fields.text));
 }
 

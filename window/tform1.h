@@ -64,6 +64,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void FormCreate();
     /// Puts every text in the interface's language.
     void Retranslate();
+    /// `state` in the interface's language.
+    static QString StatusText(varnok::MessageState state);
     void tv1Change();
     void lst2Click();
     void btn3Click();
@@ -136,8 +138,10 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     /// The labels and edits above the message text, each with its place in a window of the
     /// starting size; they keep to the top, and move right as the column to their left widens.
     std::vector<std::pair<QWidget*, QPoint>> fieldPlaces_;
-    /// Whether lbl5 shows a shown message's status rather than its starting text.
+    /// Whether lbl5 shows a shown message's status rather than its starting text, and that
+    /// message's state (nothing when the fields were emptied).
     bool statusShown_ = false;
+    std::optional<varnok::MessageState> shownState_;
     /// How far the search field narrows the list, while it holds text.
     std::optional<varnok::MatchCount> matchCount_;
 

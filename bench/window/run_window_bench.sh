@@ -4,7 +4,7 @@
 # ratio:
 #   choosing the folder until the list is complete   varnok-cli find
 #   narrowing the list by a search for "abc"         varnok-cli show --text abc --format csv
-#   sorting the list by date                         varnok-cli show --sort time --format csv
+#   sorting the list by date, each file read         varnok-cli show --sort time --format csv
 # Usage: bench/window/run_window_bench.sh [BUILD_DIR] [DATA_FOLDER] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -32,7 +32,7 @@ measures=(list search sort)
 declare -A label=(
     [list]="choose folder until list complete"
     [search]="search narrowed after the last keystroke"
-    [sort]="sorted by date"
+    [sort]="sorted by date, each file read"
 )
 declare -A peerCommand=(
     [list]="find $data"

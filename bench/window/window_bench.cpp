@@ -123,20 +123,21 @@ int main(int argc, char* argv[]) {
     const qint64 showUs = show.nsecsElapsed() / 1000;
     const QStringList fields = ShownFields(form);
 
+    // The first sort by date reads every file's date; the order by name reads none.
+    varnok::ViewerSession& session = form.Session();
+    const auto [sortMs, sortStall] =
+        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByDate); });
+    const auto [nameMs, nameStall] =
+        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByName); });
+    untilIdle([&] { session.SetOrder(varnok::ListOrder::AsFound); });
+
     // Typed a letter at a time, each starting a search that the next one stops; "abc" is the
     // big MMS's text alone.
-    varnok::ViewerSession& session = form.Session();
     const auto [narrowMs, narrowStall] = untilIdle([&] {
         for (const char* typed : {"a", "ab", "abc"})
             session.SetSearchText(typed);
     });
     const long narrowed = List(form)->model()->rowCount();
-    session.SetSearchText("");
-    QCoreApplication::processEvents();
-    const auto [sortMs, sortStall] =
-        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByDate); });
-    const auto [nameMs, nameStall] =
-        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByName); });
 
     std::printf("files listed: %ld\n", listed);
     std::printf("choose folder until list complete: %lld ms (the bare search: %lld ms)\n",
@@ -146,7 +147,7 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(narrowMs), narrowed);
     std::printf("longest event loop stall while searching: %lld ms\n",
                 static_cast<long long>(narrowStall));
-    std::printf("sorted by date: %lld ms\n", static_cast<long long>(sortMs));
+    std::printf("sorted by date, each file read: %lld ms\n", static_cast<long long>(sortMs));
     std::printf("longest event loop stall while sorting: %lld ms\n",
                 static_cast<long long>(sortStall));
     std::printf("sorted by name: %lld ms, the longest stall: %lld ms\n",

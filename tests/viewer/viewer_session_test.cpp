@@ -43,7 +43,8 @@ const MessageFields kRussianSmsFields{" Входящие",
                                       " +79007654321",
                                       " 00:00:00 01.1.2008",
                                       "Прочитано, не заблокировано",
-                                      "Привет!"};
+                                      "Привет!",
+                                      varnok::MessageState{true, false}};
 
 // An SMS whose text breaks its lines each way a phone does.
 Bytes LinesSms() {

@@ -71,7 +71,7 @@ class LanguageTest : public QObject, public WindowFixture {
     void russianForRussianUsersOnly();
     void windowInEachLanguage_data();
     void windowInEachLanguage();
-    void shownStatusStaysAcrossLanguages();
+    void shownStatusFollowsTheLanguage();
     void failureTexts_data();
     void failureTexts();
 };
@@ -160,23 +160,52 @@ void LanguageTest::windowInEachLanguage() {
                                          texts.timeStampOutOfRange + ": 8000000000000000"});
 }
 
-void LanguageTest::shownStatusStaysAcrossLanguages() {
-    Write("1.sms", BackupSpec{}.Build());
-    ChooseAndWait(dir_->path(), {Path("1.sms")});
-    ClickItem(Path("1.sms"));
+void LanguageTest::shownStatusFollowsTheLanguage() {
+    // Each read and locked state: the Russian words are the phone's own, as the core has them.
+    const struct {
+        std::uint8_t readFlag;
+        std::size_t textBytes;  // 256 or more sets the byte the locked flag is read from
+        QString russian;
+        QString english;
+    } states[] = {
+        {1, 4, "Прочитано, не заблокировано", "Read, not locked"},
+        {0, 4, "Не прочитано, не заблокировано", "Not read, not locked"},
+        {1, 256, "Прочитано, заблокировано", "Read, locked"},
+        {0, 256, "Не прочитано, заблокировано", "Not read, locked"},
+    };
     auto* status = Control<QLabel>(*form_, "lbl5");
-    QCOMPARE(status->text(), QStringLiteral("Прочитано, не заблокировано"));
-    const QString shown = Control<QLineEdit>(*form_, "edt5")->text();
+    for (std::size_t i = 0; i < std::size(states); ++i) {
+        BackupSpec spec;
+        spec.readFlag = states[i].readFlag;
+        spec.text = Ucs2(std::u16string(states[i].textBytes / 2, u'a'));
+        Write(QString::number(i) + ".sms", spec.Build());
+    }
+    QStringList all;
+    for (std::size_t i = 0; i < std::size(states); ++i)
+        all << Path(QString::number(i) + ".sms");
+    ChooseAndWait(dir_->path(), all);
+    for (std::size_t i = 0; i < std::size(states); ++i) {
+        varnok::SetInterfaceLanguage(QLocale(QLocale::Russian));
+        ClickItem(Path(QString::number(i) + ".sms"));
+        QTRY_COMPARE(status->text(), states[i].russian);
+        const QString shown = Control<QLineEdit>(*form_, "edt5")->text();
 
-    // The message's own fields are the core's; the window's texts change around them.
-    varnok::SetInterfaceLanguage(QLocale(QLocale::English));
-    QTRY_COMPARE(Control<QLabel>(*form_, "lbl1")->text(), QStringLiteral("Folder:"));
-    QCOMPARE(status->text(), QStringLiteral("Прочитано, не заблокировано"));
-    QCOMPARE(Control<QLineEdit>(*form_, "edt5")->text(), shown);
+        // Switched while the message is shown; the message's own fields stay.
+        varnok::SetInterfaceLanguage(QLocale(QLocale::English));
+        QTRY_COMPARE(status->text(), states[i].english);
+        QCOMPARE(Control<QLineEdit>(*form_, "edt5")->text(), shown);
+    }
+
+    // Emptied fields leave the label empty in either language.
     ReportedErrors reported;
-    QVERIFY(!form_->Open(QFile::encodeName(Path("missing")).toStdString()));
-    QVERIFY(!reported.texts.isEmpty());
-    QCOMPARE(status->text(), QStringLiteral("Прочитано, не заблокировано"));
+    Write("gone.sms", BackupSpec{}.Build());
+    ChooseAndWait(dir_->path(), all + QStringList{Path("gone.sms")});
+    QVERIFY(QFile::remove(Path("gone.sms")));
+    ClickItem(Path("gone.sms"));
+    QCOMPARE(status->text(), QString());
+    varnok::SetInterfaceLanguage(QLocale(QLocale::Russian));
+    QTRY_COMPARE(Control<QLabel>(*form_, "lbl1")->text(), QStringLiteral("Папка:"));
+    QCOMPARE(status->text(), QString());
 }
 
 void LanguageTest::failureTexts_data() {

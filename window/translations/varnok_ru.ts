@@ -103,8 +103,20 @@
         <translation>Кому:</translation>
     </message>
     <message>
+        <source>Read, locked</source>
+        <translation>Прочитано, заблокировано</translation>
+    </message>
+    <message>
         <source>Read, not locked</source>
         <translation>Прочитано, не заблокировано</translation>
+    </message>
+    <message>
+        <source>Not read, locked</source>
+        <translation>Не прочитано, заблокировано</translation>
+    </message>
+    <message>
+        <source>Not read, not locked</source>
+        <translation>Не прочитано, не заблокировано</translation>
     </message>
     <message>
         <source>Date and time:</source>
