@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -29,6 +30,7 @@ constexpr std::size_t kFilesATurn = 16;
 struct ScanWork {
     std::shared_ptr<const std::vector<std::string>> found;
     std::vector<std::size_t> files;
+    std::shared_ptr<MessageCache> cache;
     std::shared_ptr<const interop::SearchFieldQuery> query;
     std::atomic<std::size_t> next{0};
     std::atomic<unsigned> threadsLeft{0};
@@ -40,15 +42,13 @@ class MessageScan::Worker {
         : channel_(std::move(channel)), generation_(generation), work_(std::move(work)) {}
 
     void Run() {
-        // Only a text or a contact asks for the texts; a date alone, or the order, asks for none.
-        const TextForms forms = work_->query ? TextForms::Utf8 : TextForms::Windows1251;
         while (channel_->Current(generation_)) {
             const std::size_t first = work_->next.fetch_add(kFilesATurn);
             if (first >= work_->files.size())
                 break;
             const std::size_t end = std::min(first + kFilesATurn, work_->files.size());
             for (std::size_t position = first; position < end; ++position)
-                batch_.push_back(Scan(position, forms));
+                batch_.push_back(Scan(position));
             if (Clock::now() >= nextBatch_)
                 HandOver();
         }
@@ -64,19 +64,43 @@ class MessageScan::Worker {
   private:
     using Clock = std::chrono::steady_clock;
 
-    ScannedFile Scan(std::size_t position, TextForms forms) {
+    ScannedFile Scan(std::size_t position) {
+        const std::size_t file = work_->files[position];
+        MessageCache::Entry read;
+        const MessageCache::Entry* message = work_->cache->Find(file);
+        if (!message) {
+            read = Read((*work_->found)[file]);
+            message = work_->cache->Keep(file, read);
+            // Beyond the cache's bound: read for this scan alone.
+            if (!message)
+                message = &read;
+        }
         ScannedFile scanned{position, std::nullopt, false};
+        if (message->facts) {
+            scanned.timeMs = message->facts->TimeStampMs;
+            scanned.matches = work_->query && work_->query->Matches(message->view, *message->facts);
+        }
+        return scanned;
+    }
+
+    /// The message of `path` as the cache keeps it.
+    MessageCache::Entry Read(const std::string& path) {
+        MessageCache::Entry entry;
         try {
-            const RecordOutcome outcome = reader_.ShowBackupRecord(
-                (*work_->found)[work_->files[position]], view_, TraceMode::Skip, forms);
-            if (outcome) {
-                scanned.timeMs = outcome->TimeStampMs;
-                scanned.matches = work_->query && work_->query->Matches(view_, *outcome);
+            // The UTF-8 text is what the search field reads; it costs no more than the other.
+            if (const RecordOutcome outcome =
+                    reader_.ShowBackupRecord(path, view_, TraceMode::Skip, TextForms::Utf8)) {
+                entry.facts = *outcome;
+                // Copied: the reader reuses the view's buffers for the next file.
+                entry.view.Sender = view_.Sender;
+                entry.view.Recipient = view_.Recipient;
+                entry.view.DateTime = view_.DateTime;
+                entry.view.TextUtf8 = view_.TextUtf8;
             }
         } catch (const std::exception&) {
             // The list shows the file; clicking it tells why it cannot be shown.
         }
-        return scanned;
+        return entry;
     }
 
     void HandOver() {
@@ -98,6 +122,43 @@ class MessageScan::Worker {
     Clock::time_point nextBatch_ = Clock::now() + kBatchInterval;
 };
 
+namespace {
+
+std::size_t HeapBytes(const std::string& text) {
+    // A short text lives inside the string itself.
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+}  // namespace
+
+MessageCache::MessageCache(std::size_t files) : entries_(files) {}
+
+MessageCache::~MessageCache() {
+    for (std::atomic<const Entry*>& entry : entries_)
+        delete entry.load(std::memory_order_relaxed);
+}
+
+const MessageCache::Entry* MessageCache::Find(std::size_t file) const {
+    return entries_[file].load(std::memory_order_acquire);
+}
+
+const MessageCache::Entry* MessageCache::Keep(std::size_t file, Entry& entry) {
+    const MessageView& view = entry.view;
+    const std::size_t bytes = sizeof(Entry) + HeapBytes(view.Sender) + HeapBytes(view.Recipient) +
+                              HeapBytes(view.DateTime) + HeapBytes(view.TextUtf8);
+    if (bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMaxBytes) {
+        bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+        return nullptr;
+    }
+    auto kept = std::make_unique<const Entry>(std::move(entry));
+    const Entry* earlier = nullptr;
+    // Two scans of a list may read one file at once; the first to finish keeps it.
+    if (entries_[file].compare_exchange_strong(earlier, kept.get(), std::memory_order_acq_rel))
+        return kept.release();
+    bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    return earlier;
+}
+
 MessageScan::MessageScan(RunOnOwnerThread runOnOwnerThread, Scanned scanned, Finished finished)
     : channel_(std::make_shared<Channel>(*this, std::move(runOnOwnerThread))),
       scanned_(std::move(scanned)),
@@ -108,12 +169,13 @@ MessageScan::~MessageScan() {
 }
 
 void MessageScan::Start(std::shared_ptr<const std::vector<std::string>> found,
-                        std::vector<std::size_t> files,
+                        std::vector<std::size_t> files, std::shared_ptr<MessageCache> cache,
                         std::shared_ptr<const interop::SearchFieldQuery> query, unsigned threads) {
     const unsigned generation = channel_->StartWork();
     auto work = std::make_shared<ScanWork>();
     work->found = std::move(found);
     work->files = std::move(files);
+    work->cache = std::move(cache);
     work->query = std::move(query);
     threads = std::max(1u, threads);
     work->threadsLeft = threads;

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes found backup files on threads of their own, for the search field and the order by date.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "format/backup_reader.h"
+#include "format/message_view.h"
 #include "interop/search_field_query.h"
 #include "viewer/owner_channel.h"
 
@@ -18,6 +21,39 @@ struct ScannedFile {
     std::size_t position = 0;            // the file's place in the scan's `files`
     std::optional<std::int64_t> timeMs;  // the stored time; nothing when the file has no message
     bool matches = false;                // whether the message matches the scan's query
+};
+
+/// What the scans of one list of found files read of each, kept in memory up to a bound so that
+/// the next scans of the list match without reading the files again: for each file, its message
+/// as far as the search field reads it, or that it holds none. Shared by the scans' threads.
+class MessageCache {
+  public:
+    /// A message as kept: the view's Sender, Recipient, DateTime and TextUtf8 alone (what
+    /// interop::SearchFieldQuery reads) and the facts; no facts for a file that holds none.
+    struct Entry {
+        MessageView view;
+        std::optional<RecordFacts> facts;
+    };
+
+    /// How much the kept messages may take: enough for the texts of a few hundred thousand SMS.
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+    /// Keeps nothing yet for each of `files` files.
+    explicit MessageCache(std::size_t files);
+    ~MessageCache();
+    MessageCache(const MessageCache&) = delete;
+    MessageCache& operator=(const MessageCache&) = delete;
+
+    std::size_t Files() const { return entries_.size(); }
+    /// What is kept of `file`; null when nothing is.
+    const Entry* Find(std::size_t file) const;
+    /// Keeps `entry` for `file`, unless another scan kept one first, and returns what is kept;
+    /// null when the bound is reached, and `entry` is left as it was then.
+    const Entry* Keep(std::size_t file, Entry& entry);
+
+  private:
+    std::vector<std::atomic<const Entry*>> entries_;
+    std::atomic<std::size_t> bytes_{0};
 };
 
 /// One scan at a time: starting a scan stops the one before it, whose results are then never
@@ -41,8 +77,10 @@ class MessageScan {
     /// each one's time stamp and, with a `query`, whether its message matches it. A file that
     /// cannot be read, or holds no message, has no time and matches nothing. `found` must not
     /// change while the scan runs.
+    /// What a file's earlier scan kept in `cache` (one for `found`) is used instead of reading
+    /// the file, and what this scan reads is kept there.
     void Start(std::shared_ptr<const std::vector<std::string>> found,
-               std::vector<std::size_t> files,
+               std::vector<std::size_t> files, std::shared_ptr<MessageCache> cache,
                std::shared_ptr<const interop::SearchFieldQuery> query, unsigned threads);
     /// Stops the scan that runs; its results are not reported any more.
     void Stop();

@@ -114,6 +114,7 @@ void ViewerSession::Search(const std::string& folder, Listing names) {
     scan_.Stop();
     sort_.Stop();
     listed_.found_ = std::make_shared<std::vector<std::string>>();
+    scanCache_.reset();
     listed_.rows_.clear();
     dates_.clear();
     window_.ListReset();
@@ -140,9 +141,15 @@ void ViewerSession::LookAtChosenFolder() {
     // be read says nothing of its entries: only a change of names searches again.
     Listing names = ListingOf(*listedFolder_);
     const bool refill = names && names != listedFolderNames_;
+    // A file may have been written over in place: its message is read again, and what the
+    // search field and the order by date made of it is made anew.
+    scanCache_.reset();
+    std::fill(dates_.begin(), dates_.end(), kDateNotRead);
     if (refill) {
         placeToRestore_ = CurrentPlace();
         Reported([&] { Search(*listedFolder_, std::move(names)); });
+    } else if ((query_ || order_ == ListOrder::ByDate) && !search_.Running()) {
+        Relist();
     }
     window_.ChosenFolderLookedAt(refill);
 }
@@ -245,9 +252,12 @@ void ViewerSession::Relist() {
             ListInOrder(EveryFoundFile());
             return;
         }
-        listed_.rows_ = EveryFoundFile();
-        window_.ListReset();
-        RestorePlace(0);
+        // A list of every file stays as it is meanwhile.
+        if (listed_.rows_.size() != listed_.found_->size()) {
+            listed_.rows_ = EveryFoundFile();
+            window_.ListReset();
+            RestorePlace(0);
+        }
         std::vector<std::size_t> unread;
         for (std::size_t file = 0; file < dates_.size(); ++file) {
             if (dates_[file] == kDateNotRead)
@@ -292,8 +302,11 @@ void ViewerSession::StartScan(std::vector<std::size_t> files,
     scanFiles_ = files;
     scanStatus_.assign(scanFiles_.size(), ScanStatus::Pending);
     scanListedUpTo_ = 0;
-    Reported(
-        [&] { scan_.Start(listed_.found_, std::move(files), std::move(query), scanThreads_); });
+    if (!scanCache_)
+        scanCache_ = std::make_shared<MessageCache>(listed_.found_->size());
+    Reported([&] {
+        scan_.Start(listed_.found_, std::move(files), scanCache_, std::move(query), scanThreads_);
+    });
     UpdateBusy();
 }
 

@@ -184,6 +184,8 @@ class ViewerSession {
     /// what it learned of each so far, and how far the list has been filled from them.
     enum class ScanStatus : std::uint8_t { Pending, Matches, DoesNotMatch };
     std::vector<std::size_t> scanFiles_;
+    /// What the scans read of the found files, for the next scans; made by the first scan.
+    std::shared_ptr<MessageCache> scanCache_;
     std::vector<ScanStatus> scanStatus_;
     std::size_t scanListedUpTo_ = 0;
     /// The list waits for the scan's dates to be sorted by date.

@@ -85,12 +85,14 @@ int main(int argc, char* argv[]) {
     form.show();
     QCoreApplication::processEvents();
 
-    // A timer that should fire at once, every turn of the event loop: the longest gap between
-    // two firings is the longest time the window did not answer.
+    // A timer that should fire every millisecond: the longest gap between two firings is the
+    // longest time the window did not answer. One that fired at every turn of the event loop
+    // would keep a processor busy, which the window's own threads would miss.
     QElapsedTimer sinceLastTurn;
     qint64 longestStall = 0;
     QTimer turn;
-    turn.setInterval(0);
+    turn.setTimerType(Qt::PreciseTimer);
+    turn.setInterval(1);
     QObject::connect(&turn, &QTimer::timeout,
                      [&] { longestStall = std::max(longestStall, sinceLastTurn.restart()); });
 
@@ -123,21 +125,27 @@ int main(int argc, char* argv[]) {
     const qint64 showUs = show.nsecsElapsed() / 1000;
     const QStringList fields = ShownFields(form);
 
-    // The first sort by date reads every file's date; the order by name reads none.
-    varnok::ViewerSession& session = form.Session();
-    const auto [sortMs, sortStall] =
-        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByDate); });
-    const auto [nameMs, nameStall] =
-        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByName); });
-    untilIdle([&] { session.SetOrder(varnok::ListOrder::AsFound); });
-
     // Typed a letter at a time, each starting a search that the next one stops; "abc" is the
     // big MMS's text alone.
+    varnok::ViewerSession& session = form.Session();
     const auto [narrowMs, narrowStall] = untilIdle([&] {
         for (const char* typed : {"a", "ab", "abc"})
             session.SetSearchText(typed);
     });
     const long narrowed = List(form)->model()->rowCount();
+    // Every file's message is in memory now.
+    const auto [againMs, againStall] = untilIdle([&] { session.SetSearchText("abd"); });
+
+    // A new search of the folder forgets the messages; the first sort by date reads every file's
+    // date, the order by name reads none.
+    untilIdle([&] {
+        session.SetSearchText("");
+        session.ChooseFolder(QFile::encodeName(folder).toStdString());
+    });
+    const auto [sortMs, sortStall] =
+        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByDate); });
+    const auto [nameMs, nameStall] =
+        untilIdle([&] { session.SetOrder(varnok::ListOrder::ByName); });
 
     std::printf("files listed: %ld\n", listed);
     std::printf("choose folder until list complete: %lld ms (the bare search: %lld ms)\n",
@@ -147,6 +155,8 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(narrowMs), narrowed);
     std::printf("longest event loop stall while searching: %lld ms\n",
                 static_cast<long long>(narrowStall));
+    std::printf("search again, every message in memory: %lld ms, the longest stall: %lld ms\n",
+                static_cast<long long>(againMs), static_cast<long long>(againStall));
     std::printf("sorted by date, each file read: %lld ms\n", static_cast<long long>(sortMs));
     std::printf("longest event loop stall while sorting: %lld ms\n",
                 static_cast<long long>(sortStall));

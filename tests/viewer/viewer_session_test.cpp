@@ -599,6 +599,24 @@ TEST_F(ViewerSessionTest, TypingAgainStopsTheEarlierSearch) {
     EXPECT_EQ(window_.matchCount, (varnok::MatchCount{1, 51, true}));
 }
 
+TEST_F(ViewerSessionTest, LaterSearchesMatchFromMemoryUntilTheFolderChanges) {
+    const std::string file = Write("1.sms", Sms(u"Чай"));
+    ChooseAndWait(dir_.Path().string());
+    SearchAndWait("чай");
+    EXPECT_EQ(window_.list, std::vector{file});
+
+    // Written over in place: the next search matches what the first one read.
+    Write("1.sms", Sms(u"Кофе"));
+    SearchAndWait("кофе");
+    EXPECT_EQ(window_.list, std::vector<std::string>{});
+
+    // Once the system tells of the change, the file is read again and matched anew.
+    FolderChanged();
+    EXPECT_EQ(window_.looks, std::vector{false});
+    EXPECT_EQ(window_.list, std::vector{file});
+    EXPECT_EQ(window_.matchCount, (varnok::MatchCount{1, 1, true}));
+}
+
 TEST_F(ViewerSessionTest, SearchTypedWhileTheFolderIsSearchedMatchesWhatItFinds) {
     const std::string tea = Write("a/1.sms", Sms(u"Чай"));
     Write("a/2.sms", Sms(u"Кофе"));
