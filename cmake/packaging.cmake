@@ -1,4 +1,5 @@
-# The Debian package of the viewer and varnok-cli, made in the build folder by `cpack -G DEB`.
+# The packages of the viewer and varnok-cli, made in the build folder by `cpack`: on Linux a
+# Debian package, on Windows an installer (NSIS) and a portable zip.
 include(GNUInstallDirs)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -11,8 +12,42 @@ set(CPACK_PACKAGE_DESCRIPTION
 choose a folder, pick a found file and read its message. varnok-cli finds, shows and \
 exports the same files from the command line.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+    set(CPACK_GENERATOR NSIS ZIP)
+    # A 64-bit installer, as the programs are, into the 64-bit programs folder.
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Varnok)
+    set(CPACK_NSIS_PACKAGE_NAME Varnok)
+    set(CPACK_NSIS_DISPLAY_NAME Varnok)
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    if(TARGET varnok)
+        # A Start menu entry, and "Open with" for backup files: an entry among the programs that
+        # open them, never taking the default from another program.
+        set(CPACK_PACKAGE_EXECUTABLES varnok Varnok)
+        set(classes "Software\\Classes")
+        set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
+            WriteRegStr SHCTX '${classes}\\Varnok.Backup' '' 'p2k message backup'
+            WriteRegStr SHCTX '${classes}\\Varnok.Backup\\shell\\open\\command' '' '\"$INSTDIR\\bin\\varnok.exe\" \"%1\"'
+            WriteRegStr SHCTX '${classes}\\.sms\\OpenWithProgids' 'Varnok.Backup' ''
+            WriteRegStr SHCTX '${classes}\\Applications\\varnok.exe\\SupportedTypes' '.sms' ''
+            WriteRegStr SHCTX '${classes}\\Applications\\varnok.exe\\shell\\open\\command' '' '\"$INSTDIR\\bin\\varnok.exe\" \"%1\"'
+        ")
+        set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+            DeleteRegValue SHCTX '${classes}\\.sms\\OpenWithProgids' 'Varnok.Backup'
+            DeleteRegKey /ifempty SHCTX '${classes}\\.sms\\OpenWithProgids'
+            DeleteRegKey /ifempty SHCTX '${classes}\\.sms'
+            DeleteRegKey SHCTX '${classes}\\Varnok.Backup'
+            DeleteRegKey SHCTX '${classes}\\Applications\\varnok.exe'
+        ")
+    endif()
+    include(CPack)
+    return()
+endif()
+
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -3,7 +3,8 @@
 # build's tests with warnings as errors, then the core's tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer together with a bounded fuzz run of the decoder, then varnok-cli's
 # tests and the viewer's session and search built with ThreadSanitizer, and last the core's and
-# varnok-cli's tests cross-built for Windows and run under wine.
+# varnok-cli's tests cross-built for Windows and run under wine, with the Windows installer
+# installed, run and uninstalled there.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -51,4 +52,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     # that program's output open, and CTest would wait for it until the time-out.
     wineboot
     run_tests "$root/build/windows"
+    "$root/scripts/check-windows-installer.sh"
 )
