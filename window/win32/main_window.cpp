@@ -510,6 +510,8 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
             text.copy(item.pszText, length);
             item.pszText[length] = L'\0';
         }
+    } else if (header.code == NM_CUSTOMDRAW) {
+        return DrawListRow(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
     } else if (header.code == LVN_ITEMCHANGED) {
         // A click sets the focus before it selects: a newly selected row is what tells that the
         // user picked another file.
@@ -520,6 +522,37 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
         }
     }
     return 0;
+}
+
+LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+        return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
+        return CDRF_DODEFAULT;
+    // A path too long for the row loses its middle, not the file's name at its end.
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+    const ListedFiles& listed = session_->Listed();
+    if (row < 0 || static_cast<std::size_t>(row) >= listed.size())
+        return CDRF_DODEFAULT;
+    const bool selected = ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED;
+    const bool focused = GetFocus() == list_;
+    RECT area;
+    ListView_GetItemRect(list_, row, &area, LVIR_BOUNDS);
+    FillRect(draw.nmcd.hdc, &area,
+             GetSysColorBrush(!selected ? COLOR_WINDOW
+                              : focused ? COLOR_HIGHLIGHT
+                                        : COLOR_BTNFACE));
+    SetBkMode(draw.nmcd.hdc, TRANSPARENT);
+    SetTextColor(draw.nmcd.hdc,
+                 GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    if (focused && (ListView_GetItemState(list_, row, LVIS_FOCUSED) & LVIS_FOCUSED))
+        DrawFocusRect(draw.nmcd.hdc, &area);
+    area.left += Scaled(2);
+    area.right -= Scaled(2);
+    std::wstring text = WideFromUtf8(listed[static_cast<std::size_t>(row)]);
+    DrawTextW(draw.nmcd.hdc, text.data(), static_cast<int>(text.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    return CDRF_SKIPDEFAULT;
 }
 
 void MainWindow::Command(int id, int code) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -103,6 +105,8 @@ class MainWindow : public ViewerWindow {
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Notified(const NMHDR& header);
+    /// Draws a row of the list (NM_CUSTOMDRAW).
+    LRESULT DrawListRow(const NMLVCUSTOMDRAW& draw) const;
     void Command(int id, int code);
 
     void CreateControls();
