@@ -72,12 +72,6 @@ void SortedFinder(const std::string& folder, std::vector<std::string>& found,
     found = std::move(all);
 }
 
-// `path` as the system spells the paths it makes.
-std::string SystemPath(std::string path) {
-    std::replace(path.begin(), path.end(), '/', kSeparator);
-    return path;
-}
-
 std::wstring TextOf(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
@@ -103,12 +97,12 @@ class Win32WindowTest : public ::testing::Test {
 
     HWND Control(int id) const { return GetDlgItem(window_.Handle(), id); }
     std::wstring Text(int id) const { return TextOf(Control(id)); }
-    std::string Root() const { return SystemPath(varnok::Utf8FromPath(dir_.Path())); }
+    std::string Root() const { return SystemSpelling(varnok::Utf8FromPath(dir_.Path())); }
     std::string Path(const std::string& relative) const {
-        return SystemPath(varnok::Utf8FromPath(dir_.Path() / relative));
+        return SystemSpelling(varnok::Utf8FromPath(dir_.Path() / relative));
     }
     std::string Write(const std::string& relative, const Bytes& bytes) const {
-        return SystemPath(dir_.Write(relative, bytes));
+        return SystemSpelling(dir_.Write(relative, bytes));
     }
 
     /// Runs the window's messages until `done` holds; false after a minute, which only a fault
