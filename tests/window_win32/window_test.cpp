@@ -54,12 +54,12 @@ Bytes RussianSms() {
     return BackupSpec{}.Build();
 }
 
-// An SMS with `text`, stored at `timeMs`, whose text breaks its lines each way a phone does.
+// An SMS with `text`, stored at `timeMs`.
 Bytes Sms(const std::u16string& text, std::uint64_t timeMs = 1199145600000) {
-    BackupSpec spec;
-    spec.text = Ucs2(text);
-    spec.timeStampMs = timeMs;
-    return spec.Build();
+    BackupSpec backup;
+    backup.text = Ucs2(text);
+    backup.timeStampMs = timeMs;
+    return backup.Build();
 }
 
 // The backup files beneath `folder` in the order of their paths, handed over in one batch when
