@@ -2,9 +2,9 @@
 # Installs what is missing and runs every check: the sources' format first (fast), then the full
 # build's tests with warnings as errors, then the core's tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer together with a bounded fuzz run of the decoder, then varnok-cli's
-# tests and the viewer's session and search built with ThreadSanitizer, and last the core's and
-# varnok-cli's tests cross-built for Windows and run under wine, with the Windows installer
-# installed, run and uninstalled there.
+# tests and the viewer's session and search built with ThreadSanitizer, and last the core's,
+# varnok-cli's, the viewer session's and the native window's tests cross-built for Windows and
+# run under wine, with the Windows installer installed, run and uninstalled there.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -48,6 +48,13 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     wineserver -p
     trap 'wineserver -k' EXIT
     [[ -f $WINEPREFIX/system.reg ]] || wineboot -i
+    # The native window's tests make windows, which need a graphics driver: the null one needs no
+    # display. Chosen before the services start, as the first window loads the driver.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null
+    # A window kept open for the whole stage keeps wine's desktop running: started by a test's
+    # first window instead, the desktop would hold that test's output open until it closed by
+    # itself, seconds after the test.
+    wine notepad > /dev/null 2>&1 < /dev/null &
     # Starts wine's services here: started by a test's first program instead, they would hold
     # that program's output open, and CTest would wait for it until the time-out.
     wineboot

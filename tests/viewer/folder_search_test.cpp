@@ -12,6 +12,7 @@
 
 #include "format/backup_reader.h"
 #include "search/find_backup_files.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 #include "tests/viewer/task_queue.h"
 #include "viewer/folder_search.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using varnok::FolderSearch;
+using varnok::testing::SystemSpelling;
 using varnok::testing::TaskQueue;
 using varnok::testing::TempDir;
 
@@ -49,8 +51,8 @@ std::vector<std::string> MakeTree(const TempDir& root, const std::string& name, 
     std::vector<std::string> paths;
     for (int f = 0; f < folders; ++f) {
         for (int i = 0; i < count; ++i) {
-            paths.push_back(root.Write(
-                name + "/" + std::to_string(f) + "/" + std::to_string(i) + ".sms", kContent));
+            paths.push_back(SystemSpelling(root.Write(
+                name + "/" + std::to_string(f) + "/" + std::to_string(i) + ".sms", kContent)));
         }
     }
     return paths;
@@ -61,7 +63,7 @@ TEST(FolderSearch, ReportsEveryFindThenFinishes) {
     const std::vector<std::string> expected = MakeTree(root, "a", 20, 30);
     TaskQueue ownerThread;
     Reported reported(ownerThread);
-    reported.search.Start((root.Path() / "a").string());
+    reported.search.Start(SystemSpelling((root.Path() / "a").string()));
     ASSERT_TRUE(ownerThread.RunUntil([&] { return reported.finished > 0; }));
     EXPECT_EQ(reported.finished, 1);
     EXPECT_FALSE(reported.search.Running());
@@ -74,8 +76,8 @@ TEST(FolderSearch, ANewSearchReplacesTheRunningOne) {
     const std::vector<std::string> expected = MakeTree(root, "new", 3, 5);
     TaskQueue ownerThread;
     Reported reported(ownerThread);
-    reported.search.Start((root.Path() / "old").string());
-    reported.search.Start((root.Path() / "new").string());
+    reported.search.Start(SystemSpelling((root.Path() / "old").string()));
+    reported.search.Start(SystemSpelling((root.Path() / "new").string()));
     ASSERT_TRUE(ownerThread.RunUntil([&] { return reported.finished > 0; }));
     // Anything the old search still had queued is delivered now, and must be dropped.
     ownerThread.RunPending();
@@ -127,7 +129,7 @@ TEST(FolderSearch, ASearchEndsWhenItsOwnerGoesAway) {
         walked.set_value({counted.entries, found.size()});
     });
     signal.reset();
-    reported->search.Start((root.Path() / "a").string());
+    reported->search.Start(SystemSpelling((root.Path() / "a").string()));
     reported.reset();
     ownerGone.set_value();
 

@@ -85,11 +85,13 @@ class ViewerSessionTest : public ::testing::Test {
         fs::current_path(startFolder_, ignored);
     }
 
+    // The paths as the system spells them, as the session's searches and folders do.
+    std::string Root() const { return SystemSpelling(varnok::Utf8FromPath(dir_.Path())); }
     std::string Path(const std::string& relative) const {
-        return varnok::Utf8FromPath(dir_.Path() / relative);
+        return SystemSpelling(varnok::Utf8FromPath(dir_.Path() / relative));
     }
     std::string Write(const std::string& relative, const Bytes& bytes) const {
-        return dir_.Write(relative, bytes);
+        return SystemSpelling(dir_.Write(relative, bytes));
     }
     /// Chooses `folder` as the user would and runs its search to its end.
     void ChooseAndWait(const std::string& folder) {
@@ -136,7 +138,7 @@ TEST_F(ViewerSessionTest, ChosenFolderIsEnteredWatchedAndSearched) {
 
 TEST_F(ViewerSessionTest, LineBreaksOfTheTextShowAsNewlines) {
     const std::string lines = Write("1.sms", LinesSms());
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     window_.UserSelects(RowOf(lines));
     ASSERT_TRUE(window_.fields);
     EXPECT_EQ(window_.fields->text, "a\nb\nc\nd");
@@ -144,7 +146,7 @@ TEST_F(ViewerSessionTest, LineBreaksOfTheTextShowAsNewlines) {
 
 TEST_F(ViewerSessionTest, FoldersThatAreNotSearched) {
     const std::string listed = Write("1.sms", RussianSms());
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     std::vector<std::optional<std::string>> notSearched = {std::nullopt, ""};
 #ifndef _WIN32
     notSearched.push_back("/");  // stands in for a drive root
@@ -175,7 +177,7 @@ TEST_F(ViewerSessionTest, FolderThatCannotBeEnteredIsReportedAndTheListStays) {
 TEST_F(ViewerSessionTest, RefillKeepsTheSelectedFileAndTheTopRow) {
     for (int i = 10; i < 30; ++i)
         Write(std::to_string(i) + ".sms", RussianSms());
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     window_.topRow = 5;  // scrolled down
     const std::string top = window_.list[5];
     const std::string chosen = window_.list[8];
@@ -209,7 +211,12 @@ TEST_F(ViewerSessionTest, ChangesThatLeaveTheNamesAsTheyWereDoNotRefill) {
         {"permissions",
          [](const fs::path& folder) { fs::permissions(folder / "2.sms", fs::perms::owner_read); }},
         {"the folder can no longer be listed",
-         [](const fs::path& folder) { fs::remove_all(folder); }},
+         [](const fs::path& folder) {
+             // The session entered it, and Windows keeps a process's current folder from being
+             // removed.
+             fs::current_path(folder.parent_path());
+             fs::remove_all(folder);
+         }},
     };
     for (const auto& change : cases) {
         SCOPED_TRACE(change.name);
@@ -233,7 +240,7 @@ TEST_F(ViewerSessionTest, ChangesThatLeaveTheNamesAsTheyWereDoNotRefill) {
 
 TEST_F(ViewerSessionTest, ABurstOfChangeNoticesGivesOneLook) {
     Write("0.sms", RussianSms());
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     for (int i = 1; i <= 5; ++i) {
         Write(std::to_string(i) + ".sms", RussianSms());
         session_.ChosenFolderChanged();
@@ -347,14 +354,18 @@ TEST_F(ViewerSessionTest, OpenedPathsNameTheirFolders) {
 }
 
 TEST_F(ViewerSessionTest, PathThatCannotBeOpenedIsReported) {
-    ChooseAndWait(dir_.Path().string());
-    for (const char* missing : {"missing", "gone/1.sms"}) {
+    ChooseAndWait(Root());
+    const struct {
+        const char* missing;
+        const std::string& reason;
+    } cases[] = {{"missing", kNoSuchFile}, {"gone/1.sms", kNoSuchFolder}};
+    for (const auto& [missing, reason] : cases) {
         SCOPED_TRACE(missing);
         window_.errors.clear();
         EXPECT_FALSE(session_.Open(Path(missing)));
         ASSERT_EQ(window_.errors.size(), 1u);
-        EXPECT_EQ(window_.errors[0], "cannot open \"" + Path(missing) + "\": " + kNoSuchFile);
-        EXPECT_EQ(window_.folderInView, dir_.Path().string());
+        EXPECT_EQ(window_.errors[0], "cannot open \"" + Path(missing) + "\": " + reason);
+        EXPECT_EQ(window_.folderInView, Root());
     }
 }
 
@@ -370,12 +381,19 @@ TEST_F(ViewerSessionTest, AFailedReadEmptiesTheFieldsAndIsReported) {
     BackupSpec outOfRange;
     outOfRange.timeStampMs = 0x8000000000000000u;
     Write("time.sms", outOfRange.Build());
+#ifndef _WIN32
+    // Windows lets only privileged users make symbolic links (and wine none).
     fs::create_symlink(dir_.Path() / "gone.bin", dir_.Path() / "link.sms");
-    ChooseAndWait(dir_.Path().string());
+#endif
+    ChooseAndWait(Root());
     const std::string bad[] = {Path("small.sms"), Path("time.sms"), Path("link.sms")};
 
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
+#ifdef _WIN32
+        if (bad[i] == Path("link.sms"))
+            continue;
+#endif
         window_.UserSelects(RowOf(good));
         ASSERT_EQ(window_.fields, kRussianSmsFields);
         window_.errors.clear();
@@ -429,7 +447,7 @@ TEST_F(ViewerSessionTest, TheShownFileSelectedAgainIsReadAgainOnlyWhenItChanged)
 TEST_F(ViewerSessionTest, SaveAsTextIsOfferedForTheShownFileAndWritesItsExport) {
     const std::string shown = Write("1.sms", RussianSms());
     const std::string small = Write("small.sms", Bytes(100, 0x41));
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     EXPECT_FALSE(session_.SaveAsTextOffered());  // nothing selected
 
     window_.UserSelects(RowOf(shown));
@@ -454,7 +472,7 @@ TEST_F(ViewerSessionTest, ShowsEveryStoredCharacterAndSavesTheExportAsItWas) {
     const std::vector<StoredCharacters> table = CharacterTable();
     for (std::size_t row = 0; row < table.size(); ++row)
         Write(std::to_string(10 + row) + ".sms", SmsHolding(table[row]).Build());
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     ASSERT_EQ(window_.list.size(), table.size());
     for (std::size_t row = 0; row < table.size(); ++row) {
         const StoredCharacters& characters = table[row];
@@ -476,7 +494,7 @@ TEST_F(ViewerSessionTest, ShowsEveryStoredCharacterAndSavesTheExportAsItWas) {
 
 TEST_F(ViewerSessionTest, ShowInFolderRevealsOnlyAnExistingRegularFile) {
     const std::string file = Write("sub/1.sms", RussianSms());
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     EXPECT_EQ(session_.FileToReveal(), std::nullopt);  // nothing selected
     window_.UserSelects(RowOf(file));
     EXPECT_EQ(session_.FileToReveal(), file);
@@ -499,8 +517,12 @@ TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
             ASSERT_TRUE(first.RunUntilIdle());
             kept.KeepState(false, std::nullopt);
         }
-        if (removedSince)
+        if (removedSince) {
+            // Left, as by the program that ended: Windows keeps a process's current folder from
+            // being removed.
+            fs::current_path(dir_.Path());
             fs::remove_all(dir_.Path() / "chosen");
+        }
 
         FakeWindow next;
         std::ostringstream errors;
@@ -555,7 +577,7 @@ TEST_F(ViewerSessionTest, SearchFieldNarrowsTheListInItsOrder) {
     }
     const std::string late = Write("late.sms", Sms(u"Позже", u"sms:+79161112233", 1230768000000));
     all.push_back(late);
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     ASSERT_EQ(window_.list, all);
     EXPECT_EQ(window_.matchCount, std::nullopt);
 
@@ -586,7 +608,7 @@ TEST_F(ViewerSessionTest, TypingAgainStopsTheEarlierSearch) {
     for (int i = 0; i < 50; ++i)
         Write(std::to_string(i) + ".sms", Sms(u"Привет!"));
     const std::string other = Write("other.sms", Sms(u"Пока!"));
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
 
     session_.SetSearchText("привет");
     // What the first search read waits for the window's thread when the second begins.
@@ -637,7 +659,7 @@ TEST_F(ViewerSessionTest, TheSelectedFileStaysSelectedWhileItIsListed) {
     for (int i = 0; i < 5; ++i)
         Write(std::to_string(i) + ".sms", Sms(u"Кофе"));
     Write("6.sms", Sms(u"Чай"));
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     window_.UserSelects(RowOf(chosen));
     const int fieldsShown = window_.fieldsShown;
 
@@ -660,7 +682,7 @@ TEST_F(ViewerSessionTest, OrdersByNameAndByDate) {
     const std::string oldest = Write("b/9.sms", Sms(u"a", u"sms:+7", 1199145600000));
     const std::string middle = Write("a.sms", Sms(u"b", u"sms:+7", 1214870400000));
     const std::string undated = Write("b/small.sms", Bytes(100, 0x41));
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     const std::vector asFound = window_.list;
 
     const struct {

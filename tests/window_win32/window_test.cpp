@@ -1,0 +1,491 @@
+// The native Windows window, created for real in this process and driven as the user and the
+// system drive it: by the messages its controls send and take. Its message loop runs until the
+// session is idle; the search's threads and the folder watch run for real.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "format/backup_reader.h"
+#include "format/text_export.h"
+#include "platform/native_path.h"
+#include "platform/windows_system.h"
+#include "search/find_backup_files.h"
+#include "support/backup_builder.h"
+#include "support/files.h"
+#include "support/platform.h"
+#include "support/temp_dir.h"
+#include "window/win32/failure_text.h"
+#include "window/win32/main_window.h"
+
+// Where a control stands, compared and printed by the tests' checks.
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::ostream& operator<<(std::ostream& out, const RECT& rect) {
+    return out << "(" << rect.left << ", " << rect.top << ") - (" << rect.right << ", "
+               << rect.bottom << ")";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace varnok::testing;
+using varnok::WideFromUtf8;
+using varnok::win32::MainWindow;
+
+// A read Russian SMS, not locked.
+Bytes RussianSms() {
+    return BackupSpec{}.Build();
+}
+
+// An SMS with `text`, stored at `timeMs`.
+Bytes Sms(const std::u16string& text, std::uint64_t timeMs = 1199145600000) {
+    BackupSpec backup;
+    backup.text = Ucs2(text);
+    backup.timeStampMs = timeMs;
+    return backup.Build();
+}
+
+// The backup files beneath `folder` in the order of their paths, handed over in one batch when
+// the walk ends, so that the rows they fill are known.
+void SortedFinder(const std::string& folder, std::vector<std::string>& found,
+                  varnok::SearchProgress*) {
+    std::vector<std::string> all;
+    varnok::FindBackupFiles(folder, varnok::kBackupFileSuffix, all);
+    std::sort(all.begin(), all.end());
+    found = std::move(all);
+}
+
+std::wstring TextOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+class Win32WindowTest : public ::testing::Test {
+  protected:
+    Win32WindowTest() {
+        window_.SetFailureDisplay([this](const std::wstring& text) { failures_.push_back(text); });
+        window_.SetFolderLookObserver([this](bool refilled) { looks_.push_back(refilled); });
+        window_.Session().SetFinder(SortedFinder);
+        // One thread reads the files for the search field, so that their rows come in order.
+        window_.Session().SetScanThreads(1);
+        window_.Show(SW_SHOWNORMAL);
+    }
+    ~Win32WindowTest() override {
+        // Choosing a folder enters it, which would keep it from being removed.
+        std::error_code ignored;
+        fs::current_path(startFolder_, ignored);
+    }
+
+    HWND Control(int id) const { return GetDlgItem(window_.Handle(), id); }
+    std::wstring Text(int id) const { return TextOf(Control(id)); }
+    std::string Root() const { return SystemSpelling(varnok::Utf8FromPath(dir_.Path())); }
+    std::string Path(const std::string& relative) const {
+        return SystemSpelling(varnok::Utf8FromPath(dir_.Path() / relative));
+    }
+    std::string Write(const std::string& relative, const Bytes& bytes) const {
+        return SystemSpelling(dir_.Write(relative, bytes));
+    }
+
+    /// Runs the window's messages until `done` holds; false after a minute, which only a fault
+    /// takes.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (;;) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (!window_.PreTranslate(message)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+            }
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        }
+    }
+    bool RunUntilIdle() {
+        return RunUntil([this] { return !window_.Busy(); });
+    }
+    /// Opens `path` as the command line or a drop does, and waits for the search to end.
+    void OpenAndWait(const std::string& path) {
+        ASSERT_TRUE(window_.Open(path));
+        ASSERT_TRUE(RunUntilIdle());
+    }
+
+    /// The rows of the list as it shows them.
+    std::vector<std::string> ListRows() const {
+        const HWND list = Control(varnok::win32::kFoundList);
+        std::vector<std::string> rows;
+        for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+            std::array<wchar_t, 1024> text{};
+            ListView_GetItemText(list, row, 0, text.data(), static_cast<int>(text.size()));
+            rows.push_back(varnok::Utf8FromWide(text.data()));
+        }
+        return rows;
+    }
+    int RowOf(const std::string& path) const {
+        const std::vector<std::string> rows = ListRows();
+        const auto at = std::find(rows.begin(), rows.end(), path);
+        return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+    }
+    /// Selects `row` as a click does.
+    void Click(int row) {
+        ListView_SetItemState(Control(varnok::win32::kFoundList), row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    std::optional<int> SelectedRow() const {
+        const int row = ListView_GetNextItem(Control(varnok::win32::kFoundList), -1, LVNI_SELECTED);
+        return row >= 0 ? std::optional(row) : std::nullopt;
+    }
+    /// Where control `id` stands in the window's client area.
+    RECT Place(int id) const {
+        RECT place;
+        GetWindowRect(Control(id), &place);
+        MapWindowPoints(nullptr, window_.Handle(), reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    }
+    /// Types `text` in the search field, and waits until every file is read.
+    void SearchAndWait(const std::wstring& text) {
+        SetWindowTextW(Control(varnok::win32::kSearchField), text.c_str());
+        ASSERT_TRUE(RunUntilIdle());
+    }
+
+    const fs::path startFolder_ = fs::current_path();
+    TempDir dir_;
+    MainWindow window_{GetModuleHandleW(nullptr), std::nullopt};
+    std::vector<std::wstring> failures_;
+    std::vector<bool> looks_;
+};
+
+TEST_F(Win32WindowTest, StartsAtItsDefaultSizeWithTheControlsInTheirPlaces) {
+    EXPECT_EQ(TextOf(window_.Handle()), L"Varnok...     by Tolm & Orvo");
+    RECT client;
+    GetClientRect(window_.Handle(), &client);
+    EXPECT_EQ(client, (RECT{0, 0, 754, 584}));
+    using namespace varnok::win32;
+    const struct {
+        int id;
+        RECT place;
+    } places[] = {
+        {kFolderTree, {8, 8, 393, 428}},    {kFoundList, {8, 456, 393, 577}},
+        {kFolderField, {448, 8, 569, 29}},  {kKindField, {624, 8, 745, 29}},
+        {kSenderField, {448, 32, 569, 53}}, {kRecipientField, {624, 32, 745, 53}},
+        {kDateField, {480, 56, 601, 77}},   {kMessageText, {408, 112, 745, 577}},
+    };
+    for (const auto& [id, place] : places)
+        EXPECT_EQ(Place(id), place) << "control " << id;
+    const struct {
+        int id;
+        const wchar_t* text;
+    } labels[] = {
+        {kFolderLabel, L"Папка:"},      {kKindLabel, L"Тип:"},
+        {kSenderLabel, L"От:"},         {kRecipientLabel, L"Кому:"},
+        {kDateLabel, L"Дата и время:"}, {kStatusLabel, L"Прочитано, не заблокировано"},
+    };
+    for (const auto& [id, text] : labels)
+        EXPECT_EQ(Text(id), text);
+}
+
+TEST_F(Win32WindowTest, OpenedFolderIsChosenInTheTreeAndItsBackupFilesListed) {
+    const std::string first = Write("a/1.sms", RussianSms());
+    const std::string deeper = Write("a/deeper/2.sms", RussianSms());
+    Write("a/3.txt", RussianSms());
+    OpenAndWait(Path("a"));
+    EXPECT_EQ(ListRows(), (std::vector{first, deeper}));
+    const HWND tree = Control(varnok::win32::kFolderTree);
+    const HTREEITEM chosen = TreeView_GetSelection(tree);
+    ASSERT_TRUE(chosen);
+    std::array<wchar_t, MAX_PATH> name{};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = chosen;
+    item.pszText = name.data();
+    item.cchTextMax = static_cast<int>(name.size());
+    ASSERT_TRUE(TreeView_GetItem(tree, &item));
+    EXPECT_STREQ(name.data(), L"a");
+    EXPECT_EQ(window_.Session().ChosenFolder(), Path("a"));
+    EXPECT_FALSE(SelectedRow());
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, FolderChosenInTheTreeByTheUserIsSearched) {
+    Write("a/1.sms", RussianSms());
+    const std::string inB = Write("a/b/2.sms", RussianSms());
+    OpenAndWait(Path("a"));
+    // The user opens "a" and goes down to its first folder, "b", with the keyboard.
+    const HWND tree = Control(varnok::win32::kFolderTree);
+    SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(window_.Session().ChosenFolder(), Path("a/b"));
+    EXPECT_EQ(ListRows(), std::vector{inB});
+}
+
+TEST_F(Win32WindowTest, ClickedRowShowsItsMessageInTheFields) {
+    const std::string russian = Write("1.sms", RussianSms());
+    const std::string lines = Write("2.sms", Sms(u"a\r\nb\rc\nd"));
+    OpenAndWait(Root());
+    Click(RowOf(russian));
+    using namespace varnok::win32;
+    const struct {
+        int id;
+        const wchar_t* text;
+    } shown[] = {
+        {kFolderField, L" Входящие"},         {kKindField, L" sms"},
+        {kSenderField, L" +79001234567"},     {kRecipientField, L" +79007654321"},
+        {kDateField, L" 00:00:00 01.1.2008"}, {kStatusLabel, L"Прочитано, не заблокировано"},
+        {kMessageText, L"Привет!"},
+    };
+    for (const auto& [id, text] : shown)
+        EXPECT_EQ(Text(id), text) << "control " << id;
+
+    // The edit control breaks its lines at "\r\n", whichever way the phone stored them.
+    Click(RowOf(lines));
+    EXPECT_EQ(Text(kMessageText), L"a\r\nb\r\nc\r\nd");
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, OpenedFileIsSelectedAndShownOnceListed) {
+    Write("1.sms", RussianSms());
+    const std::string second = Write("2.sms", Sms(u"второй"));
+    OpenAndWait(second);
+    EXPECT_EQ(SelectedRow(), RowOf(second));
+    EXPECT_EQ(Text(varnok::win32::kMessageText), L"второй");
+}
+
+TEST_F(Win32WindowTest, DroppedFileIsOpened) {
+    Write("1.sms", RussianSms());
+    const std::string dropped = Write("2.sms", Sms(u"брошенный"));
+    // What Explorer hands over: a DROPFILES followed by the wide paths, ended by an empty one.
+    const std::wstring path = WideFromUtf8(dropped);
+    const std::size_t size = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL drop = GlobalAlloc(GHND, size);
+    ASSERT_TRUE(drop);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    path.copy(reinterpret_cast<wchar_t*>(files + 1), path.size());
+    GlobalUnlock(drop);
+    // The window finishes the drop, which frees it.
+    SendMessageW(window_.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(SelectedRow(), RowOf(dropped));
+    EXPECT_EQ(Text(varnok::win32::kMessageText), L"брошенный");
+}
+
+TEST_F(Win32WindowTest, ListMenuOffersSaveAsTextOnlyForTheShownFile) {
+    const std::string shown = Write("1.sms", RussianSms());
+    const std::string small = Write("small.sms", Bytes(100, 0x41));
+    OpenAndWait(Root());
+    EXPECT_EQ(window_.MakeListMenu(), nullptr);  // nothing selected
+
+    const auto menuItems = [this] {
+        const HMENU menu = window_.MakeListMenu();
+        std::vector<std::pair<std::wstring, bool>> items;
+        for (int item = 0; menu && item < GetMenuItemCount(menu); ++item) {
+            std::array<wchar_t, 128> text{};
+            GetMenuStringW(menu, static_cast<UINT>(item), text.data(),
+                           static_cast<int>(text.size()), MF_BYPOSITION);
+            const bool enabled =
+                !(GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION) & MF_GRAYED);
+            items.emplace_back(text.data(), enabled);
+        }
+        if (menu)
+            DestroyMenu(menu);
+        return items;
+    };
+    Click(RowOf(shown));
+    EXPECT_EQ(menuItems(),
+              (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", true},
+                                                          {L"Открыть папку с файлом...", true}}));
+    Click(RowOf(small));
+    EXPECT_EQ(menuItems(),
+              (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", false},
+                                                          {L"Открыть папку с файлом...", true}}));
+}
+
+TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
+    const std::string shown = Write("1.sms", RussianSms());
+    OpenAndWait(Root());
+    Click(RowOf(shown));
+    SendMessageW(window_.Handle(), WM_COMMAND, varnok::win32::kSaveAsText, 0);
+    varnok::BackupReader reader;
+    varnok::MessageView view;
+    ASSERT_TRUE(reader.ShowBackupRecord(shown, view));
+    EXPECT_EQ(ReadFile(Path("1.txt")), varnok::ComposeTextExport(view));
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
+    using namespace varnok::win32;
+    ASSERT_TRUE(window_.TallTreeLayout());
+    SendMessageW(Control(kLayoutButton), BM_CLICK, 0, 0);
+    EXPECT_FALSE(window_.TallTreeLayout());
+    EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 158}));
+    EXPECT_EQ(Place(kFoundList), (RECT{8, 184, 393, 577}));
+    SendMessageW(Control(kLayoutButton), BM_CLICK, 0, 0);
+    EXPECT_TRUE(window_.TallTreeLayout());
+    EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 428}));
+    EXPECT_EQ(Place(kFoundList), (RECT{8, 456, 393, 577}));
+}
+
+TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
+    using namespace varnok::win32;
+    RECT frame{0, 0, 754 + 100, 584 + 108};
+    AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+                       GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
+    SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    // The column widens by 385 * 854 / 754 - 385 = 51; the tree takes 420 / 541 of the height
+    // gained, the list the rest.
+    EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 444, 8 + 420 + 83}));
+    EXPECT_EQ(Place(kFoundList), (RECT{8, 456 + 83, 444, 692 - 7}));
+    EXPECT_EQ(Place(kFolderField), (RECT{448 + 51, 8, 569 + 51, 29}));
+    EXPECT_EQ(Place(kMessageText), (RECT{408 + 51, 112, 854 - 9, 692 - 7}));
+}
+
+TEST_F(Win32WindowTest, FileAddedToTheChosenFolderIsListedAfterTheChangeNotice) {
+    const std::string first = Write("1.sms", RussianSms());
+    OpenAndWait(Root());
+    ASSERT_EQ(ListRows(), std::vector{first});
+    const std::string added = Write("2.sms", RussianSms());
+    ASSERT_TRUE(RunUntil([this] {
+        return std::find(looks_.begin(), looks_.end(), true) != looks_.end() && !window_.Busy();
+    }));
+    EXPECT_EQ(ListRows(), (std::vector{first, added}));
+}
+
+TEST_F(Win32WindowTest, SearchFieldNarrowsTheListAndEscapeEmptiesIt) {
+    using namespace varnok::win32;
+    const std::string greeting = Write("1.sms", Sms(u"Привет!"));
+    const std::string other = Write("2.sms", Sms(u"Пока"));
+    OpenAndWait(Root());
+    SearchAndWait(L"привет");
+    EXPECT_EQ(ListRows(), std::vector{greeting});
+    EXPECT_TRUE(IsWindowVisible(Control(kMatchCount)));
+    EXPECT_EQ(Text(kMatchCount), L"1 из 2");
+
+    MSG escape{Control(kSearchField), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(window_.PreTranslate(escape));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Text(kSearchField), L"");
+    EXPECT_EQ(ListRows(), (std::vector{greeting, other}));
+    EXPECT_FALSE(IsWindowVisible(Control(kMatchCount)));
+}
+
+TEST_F(Win32WindowTest, ControlFFocusesTheSearchField) {
+    using namespace varnok::win32;
+    const HWND list = Control(kFoundList);
+    SetFocus(list);
+    std::array<BYTE, 256> keys{};
+    GetKeyboardState(keys.data());
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys.data());
+    MSG find{list, WM_KEYDOWN, 'F', 0, 0, {}};
+    const bool handled = window_.PreTranslate(find);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys.data());
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(GetFocus(), Control(kSearchField));
+}
+
+TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
+    using namespace varnok::win32;
+    const std::string older = Write("1.sms", Sms(u"старое", 1199145600000));
+    const std::string newer = Write("2.sms", Sms(u"новое", 1199145600000 + 86400000));
+    OpenAndWait(Root());
+    ASSERT_EQ(ListRows(), (std::vector{older, newer}));
+    const HWND orderBox = Control(kOrderBox);
+    ASSERT_EQ(SendMessageW(orderBox, CB_GETCOUNT, 0, 0), 3);
+    // The user picks "by date", newest first; the box tells its window so.
+    SendMessageW(orderBox, CB_SETCURSEL, 2, 0);
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kOrderBox, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(orderBox));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(window_.Session().Order(), varnok::ListOrder::ByDate);
+    EXPECT_EQ(ListRows(), (std::vector{newer, older}));
+}
+
+TEST_F(Win32WindowTest, PathThatCannotBeOpenedIsReportedInRussian) {
+    const std::string missing = Path("missing");
+    EXPECT_FALSE(window_.Open(missing));
+    EXPECT_EQ(failures_,
+              std::vector<std::wstring>{L"Не удалось открыть \"" + WideFromUtf8(missing) + L"\": " +
+                                        WideFromUtf8(kNoSuchFile)});
+}
+
+TEST(FailureText, NamesTheFileAndTheReasonInTheWindowsWords) {
+    const struct {
+        varnok::Failure failure;
+        std::wstring text;
+    } cases[] = {
+        {{"cannot open", "C:\\a\\1.sms", "Access is denied"},
+         L"Не удалось открыть \"C:\\a\\1.sms\": Access is denied"},
+        {{"cannot write", "C:\\a\\1.txt", "Disk full"},
+         L"Не удалось записать \"C:\\a\\1.txt\": Disk full"},
+        {{"cannot frobnicate", "C:\\a", "why"}, L"cannot frobnicate \"C:\\a\": why"},
+        {{"cannot show", "", "time stamp out of range: 1"},
+         L"Не удалось показать: time stamp out of range: 1"},
+        {{"", "", "bad allocation"}, L"bad allocation"},
+    };
+    for (const auto& [failure, text] : cases)
+        EXPECT_EQ(varnok::win32::FailureText(failure), text) << failure.Text();
+}
+
+TEST(Win32WindowTasks, RunOnTheWindowsThreadInTurnAndAreDroppedWithTheWindow) {
+    auto window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), std::nullopt);
+    varnok::ViewerWindow& asSession = *window;
+    std::vector<int> ran;
+    std::vector<std::thread::id> threads;
+    std::thread([&] {
+        for (int task = 0; task < 3; ++task) {
+            asSession.RunOnWindowThread(
+                [&, task] {
+                    ran.push_back(task);
+                    threads.push_back(std::this_thread::get_id());
+                },
+                std::chrono::milliseconds(0));
+        }
+    }).join();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_EQ(ran, (std::vector{0, 1, 2}));
+    EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+
+    // Left waiting, with and without a delay: freed with the window, never run.
+    const auto waiting = std::make_shared<int>(0);
+    bool leftRan = false;
+    asSession.RunOnWindowThread([waiting, &leftRan] { leftRan = true; },
+                                std::chrono::milliseconds(0));
+    asSession.RunOnWindowThread([waiting, &leftRan] { leftRan = true; }, std::chrono::hours(1));
+    EXPECT_EQ(waiting.use_count(), 3);
+    window.reset();
+    EXPECT_EQ(waiting.use_count(), 1);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_FALSE(leftRan);
+}
+
+}  // namespace

@@ -1,0 +1,790 @@
+#include "window/win32/main_window.h"
+
+#include <windowsx.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+#include "platform/config_folder.h"
+#include "platform/windows_system.h"
+#include "window/win32/failure_text.h"
+#include "window/win32/file_reveal.h"
+
+namespace varnok::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VarnokMainWindow";
+constexpr wchar_t kTitle[] = L"Varnok...     by Tolm & Orvo";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
+
+/// A task handed over by RunOnWindowThread; its lParam owns a std::function<void()>.
+constexpr UINT kRunTask = WM_APP + 1;
+/// A change in the watched folder; its wParam names the watch (FolderWatch::Current).
+constexpr UINT kFolderChanged = WM_APP + 2;
+
+// The client area at the default size and where it starts, and the left column's parts in it, in
+// pixels at 96 DPI, as the window has always had them.
+constexpr SIZE kStartSize{754, 584};
+constexpr POINT kStartPosition{238, 220};
+constexpr int kColumnWidth = 385;
+constexpr int kTallTree = 420;
+constexpr int kShortList = 121;
+constexpr int kShortTree = 150;
+constexpr int kTallList = 393;
+/// The width of the layout button's arrows, which the search field and the order box flank.
+constexpr int kArrowsWidth = 123;
+constexpr SIZE kFieldSize{121, 21};
+
+struct LabelledField {
+    int labelId;
+    const wchar_t* label;
+    POINT labelPlace;
+    int fieldId;
+    POINT fieldPlace;
+};
+constexpr LabelledField kFields[] = {
+    {kFolderLabel, L"Папка:", {400, 12}, kFolderField, {448, 8}},
+    {kKindLabel, L"Тип:", {584, 12}, kKindField, {624, 8}},
+    {kSenderLabel, L"От:", {400, 36}, kSenderField, {448, 32}},
+    {kRecipientLabel, L"Кому:", {584, 36}, kRecipientField, {624, 32}},
+    {kDateLabel, L"Дата и время:", {397, 60}, kDateField, {480, 56}},
+};
+constexpr POINT kStatusPlace{400, 84};
+constexpr wchar_t kStatusBeforeAnyMessage[] = L"Прочитано, не заблокировано";
+constexpr POINT kMessagePlace{408, 112};
+
+struct OrderChoice {
+    ListOrder order;
+    const wchar_t* text;
+};
+constexpr OrderChoice kOrders[] = {
+    {ListOrder::AsFound, L"Как найдены"},
+    {ListOrder::ByName, L"По имени"},
+    {ListOrder::ByDate, L"По дате"},
+};
+
+[[noreturn]] void ThrowLastError(const char* what) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
+}
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kClassName;
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        ThrowLastError("cannot register the window's class");
+}
+
+HFONT MakeFont(int pixelHeight, const wchar_t* face) {
+    return CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+std::wstring TextOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+SIZE TextExtent(HWND control) {
+    const std::wstring text = TextOf(control);
+    SIZE extent{};
+    const HDC context = GetDC(control);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+    return extent;
+}
+
+/// `text` with each "\n" as the "\r\n" an edit control breaks its lines at.
+std::wstring WithControlLineBreaks(const std::string& text) {
+    std::wstring lines;
+    for (const wchar_t character : WideFromUtf8(text)) {
+        if (character == L'\n')
+            lines += L'\r';
+        lines += character;
+    }
+    return lines;
+}
+
+struct MenuDestroyer {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile)
+    : instance_(instance), session_(std::make_unique<ViewerSession>(*this, std::move(stateFile))) {
+    const INITCOMMONCONTROLSEX controls{
+        sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    RegisterWindowClass(instance_, Procedure);
+    if (!session_->Remembered().tallTreeLayout) {
+        tallTreeLayout_ = false;
+        layoutToggled_ = true;
+    }
+    if (!CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this)) {
+        ThrowLastError("cannot create the window");
+    }
+    try {
+        watch_ = std::make_unique<FolderWatch>(window_, kFolderChanged);
+        ApplyDpi(GetDpiForWindow(window_));
+        CreateControls();
+
+        const std::optional<WindowPlacement>& placement = session_->Remembered().placement;
+        RECT frame{0, 0, placement ? placement->width : Scaled(kStartSize.cx),
+                   placement ? placement->height : Scaled(kStartSize.cy)};
+        AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+        const POINT corner = placement ? POINT{placement->left, placement->top} : kStartPosition;
+        WINDOWPLACEMENT where{};
+        where.length = sizeof where;
+        where.showCmd = SW_HIDE;
+        where.rcNormalPosition = {corner.x, corner.y, corner.x + frame.right - frame.left,
+                                  corner.y + frame.bottom - frame.top};
+        SetWindowPlacement(window_, &where);
+        startMaximised_ = placement && placement->maximised;
+        LayOut();
+    } catch (...) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+        throw;
+    }
+}
+
+MainWindow::~MainWindow() {
+    // The session stops its work: nothing is handed to the window's thread from now on.
+    session_.reset();
+    watch_.reset();
+    for (const auto& [timer, task] : delayedTasks_)
+        KillTimer(window_, timer);
+    delayedTasks_.clear();
+    MSG waiting;
+    while (PeekMessageW(&waiting, window_, kRunTask, kRunTask, PM_REMOVE))
+        delete reinterpret_cast<std::function<void()>*>(waiting.lParam);
+    // What the window is told while it goes finds no session.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    for (const HFONT font : {formFont_, textFont_, arrowFont_})
+        DeleteObject(font);
+}
+
+void MainWindow::Show(int command) {
+    ShowWindow(window_, startMaximised_ ? SW_SHOWMAXIMIZED : command);
+    UpdateWindow(window_);
+}
+
+void MainWindow::CreateControls() {
+    const auto control = [this](const wchar_t* windowClass, const wchar_t* text, DWORD style,
+                                int id) {
+        const HWND made = CreateWindowExW(
+            0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+        if (!made)
+            ThrowLastError("cannot create the window's controls");
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+        return made;
+    };
+    // Created in the order the Tab key goes; each field right after its label, which names it
+    // to screen readers.
+    tree_ = control(WC_TREEVIEWW, L"Папки",
+                    WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                        TVS_SHOWSELALWAYS,
+                    kFolderTree);
+    folders_ = std::make_unique<FolderTree>(tree_);
+
+    // The search field shows how far it narrows the list at its right end, over its margin.
+    searchField_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
+                           kSearchField);
+    Edit_SetCueBannerText(searchField_, L"Поиск");
+    matchCount_ = control(WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, kMatchCount);
+    ShowWindow(matchCount_, SW_HIDE);
+    layoutButton_ =
+        control(WC_BUTTONW, L"Поменять высоты папок и списка", BS_OWNERDRAW, kLayoutButton);
+    orderBox_ =
+        control(WC_COMBOBOXW, L"Порядок", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
+    for (const OrderChoice& choice : kOrders) {
+        const auto index = ComboBox_AddString(orderBox_, choice.text);
+        if (choice.order == session_->Order())
+            ComboBox_SetCurSel(orderBox_, index);
+    }
+
+    list_ = control(WC_LISTVIEWW, L"Найденные файлы",
+                    WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
+                        LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                    kFoundList);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    ListView_InsertColumn(list_, 0, &column);
+
+    for (const LabelledField& field : kFields) {
+        const HWND label = control(WC_STATICW, field.label, SS_NOPREFIX, field.labelId);
+        fieldPlaces_.push_back({label, field.labelPlace, true});
+        const HWND edit = control(
+            WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, field.fieldId);
+        fieldPlaces_.push_back({edit, field.fieldPlace, false});
+    }
+    statusLabel_ = control(WC_STATICW, kStatusBeforeAnyMessage, SS_NOPREFIX, kStatusLabel);
+    fieldPlaces_.push_back({statusLabel_, kStatusPlace, true});
+    messageText_ =
+        control(WC_EDITW, L"",
+                WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                kMessageText);
+    SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
+    for (const FieldPlace& place : fieldPlaces_) {
+        if (place.isLabel)
+            FitToText(place.control);
+    }
+}
+
+void MainWindow::ApplyDpi(UINT dpi) {
+    dpi_ = dpi == 0 ? 96 : dpi;
+    const std::array<HFONT, 3> previous{formFont_, textFont_, arrowFont_};
+    // Debian's fonts-liberation stands in for Times New Roman under wine, with its metrics.
+    formFont_ = MakeFont(Scaled(13), L"Times New Roman");
+    textFont_ = MakeFont(Scaled(16), L"Times New Roman");
+    // Marlett's "5" and "6" are the system's own up and down arrows.
+    arrowFont_ = MakeFont(Scaled(13), L"Marlett");
+    if (list_) {
+        EnumChildWindows(
+            window_,
+            [](HWND child, LPARAM font) {
+                SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(formFont_));
+        SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), TRUE);
+        for (const FieldPlace& place : fieldPlaces_) {
+            if (place.isLabel)
+                FitToText(place.control);
+        }
+    }
+    for (const HFONT font : previous)
+        DeleteObject(font);
+}
+
+void MainWindow::FitToText(HWND label) const {
+    const SIZE extent = TextExtent(label);
+    SetWindowPos(label, nullptr, 0, 0, extent.cx + 1, extent.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::LayOut() {
+    if (!list_)
+        return;
+    RECT client;
+    GetClientRect(window_, &client);
+    // In pixels at 96 DPI, as the places above.
+    const int width = MulDiv(client.right, 96, static_cast<int>(dpi_));
+    const int height = MulDiv(client.bottom, 96, static_cast<int>(dpi_));
+    if (width <= 0 || height <= 0)
+        return;  // minimised
+    const int columnWidth = kColumnWidth * width / kStartSize.cx;
+    const int widened = columnWidth - kColumnWidth;
+    // The tree and the list share the height the window gains as they share the starting height,
+    // so that the tall one stays the tall one.
+    const int startTree = tallTreeLayout_ ? kTallTree : kShortTree;
+    const int startList = tallTreeLayout_ ? kShortList : kTallList;
+    const int treeHeight =
+        startTree + (height - kStartSize.cy) * startTree / (startTree + startList);
+    const int treeBottom = 8 + treeHeight;
+    const int buttonTop = treeBottom + (!tallTreeLayout_ ? 2 : layoutToggled_ ? -4 : 4);
+    const int listTop = treeBottom + (tallTreeLayout_ ? 28 : 26);
+    const int bottom = height - 7;
+    // The search field and the order box flank the button's arrows.
+    const int beside = (columnWidth - kArrowsWidth) / 2 - 4;
+
+    HDWP places = BeginDeferWindowPos(8 + static_cast<int>(fieldPlaces_.size()));
+    const auto place = [&](HWND control, int left, int top, int placeWidth, int placeHeight,
+                           UINT flags = 0) {
+        if (places) {
+            places = DeferWindowPos(places, control, nullptr, Scaled(left), Scaled(top),
+                                    Scaled(placeWidth), Scaled(placeHeight),
+                                    SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        }
+    };
+    place(tree_, 8, 8, columnWidth, treeHeight);
+    place(searchField_, 8, buttonTop, beside, 22);
+    place(layoutButton_, 8 + beside + 4, buttonTop, columnWidth - 2 * (beside + 4), 22);
+    // A drop-down list's height includes its open list.
+    place(orderBox_, 8 + columnWidth - beside, buttonTop, beside, 200);
+    place(list_, 8, listTop, columnWidth, bottom - listTop);
+    for (const FieldPlace& field : fieldPlaces_) {
+        place(field.control, field.place.x + widened, field.place.y, kFieldSize.cx, kFieldSize.cy,
+              field.isLabel ? SWP_NOSIZE : 0);
+    }
+    const int textLeft = kMessagePlace.x + widened;
+    place(messageText_, textLeft, kMessagePlace.y, width - 9 - textLeft, bottom - kMessagePlace.y);
+    if (places)
+        EndDeferWindowPos(places);
+    // The one column fills the list.
+    ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE_USEHEADER);
+    ShowMatchCountText();
+}
+
+void MainWindow::ToggleLayout() {
+    tallTreeLayout_ = !tallTreeLayout_;
+    layoutToggled_ = true;
+    LayOut();
+    InvalidateRect(layoutButton_, nullptr, TRUE);
+}
+
+void MainWindow::DrawLayoutButton(const DRAWITEMSTRUCT& item) const {
+    RECT area = item.rcItem;
+    FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+    if (item.itemState & ODS_SELECTED)
+        DrawEdge(item.hDC, &area, BDR_SUNKENOUTER, BF_RECT);
+    const HGDIOBJ previous = SelectObject(item.hDC, arrowFont_);
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+    // Up while the tree is tall: the click raises the line between the tree and the list.
+    DrawTextW(item.hDC, tallTreeLayout_ ? L"5 5 5" : L"6 6 6", -1, &area,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item.hDC, previous);
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(
+            reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    // No exception may pass through the system's code that called this.
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        self->ReportError({"", "", error.what()});
+        return 0;
+    }
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kRunTask: {
+            const std::unique_ptr<std::function<void()>> task(
+                reinterpret_cast<std::function<void()>*>(lParam));
+            (*task)();
+            return 0;
+        }
+        case WM_TIMER: {
+            const auto delayed = delayedTasks_.find(wParam);
+            if (delayed == delayedTasks_.end())
+                break;
+            KillTimer(window_, wParam);
+            const std::function<void()> task = std::move(delayed->second);
+            delayedTasks_.erase(delayed);
+            task();
+            return 0;
+        }
+        case kFolderChanged:
+            if (watch_->Current(wParam))
+                session_->ChosenFolderChanged();
+            return 0;
+        case WM_NOTIFY:
+            return Notified(*reinterpret_cast<const NMHDR*>(lParam));
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(wParam) != list_)
+                break;
+            ShowListMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
+            return 0;
+        case WM_DRAWITEM:
+            if (wParam != kLayoutButton)
+                break;
+            DrawLayoutButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_CTLCOLORSTATIC: {
+            // Read-only fields on the window's colour rather than greyed out, and the match count
+            // in the grey of the search field's hint.
+            const auto context = reinterpret_cast<HDC>(wParam);
+            const auto control = reinterpret_cast<HWND>(lParam);
+            const int id = GetDlgCtrlID(control);
+            const bool field = id == kFolderField || id == kKindField || id == kSenderField ||
+                               id == kRecipientField || id == kDateField || id == kMessageText;
+            if (!field && control != matchCount_)
+                break;
+            SetTextColor(context, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            SetBkColor(context, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        case WM_SIZE:
+            LayOut();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            RECT frame{0, 0, Scaled(kStartSize.cx), Scaled(kStartSize.cy)};
+            AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left,
+                                                                     frame.bottom - frame.top};
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            ApplyDpi(HIWORD(wParam));
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut();
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (!busy_ || LOWORD(lParam) != HTCLIENT)
+                break;
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+            return TRUE;
+        case WM_DROPFILES: {
+            const auto drop = reinterpret_cast<HDROP>(wParam);
+            const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+            std::wstring path(length + 1, L'\0');
+            path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+            DragFinish(drop);
+            if (!path.empty())
+                Open(Utf8FromWide(path));
+            return 0;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE)
+                lastFocus_ = GetFocus();
+            break;
+        case WM_SETFOCUS:
+            SetFocus(lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_ : tree_);
+            return 0;
+        case WM_CLOSE:
+            session_->KeepState(tallTreeLayout_, Placement());
+            ShowWindow(window_, SW_HIDE);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT MainWindow::Notified(const NMHDR& header) {
+    if (header.hwndFrom == tree_) {
+        const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+        if (header.code == TVN_ITEMEXPANDINGW) {
+            folders_->Expanding(change);
+        } else if (header.code == TVN_SELCHANGEDW && !quietTree_) {
+            session_->ChooseFolder(change.itemNew.hItem
+                                       ? std::optional(folders_->PathOf(change.itemNew.hItem))
+                                       : std::nullopt);
+        }
+        return 0;
+    }
+    if (header.hwndFrom != list_)
+        return 0;
+    if (header.code == LVN_GETDISPINFOW) {
+        LVITEMW& item =
+            const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+        const ListedFiles& listed = session_->Listed();
+        if ((item.mask & LVIF_TEXT) && item.cchTextMax > 0 && item.iItem >= 0 &&
+            static_cast<std::size_t>(item.iItem) < listed.size()) {
+            const std::wstring text = WideFromUtf8(listed[static_cast<std::size_t>(item.iItem)]);
+            const std::size_t length =
+                std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+            text.copy(item.pszText, length);
+            item.pszText[length] = L'\0';
+        }
+    } else if (header.code == NM_CUSTOMDRAW) {
+        return DrawListRow(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+    } else if (header.code == LVN_ITEMCHANGED) {
+        // A click sets the focus before it selects: a newly selected row is what tells that the
+        // user picked another file.
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!refillingList_ && (change.uChanged & LVIF_STATE) &&
+            (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
+            session_->ShowSelected();
+        }
+    }
+    return 0;
+}
+
+LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+        return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
+        return CDRF_DODEFAULT;
+    // A path too long for the row loses its middle, not the file's name at its end.
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+    const ListedFiles& listed = session_->Listed();
+    if (row < 0 || static_cast<std::size_t>(row) >= listed.size())
+        return CDRF_DODEFAULT;
+    const bool selected = ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED;
+    const bool focused = GetFocus() == list_;
+    RECT area;
+    ListView_GetItemRect(list_, row, &area, LVIR_BOUNDS);
+    FillRect(draw.nmcd.hdc, &area,
+             GetSysColorBrush(!selected ? COLOR_WINDOW
+                              : focused ? COLOR_HIGHLIGHT
+                                        : COLOR_BTNFACE));
+    SetBkMode(draw.nmcd.hdc, TRANSPARENT);
+    SetTextColor(draw.nmcd.hdc,
+                 GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    if (focused && (ListView_GetItemState(list_, row, LVIS_FOCUSED) & LVIS_FOCUSED))
+        DrawFocusRect(draw.nmcd.hdc, &area);
+    area.left += Scaled(2);
+    area.right -= Scaled(2);
+    std::wstring text = WideFromUtf8(listed[static_cast<std::size_t>(row)]);
+    DrawTextW(draw.nmcd.hdc, text.data(), static_cast<int>(text.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    return CDRF_SKIPDEFAULT;
+}
+
+void MainWindow::Command(int id, int code) {
+    switch (id) {
+        case kLayoutButton:
+            if (code == BN_CLICKED)
+                ToggleLayout();
+            break;
+        case kSearchField:
+            if (code == EN_CHANGE)
+                session_->SetSearchText(Utf8FromWide(TextOf(searchField_)));
+            break;
+        case kOrderBox:
+            if (code == CBN_SELCHANGE) {
+                const auto index = ComboBox_GetCurSel(orderBox_);
+                if (index >= 0 && static_cast<std::size_t>(index) < std::size(kOrders))
+                    session_->SetOrder(kOrders[index].order);
+            }
+            break;
+        case kSaveAsText:
+            session_->SaveAsText();
+            break;
+        case kRevealFile:
+            if (const std::optional<std::string> file = session_->FileToReveal())
+                RevealFile(*file);
+            break;
+        default:
+            break;
+    }
+}
+
+HMENU MainWindow::MakeListMenu() const {
+    if (!session_->SelectedPath())
+        return nullptr;
+    const HMENU menu = CreatePopupMenu();
+    if (!menu)
+        ThrowLastError("cannot make the list's menu");
+    AppendMenuW(menu, MF_STRING | (session_->SaveAsTextOffered() ? MF_ENABLED : MF_GRAYED),
+                kSaveAsText, L"Сохранить как текст...");
+    AppendMenuW(menu, MF_STRING, kRevealFile, L"Открыть папку с файлом...");
+    return menu;
+}
+
+void MainWindow::ShowListMenu(POINT screenPoint, bool fromKeyboard) {
+    const std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer> menu(MakeListMenu());
+    if (!menu)
+        return;
+    if (fromKeyboard) {
+        screenPoint = {0, 0};
+        ClientToScreen(list_, &screenPoint);
+    }
+    TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenPoint.x,
+                     screenPoint.y, window_, nullptr);
+}
+
+bool MainWindow::PreTranslate(MSG& message) {
+    if (message.message == WM_KEYDOWN &&
+        (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shiftOrAlt = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
+        if (message.wParam == 'F' && control && !shiftOrAlt) {
+            SetFocus(searchField_);
+            Edit_SetSel(searchField_, 0, -1);
+            return true;
+        }
+        if (message.wParam == VK_ESCAPE && message.hwnd == searchField_ && !control &&
+            !shiftOrAlt) {
+            SetWindowTextW(searchField_, L"");
+            SetFocus(list_);
+            return true;
+        }
+    }
+    return IsDialogMessageW(window_, &message);
+}
+
+void MainWindow::ShowMatchCountText() {
+    if (!matchCountShown_) {
+        ShowWindow(matchCount_, SW_HIDE);
+        SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+        return;
+    }
+    std::wstring text = std::to_wstring(matchCountShown_->matching) + L" из " +
+                        std::to_wstring(matchCountShown_->total);
+    // Files not looked at yet may match too.
+    if (!matchCountShown_->complete)
+        text += L'\u2026';
+    SetWindowTextW(matchCount_, text.c_str());
+    const SIZE extent = TextExtent(matchCount_);
+    RECT field;
+    GetWindowRect(searchField_, &field);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&field), 2);
+    const int gap = Scaled(3);
+    SetWindowPos(matchCount_, HWND_TOP, field.right - 1 - gap - extent.cx,
+                 field.top + (field.bottom - field.top - extent.cy) / 2, extent.cx, extent.cy,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, extent.cx + gap));
+}
+
+std::optional<WindowPlacement> MainWindow::Placement() const {
+    WINDOWPLACEMENT where{};
+    where.length = sizeof where;
+    if (!GetWindowPlacement(window_, &where))
+        return std::nullopt;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+    const RECT& normal = where.rcNormalPosition;
+    return WindowPlacement{
+        normal.left, normal.top, normal.right - normal.left - (frame.right - frame.left),
+        normal.bottom - normal.top - (frame.bottom - frame.top), IsZoomed(window_) != FALSE};
+}
+
+bool MainWindow::Open(const std::string& path) {
+    return session_->Open(path);
+}
+
+void MainWindow::OpenAtStart(const std::optional<std::string>& path) {
+    session_->OpenAtStart(path, UserHomeFolder());
+}
+
+void MainWindow::RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) {
+    if (delay.count() == 0) {
+        // From any thread; a task the window can no longer take is dropped.
+        auto* handed = new std::function<void()>(std::move(task));
+        if (!PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(handed)))
+            delete handed;
+        return;
+    }
+    const UINT_PTR timer = nextTimer_++;
+    delayedTasks_.emplace(timer, std::move(task));
+    if (!SetTimer(window_, timer, static_cast<UINT>(delay.count()), nullptr))
+        delayedTasks_.erase(timer);
+}
+
+void MainWindow::ListReset() {
+    refillingList_ = true;
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(list_, static_cast<int>(session_->Listed().size()), 0);
+    if (session_->Listed().size() > 0)
+        ListView_EnsureVisible(list_, 0, FALSE);
+    refillingList_ = false;
+}
+
+void MainWindow::RowsAppended(std::size_t) {
+    ListView_SetItemCountEx(list_, static_cast<int>(session_->Listed().size()),
+                            LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+void MainWindow::SelectListRow(int row) {
+    // The list tells the session of the new selection before this returns.
+    ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list_, row);
+    ListView_EnsureVisible(list_, row, FALSE);
+}
+
+void MainWindow::ScrollListRowToTop(int row) {
+    RECT item;
+    if (!ListView_GetItemRect(list_, 0, &item, LVIR_BOUNDS))
+        return;
+    ListView_Scroll(list_, 0, (row - ListView_GetTopIndex(list_)) * (item.bottom - item.top));
+}
+
+std::optional<int> MainWindow::ListTopRow() const {
+    if (ListView_GetItemCount(list_) == 0)
+        return std::nullopt;
+    return ListView_GetTopIndex(list_);
+}
+
+std::optional<int> MainWindow::SelectedListRow() const {
+    const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+    return row >= 0 ? std::optional(row) : std::nullopt;
+}
+
+void MainWindow::ChooseFolderInView(const std::string& folder) {
+    // Selecting the folder's item chooses it, as the user's click does, when it changes.
+    if (const HTREEITEM item = folders_->Reveal(folder)) {
+        TreeView_SelectItem(tree_, item);
+        TreeView_EnsureVisible(tree_, item);
+        return;
+    }
+    // A folder the tree does not reach, such as on a network share, is chosen all the same.
+    quietTree_ = true;
+    TreeView_SelectItem(tree_, nullptr);
+    quietTree_ = false;
+    session_->ChooseFolder(folder);
+}
+
+void MainWindow::WatchFolder(const std::optional<std::string>& folder) {
+    watch_->Watch(folder);
+}
+
+void MainWindow::ChosenFolderLookedAt(bool refilled) {
+    if (folderLooked_)
+        folderLooked_(refilled);
+}
+
+void MainWindow::ShowMessageFields(const MessageFields& fields) {
+    const std::pair<int, const std::string*> texts[] = {
+        {kFolderField, &fields.folder}, {kKindField, &fields.kind},
+        {kSenderField, &fields.sender}, {kRecipientField, &fields.recipient},
+        {kDateField, &fields.dateTime}, {kStatusLabel, &fields.status},
+    };
+    for (const auto& [id, text] : texts)
+        SetDlgItemTextW(window_, id, WideFromUtf8(*text).c_str());
+    FitToText(statusLabel_);
+    SetWindowTextW(messageText_, WithControlLineBreaks(fields.text).c_str());
+}
+
+void MainWindow::SetBusy(bool busy) {
+    busy_ = busy;
+    // The cursor changes at once where it stands over the window, not at the next move.
+    POINT cursor;
+    if (!GetCursorPos(&cursor))
+        return;
+    const HWND under = WindowFromPoint(cursor);
+    if (under == window_ || IsChild(window_, under)) {
+        SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+}
+
+void MainWindow::ShowMatchCount(const std::optional<MatchCount>& count) {
+    matchCountShown_ = count;
+    ShowMatchCountText();
+}
+
+void MainWindow::ReportError(const Failure& failure) {
+    const std::wstring text = FailureText(failure);
+    if (showFailure_) {
+        showFailure_(text);
+    } else {
+        MessageBoxW(window_, text.c_str(), L"Varnok", MB_OK | MB_ICONERROR);
+    }
+}
+
+}  // namespace varnok::win32

@@ -1,0 +1,193 @@
+#pragma once
+// The viewer's native Windows window: the folder tree, the found backup files and the message
+// they hold, as the Qt window shows them elsewhere, over the same session.
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "viewer/viewer_session.h"
+#include "viewer/viewer_window.h"
+#include "window/win32/folder_tree.h"
+#include "window/win32/folder_watch.h"
+
+namespace varnok::win32 {
+
+/// The window's controls, as GetDlgItem finds them.
+enum ControlId : int {
+    kFolderTree = 100,
+    kLayoutButton,
+    kSearchField,
+    kMatchCount,
+    kOrderBox,
+    kFoundList,
+    kFolderLabel,
+    kFolderField,
+    kKindLabel,
+    kKindField,
+    kSenderLabel,
+    kSenderField,
+    kRecipientLabel,
+    kRecipientField,
+    kDateLabel,
+    kDateField,
+    kStatusLabel,
+    kMessageText,
+};
+
+/// The commands of the list's menu.
+enum MenuCommand : int {
+    kSaveAsText = 200,
+    kRevealFile,
+};
+
+/// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
+/// actions on to it. What the session asks of it is reached through ViewerWindow.
+class MainWindow : public ViewerWindow {
+  public:
+    /// Creates the window, not shown yet, at its default size (or where it stood when the state
+    /// was last kept), with the layout toggle kept then. The state is read from and kept in
+    /// `stateFile` (with nullopt nothing is read or kept).
+    MainWindow(HINSTANCE instance, std::optional<std::string> stateFile);
+    /// Stops the session's work and drops the tasks still waiting for their turn.
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    /// Shows the window as `command` (nCmdShow) asks, maximised when it was when last closed.
+    void Show(int command);
+    /// The session the window shows; tests reach its seams through it.
+    ViewerSession& Session() { return *session_; }
+
+    /// Opens `path` as the user would: a folder is chosen in the tree (expanded down to it) and
+    /// searched; a file chooses its folder and is selected once the search lists it. A path that
+    /// does not exist or cannot be entered is reported; then it returns false.
+    bool Open(const std::string& path);
+    /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
+    /// window was last closed, if it can still be entered, otherwise the user's home folder.
+    void OpenAtStart(const std::optional<std::string>& path);
+
+    /// Takes the keys the window handles itself out of the message loop before they are
+    /// dispatched: Ctrl+F focuses the search field, Esc in it empties it, Tab moves between the
+    /// controls. True when `message` was handled so.
+    bool PreTranslate(MSG& message);
+
+    /// The menu the list offers now, for the caller to destroy: "save as text" (enabled while the
+    /// session offers it) and "show in folder"; null while no file is selected.
+    HMENU MakeListMenu() const;
+
+    /// Whether the tree has its tall layout; the layout button flips it.
+    bool TallTreeLayout() const { return tallTreeLayout_; }
+    /// Whether the session is busy: a search, a scan or a sort runs.
+    bool Busy() const { return busy_; }
+
+    /// Replaces how a failure is shown (a message box) with `show`, which gets its text (a seam
+    /// for tests, which cannot answer a box).
+    void SetFailureDisplay(std::function<void(const std::wstring& text)> show) {
+        showFailure_ = std::move(show);
+    }
+    /// Calls `observer` each time the chosen folder has been looked at after a change notice,
+    /// with whether it was searched again.
+    void SetFolderLookObserver(std::function<void(bool refilled)> observer) {
+        folderLooked_ = std::move(observer);
+    }
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Notified(const NMHDR& header);
+    /// Draws a row of the list (NM_CUSTOMDRAW).
+    LRESULT DrawListRow(const NMLVCUSTOMDRAW& draw) const;
+    void Command(int id, int code);
+
+    void CreateControls();
+    void ApplyDpi(UINT dpi);
+    int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
+    /// Places the controls for the client area's size: the left column widens in proportion to
+    /// the window, the tree and the list share the height it gains, the message text takes the
+    /// rest.
+    void LayOut();
+    void FitToText(HWND label) const;
+    void ToggleLayout();
+    void ShowListMenu(POINT screenPoint, bool fromKeyboard);
+    void ShowMatchCountText();
+    void DrawLayoutButton(const DRAWITEMSTRUCT& item) const;
+    std::optional<WindowPlacement> Placement() const;
+
+    // What the session asks of the window.
+    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override;
+    void ListReset() override;
+    void RowsAppended(std::size_t count) override;
+    void SelectListRow(int row) override;
+    void ScrollListRowToTop(int row) override;
+    std::optional<int> ListTopRow() const override;
+    std::optional<int> SelectedListRow() const override;
+    void ChooseFolderInView(const std::string& folder) override;
+    void WatchFolder(const std::optional<std::string>& folder) override;
+    void ChosenFolderLookedAt(bool refilled) override;
+    void ShowMessageFields(const MessageFields& fields) override;
+    void SetBusy(bool busy) override;
+    void ShowMatchCount(const std::optional<MatchCount>& count) override;
+    void ReportError(const Failure& failure) override;
+
+    const HINSTANCE instance_;
+    HWND window_ = nullptr;
+    HWND tree_ = nullptr;
+    HWND layoutButton_ = nullptr;
+    HWND searchField_ = nullptr;
+    HWND matchCount_ = nullptr;
+    HWND orderBox_ = nullptr;
+    HWND list_ = nullptr;
+    HWND statusLabel_ = nullptr;
+    HWND messageText_ = nullptr;
+    /// The labels and fields beside the message text, each at its place at the default size;
+    /// the labels keep the size of their text.
+    struct FieldPlace {
+        HWND control;
+        POINT place;
+        bool isLabel;
+    };
+    std::vector<FieldPlace> fieldPlaces_;
+
+    UINT dpi_ = 96;
+    HFONT formFont_ = nullptr;
+    HFONT textFont_ = nullptr;
+    HFONT arrowFont_ = nullptr;
+
+    bool tallTreeLayout_ = true;
+    /// The layout has been toggled once: the button then sits a little higher in the tall one,
+    /// as it always has.
+    bool layoutToggled_ = false;
+    bool busy_ = false;
+    /// The list is being refilled for the session: its selection changes are not the user's.
+    bool refillingList_ = false;
+    /// The tree's selection is being changed without choosing a folder.
+    bool quietTree_ = false;
+    bool startMaximised_ = false;
+    /// The control that had the focus when the window was last deactivated.
+    HWND lastFocus_ = nullptr;
+    std::optional<MatchCount> matchCountShown_;
+
+    /// The tasks waiting for their delay, by the timer that runs each.
+    std::map<UINT_PTR, std::function<void()>> delayedTasks_;
+    UINT_PTR nextTimer_ = 1;
+
+    std::function<void(const std::wstring&)> showFailure_;
+    std::function<void(bool)> folderLooked_;
+
+    std::unique_ptr<FolderTree> folders_;
+    std::unique_ptr<FolderWatch> watch_;
+    /// Made before the window, so that whatever the controls report finds it; gone first.
+    std::unique_ptr<ViewerSession> session_;
+};
+
+}  // namespace varnok::win32
