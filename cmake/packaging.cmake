@@ -24,24 +24,14 @@ if(WIN32)
     set(CPACK_NSIS_DISPLAY_NAME Varnok)
     set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
     if(TARGET varnok)
-        # A Start menu entry, and "Open with" for backup files: an entry among the programs that
-        # open them, never taking the default from another program.
+        # A Start menu entry, and "Open with" for backup files. The commands are NSIS's own, kept
+        # in a file of their own: CPack's configuration would need every quote and backslash of
+        # them escaped twice.
         set(CPACK_PACKAGE_EXECUTABLES varnok Varnok)
-        set(classes "Software\\Classes")
-        set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
-            WriteRegStr SHCTX '${classes}\\Varnok.Backup' '' 'p2k message backup'
-            WriteRegStr SHCTX '${classes}\\Varnok.Backup\\shell\\open\\command' '' '\"$INSTDIR\\bin\\varnok.exe\" \"%1\"'
-            WriteRegStr SHCTX '${classes}\\.sms\\OpenWithProgids' 'Varnok.Backup' ''
-            WriteRegStr SHCTX '${classes}\\Applications\\varnok.exe\\SupportedTypes' '.sms' ''
-            WriteRegStr SHCTX '${classes}\\Applications\\varnok.exe\\shell\\open\\command' '' '\"$INSTDIR\\bin\\varnok.exe\" \"%1\"'
-        ")
-        set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
-            DeleteRegValue SHCTX '${classes}\\.sms\\OpenWithProgids' 'Varnok.Backup'
-            DeleteRegKey /ifempty SHCTX '${classes}\\.sms\\OpenWithProgids'
-            DeleteRegKey /ifempty SHCTX '${classes}\\.sms'
-            DeleteRegKey SHCTX '${classes}\\Varnok.Backup'
-            DeleteRegKey SHCTX '${classes}\\Applications\\varnok.exe'
-        ")
+        string(APPEND CPACK_NSIS_DEFINES
+               "\n!include '${PROJECT_SOURCE_DIR}/packaging/windows/open_with.nsh'")
+        set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro VarnokInstallOpenWith")
+        set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro VarnokUninstallOpenWith")
     endif()
     include(CPack)
     return()

@@ -7,6 +7,7 @@
 
 #include "format/ansi_text.h"
 #include "format/text_export.h"
+#include "platform/current_folder.h"
 #include "platform/drive_root.h"
 #include "platform/errors.h"
 #include "platform/file_output.h"
@@ -16,14 +17,6 @@
 namespace varnok {
 
 namespace {
-
-/// Makes `folder` the process's current folder, as choosing it does.
-void EnterFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::current_path(PathFromUtf8(folder), error);
-    if (error)
-        throw FileError("cannot enter", folder, error.message());
-}
 
 /// `text` with each line break a phone stores (CR LF, LF or CR) as one "\n".
 std::string WithNewlines(std::string text) {

@@ -623,7 +623,7 @@ TEST_F(ViewerSessionTest, TypingAgainStopsTheEarlierSearch) {
 
 TEST_F(ViewerSessionTest, LaterSearchesMatchFromMemoryUntilTheFolderChanges) {
     const std::string file = Write("1.sms", Sms(u"Чай"));
-    ChooseAndWait(dir_.Path().string());
+    ChooseAndWait(Root());
     SearchAndWait("чай");
     EXPECT_EQ(window_.list, std::vector{file});
 

@@ -1,5 +1,6 @@
 // The real program, varnok.exe, started as Explorer starts it: with a folder on its command line,
-// closed as the user closes it, and what it keeps for the next run.
+// closed as the user closes it, and what it keeps for the next run. The program is the one built
+// beside the test, or the one the environment variable VARNOK_PROGRAM names.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/config_folder.h"
 #include "platform/native_path.h"
 #include "platform/windows_system.h"
 #include "support/backup_builder.h"
@@ -63,8 +65,11 @@ TEST(Program, OpensTheFolderOnItsCommandLineAndKeepsItWhenClosed) {
     const std::string stateFile = SystemSpelling(varnok::Utf8FromPath(dir.Path() / "state"));
     const ScopedEnvironmentVariable keptIn("VARNOK_STATE_FILE", stateFile);
 
-    std::wstring commandLine = L"\"" + varnok::WideFromUtf8(VARNOK_PROGRAM) + L"\" \"" +
-                               varnok::WideFromUtf8(folder) + L"\"";
+    // The installer's check points VARNOK_PROGRAM at the installed program.
+    const std::string program =
+        varnok::PathFromEnvironment("VARNOK_PROGRAM").value_or(VARNOK_PROGRAM);
+    std::wstring commandLine =
+        L"\"" + varnok::WideFromUtf8(program) + L"\" \"" + varnok::WideFromUtf8(folder) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
