@@ -21,6 +21,7 @@
 #include "support/character_table.h"
 #include "support/files.h"
 #include "support/platform.h"
+#include "support/sorted_finder.h"
 #include "support/temp_dir.h"
 #include "tests/viewer/fake_window.h"
 #include "viewer/viewer_session.h"
@@ -51,16 +52,6 @@ Bytes LinesSms() {
     BackupSpec spec;
     spec.text = Ucs2(u"a\r\nb\rc\nd");
     return spec.Build();
-}
-
-// The backup files beneath `folder` in the order of their paths, handed over in one batch when
-// the walk ends, so that the rows they fill are known.
-void SortedFinder(const std::string& folder, std::vector<std::string>& found,
-                  varnok::SearchProgress*) {
-    std::vector<std::string> all;
-    varnok::FindBackupFiles(folder, varnok::kBackupFileSuffix, all);
-    std::sort(all.begin(), all.end());
-    found = std::move(all);
 }
 
 // An SMS with `text` from `sender`, stored at `timeMs`.

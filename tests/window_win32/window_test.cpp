@@ -29,6 +29,7 @@
 #include "support/backup_builder.h"
 #include "support/files.h"
 #include "support/platform.h"
+#include "support/sorted_finder.h"
 #include "support/temp_dir.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/main_window.h"
@@ -60,16 +61,6 @@ Bytes Sms(const std::u16string& text, std::uint64_t timeMs = 1199145600000) {
     backup.text = Ucs2(text);
     backup.timeStampMs = timeMs;
     return backup.Build();
-}
-
-// The backup files beneath `folder` in the order of their paths, handed over in one batch when
-// the walk ends, so that the rows they fill are known.
-void SortedFinder(const std::string& folder, std::vector<std::string>& found,
-                  varnok::SearchProgress*) {
-    std::vector<std::string> all;
-    varnok::FindBackupFiles(folder, varnok::kBackupFileSuffix, all);
-    std::sort(all.begin(), all.end());
-    found = std::move(all);
 }
 
 std::wstring TextOf(HWND control) {
