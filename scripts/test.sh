@@ -47,10 +47,17 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     mkdir -p "$WINEPREFIX"
     wineserver -p
     trap 'wineserver -k' EXIT
-    [[ -f $WINEPREFIX/system.reg ]] || wineboot -i
     # The native window's tests make windows, which need a graphics driver: the null one needs no
-    # display. Chosen before the services start, as the first window loads the driver.
+    # display. A new prefix's desktop has started with the default driver already, so the server
+    # starts afresh after the choice; otherwise every test's window would wait for that desktop.
+    new_prefix=false
+    [[ -f $WINEPREFIX/system.reg ]] || { wineboot -i && new_prefix=true; }
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null
+    if $new_prefix; then
+        wineserver -k
+        wineserver -w
+        wineserver -p
+    fi
     # A window kept open for the whole stage keeps wine's desktop running: started by a test's
     # first window instead, the desktop would hold that test's output open until it closed by
     # itself, seconds after the test.
