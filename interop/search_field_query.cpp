@@ -7,14 +7,14 @@
 
 namespace varnok::interop {
 
-namespace {
-
-std::string_view WithoutSpaceAround(std::string_view text) {
+std::string_view SearchFieldText(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+namespace {
 
 std::int64_t MillisecondsOf(std::chrono::year_month_day day) {
     return std::int64_t{std::chrono::sys_days(day).time_since_epoch().count()} * 86'400'000;
@@ -62,9 +62,9 @@ FilterCriteria ContactCriterion(std::string_view typed) {
 }  // namespace
 
 SearchFieldQuery::SearchFieldQuery(std::string_view typed, const ContactIdentity& contacts)
-    : byText_(TextCriterion(WithoutSpaceAround(typed)), contacts),
-      byContact_(ContactCriterion(WithoutSpaceAround(typed)), contacts),
-      typed_(WithoutSpaceAround(typed)) {
+    : byText_(TextCriterion(SearchFieldText(typed)), contacts),
+      byContact_(ContactCriterion(SearchFieldText(typed)), contacts),
+      typed_(SearchFieldText(typed)) {
     if (const auto period = PeriodOf(typed_)) {
         firstMs_ = period->first;
         endMs_ = period->second;

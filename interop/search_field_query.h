@@ -14,6 +14,9 @@
 
 namespace varnok::interop {
 
+/// What the search field looks for in `typed`: the text without the white space around it.
+std::string_view SearchFieldText(std::string_view typed);
+
 /// A message matches the typed text when any of these holds:
 /// - its text holds it, as MessageFilter's text criterion compares (without regard to case, ё as
 ///   е);

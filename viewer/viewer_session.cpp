@@ -179,10 +179,7 @@ void ViewerSession::SearchFinished() {
 }
 
 void ViewerSession::SetSearchText(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::string trimmed = first == std::string::npos
-                                    ? ""
-                                    : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string trimmed(interop::SearchFieldText(text));
     if (trimmed == searchText_)
         return;
     searchText_ = trimmed;
