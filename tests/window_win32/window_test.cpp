@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -314,6 +315,57 @@ TEST_F(Win32WindowTest, ListMenuOffersSaveAsTextOnlyForTheShownFile) {
     EXPECT_EQ(menuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", false},
                                                           {L"Открыть папку с файлом...", true}}));
+}
+
+TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
+    const std::string shown = Write("1.sms", RussianSms());
+    OpenAndWait(Root());
+    Click(RowOf(shown));
+    const HMENU menu = window_.MakeListMenu();
+    ASSERT_TRUE(menu);
+    // Pixels as premultiplied BGRA: a transparent corner, and a pixel of each picture's own colour
+    // (the top of the red letter A, the top of the yellow question mark), right side up.
+    const struct {
+        UINT command;
+        SIZE size;
+        POINT inColour;
+        std::uint32_t colour;
+    } pictures[] = {
+        {varnok::win32::kSaveAsText, {18, 21}, {6, 2}, 0xFFE00000},
+        {varnok::win32::kRevealFile, {18, 17}, {8, 3}, 0xFFFFD800},
+    };
+    for (const auto& [command, size, inColour, colour] : pictures) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_BITMAP;
+        ASSERT_TRUE(GetMenuItemInfoW(menu, command, FALSE, &item)) << "item " << command;
+        ASSERT_TRUE(item.hbmpItem) << "item " << command;
+        BITMAP bitmap{};
+        ASSERT_TRUE(GetObjectW(item.hbmpItem, sizeof bitmap, &bitmap));
+        EXPECT_EQ(bitmap.bmWidth, size.cx) << "item " << command;
+        EXPECT_EQ(bitmap.bmHeight, size.cy) << "item " << command;
+        EXPECT_EQ(bitmap.bmBitsPixel, 32) << "item " << command;
+
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = bitmap.bmWidth;
+        format.bmiHeader.biHeight = -bitmap.bmHeight;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(bitmap.bmWidth) *
+                                          static_cast<std::size_t>(bitmap.bmHeight));
+        const HDC screen = GetDC(nullptr);
+        const int rows = GetDIBits(screen, item.hbmpItem, 0, static_cast<UINT>(bitmap.bmHeight),
+                                   pixels.data(), &format, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
+        ASSERT_EQ(rows, bitmap.bmHeight);
+        EXPECT_EQ(pixels[0], 0u) << "item " << command;
+        EXPECT_EQ(pixels[static_cast<std::size_t>(inColour.y * bitmap.bmWidth + inColour.x)],
+                  colour)
+            << "item " << command;
+    }
+    DestroyMenu(menu);
 }
 
 TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {

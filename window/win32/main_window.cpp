@@ -17,6 +17,11 @@
 #include "platform/windows_system.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/file_reveal.h"
+#include "window/win32/xpm_bitmap.h"
+
+// The pictures of the list's menu, as the Qt window's menu has them.
+#include "window/pictures/save_text.xpm"
+#include "window/pictures/show_file.xpm"
 
 namespace varnok::win32 {
 
@@ -185,6 +190,8 @@ MainWindow::~MainWindow() {
     DestroyWindow(window_);
     for (const HFONT font : {formFont_, textFont_, arrowFont_})
         DeleteObject(font);
+    for (const HBITMAP picture : {saveTextPicture_, revealFilePicture_})
+        DeleteObject(picture);
 }
 
 void MainWindow::Show(int command) {
@@ -280,6 +287,10 @@ void MainWindow::ApplyDpi(UINT dpi) {
     }
     for (const HFONT font : previous)
         DeleteObject(font);
+    for (const HBITMAP picture : {saveTextPicture_, revealFilePicture_})
+        DeleteObject(picture);
+    saveTextPicture_ = BitmapFromXpm(save_text, dpi_);
+    revealFilePicture_ = BitmapFromXpm(show_file, dpi_);
 }
 
 void MainWindow::FitToText(HWND label) const {
@@ -590,9 +601,25 @@ HMENU MainWindow::MakeListMenu() const {
     const HMENU menu = CreatePopupMenu();
     if (!menu)
         ThrowLastError("cannot make the list's menu");
-    AppendMenuW(menu, MF_STRING | (session_->SaveAsTextOffered() ? MF_ENABLED : MF_GRAYED),
-                kSaveAsText, L"Сохранить как текст...");
-    AppendMenuW(menu, MF_STRING, kRevealFile, L"Открыть папку с файлом...");
+    const struct {
+        MenuCommand command;
+        const wchar_t* text;
+        HBITMAP picture;
+        bool enabled;
+    } items[] = {
+        {kSaveAsText, L"Сохранить как текст...", saveTextPicture_, session_->SaveAsTextOffered()},
+        {kRevealFile, L"Открыть папку с файлом...", revealFilePicture_, true},
+    };
+    for (const auto& [command, text, picture, enabled] : items) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_BITMAP;
+        item.wID = static_cast<UINT>(command);
+        item.dwTypeData = const_cast<wchar_t*>(text);
+        item.fState = enabled ? MFS_ENABLED : MFS_GRAYED;
+        item.hbmpItem = picture;
+        InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item);
+    }
     return menu;
 }
 

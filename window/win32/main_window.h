@@ -82,7 +82,8 @@ class MainWindow : public ViewerWindow {
     bool PreTranslate(MSG& message);
 
     /// The menu the list offers now, for the caller to destroy: "save as text" (enabled while the
-    /// session offers it) and "show in folder"; null while no file is selected.
+    /// session offers it) and "show in folder", each with its picture (which stays the window's);
+    /// null while no file is selected.
     HMENU MakeListMenu() const;
 
     /// Whether the tree has its tall layout; the layout button flips it.
@@ -162,6 +163,9 @@ class MainWindow : public ViewerWindow {
     HFONT formFont_ = nullptr;
     HFONT textFont_ = nullptr;
     HFONT arrowFont_ = nullptr;
+    /// The pictures of the list's menu, at the window's DPI; the menus made borrow them.
+    HBITMAP saveTextPicture_ = nullptr;
+    HBITMAP revealFilePicture_ = nullptr;
 
     bool tallTreeLayout_ = true;
     /// The layout has been toggled once: the button then sits a little higher in the tall one,
