@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -366,6 +368,52 @@ TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
             << "item " << command;
     }
     DestroyMenu(menu);
+}
+
+TEST_F(Win32WindowTest, ControlsAreNamedForScreenReaders) {
+    using namespace varnok::win32;
+    // The fields and the search field hold texts of their own, which are not their names.
+    const std::string shown = Write("1.sms", Sms(u"Привет!"));
+    OpenAndWait(Root());
+    Click(RowOf(shown));
+    SearchAndWait(L"привет");
+    ASSERT_EQ(Text(kSenderField), L" +79001234567");
+
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const struct {
+        int id;
+        const wchar_t* name;
+    } controls[] = {
+        {kFolderTree, L"Папки"},
+        {kLayoutButton, L"Поменять высоты папок и списка"},
+        {kSearchField, L"Поиск"},
+        {kOrderBox, L"Порядок"},
+        {kFoundList, L"Найденные файлы"},
+        {kFolderField, L"Папка"},
+        {kKindField, L"Тип"},
+        {kSenderField, L"От"},
+        {kRecipientField, L"Кому"},
+        {kDateField, L"Дата и время"},
+        {kMessageText, L"Текст сообщения"},
+    };
+    for (const auto& [id, name] : controls) {
+        IAccessible* accessible = nullptr;
+        ASSERT_EQ(
+            AccessibleObjectFromWindow(Control(id), static_cast<DWORD>(OBJID_CLIENT),
+                                       IID_IAccessible, reinterpret_cast<void**>(&accessible)),
+            S_OK)
+            << "control " << id;
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR told = nullptr;
+        EXPECT_EQ(accessible->get_accName(self, &told), S_OK) << "control " << id;
+        EXPECT_EQ(std::wstring(told ? told : L""), name) << "control " << id;
+        SysFreeString(told);
+        accessible->Release();
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
 }
 
 TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {

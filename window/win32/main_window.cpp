@@ -15,6 +15,7 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "window/win32/accessible_name.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/file_reveal.h"
 #include "window/win32/xpm_bitmap.h"
@@ -67,6 +68,9 @@ constexpr LabelledField kFields[] = {
 constexpr POINT kStatusPlace{400, 84};
 constexpr wchar_t kStatusBeforeAnyMessage[] = L"Прочитано, не заблокировано";
 constexpr POINT kMessagePlace{408, 112};
+constexpr wchar_t kMessageName[] = L"Текст сообщения";
+constexpr wchar_t kSearchName[] = L"Поиск";
+constexpr wchar_t kOrderName[] = L"Порядок";
 
 struct OrderChoice {
     ListOrder order;
@@ -210,8 +214,9 @@ void MainWindow::CreateControls() {
         SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
         return made;
     };
-    // Created in the order the Tab key goes; each field right after its label, which names it
-    // to screen readers.
+    // Created in the order the Tab key goes, each field right after its label. The controls
+    // whose text does not say what they are (a field's is what it holds) are named for screen
+    // readers; the tree, the list and the layout button are named by their texts.
     tree_ = control(WC_TREEVIEWW, L"Папки",
                     WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                         TVS_SHOWSELALWAYS,
@@ -221,13 +226,16 @@ void MainWindow::CreateControls() {
     // The search field shows how far it narrows the list at its right end, over its margin.
     searchField_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
                            kSearchField);
-    Edit_SetCueBannerText(searchField_, L"Поиск");
+    Edit_SetCueBannerText(searchField_, kSearchName);
+    SetAccessibleName(searchField_, kSearchName);
     matchCount_ = control(WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, kMatchCount);
     ShowWindow(matchCount_, SW_HIDE);
     layoutButton_ =
         control(WC_BUTTONW, L"Поменять высоты папок и списка", BS_OWNERDRAW, kLayoutButton);
+    // A drop-down list's text is its choice.
     orderBox_ =
-        control(WC_COMBOBOXW, L"Порядок", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
+        control(WC_COMBOBOXW, kOrderName, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
+    SetAccessibleName(orderBox_, kOrderName);
     for (const OrderChoice& choice : kOrders) {
         const auto index = ComboBox_AddString(orderBox_, choice.text);
         if (choice.order == session_->Order())
@@ -249,6 +257,11 @@ void MainWindow::CreateControls() {
         const HWND edit = control(
             WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, field.fieldId);
         fieldPlaces_.push_back({edit, field.fieldPlace, false});
+        // A field's text is what it shows: its name is its label's, without the colon.
+        std::wstring name = field.label;
+        if (name.ends_with(L':'))
+            name.pop_back();
+        SetAccessibleName(edit, std::move(name));
     }
     statusLabel_ = control(WC_STATICW, kStatusBeforeAnyMessage, SS_NOPREFIX, kStatusLabel);
     fieldPlaces_.push_back({statusLabel_, kStatusPlace, true});
@@ -257,6 +270,7 @@ void MainWindow::CreateControls() {
                 WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                 kMessageText);
     SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
+    SetAccessibleName(messageText_, kMessageName);
     for (const FieldPlace& place : fieldPlaces_) {
         if (place.isLabel)
             FitToText(place.control);
