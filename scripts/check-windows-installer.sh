@@ -40,6 +40,11 @@ shown=$(wine "$folder/bin/varnok-cli.exe" --version | tr -d '\r')
 VARNOK_PROGRAM="$target\bin\varnok.exe" wine "$build/tests/window_win32/test_win32_window.exe" \
     --gtest_filter='Program.*' --gtest_brief=1 | tr -d '\r' | grep -q '^\[  PASSED  \] 1 test' ||
     fail "the installed varnok.exe did not open a folder and close"
+# and its window as it is shown, under wine's X11 driver (skipped, status 77, without Xvfb).
+smoke=0
+"$root/tests/window_win32/smoke_x11.sh" "$folder/bin/varnok.exe" "$root/samples" \
+    "$build/wineprefix-x11" > /dev/null || smoke=$?
+((smoke == 0 || smoke == 77)) || fail "the installed varnok.exe did not show its window in Xvfb"
 startMenu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Varnok')
 [[ -f $startMenu/Varnok.lnk ]] || fail "no Start menu entry in $startMenu"
 classes='HKLM\Software\Classes'

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Starts the real varnok.exe under wine with its X11 graphics driver in a real X server, with a
+# folder of backup files on its command line; checks its window (caption, size, that it paints
+# and lists the files), then closes it as the user does. The window's own prefix, made once at
+# the path given, keeps the X11 driver, while the other tests' prefix has the null one.
+#   smoke_x11.sh VARNOK.EXE SAMPLES_FOLDER PREFIX
+# A picture of the screen is kept where VARNOK_SCREENSHOT names, if it does.
+set -euo pipefail
+program=$1
+samples=$2
+# Wine takes its prefix by its whole path.
+prefix=$(realpath -m "$3")
+for tool in Xvfb xdotool xwininfo import convert; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    # The prefix's server and programs go before the display they are shown on.
+    WINEPREFIX=$prefix wineserver -k 2> /dev/null || true
+    WINEPREFIX=$prefix wineserver -w 2> /dev/null || true
+    [[ -n $xvfb ]] && kill "$xvfb" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "$*" >&2
+    cat "$work/varnok.log" >&2 2> /dev/null || true
+    exit 1
+}
+
+# Xvfb picks a free display itself and writes its number to the given descriptor.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's programs keep running after the command that started them; their output goes to files,
+# so that they hold no output of this script open.
+if [[ ! -f $prefix/system.reg ]]; then
+    mkdir -p "$prefix"
+    wineboot -i > "$work/wineboot.log" 2>&1 || fail "cannot make the wine prefix $prefix"
+fi
+
+folder=$work/backups
+mkdir -p "$folder"
+cp "$samples"/*.sms "$folder"/
+# Wine reaches the whole file system as drive Z:.
+windows_path() { echo "Z:${1//\//\\}"; }
+VARNOK_STATE_FILE=$(windows_path "$work/state") wine "$program" "$(windows_path "$folder")" \
+    > "$work/varnok.log" 2>&1 < /dev/null &
+varnok=$!
+
+caption='Varnok...     by Tolm & Orvo'
+window=$(timeout 60 xdotool search --sync --name '^Varnok\.\.\.     by Tolm & Orvo$' | head -n 1) ||
+    fail "no window of $program was mapped"
+name=$(xdotool getwindowname "$window")
+[[ $name == "$caption" ]] || fail "caption is '$name', expected '$caption'"
+# Without a window manager the X window is the client area, at its default size.
+read -r left top width height < <(xwininfo -id "$window" | awk '
+    /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+if [[ $width != 754 || $height != 584 ]]; then
+    fail "window is ${width}x${height} at $left,$top, expected 754x584"
+fi
+
+# The window maps before it paints and fills its tree and list: wait until its picture settles
+# (two shots alike) with many colours, and the insides of the tree (at 8,8, 385x420 in the
+# window, its scroll bar left out) and of the list (at 8,456, 385x121) show more than their
+# background: folders, and a row for each file.
+colours() { convert "$1" -format '%k' info: 2> /dev/null || echo 0; }
+deviation() { convert "$1" -format '%[fx:standard_deviation]' info: 2> /dev/null || echo 0; }
+shows_more_than_background() {
+    convert "$work/window.png" -crop "$1" +repage "$work/part.png"
+    awk -v d="$(deviation "$work/part.png")" 'BEGIN {exit !(d > 0.05)}'
+}
+touch "$work/previous.png"
+for _ in $(seq 100); do
+    sleep 0.2
+    import -window root "$work/screen.png" 2> /dev/null || continue
+    convert "$work/screen.png" -crop "${width}x${height}+$left+$top" +repage "$work/window.png"
+    if [[ $(compare -metric AE "$work/window.png" "$work/previous.png" null: 2>&1) == 0 ]] &&
+        (($(colours "$work/window.png") >= 32)) && shows_more_than_background 360x416+10+10 &&
+        shows_more_than_background 381x117+10+458; then
+        shown=1
+        break
+    fi
+    mv "$work/window.png" "$work/previous.png"
+done
+[[ -n ${shown:-} ]] ||
+    fail "the window stayed blank or showed no folders or files: $(colours "$work/window.png") colours"
+screen_colours=$(colours "$work/screen.png")
+echo "window '$name' ${width}x${height} at $left,$top; $(colours "$work/window.png") colours in it, $screen_colours on the screen"
+if [[ -n ${VARNOK_SCREENSHOT:-} ]]; then
+    cp "$work/screen.png" "$VARNOK_SCREENSHOT"
+fi
+
+# Closed as the user closes it (WM_CLOSE to its window): it ends by itself and keeps the folder.
+wine taskkill /im "$(basename "$program")" > /dev/null 2>&1 || fail "cannot ask $program to close"
+status=0
+timeout 60 tail --pid="$varnok" -f /dev/null || fail "$program did not end after it was closed"
+wait "$varnok" || status=$?
+((status == 0)) || fail "$program ended with $status"
+grep -q '^folder=' "$work/state" || fail "$program kept no folder: $(cat "$work/state" 2> /dev/null)"
+echo "closed, keeping the folder it had open"
