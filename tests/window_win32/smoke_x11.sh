@@ -2,20 +2,21 @@
 # Starts the real varnok.exe under wine with its X11 graphics driver in a real X server, with a
 # folder of backup files on its command line; checks its window (caption, size, that it paints
 # and lists the files), then closes it as the user does. The window's own prefix, made once at
-# the path given, keeps the X11 driver, while the other tests' prefix has the null one.
+# the path given, has wine's default graphics driver (X11 here), while the other tests' prefix
+# has the null one.
 #   smoke_x11.sh VARNOK.EXE SAMPLES_FOLDER PREFIX
 # A picture of the screen is kept where VARNOK_SCREENSHOT names, if it does.
 set -euo pipefail
 program=$1
 samples=$2
-# Wine takes its prefix by its whole path.
-prefix=$(realpath -m "$3")
 for tool in Xvfb xdotool xwininfo import convert; do
     if ! command -v "$tool" > /dev/null; then
         echo "skipped: $tool is not installed"
         exit 77
     fi
 done
+# Wine takes its prefix by its whole path.
+prefix=$(realpath -m "$3")
 
 work=$(mktemp -d)
 xvfb=
