@@ -2,11 +2,14 @@
 # completions/varnok-cli, with completions/varnok a link to it.
 
 # The files a backup can be (names ending in ".sms", in that letter case, as the programs list
-# them) and the folders that may hold them.
-_varnok_backup_paths() {
-    _filedir sms
+# them) and the folders that may hold them; only folders with "-d". A path that begins with "-"
+# would be taken for an option, so it is offered only after "--", which $1 says ("true").
+_varnok_paths() {
+    local ended=$1 folders_only=${2-}
+    if [[ $folders_only == -d ]]; then _filedir -d; else _filedir sms; fi
     local path kept=()
     for path in "${COMPREPLY[@]}"; do
+        [[ $path == -* ]] && ! $ended && continue
         [[ $path == *.sms || -d ${path/#\~/$HOME} ]] && kept+=("$path")
     done
     COMPREPLY=("${kept[@]}")
@@ -112,9 +115,9 @@ _varnok_cli() {
     fi
 
     if [[ $command == find ]]; then
-        _filedir -d
+        _varnok_paths $ended -d
     else
-        _varnok_backup_paths
+        _varnok_paths $ended
     fi
 }
 complete -F _varnok_cli varnok-cli
@@ -123,15 +126,15 @@ _varnok() {
     local cur prev words cword
     _init_completion || return
 
-    local i
+    local i ended=false
     for ((i = 1; i < cword; i++)); do
-        [[ ${words[i]} == -- ]] && break
+        [[ ${words[i]} == -- ]] && ended=true
     done
-    if ((i == cword)) && [[ $cur == -* ]]; then
+    if ! $ended && [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "-h --help --version --" -- "$cur"))
         return
     fi
     # The viewer opens one backup file or folder.
-    _varnok_backup_paths
+    _varnok_paths $ended
 }
 complete -F _varnok varnok
