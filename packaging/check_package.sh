@@ -104,8 +104,9 @@ release=$(grep -m1 -o '<release version="[^"]*"' "$work/root/usr/share/metainfo/
 # even a pedantic note.
 appstream_check() {
     local findings
-    findings=$(appstreamcli "$@" 2>&1) && ! grep -q '^ *[EWIP]: ' <<<"$findings" ||
+    if ! findings=$(appstreamcli "$@" 2>&1) || grep -q '^ *[EWIP]: ' <<<"$findings"; then
         fail "appstreamcli $*: $findings"
+    fi
 }
 appstream_check validate --no-net --pedantic "$work/root/usr/share/metainfo/$metainfo"
 appstream_check validate-tree --no-net --pedantic "$work/root"

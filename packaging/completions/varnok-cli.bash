@@ -1,5 +1,6 @@
 # bash completion for varnok-cli and the viewer varnok, loaded by bash-completion: installed as
 # completions/varnok-cli, with completions/varnok a link to it.
+# shellcheck disable=SC2207 # the words offered here hold no spaces: split as bash-completion does
 
 # The files a backup can be (names ending in ".sms", in that letter case, as the programs list
 # them) and the folders that may hold them; only folders with "-d". A path that begins with "-"

@@ -41,6 +41,7 @@ complete_line() {
         # shellcheck disable=SC1091
         source "$completions/varnok-cli.bash"
         # Options for readline, which is not completing here.
+        # shellcheck disable=SC2317 # called by the completion functions
         compopt() { :; }
         local word
         COMP_WORDS=()
@@ -133,7 +134,7 @@ agree() {
     done
     listed=$(words <<<"${listed//$'\n'/ }")
     [[ $listed == "$offered" ]] ||
-        failed "$what: --help lists $(echo $listed), $shell's completion offers $(echo $offered)"
+        failed "$what: --help lists ${listed//$'\n'/ }, $shell's completion offers ${offered//$'\n'/ }"
 }
 
 agree commands "$(help_commands)" "$(complete_line "varnok-cli " | words)"
