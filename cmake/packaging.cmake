@@ -5,12 +5,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INST
 
 set(CPACK_PACKAGE_NAME varnok)
 set(CPACK_PACKAGE_VENDOR "The Varnok developers")
-set(CPACK_PACKAGE_CONTACT "The Varnok developers <varnok@localhost>")
+# We have no mailing list. example.org is reserved for examples (RFC 2606) and takes no mail, so
+# the address names the developers without leading anyone's mail to a stranger.
+set(CPACK_PACKAGE_CONTACT "The Varnok developers <varnok@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for the message backup files of p2k phones")
+# Debian's control file wants the lines under 80 characters; CPack indents them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Varnok shows the messages (SMS and MMS) that p2k phones keep in backup files (.sms): \
-choose a folder, pick a found file and read its message. varnok-cli finds, shows and \
-exports the same files from the command line.")
+    "Varnok shows the messages (SMS and MMS) that p2k phones keep in backup\n\
+files (.sms): choose a folder, pick a found file and read its message,\n\
+search the files for a text and save a message as text.\n\
+\n\
+varnok-cli finds, shows and exports the same files from the command line:\n\
+as text, JSON or CSV, as a restore file for the Android app SMS Backup &\n\
+Restore, or as one page of conversations for a browser.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
@@ -35,6 +42,77 @@ if(WIN32)
     endif()
     include(CPack)
     return()
+endif()
+
+# The manual pages, written in scdoc, compressed as Debian wants them. Without scdoc a build of
+# only the programs still works; the package check then misses the pages.
+find_program(VARNOK_SCDOC scdoc)
+find_program(VARNOK_GZIP gzip REQUIRED)
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+# The pages carry the date of the newest entry of the changelog, not the day of the build.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog newest_trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*>  " "" newest_date "${newest_trailer}")
+execute_process(COMMAND date -u -d "${newest_date}" +%s OUTPUT_VARIABLE newest_epoch
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(man_pages)
+foreach(program varnok varnok-cli)
+    if(NOT TARGET ${program})
+        continue()
+    endif()
+    if(NOT VARNOK_SCDOC)
+        message(STATUS "scdoc not found: the manual page of ${program} is not built")
+        continue()
+    endif()
+    set(source ${PROJECT_SOURCE_DIR}/docs/man/${program}.1.scd)
+    set(page ${packaging_out}/man/${program}.1)
+    add_custom_command(
+        OUTPUT ${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}/man
+        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${newest_epoch}
+                sh -c "\"$1\" < \"$2\" > \"$3\" && \"$4\" -9n -c \"$3\" > \"$3.gz\""
+                sh ${VARNOK_SCDOC} ${source} ${page} ${VARNOK_GZIP}
+        DEPENDS ${source}
+        COMMENT "Writing the manual page ${program}(1)"
+        VERBATIM)
+    list(APPEND man_pages ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# Debian's changelog of a native package, from the one in packaging/.
+add_custom_command(
+    OUTPUT ${packaging_out}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}
+    COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\""
+            sh ${VARNOK_GZIP} ${PROJECT_SOURCE_DIR}/packaging/changelog ${packaging_out}/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the Debian changelog"
+    VERBATIM)
+add_custom_target(packaging_files ALL DEPENDS ${man_pages} ${packaging_out}/changelog.gz)
+install(FILES ${packaging_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Shell completion, where each shell looks for it. Bash's one file serves both programs: the
+# viewer's name is a link to it.
+if(TARGET varnok-cli)
+    set(completions ${PROJECT_SOURCE_DIR}/packaging/completions)
+    install(FILES ${completions}/varnok-cli.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME varnok-cli)
+    install(FILES ${completions}/_varnok-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+    install(FILES ${completions}/varnok-cli.fish
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+    if(TARGET varnok)
+        file(MAKE_DIRECTORY ${packaging_out})
+        file(CREATE_LINK varnok-cli ${packaging_out}/varnok SYMBOLIC)
+        install(FILES ${packaging_out}/varnok
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+        install(FILES ${completions}/varnok.fish
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+    endif()
+endif()
+
+# What software centres list: the viewer, its file type and both programs.
+if(TARGET varnok)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.example.varnok.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a finished build and checks it as a user meets it: unpacked into
 # a temporary root, varnok-cli runs from there and shows a sample; the package holds the viewer,
-# its desktop entry, the MIME type and the copyright, and depends on Qt and the fonts.
+# its desktop entry, the MIME type, the copyright and changelog, the manual pages (which render
+# without a warning), the shell completion and the AppStream metadata, and depends on Qt and the
+# fonts. Debian's checker (lintian) and AppStream's must find nothing to report.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,12 +33,19 @@ shown=$("$cli" show "$root/samples/sms-russian.sms")
 expected=$("$build/cli/varnok-cli" show "$root/samples/sms-russian.sms")
 [[ -n $shown && $shown == "$expected" ]] || fail "the packaged varnok-cli shows the sample otherwise"
 
-contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+metainfo=org.example.varnok.metainfo.xml
+contents=$(dpkg-deb -c "$deb" | awk '$1 ~ /^l/ {print $(NF-2); next} {print $NF}')
 for file in ./usr/bin/varnok ./usr/bin/varnok-cli ./usr/share/applications/varnok.desktop \
     ./usr/share/mime/packages/varnok.xml \
     ./usr/share/icons/hicolor/48x48/apps/varnok.xpm \
     ./usr/share/icons/hicolor/48x48/mimetypes/application-x-p2k-message-backup.xpm \
-    ./usr/share/doc/varnok/copyright; do
+    ./usr/share/doc/varnok/copyright ./usr/share/doc/varnok/changelog.gz \
+    ./usr/share/man/man1/varnok.1.gz ./usr/share/man/man1/varnok-cli.1.gz \
+    ./usr/share/bash-completion/completions/varnok-cli ./usr/share/bash-completion/completions/varnok \
+    ./usr/share/zsh/vendor-completions/_varnok-cli \
+    ./usr/share/fish/vendor_completions.d/varnok-cli.fish \
+    ./usr/share/fish/vendor_completions.d/varnok.fish \
+    ./usr/share/metainfo/$metainfo; do
     grep -qxF "$file" <<<"$contents" || fail "$file is missing"
 done
 grep -q '^Exec=varnok %f$' "$work/root/usr/share/applications/varnok.desktop" ||
@@ -69,3 +78,40 @@ for package in libqt6widgets6 libqt6dbus6 qt6-qpa-plugins fonts-liberation; do
     [[ $depends == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 echo "depends: $depends"
+
+# bash-completion finds the viewer's completion under its name, as the link to varnok-cli's.
+[[ $(readlink "$work/root/usr/share/bash-completion/completions/varnok") == varnok-cli ]] ||
+    fail "the viewer's bash completion is not a link to varnok-cli's"
+
+# The manual pages as man shows them: every warning of groff is a fault.
+for page in "$work"/root/usr/share/man/man1/*.1.gz; do
+    warnings=$(MANWIDTH=80 man --warnings=all -E UTF-8 -l "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns on $(basename "$page"): $warnings"
+done
+
+# The changelog's newest entry and the newest release that software centres list are this
+# package's version.
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$work/root/usr/share/doc/varnok/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[[ $changelog_version == "$version" ]] ||
+    fail "the changelog's newest entry is $changelog_version, the package $version"
+release=$(grep -m1 -o '<release version="[^"]*"' "$work/root/usr/share/metainfo/$metainfo")
+[[ $release == "<release version=\"$version\"" ]] ||
+    fail "the metainfo's newest release is '$release', the package $version"
+
+# AppStream's checks of the metainfo alone and beside the desktop entry: nothing to report, not
+# even a pedantic note.
+appstream_check() {
+    local findings
+    if ! findings=$(appstreamcli "$@" 2>&1) || grep -q '^ *[EWIP]: ' <<<"$findings"; then
+        fail "appstreamcli $*: $findings"
+    fi
+}
+appstream_check validate --no-net --pedantic "$work/root/usr/share/metainfo/$metainfo"
+appstream_check validate-tree --no-net --pedantic "$work/root"
+
+# Debian's checker: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports the findings above"; }
+echo "lintian and appstreamcli: nothing to report"
