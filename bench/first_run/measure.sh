@@ -103,12 +103,23 @@ enter_mounts() {
     cp /etc/resolv.conf "$root/etc/resolv.conf"
 }
 remove_root() {
+    end_processes_in "$1"
     unmount_all
     [[ -d $1 ]] && rm -rf --one-file-system "$1"
     return 0
 }
-in_root() { chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${@:2}"; }
+# A new login's environment, and nothing of this one's.
+root_environment=(/usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+in_root() { chroot "$1" "${root_environment[@]}" "${@:2}"; }
+# Ends whatever still runs inside the root, which only this script started there.
+end_processes_in() {
+    local process pids=()
+    for process in /proc/[0-9]*; do
+        [[ $(readlink "$process/root" 2>/dev/null) == "$1" ]] && pids+=("${process#/proc/}")
+    done
+    [[ ${#pids[@]} -eq 0 ]] || kill "${pids[@]}" 2>/dev/null || true
+}
 
 # The new machine, made once: a minimal Debian with the four packages, brought up to date from
 # the same sources as this machine, then without the package lists and the downloaded packages
@@ -159,7 +170,10 @@ time_first_run() {
     git -C "$root/root/varnok" checkout --quiet --detach "$rev"
     echo "Timing $name..."
     start_us=${EPOCHREALTIME/./}
-    in_root "$root" DISPLAY=":$display" ${jobs:+CMAKE_BUILD_PARALLEL_LEVEL=$jobs} \
+    # Started as a simple command, not through a function, so that $! is the chroot: run.sh's
+    # processes each exec the next, and the chroot becomes the viewer.
+    chroot "$root" "${root_environment[@]}" DISPLAY=":$display" \
+        ${jobs:+CMAKE_BUILD_PARALLEL_LEVEL=$jobs} \
         bash -c 'cd /root/varnok && exec bash scripts/run.sh' </dev/null > >(stamp >"$log") 2>&1 &
     viewer=$!
     until DISPLAY=":$display" xdotool search --onlyvisible --name Varnok >/dev/null 2>&1; do
@@ -173,6 +187,12 @@ time_first_run() {
     kill "$viewer"
     wait "$viewer" 2>/dev/null || true
     viewer=
+    end_processes_in "$root"
+    # The next run must not find this window.
+    for _ in $(seq 100); do
+        DISPLAY=":$display" xdotool search --name Varnok >/dev/null 2>&1 || break
+        sleep 0.1
+    done
     # The phases, from the log: the packages until CMake starts, its configuring until the build's
     # first step, the build until run.sh tells where the programs are.
     local configure build built
