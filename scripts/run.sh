@@ -18,8 +18,8 @@ cat <<MESSAGE
 
 The viewer:            $build/window/varnok
 The command-line tool: $build/cli/varnok-cli
-Their Debian package, made and installed:
-    cd "$build" && cpack && sudo apt install ./$deb
+Their Debian package (with the manual pages and shell completion), made and installed:
+    cmake --build "$build" --target package && sudo apt install "$build/$deb"
 
 MESSAGE
 exec "$build/window/varnok" "$@"
