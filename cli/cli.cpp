@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <mutex>
 #include <new>
@@ -21,10 +24,13 @@
 #include <vector>
 
 #include "cli/file_outcome.h"
+#include "cli/help_layout.h"
 #include "cli/inputs.h"
 #include "cli/message_selection.h"
 #include "cli/message_sinks.h"
+#include "cli/nearest_name.h"
 #include "cli/ordered_pool.h"
+#include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "format/backup_reader.h"
 #include "format/text_export.h"
@@ -46,34 +52,60 @@ const std::map<std::string, Format> kFormats = {{"text", Format::Text},
                                                 {"xml", Format::Xml},
                                                 {"html", Format::Html}};
 
-// The output streams, each written as its kind (terminal or not) asks.
+// The output streams, each written as its kind (terminal or not) asks, and the progress line on
+// standard error while a run shows one.
 class Streams {
   public:
     Streams(std::ostream& out, std::ostream& err, Terminals terminals)
         : out_(out), err_(err), terminals_(terminals) {}
 
     std::ostream& Out() { return out_; }
+    Terminals AreTerminals() const { return terminals_; }
 
     // Output that holds message text: on a terminal, line breaks and tabs pass.
     void WriteText(const std::string& text) { Write(out_, text, terminals_.out, LineBreaks::Keep); }
 
-    // One path and a line end.
-    void WritePathLine(const std::string& path) {
+    // One path and a line end, or with `nullAfterEach` the path byte for byte and a NUL.
+    void WritePath(const std::string& path, bool nullAfterEach) {
+        if (nullAfterEach) {
+            out_ << path << '\0';
+            return;
+        }
         Write(out_, path, terminals_.out, LineBreaks::Show);
         out_ << '\n';
     }
 
-    // One line on standard error, naming the program.
+    // One line on standard error, naming the program; the progress line, when it is shown, makes
+    // way for it.
     void Note(const std::string& note) {
+        if (progress_)
+            progress_->Erase();
         err_ << kProgram << ": ";
         Write(err_, note, terminals_.err, LineBreaks::Show);
         err_ << '\n';
+        if (progress_)
+            progress_->Restore();
     }
 
     // Usage and help texts, which span lines.
     void WriteUsage(const std::string& outText, const std::string& errText) {
         Write(out_, outText, terminals_.out, LineBreaks::Keep);
         Write(err_, errText, terminals_.err, LineBreaks::Keep);
+    }
+
+    // From now on the run shows its progress, timed by `clock`.
+    void StartProgress(const Clock& clock) { progress_.emplace(err_, clock); }
+    // The progress line, while the run shows one.
+    ProgressLine* Progress() { return progress_ ? &*progress_ : nullptr; }
+    // Ends the progress line; when the run was long enough to show it, `summary` of the seconds
+    // it took stands in its place.
+    void EndProgress(const std::function<std::string(double seconds)>& summary) {
+        if (!progress_)
+            return;
+        const std::optional<double> seconds = progress_->End();
+        progress_.reset();
+        if (seconds && summary)
+            Note(summary(*seconds));
     }
 
   private:
@@ -88,7 +120,21 @@ class Streams {
     std::ostream& out_;
     std::ostream& err_;
     Terminals terminals_;
+    std::optional<ProgressLine> progress_;
 };
+
+// "in 5.1 s".
+std::string InSeconds(double seconds) {
+    std::ostringstream text;
+    text << "in " << std::fixed << std::setprecision(1) << seconds << " s";
+    return text.str();
+}
+
+// "12 of 100,000 files", or "100,000 files" when they are all.
+std::string OfFiles(std::size_t some, std::size_t total) {
+    return some == total ? Counted(total, "file")
+                         : WithThousands(some) + " of " + Counted(total, "file");
+}
 
 // What one thread needs to decode files; a reader serves one thread only.
 struct Worker {
@@ -157,6 +203,8 @@ struct ExportRun {
     /// other, so that the second finds the first in `written` instead of both replacing the same
     /// earlier file at once. Locked by LetterCaseFoldedHash.
     std::array<std::mutex, 64> sameNameLocks;
+    /// The exports written, for the summary.
+    std::atomic<std::size_t> exported = 0;
 };
 
 // The part of a backup file's path beneath its folder argument, or its name for a file argument.
@@ -244,6 +292,7 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
         return outcome;
     try {
         WriteExport(worker, run, file, exportPath, ComposeTextExport(worker.view));
+        run.exported.fetch_add(1, std::memory_order_relaxed);
     } catch (const TargetExists&) {
         outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
                        " exists; --overwrite replaces it";
@@ -287,6 +336,10 @@ template <typename Handle, typename Take>
 int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
     using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t>;
     int status = kAllHandled;
+    ProgressLine* progress = streams.Progress();
+    if (progress)
+        progress->Handling(files.size());
+    std::size_t done = 0;
     RunInOrder<Worker>(
         files.size(), std::max(1u, std::thread::hardware_concurrency()), kMaxBytesWaiting,
         [&](Worker& worker, std::size_t i) {
@@ -300,6 +353,9 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
                 streams.Note(outcome.note);
             if (outcome.failed)
                 status = kSomeFailed;
+            ++done;
+            if (progress)
+                progress->Handled(done);
         },
         [&](std::size_t i, const std::exception_ptr& error) {
             return FailedWith<Outcome>("cannot handle " + Quoted(files[i].path) + ": " +
@@ -309,18 +365,22 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
     return status;
 }
 
-// Shows every file through `sink`, which writes what it held once the last file is through.
+// Shows every file through `sink`, which writes what it held once the last file is through;
+// counts the messages it took into `shown`.
 template <typename Sink>
 int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& selection, Sink& sink,
-              Streams& streams) {
+              Streams& streams, std::size_t& shown) {
+    shown = 0;
     const int status = HandleFiles(
         files,
         [&files, &selection, &sink](Worker& worker, std::size_t i) {
             return ShowFile(worker, files[i], selection, sink);
         },
-        [&sink](const FileOutcome<typename Sink::Rendered>& outcome) {
-            if (outcome.rendered)
+        [&sink, &shown](const FileOutcome<typename Sink::Rendered>& outcome) {
+            if (outcome.rendered) {
                 sink.Add(*outcome.rendered);
+                ++shown;
+            }
         },
         streams);
     sink.Finish();
@@ -328,10 +388,30 @@ int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& sele
         if (const std::size_t count = sink.DuplicatesLeftOut()) {
             streams.Note(std::to_string(count) + " duplicate message" + (count == 1 ? "" : "s") +
                          " left out; --keep-duplicates keeps them");
+            shown -= count;
         }
     }
     return status;
 }
+
+// The sink of find with a filter: the path of each file whose message the filter accepts.
+class FoundPaths {
+  public:
+    using Rendered = std::string;
+
+    FoundPaths(Streams& streams, bool nullAfterEach)
+        : streams_(streams), nullAfterEach_(nullAfterEach) {}
+
+    Rendered Render(const std::string& path, const MessageView&, const RecordFacts&) const {
+        return path;
+    }
+    void Add(const Rendered& path) { streams_.WritePath(path, nullAfterEach_); }
+    void Finish() {}
+
+  private:
+    Streams& streams_;
+    bool nullAfterEach_;
+};
 
 // Refuses an option that `format` has no use for, which would otherwise pass without a word.
 void RefuseOptionsUnusedBy(Format format, const MessageOptions& options) {
@@ -344,75 +424,146 @@ void RefuseOptionsUnusedBy(Format format, const MessageOptions& options) {
     }
 }
 
-// Names each folder the search cannot list on standard error as soon as it is met.
-class UnlistableFolderNotes : public UnlistableFolderReport {
-  public:
-    explicit UnlistableFolderNotes(Streams& streams) : streams_(streams) {}
-    void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
-        streams_.Note("cannot list folder " + Quoted(folder) + ": " + reason);
-        any = true;
-    }
-    bool any = false;
-
-  private:
-    Streams& streams_;
-};
-
-int Find(const std::vector<std::string>& folders, bool nullAfterEach, Streams& streams) {
-    int status = kAllHandled;
-    UnlistableFolderNotes unlistable(streams);
-    std::vector<std::string> found;
-    for (const std::string& argument : folders) {
-        std::string folder;
-        std::string reason;
-        if (!MakeAbsolute(argument, folder, reason)) {
-            folder = argument;
-        } else if (const PathKind kind = KindOfPath(folder, reason); kind == PathKind::Other) {
-            reason = "not a folder";
-        }
-        if (!reason.empty()) {
-            streams.Note("cannot search " + Quoted(folder) + ": " + reason);
-            status = kSomeFailed;
-            continue;
-        }
-        found.clear();
-        FindBackupFiles(folder, kBackupFileSuffix, found, nullptr, &unlistable);
-        for (const std::string& path : found) {
-            if (nullAfterEach)
-                streams.Out() << path << '\0';
-            else
-                streams.WritePathLine(path);
-        }
-    }
-    return unlistable.any ? kSomeFailed : status;
+// Tells the progress line, while the run shows one, how many files the search found so far.
+FoundSoFar FoundSoFarOn(Streams& streams) {
+    ProgressLine* progress = streams.Progress();
+    if (!progress)
+        return {};
+    return [progress](std::size_t found) { progress->Found(found); };
 }
 
-// The first argument that no command or option took, when there is one.
-std::optional<std::string> FirstUnexpected(const CLI::App& app) {
+// Lists the backup files beneath `folders`; with a selection, only those whose message it
+// accepts, which means reading each of them.
+int Find(const std::vector<std::string>& folders, const std::optional<MessageSelection>& selection,
+         bool nullAfterEach, Streams& streams) {
+    const std::vector<BackupFile> files =
+        CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
+    std::size_t searched = 0;
+    for (const BackupFile& file : files)
+        searched += file.refusal.empty();
+    if (selection) {
+        FoundPaths found(streams, nullAfterEach);
+        std::size_t listed = 0;
+        const int status = ShowFiles(files, *selection, found, streams, listed);
+        streams.EndProgress([listed, searched](double seconds) {
+            return "found " + OfFiles(listed, searched) + " " + InSeconds(seconds);
+        });
+        return status;
+    }
+    int status = kAllHandled;
+    for (const BackupFile& file : files) {
+        if (!file.refusal.empty()) {
+            streams.Note(file.refusal);
+            status = kSomeFailed;
+        } else {
+            streams.WritePath(file.path, nullAfterEach);
+        }
+    }
+    streams.EndProgress([searched](double seconds) {
+        return "found " + Counted(searched, "file") + " " + InSeconds(seconds);
+    });
+    return status;
+}
+
+// The first argument that no command or option took, when there is one, and the command (or the
+// program) it was given to.
+struct Unexpected {
+    const CLI::App* command;
+    std::string argument;
+};
+std::optional<Unexpected> FirstUnexpected(const CLI::App& app) {
     for (const CLI::App* command : app.get_subcommands({})) {
         if (const auto left = command->remaining(); !left.empty())
-            return left.front();
+            return Unexpected{command, left.front()};
     }
     if (const auto left = app.remaining(); !left.empty())
-        return left.front();
+        return Unexpected{&app, left.front()};
     return std::nullopt;
 }
 
+// Every spelling of the options of `command`: "--format", "-h".
+std::vector<std::string> OptionNamesOf(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options()) {
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string& name : option->get_snames())
+            names.push_back("-" + name);
+    }
+    return names;
+}
+
+std::vector<std::string> CommandNamesOf(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({}))
+        names.push_back(command->get_name());
+    return names;
+}
+
+// "find, show, export and help".
+std::string Listed(const std::vector<std::string>& names) {
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return listed;
+}
+
+std::string UnknownCommandMessage(const CLI::App& app, const std::string& name) {
+    const std::vector<std::string> commands = CommandNamesOf(app);
+    if (const std::optional<std::string> meant = NearestName(name, commands))
+        return "unknown command '" + name + "'; did you mean '" + *meant + "'?";
+    return "unknown command '" + name + "'; the commands are " + Listed(commands);
+}
+
 // What was wrong, where CLI11 would name only the consequence ("A subcommand is required" for
-// "varnok-cli bogus", "PATH is required" for "show -x.sms").
-std::string UnexpectedArgumentMessage(const CLI::App& app, const std::string& argument) {
+// "varnok-cli bogus", "PATH is required" for "show -x.sms"), and what was most likely meant.
+std::string UnexpectedArgumentMessage(const CLI::App& app, const Unexpected& unexpected) {
+    const std::string& argument = unexpected.argument;
     if (argument.starts_with('-')) {
+        // "--fromat=json" names the option "--fromat".
+        const std::string option = argument.substr(0, argument.find('='));
+        if (const auto meant = NearestName(option, OptionNamesOf(*unexpected.command)))
+            return "unknown option '" + option + "'; did you mean '" + *meant + "'?";
         return "unknown option '" + argument + "'; a path that begins with '-' goes after '--'";
     }
     if (app.get_subcommands().empty())
-        return "unknown command '" + argument + "'; the commands are find, show and export";
+        return UnknownCommandMessage(app, argument);
     return "unexpected argument '" + argument + "'";
 }
 
+// Where the help of `command` is found; without one, the program's.
+std::string HelpHint(const CLI::App* command) {
+    const std::string name = command ? " " + command->get_name() : "";
+    return std::string("Run '") + kProgram + name + " --help' for more information.\n";
+}
+
+// The command that was given, when there was one.
+const CLI::App* ChosenCommand(const CLI::App& app) {
+    const std::vector<const CLI::App*> chosen =
+        app.get_subcommands([](const CLI::App* command) { return command->parsed(); });
+    return chosen.empty() ? nullptr : chosen.front();
+}
+
+// The help of `command` as --help prints it, `app` standing for the program itself.
+std::string HelpOf(const CLI::App& app, const CLI::App& command) {
+    const std::string name =
+        &command == &app ? std::string(kProgram) : std::string(kProgram) + " " + command.get_name();
+    return command.get_formatter()->make_help(&command, name, CLI::AppFormatMode::Normal);
+}
+
+// Registers -q, --quiet on `command`.
+void AddQuietFlag(CLI::App& command, bool& quiet) {
+    command.add_flag("-q,--quiet", quiet,
+                     "No progress line and no summary on standard error; both are shown only "
+                     "when it is a terminal and the run takes a second or longer");
+}
+
 // The command line's work; RunCli reports what it throws.
-int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) {
+int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
+        const Clock& clock) {
     CLI::App app("Finds, shows and exports the message backup files (.sms) of p2k phones.",
                  kProgram);
+    LayOutHelp(app);  // before the commands, which take the layout as they are added
     app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION);
     app.require_subcommand(1);
     // "/x/y.sms" is a path, never an option, on Windows too.
@@ -421,33 +572,42 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
         "A PATH that is a folder stands for every backup file beneath it, in search order.\n"
         "Files of 100 bytes or less are skipped with a note on standard error.\n"
         "Put '--' before paths that begin with '-'.\n"
-        "Exit status: 0 when every file was handled, 1 when a file or folder failed,\n"
-        "2 for wrong usage.");
+        "On a terminal, a run that takes a second or longer shows its progress on standard "
+        "error (show only when its output goes elsewhere), then a summary; -q turns both off.\n"
+        "Exit status: 0 when every file was handled, 1 when a file or folder failed, 2 for "
+        "wrong usage.");
+
+    MessageOptions messageOptions;
+    bool quiet = false;
 
     std::vector<std::string> folders;
     CLI::App* find = app.add_subcommand(
         "find",
-        "List the backup files beneath each folder, one full path a line, in search order.");
+        "List the backup files beneath each folder, one full path a line, in search order. "
+        "Given a filter, read each file and list only those whose message matches.");
     find->add_option("FOLDER", folders, "Folders to search")->required();
     bool nullAfterEach = false;
     find->add_flag("--null", nullAfterEach,
-                   "End each path with a NUL character instead of a line end, every byte as it\n"
+                   "End each path with a NUL character instead of a line end, every byte as it "
                    "is, for xargs -0 and other scripts");
+    AddQuietFlag(*find, quiet);
+    AddFilterOptions(*find, messageOptions);
 
     std::string formatName = "text";
-    MessageOptions messageOptions;
     std::vector<std::string> showPaths;
     CLI::App* show = app.add_subcommand(
         "show", "Decode backup files and print them in UTF-8 on standard output.");
     show->add_option("--format", formatName,
-                     "text: the text export, LF line ends, an empty line between messages;\n"
+                     "text: the text export, LF line ends, each message after a line that names "
+                     "its file, \"==> PATH <==\", and an empty line between messages;\n"
                      "json: one object a line;\n"
-                     "csv: RFC 4180 with a header line and a UTF-8 byte-order mark,\n"
-                     "part_sizes as numbers separated by spaces (\"1200 640\");\n"
+                     "csv: RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes "
+                     "as numbers separated by spaces (\"1200 640\");\n"
                      "xml: one restore file for the Android app SMS Backup & Restore;\n"
                      "html: one page of conversations, for a browser")
         ->check(CLI::IsMember(kFormats))
         ->capture_default_str();
+    AddQuietFlag(*show, quiet);
     AddFilterOptions(*show, messageOptions);
     AddOrderAndDocumentOptions(*show, messageOptions);
     show->add_option("PATH", showPaths, "Backup files and folders")->required();
@@ -457,16 +617,16 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
     bool overwrite = false;
     CLI::App* exportCommand = app.add_subcommand(
         "export",
-        "Write the text export (Windows-1251, CR LF) of each backup file, beside it as\n"
-        "NAME.txt for NAME.sms. A NAME.txt that exists is kept and reported, unless\n"
-        "--overwrite is given; a file whose kind is neither SMS nor MMS is not exported.");
+        "Write the text export (Windows-1251, CR LF) of each backup file, beside it as NAME.txt "
+        "for NAME.sms. A NAME.txt that exists is kept and reported, unless --overwrite is "
+        "given; a file whose kind is neither SMS nor MMS is not exported.");
     exportCommand->add_flag("--overwrite", overwrite,
-                            "Replace an existing NAME.txt (a regular file) with the new export,\n"
+                            "Replace an existing NAME.txt (a regular file) with the new export, "
                             "keeping its owner, group, permissions and extended attributes");
     exportCommand
         ->add_option("--output-dir", outputDir,
-                     "Write into DIR instead, as DIR/NAME.txt for a file argument, and\n"
-                     "mirroring the folders beneath each folder argument; folders are\n"
+                     "Write into DIR instead, as DIR/NAME.txt for a file argument, and "
+                     "mirroring the folders beneath each folder argument; folders are "
                      "created as needed")
         ->type_name("DIR")
         ->check(
@@ -475,37 +635,68 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
                                    : std::string();
             },
             "", "NOT_EMPTY");
+    AddQuietFlag(*exportCommand, quiet);
     exportCommand->add_option("PATH", exportPaths, "Backup files (NAME.sms) and folders")
         ->required();
     AddFilterOptions(*exportCommand, messageOptions);
 
+    std::string helpTopic;
+    CLI::App* help =
+        app.add_subcommand("help", "Print this help, or with COMMAND that command's help.");
+    help->add_option("COMMAND", helpTopic, "find, show, export or help");
+    for (CLI::App* command : app.get_subcommands({}))
+        command->group("Commands");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        std::ostringstream usageOut;
-        std::ostringstream usageErr;
-        int status = error.get_exit_code();
-        const std::optional<std::string> unexpected = FirstUnexpected(app);
-        if (status != 0 && unexpected) {
-            usageErr << UnexpectedArgumentMessage(app, *unexpected)
-                     << "\nRun with --help for more information.\n";
-        } else {
-            status = app.exit(error, usageOut, usageErr);
+        if (error.get_exit_code() == 0) {  // --help, --version
+            std::ostringstream usageOut;
+            std::ostringstream usageErr;
+            app.exit(error, usageOut, usageErr);
+            streams.WriteUsage(usageOut.str(), usageErr.str());
+            return kAllHandled;
         }
-        streams.WriteUsage(usageOut.str(), usageErr.str());
-        return status == 0 ? kAllHandled : kUsageError;
+        const std::optional<Unexpected> unexpected = FirstUnexpected(app);
+        const CLI::App* chosen = ChosenCommand(app);
+        if (unexpected)
+            streams.Note(UnexpectedArgumentMessage(app, *unexpected));
+        else if (!chosen)
+            streams.Note("no command given; the commands are " + Listed(CommandNamesOf(app)));
+        else
+            streams.Note(error.what());
+        // The help of the command that was wrong, or the program's for what none of them took.
+        const CLI::App* wrong = unexpected ? unexpected->command : chosen;
+        streams.WriteUsage("", HelpHint(wrong == &app ? nullptr : wrong));
+        return kUsageError;
+    }
+
+    if (help->parsed()) {
+        if (helpTopic.empty()) {
+            streams.WriteUsage(HelpOf(app, app), "");
+            return kAllHandled;
+        }
+        for (const CLI::App* command : app.get_subcommands({})) {
+            if (command->get_name() == helpTopic) {
+                streams.WriteUsage(HelpOf(app, *command), "");
+                return kAllHandled;
+            }
+        }
+        streams.Note(UnknownCommandMessage(app, helpTopic));
+        streams.WriteUsage("", HelpHint(nullptr));
+        return kUsageError;
     }
 
     std::optional<MessageSelection> selection;
     std::optional<MessageSink> sink;
-    if (!find->parsed()) {
+    if (!find->parsed() || messageOptions.ChoosesMessages()) {
         try {
             if (show->parsed())
                 RefuseOptionsUnusedBy(kFormats.at(formatName), messageOptions);
             selection.emplace(messageOptions);
             if (show->parsed()) {
                 sink.emplace(
-                    SinkFor(kFormats.at(formatName), *selection,
+                    SinkFor(kFormats.at(formatName), *selection, streams.AreTerminals().out,
                             [&streams](const std::string& text) { streams.WriteText(text); }));
             }
         } catch (const Error& error) {
@@ -514,21 +705,34 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
         }
     }
 
+    // A line that comes and goes would tear output that goes to the terminal as it is written:
+    // the paths of find, the messages of show. export writes nothing there.
+    const Terminals terminals = streams.AreTerminals();
+    if (terminals.err && !quiet && (exportCommand->parsed() || !terminals.out))
+        streams.StartProgress(clock);
+
     int status = kAllHandled;
     if (find->parsed()) {
-        status = Find(folders, nullAfterEach, streams);
+        status = Find(folders, selection, nullAfterEach, streams);
     } else if (show->parsed()) {
-        const std::vector<BackupFile> files = CollectBackupFiles(showPaths);
-        const auto showThrough = [&files, &selection, &streams](auto& chosen) {
-            return ShowFiles(files, *selection, chosen, streams);
+        const std::vector<BackupFile> files =
+            CollectBackupFiles(showPaths, Arguments::FilesAndFolders, FoundSoFarOn(streams));
+        std::size_t shown = 0;
+        const auto showThrough = [&files, &selection, &streams, &shown](auto& chosen) {
+            return ShowFiles(files, *selection, chosen, streams, shown);
         };
         status = std::visit(showThrough, *sink);
+        streams.EndProgress([&files, shown](double seconds) {
+            return "showed " + Counted(shown, "message") + " from " +
+                   Counted(files.size(), "file") + " " + InSeconds(seconds);
+        });
     } else {
         std::string absolute;
         std::string ignored;  // a folder that cannot be made absolute fails when it is written
         if (outputDir && MakeAbsolute(*outputDir, absolute, ignored))
             outputDir = absolute;
-        std::vector<BackupFile> files = CollectBackupFiles(exportPaths);
+        std::vector<BackupFile> files =
+            CollectBackupFiles(exportPaths, Arguments::FilesAndFolders, FoundSoFarOn(streams));
         const std::vector<std::string> exportTo = ExportPathsRefusingUnsafe(files, outputDir);
         ExportRun run;
         run.options.existing = overwrite ? Existing::Replace : Existing::Keep;
@@ -544,6 +748,9 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
             },
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
             streams);
+        streams.EndProgress([&files, &run](double seconds) {
+            return "exported " + OfFiles(run.exported, files.size()) + " " + InSeconds(seconds);
+        });
     }
     out.flush();
     if (!out) {
@@ -556,13 +763,17 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams) 
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           Terminals terminals) {
+           Terminals terminals, const Clock& clock) {
     Streams streams(out, err, terminals);
     try {
-        return Run(argc, argv, out, streams);
+        return Run(
+            argc, argv, out, streams,
+            clock ? clock : [] { return std::chrono::steady_clock::now(); });
     } catch (...) {
         // What ends the whole run: a temporary file that cannot be written, a thread that cannot
-        // be started, no memory left, output that throws. Every thread has been joined.
+        // be started, no memory left, output that throws. Every thread has been joined. The
+        // progress line goes without a summary.
+        streams.EndProgress({});
         streams.Note(MessageOf(std::current_exception()));
         return kSomeFailed;
     }

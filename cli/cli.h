@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "cli/progress_line.h"
+
 namespace varnok::cli {
 
 /// Exit statuses.
@@ -18,8 +20,9 @@ struct Terminals {
 };
 
 /// Runs varnok-cli with the arguments of main(), writing to `out` and `err` instead of the
-/// standard streams, and returns the exit status.
+/// standard streams, and returns the exit status. `clock` times the progress line, which is shown
+/// only where `terminals` says standard error is a terminal; without one, the steady clock.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           Terminals terminals = {});
+           Terminals terminals = {}, const Clock& clock = {});
 
 }  // namespace varnok::cli

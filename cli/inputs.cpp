@@ -1,6 +1,7 @@
 #include "cli/inputs.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -30,11 +31,43 @@ class RefusalsAmongFound : public UnlistableFolderReport {
     const std::vector<std::string>& found_;
 };
 
-void AppendFolder(const std::string& folder, std::vector<BackupFile>& files) {
+// Tells `foundSoFar` the files found before the search and by it, each time there is one more.
+class FoundCounter : public SearchProgress {
+  public:
+    FoundCounter(const FoundSoFar& foundSoFar, std::size_t before,
+                 const std::vector<std::string>& found)
+        : foundSoFar_(foundSoFar), before_(before), found_(found) {}
+    bool OnEntry() override {
+        TellWhenFound();
+        return true;
+    }
+    // Once for each file found: at the entry after it, or when the search is over.
+    void TellWhenFound() {
+        if (found_.size() != told_) {
+            told_ = found_.size();
+            foundSoFar_(before_ + told_);
+        }
+    }
+
+  private:
+    const FoundSoFar& foundSoFar_;
+    std::size_t before_;
+    const std::vector<std::string>& found_;
+    std::size_t told_ = 0;
+};
+
+void AppendFolder(const std::string& folder, std::vector<BackupFile>& files,
+                  const FoundSoFar& foundSoFar) {
     std::vector<std::string> found;
     RefusalsAmongFound report(found);
+    // Only a run that shows its progress pays for a call on every entry.
+    std::optional<FoundCounter> counter;
+    if (foundSoFar)
+        counter.emplace(foundSoFar, files.size(), found);
     const std::size_t beneathAt =
-        FindBackupFiles(folder, kBackupFileSuffix, found, nullptr, &report);
+        FindBackupFiles(folder, kBackupFileSuffix, found, counter ? &*counter : nullptr, &report);
+    if (counter)
+        counter->TellWhenFound();
     auto refusal = report.refusals.begin();
     for (std::size_t i = 0; i <= found.size(); ++i) {
         for (; refusal != report.refusals.end() && refusal->first == i; ++refusal)
@@ -95,30 +128,36 @@ bool MakeAbsolute(const std::string& argument, std::string& path, std::string& r
     return !error;
 }
 
-std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments) {
+std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
+                                           Arguments kinds, const FoundSoFar& foundSoFar) {
+    const std::string cannot = kinds == Arguments::FoldersOnly ? "cannot search " : "cannot open ";
     std::vector<BackupFile> files;
     for (const std::string& argument : arguments) {
         std::string path;
         std::string reason;
         if (!MakeAbsolute(argument, path, reason)) {
-            files.push_back({argument, 0, "cannot open " + Quoted(argument) + ": " + reason});
+            files.push_back({argument, 0, cannot + Quoted(argument) + ": " + reason});
             continue;
         }
         switch (KindOfPath(path, reason)) {
             case PathKind::Folder:
-                AppendFolder(path, files);
+                AppendFolder(path, files, foundSoFar);
                 break;
             case PathKind::Unreachable:
-                files.push_back({path, 0, "cannot open " + Quoted(path) + ": " + reason});
+                files.push_back({path, 0, cannot + Quoted(path) + ": " + reason});
                 break;
             case PathKind::Other: {
+                if (kinds == Arguments::FoldersOnly) {
+                    files.push_back({path, 0, cannot + Quoted(path) + ": not a folder"});
+                    break;
+                }
                 const std::size_t nameAt = NameStart(path);
                 files.push_back({std::move(path), nameAt, {}});
                 break;
             }
         }
     }
-    if (arguments.size() > 1)
+    if (kinds == Arguments::FilesAndFolders && arguments.size() > 1)
         DropRepeatedFiles(files);
     return files;
 }

@@ -2,6 +2,7 @@
 // What the paths on varnok-cli's command line stand for.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,22 @@ struct BackupFile {
 /// and ".." left as they are. False, with the reason in `reason`, when there is none.
 bool MakeAbsolute(const std::string& argument, std::string& path, std::string& reason);
 
+/// What the arguments on the command line may be.
+enum class Arguments {
+    FilesAndFolders,  // show and export
+    FoldersOnly,      // find: a file argument is refused, "cannot search PATH: not a folder"
+};
+
+/// Told the number of backup files found so far, each time the search finds one more.
+using FoundSoFar = std::function<void(std::size_t found)>;
+
 /// Every backup file the arguments name, in order: a file argument as itself, a folder argument
 /// as every backup file beneath it in search order. An argument that does not exist and a folder
-/// that cannot be listed become refusals where they stand. A file named more than once, in
-/// whatever spelling or through a folder argument, is kept where it is first named.
-std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments);
+/// that cannot be listed become refusals where they stand. Of files and folders, a file named
+/// more than once, in whatever spelling or through a folder argument, is kept where it is first
+/// named; folders only are listed as each search finds them, as often as they are named.
+std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
+                                           Arguments kinds = Arguments::FilesAndFolders,
+                                           const FoundSoFar& foundSoFar = {});
 
 }  // namespace varnok::cli

@@ -17,6 +17,11 @@ interop::FolderTypes FolderTypesOf(const MessageOptions& options) {
 
 }  // namespace
 
+bool MessageOptions::ChoosesMessages() const {
+    return filter.since || filter.until || filter.contact || filter.text || filter.kind ||
+           filter.folder;
+}
+
 void AddFilterOptions(CLI::App& command, MessageOptions& options) {
     interop::FilterCriteria& filter = options.filter;
     const char* group = "Filters (all given must match)";
@@ -25,15 +30,15 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
         ->group(group);
     command
         .add_option("--until", filter.until,
-                    "Messages stored before DATE; DATE is 2008-01-31 (midnight),\n"
+                    "Messages stored before DATE; DATE is 2008-01-31 (midnight), "
                     "2008-01-31T18:30 or 2008-01-31T18:30:15 in the phone's own time")
         ->type_name("DATE")
         ->group(group);
     command
         .add_option("--contact", filter.contact,
-                    "The sender's or the recipient's contact: a phone number however\n"
-                    "spelled (\"8 916 777 88 99\" matches \"+79167778899\"), or a part of\n"
-                    "its digits (\"+7 900 123\" matches \"79001234567\"); TEXT without\n"
+                    "The sender's or the recipient's contact: a phone number however "
+                    "spelled (\"8 916 777 88 99\" matches \"+79167778899\"), or a part of "
+                    "its digits (\"+7 900 123\" matches \"79001234567\"); TEXT without "
                     "digits is looked for in the addresses, without regard to case")
         ->type_name("TEXT")
         ->group(group);
@@ -53,8 +58,8 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
         ->group(group);
     command
         .add_option("--region", options.region,
-                    "Numbers written without a country code (8 916 777-88-99) are numbers\n"
-                    "of the country CODE (RU, UA, KZ...); default: the country of the\n"
+                    "Numbers written without a country code (8 916 777-88-99) are numbers "
+                    "of the country CODE (RU, UA, KZ...); default: the country of the "
                     "locale (LC_ALL, LC_MESSAGES, LANG), else RU")
         ->type_name("CODE")
         ->group(group);
@@ -67,20 +72,20 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
         ->check(CLI::IsMember({"path", "time"}))
         ->capture_default_str();
     show.add_option("--timezone", options.timeZone,
-                    "For xml: the zone the phone's clock was set to, an IANA name\n"
-                    "(Europe/Moscow), UTC or an offset (+03:00); default: the zone\n"
+                    "For xml: the zone the phone's clock was set to, an IANA name "
+                    "(Europe/Moscow), UTC or an offset (+03:00); default: the zone "
                     "of TZ, else the system's")
         ->type_name("ZONE");
     show.add_option("--folder-type", options.folderTypes,
-                    "For xml and html: messages of the phone folder NAME are\n"
-                    "received, sent or draft (repeatable); Inbox, Outbox, Sent, Drafts,\n"
-                    "Входящие, Исходящие, Отправленные, Черновики are known, other\n"
+                    "For xml and html: messages of the phone folder NAME are "
+                    "received, sent or draft (repeatable); Inbox, Outbox, Sent, Drafts, "
+                    "Входящие, Исходящие, Отправленные, Черновики are known, other "
                     "names count as received")
         ->type_name("NAME=TYPE")
         ->allow_extra_args(false);  // one rule each time, so that the paths stay paths
     show.add_flag("--keep-duplicates", options.keepDuplicates,
-                  "For xml and html: keep every copy of a message that several backups\n"
-                  "hold; by default a message of the same kind, time, contact and\n"
+                  "For xml and html: keep every copy of a message that several backups "
+                  "hold; by default a message of the same kind, time, contact and "
                   "text as one already taken is left out, whatever its folder");
 }
 

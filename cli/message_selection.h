@@ -1,5 +1,5 @@
 #pragma once
-// The options of show and export that choose messages (--since, --until, --contact, --text,
+// The options of find, show and export that choose messages (--since, --until, --contact, --text,
 // --kind, --folder) and tell contacts apart (--region), and of show that order them (--sort) and
 // shape the whole-document formats (--format xml|html, --timezone, --folder-type,
 // --keep-duplicates).
@@ -29,6 +29,9 @@ struct MessageOptions {
     std::optional<std::string> timeZone;
     std::vector<std::string> folderTypes;
     bool keepDuplicates = false;
+
+    /// Whether an option that chooses messages was given (--region only tells contacts apart).
+    bool ChoosesMessages() const;
 };
 
 /// Registers --since, --until, --contact, --text, --kind, --folder and --region.

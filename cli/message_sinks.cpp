@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/records.h"
+#include "cli/terminal_text.h"
 #include "format/ansi_text.h"
 
 namespace varnok::cli {
@@ -43,10 +44,16 @@ class KeyHasher {
     Uint128 hash_ = (Uint128{0x6C62272E07BB0142} << 64) | 0x62B821756295C58D;
 };
 
-// A text record needs neither the path nor the facts: the text export it follows is made of the
-// view's fields alone.
-std::string TextRecordOf(const std::string&, const MessageView& view, const RecordFacts&) {
-    return TextRecord(view);
+// A text record needs no facts: the text export it follows is made of the view's fields alone.
+std::string TextRecordOf(const std::string& path, const MessageView& view, const RecordFacts&) {
+    return TextRecord(path, view);
+}
+
+// On a terminal the line that names the file shows the path's line breaks and tabs too, as every
+// path on a terminal is shown, so that a name cannot split it; the message's own lines pass.
+std::string TextRecordOnTerminalOf(const std::string& path, const MessageView& view,
+                                   const RecordFacts&) {
+    return TextRecord(ShownOnTerminal(path, LineBreaks::Show), view);
 }
 
 }  // namespace
@@ -145,11 +152,13 @@ void ConversationPageDocument::Finish() {
     page_.Write([this](std::string_view piece) { write_(std::string(piece)); });
 }
 
-MessageSink SinkFor(Format format, const MessageSelection& selection, WriteOutput write) {
+MessageSink SinkFor(Format format, const MessageSelection& selection, bool toTerminal,
+                    WriteOutput write) {
     RecordShape shape;
     switch (format) {
         case Format::Text:
-            shape = {TextRecordOf, "", "\n"};  // an empty line between two messages
+            // An empty line between two messages.
+            shape = {toTerminal ? TextRecordOnTerminalOf : TextRecordOf, "", "\n"};
             break;
         case Format::Json:
             shape = {JsonRecord, "", ""};

@@ -248,9 +248,11 @@ class ConversationPageDocument {
 using MessageSink = std::variant<RecordsInListOrder, RecordsInTimeOrder, AndroidRestoreDocument,
                                  ConversationPageDocument>;
 
-/// The sink for `format` and the selection's order, writing to `write`; a record format's header
-/// goes out at once. The sink refers to `selection`, which outlives it. Throws Error when the
-/// format cannot be written: for xml, when the system's time zone cannot be told.
-MessageSink SinkFor(Format format, const MessageSelection& selection, WriteOutput write);
+/// The sink for `format` and the selection's order, writing to `write`, which goes to a terminal
+/// when `toTerminal`; a record format's header goes out at once. The sink refers to `selection`,
+/// which outlives it. Throws Error when the format cannot be written: for xml, when the system's
+/// time zone cannot be told.
+MessageSink SinkFor(Format format, const MessageSelection& selection, bool toTerminal,
+                    WriteOutput write);
 
 }  // namespace varnok::cli

@@ -74,8 +74,9 @@ std::string CsvField(const Record& value, bool mayLookLikeFormula) {
 
 }  // namespace
 
-std::string TextRecord(const MessageView& view) {
-    return ComposeExportLines({view.FolderUtf8, Windows1251ToUtf8(view.Kind),
+std::string TextRecord(const std::string& path, const MessageView& view) {
+    return "==> " + path + " <==\n" +
+           ComposeExportLines({view.FolderUtf8, Windows1251ToUtf8(view.Kind),
                                Windows1251ToUtf8(view.Sender), Windows1251ToUtf8(view.Recipient),
                                Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
                               view.TextUtf8, "\n");

@@ -8,9 +8,10 @@
 
 namespace varnok::cli {
 
-/// The lines of the text export in UTF-8 with LF line ends, the folder and the text with every
-/// stored character kept.
-std::string TextRecord(const MessageView& view);
+/// A line naming the file, "==> PATH <==" as head and tail name theirs, then the lines of the
+/// text export in UTF-8 with LF line ends, the folder and the text with every stored character
+/// kept. `path` is written byte for byte.
+std::string TextRecord(const std::string& path, const MessageView& view);
 
 /// One JSON object on one line, ending in LF. Bytes of `path` that are not UTF-8 become U+FFFD.
 std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts);

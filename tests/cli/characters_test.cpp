@@ -33,10 +33,10 @@ struct Expected {
 Expected ExpectedFor(const StoredCharacters& characters, const std::string& path) {
     const std::string& shown = characters.shown;
     return {
-        " " + shown +
-            "\n sms\n +79001234567\n +79007654321\n 00:00:00 01.1.2008\n"
-            "Прочитано, не заблокировано\n\n" +
-            shown + "\n",
+        testing::ShownAsText(path, " " + shown +
+                                       "\n sms\n +79001234567\n +79007654321\n 00:00:00 "
+                                       "01.1.2008\nПрочитано, не заблокировано\n\n" +
+                                       shown + "\n"),
         R"({"path":)" + testing::JsonString(path) + R"(,"folder":")" + shown +
             R"(","sender":"+79001234567","recipient":"+79007654321","kind":"sms",)"
             R"("time":"2008-01-01T00:00:00","time_ms":1199145600000,"read":true,"locked":false,)"

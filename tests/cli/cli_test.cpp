@@ -48,9 +48,11 @@ using testing::KnownMessage;
 using testing::KnownMessages;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::ShownAsText;
 using testing::Spec;
 using testing::SpelledBySystem;
 using testing::TooSmallBackup;
+using testing::Ucs2;
 using testing::WithDir;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
@@ -94,7 +96,9 @@ TEST_F(Cli, ShowsKnownMessagesInEachFormat) {
     const std::vector<std::string> paths = WriteKnownMessages("in");
     const std::vector<KnownMessage> messages = KnownMessages();
     const std::string dir = Dir() + "/in";
-    const std::string text = messages[0].text + "\n" + messages[1].text + "\n" + messages[2].text;
+    const std::string text = ShownAsText(paths[0], messages[0].text) + "\n" +
+                             ShownAsText(paths[1], messages[1].text) + "\n" +
+                             ShownAsText(paths[2], messages[2].text);
     const std::string json = messages[0].json + messages[1].json + messages[2].json;
     const std::string csv =
         kBom + std::string(kCsvHeader) + messages[0].csv + messages[1].csv + messages[2].csv;
@@ -173,7 +177,7 @@ TEST_F(CliBadInput, ReportsEachBadFileAndGoesOn) {
         std::vector<std::string> command;
         std::string expectedOut;
     } cases[] = {
-        {{"show"}, good.text + "\n" + good.text},
+        {{"show"}, ShownAsText(good_, good.text) + "\n" + ShownAsText(goodAgain_, good.text)},
         {{"show", "--format", "json"},
          WithDir(good.json, dir) + WithDir(good.json, dir + "/again")},
         {{"show", "--format", "csv"},
@@ -784,18 +788,57 @@ TEST_F(Cli, FindNullEndsEachPathWithANul) {
     EXPECT_EQ(run.out, expected);
 }
 
+TEST_F(Cli, FindWithFiltersListsOnlyTheFilesWhoseMessageMatches) {
+    BackupSpec hello;
+    const std::string greeting = Write("hello.sms", hello);
+    BackupSpec other;
+    other.text = Ucs2(u"\u041F\u043E\u043A\u0430");  // "Пока"
+    other.sender = Ucs2(u"sms:+79169998877");
+    const std::string farewell = Write("sub/bye.sms", other);
+    std::string bothWithNuls;  // in search order
+    for (const std::string& path : Found(Dir()))
+        bothWithNuls += path + '\0';
+    WriteBytes("small.sms", TooSmallBackup());
+    const struct {
+        std::vector<std::string> filters;
+        std::string expectedOut;
+    } cases[] = {
+        {{"--text", "привет"}, greeting + "\n"},
+        {{"--contact", "8 916 999 88 77"}, farewell + "\n"},
+        {{"--kind", "sms", "--null"}, bothWithNuls},
+        {{"--kind", "mms"}, ""},
+    };
+    for (const auto& [filters, expectedOut] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(filters));
+        std::vector<std::string> arguments = {"find"};
+        arguments.insert(arguments.end(), filters.begin(), filters.end());
+        arguments.push_back(Dir());
+
+        const CliRun run = RunCli(arguments);
+
+        // The file too small to be a backup is read, and reported, only when a filter asks.
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expectedOut);
+        EXPECT_NE(run.err.find("small.sms\": 100 bytes or less"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(RunCli({"find", Dir()}).err, "");
+}
+
 TEST_F(Cli, UsageErrorsNameWhatWasWrong) {
     const std::string file = Write("a.sms", BackupSpec{});
     const struct {
         std::vector<std::string> arguments;
         std::string expectedErrStart;
     } cases[] = {
-        {{"bogus"}, "unknown command 'bogus'; the commands are find, show and export\n"},
-        {{"bogus", file}, "unknown command 'bogus'"},
+        {{"bogus"},
+         "varnok-cli: unknown command 'bogus'; the commands are find, show, export and help\n"
+         "Run 'varnok-cli --help' for more information.\n"},
+        {{"bogus", file}, "varnok-cli: unknown command 'bogus'"},
         {{"show", "-x.sms"},
-         "unknown option '-x.sms'; a path that begins with '-' goes after '--'"},
-        {{"show", file, "--verbose"}, "unknown option '--verbose'"},
-        {{"export", "--output-dir", "", file}, "--output-dir: DIR is empty"},
+         "varnok-cli: unknown option '-x.sms'; a path that begins with '-' goes after '--'\n"
+         "Run 'varnok-cli show --help' for more information.\n"},
+        {{"show", file, "--verbose"}, "varnok-cli: unknown option '--verbose'"},
+        {{"export", "--output-dir", "", file}, "varnok-cli: --output-dir: DIR is empty"},
     };
     for (const auto& [arguments, expectedErrStart] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -816,7 +859,7 @@ TEST_F(Cli, TakesPathsThatBeginWithADashAfterTwoDashes) {
     const CliRun run = RunCli({"show", "--", "-x.sms"});
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, KnownMessages()[0].text);
+    EXPECT_EQ(run.out, ShownAsText(SpelledBySystem(Dir() + "/-x.sms"), KnownMessages()[0].text));
     EXPECT_EQ(run.err, "");
 }
 

@@ -36,7 +36,7 @@ struct KnownMessage {
     const char* fileName;  // spaces, a comma and quotes: names are never split or quoted wrongly
     BackupSpec spec;
     std::string exportBytes;  // Windows-1251, CR LF
-    std::string text;         // show --format text
+    std::string text;         // show --format text, after the line that names the file
     std::string json;         // show --format json, DIR standing for the file's folder
     std::string csv;          // show --format csv, DIR standing for the file's folder
 };
@@ -133,6 +133,11 @@ inline std::vector<KnownMessage> KnownMessages() {
              std::string(",Входящие,'+79001234567,'+79007654321,sms,1970-01-01T00:00:00,0,true,"
                          "false,\"Прочитано, не заблокировано\",,\r\n")},
     };
+}
+
+/// A message of show's text output: the line that names its file, then `text`.
+inline std::string ShownAsText(const std::string& path, const std::string& text) {
+    return "==> " + path + " <==\n" + text;
 }
 
 /// `text` with every "DIR" replaced by `dir`.

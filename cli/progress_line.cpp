@@ -1,0 +1,97 @@
+#include "cli/progress_line.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace varnok::cli {
+
+namespace {
+
+double SecondsBetween(std::chrono::steady_clock::time_point from,
+                      std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+}  // namespace
+
+std::string WithThousands(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+std::string Counted(std::size_t count, const std::string& noun) {
+    return WithThousands(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+ProgressLine::ProgressLine(std::ostream& err, Clock clock)
+    : err_(err), clock_(std::move(clock)), start_(clock_()) {}
+
+void ProgressLine::Found(std::size_t found) {
+    found_ = found;
+    Update();
+}
+
+void ProgressLine::Handling(std::size_t total) {
+    total_ = total;
+    handlingStart_ = clock_();
+}
+
+void ProgressLine::Handled(std::size_t done) {
+    done_ = done;
+    Update();
+}
+
+void ProgressLine::Update() {
+    const auto now = clock_();
+    if (now - start_ < kFirstDrawnAfter || (shown_ && now - lastDrawn_ < kRedrawnEvery))
+        return;
+    lastDrawn_ = now;
+    Draw();
+}
+
+void ProgressLine::Draw() {
+    std::string line;
+    if (total_) {
+        const double seconds = SecondsBetween(handlingStart_, lastDrawn_);
+        const auto perSecond = static_cast<std::size_t>(seconds > 0 ? done_ / seconds : 0);
+        line = WithThousands(done_) + " of " + Counted(*total_, "file") + ", " +
+               WithThousands(perSecond) + " files/s";
+    } else {
+        line = Counted(found_, "file") + " found";
+    }
+    const std::size_t width = line.size();  // digits, commas and ASCII words
+    if (width < drawnWidth_)
+        line.append(drawnWidth_ - width, ' ');  // over what the longer line before left
+    err_ << '\r' << line << std::flush;
+    drawnWidth_ = std::max(width, drawnWidth_);
+    shown_ = true;
+}
+
+void ProgressLine::Erase() {
+    if (!shown_)
+        return;
+    err_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
+    drawnWidth_ = 0;
+    shown_ = false;
+    erasedForNote_ = true;
+}
+
+void ProgressLine::Restore() {
+    if (!erasedForNote_)
+        return;
+    erasedForNote_ = false;
+    Draw();
+}
+
+std::optional<double> ProgressLine::End() {
+    Erase();
+    erasedForNote_ = false;
+    const double seconds = SecondsBetween(start_, clock_());
+    if (seconds < std::chrono::duration<double>(kFirstDrawnAfter).count())
+        return std::nullopt;
+    return seconds;
+}
+
+}  // namespace varnok::cli
