@@ -20,15 +20,6 @@ failed() {
     failures=$((failures + 1))
 }
 
-# What the new command line will have and today's program lacks; each entry is taken as listed by
-# --help until the program lists it, and then must be taken off here.
-declare -A announced=(
-    [commands]="help"
-    [find]="-q --quiet --since --until --contact --text --kind --folder --region"
-    [show]="-q --quiet"
-    [export]="-q --quiet"
-)
-
 # The words bash's completion offers for LINE, the cursor at its end, sorted, one line: LINE is
 # split into words at spaces, and at "=" as readline's word breaks split it.
 complete_line() {
@@ -115,23 +106,14 @@ help_options() {
         awk '$1 ~ /^-/ {print $1}' | LC_ALL=C sort -u
 }
 help_commands() {
-    "$cli" --help | sed -n '/^Subcommands:/,/^$/p' | grep -E '^  [a-z]' | awk '{print $1}' |
+    "$cli" --help | sed -n '/^Commands:/,/^$/p' | grep -E '^  [a-z]' | awk '{print $1}' |
         LC_ALL=C sort -u
 }
 words() { tr ' ' '\n' | grep -v '^$' | LC_ALL=C sort -u; }
 
-# Compares what --help lists with what the completion offers, allowing for the announced words;
-# an announced word that --help lists already is named, so that the list above is emptied.
+# Compares what --help lists with what the completion offers.
 agree() {
-    local what=$1 listed=$2 offered=$3 shell=${4:-bash} word
-    local -a pending
-    read -ra pending <<<"${announced[$what]:-}"
-    for word in "${pending[@]}"; do
-        if grep -qxF -- "$word" <<<"$listed"; then
-            failed "$what: --help lists '$word' now: take it off the announced list"
-        fi
-        listed+=$'\n'$word
-    done
+    local what=$1 listed=$2 offered=$3 shell=${4:-bash}
     listed=$(words <<<"${listed//$'\n'/ }")
     [[ $listed == "$offered" ]] ||
         failed "$what: --help lists ${listed//$'\n'/ }, $shell's completion offers ${offered//$'\n'/ }"
@@ -148,7 +130,7 @@ for command in find show export; do
     # "--" ends the options, it is none itself.
     agree "$command" "$options" "$(complete_line "varnok-cli $command -" | words | grep -vx -- --)"
     agree "$command" "$options" "$(fish_offers "varnok-cli $command -")" fish
-    for option in $options ${announced[$command]}; do
+    for option in $options; do
         grep -qF -- "*$option*" "$man_page" || failed "varnok-cli(1) does not name $command's $option"
         if [[ $option == --* ]]; then
             pattern="(^|[{',*])$option(=?\[|\})"
