@@ -789,15 +789,19 @@ TEST_F(Cli, FindNullEndsEachPathWithANul) {
 }
 
 TEST_F(Cli, FindWithFiltersListsOnlyTheFilesWhoseMessageMatches) {
-    BackupSpec hello;
-    const std::string greeting = Write("hello.sms", hello);
+    Write("hello.sms", BackupSpec{});
     BackupSpec other;
     other.text = Ucs2(u"\u041F\u043E\u043A\u0430");  // "Пока"
     other.sender = Ucs2(u"sms:+79169998877");
-    const std::string farewell = Write("sub/bye.sms", other);
-    std::string bothWithNuls;  // in search order
-    for (const std::string& path : Found(Dir()))
+    Write("sub/bye.sms", other);
+    // The paths as the search spells them, in its order.
+    std::string greeting;
+    std::string farewell;
+    std::string bothWithNuls;
+    for (const std::string& path : Found(Dir())) {
+        (path.ends_with("hello.sms") ? greeting : farewell) = path;
         bothWithNuls += path + '\0';
+    }
     WriteBytes("small.sms", TooSmallBackup());
     const struct {
         std::vector<std::string> filters;
