@@ -524,7 +524,10 @@ std::string UnexpectedArgumentMessage(const CLI::App& app, const Unexpected& une
         const std::string option = argument.substr(0, argument.find('='));
         if (const auto meant = NearestName(option, OptionNamesOf(*unexpected.command)))
             return "unknown option '" + option + "'; did you mean '" + *meant + "'?";
-        return "unknown option '" + argument + "'; a path that begins with '-' goes after '--'";
+        // "-x.sms" and "-old/1.sms" are more likely paths than options.
+        if (argument.find_first_of("./\\") != std::string::npos)
+            return "unknown option '" + argument + "'; a path that begins with '-' goes after '--'";
+        return "unknown option '" + argument + "'";
     }
     if (app.get_subcommands().empty())
         return UnknownCommandMessage(app, argument);
@@ -701,6 +704,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
             }
         } catch (const Error& error) {
             streams.Note(error.what());
+            streams.WriteUsage("", HelpHint(ChosenCommand(app)));
             return kUsageError;
         }
     }

@@ -841,7 +841,9 @@ TEST_F(Cli, UsageErrorsNameWhatWasWrong) {
         {{"show", "-x.sms"},
          "varnok-cli: unknown option '-x.sms'; a path that begins with '-' goes after '--'\n"
          "Run 'varnok-cli show --help' for more information.\n"},
-        {{"show", file, "--verbose"}, "varnok-cli: unknown option '--verbose'"},
+        {{"show", file, "--verbose"},
+         "varnok-cli: unknown option '--verbose'\nRun 'varnok-cli show --help' for more "
+         "information.\n"},
         {{"export", "--output-dir", "", file}, "varnok-cli: --output-dir: DIR is empty"},
     };
     for (const auto& [arguments, expectedErrStart] : cases) {

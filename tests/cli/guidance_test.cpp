@@ -140,6 +140,10 @@ TEST(CliMistakes, AreNamedWithWhatWasMostLikelyMeantAndWhereHelpIs) {
         // What the parser itself finds wrong carries the prefix too.
         {{"show", "--kind", "foo", file}, error("--kind: foo not in {sms,mms}", " show")},
         {{"find"}, error("FOLDER is required", " find")},
+        {{"export", "--since", "yesterday", file},
+         error("not a date: \"yesterday\" (write it as 2008-01-31, 2008-01-31T18:30 or "
+               "2008-01-31T18:30:15)",
+               " export")},
         {{}, error("no command given; the commands are find, show, export and help", "")},
     };
     for (const auto& [arguments, expectedErr] : cases) {
