@@ -572,7 +572,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
     // "/x/y.sms" is a path, never an option, on Windows too.
     app.allow_windows_style_options(false);
     app.footer(
-        "A PATH that is a folder stands for every backup file beneath it, in search order.\n"
+        "A folder stands for every backup file beneath it, in search order.\n"
         "Files of 100 bytes or less are skipped with a note on standard error.\n"
         "Put '--' before paths that begin with '-'.\n"
         "On a terminal, a run that takes a second or longer shows its progress on standard "
