@@ -18,8 +18,8 @@ interop::FolderTypes FolderTypesOf(const MessageOptions& options) {
 }  // namespace
 
 bool MessageOptions::ChoosesMessages() const {
-    return filter.since || filter.until || filter.contact || filter.text || filter.kind ||
-           filter.folder;
+    // Compared with no criteria at all, so that a criterion added later counts without a word.
+    return filter != interop::FilterCriteria{};
 }
 
 void AddFilterOptions(CLI::App& command, MessageOptions& options) {

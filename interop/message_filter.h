@@ -20,6 +20,8 @@ struct FilterCriteria {
     std::optional<std::string> text;     // in the text, without regard to case, ё as е
     std::optional<std::string> kind;     // "sms" or "mms"
     std::optional<std::string> folder;   // the phone folder's name, without regard to case
+
+    bool operator==(const FilterCriteria&) const = default;
 };
 
 /// Milliseconds since 1970-01-01 00:00:00 of an ISO date ("2008-01-31", midnight) or date-time
