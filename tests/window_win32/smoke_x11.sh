@@ -62,7 +62,10 @@ VARNOK_STATE_FILE=$(windows_path "$work/state") wine "$program" "$(windows_path 
 varnok=$!
 
 caption='Varnok...     by Tolm & Orvo'
-window=$(timeout 60 xdotool search --sync --name '^Varnok\.\.\.     by Tolm & Orvo$' | head -n 1) ||
+# Wine makes the X window, named and at the default size, before the program places it and shows
+# it: only a mapped window has its place and size.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Varnok\.\.\.     by Tolm & Orvo$' |
+    head -n 1) ||
     fail "no window of $program was mapped"
 name=$(xdotool getwindowname "$window")
 [[ $name == "$caption" ]] || fail "caption is '$name', expected '$caption'"
