@@ -438,15 +438,17 @@ int Find(const std::vector<std::string>& folders, const std::optional<MessageSel
          bool nullAfterEach, Streams& streams) {
     const std::vector<BackupFile> files =
         CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
-    std::size_t searched = 0;
-    for (const BackupFile& file : files)
-        searched += file.refusal.empty();
+    // The files found, for the summary, which only a long run on a terminal writes.
+    const auto searched = [&files] {
+        return static_cast<std::size_t>(std::ranges::count_if(
+            files, [](const BackupFile& file) { return file.refusal.empty(); }));
+    };
     if (selection) {
         FoundPaths found(streams, nullAfterEach);
         std::size_t listed = 0;
         const int status = ShowFiles(files, *selection, found, streams, listed);
-        streams.EndProgress([listed, searched](double seconds) {
-            return "found " + OfFiles(listed, searched) + " " + InSeconds(seconds);
+        streams.EndProgress([listed, &searched](double seconds) {
+            return "found " + OfFiles(listed, searched()) + " " + InSeconds(seconds);
         });
         return status;
     }
@@ -459,8 +461,8 @@ int Find(const std::vector<std::string>& folders, const std::optional<MessageSel
             streams.WritePath(file.path, nullAfterEach);
         }
     }
-    streams.EndProgress([searched](double seconds) {
-        return "found " + Counted(searched, "file") + " " + InSeconds(seconds);
+    streams.EndProgress([&searched](double seconds) {
+        return "found " + Counted(searched(), "file") + " " + InSeconds(seconds);
     });
     return status;
 }
@@ -500,11 +502,14 @@ std::vector<std::string> CommandNamesOf(const CLI::App& app) {
     return names;
 }
 
-// "find, show, export and help".
-std::string Listed(const std::vector<std::string>& names) {
+// "find, show, export and help", with `lastJoinedBy` "and".
+std::string Listed(const std::vector<std::string>& names, const std::string& lastJoinedBy) {
     std::string listed;
     for (std::size_t i = 0; i < names.size(); ++i)
-        listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        listed += (i == 0                  ? ""
+                   : i + 1 == names.size() ? " " + lastJoinedBy + " "
+                                           : ", ") +
+                  names[i];
     return listed;
 }
 
@@ -512,7 +517,7 @@ std::string UnknownCommandMessage(const CLI::App& app, const std::string& name) 
     const std::vector<std::string> commands = CommandNamesOf(app);
     if (const std::optional<std::string> meant = NearestName(name, commands))
         return "unknown command '" + name + "'; did you mean '" + *meant + "'?";
-    return "unknown command '" + name + "'; the commands are " + Listed(commands);
+    return "unknown command '" + name + "'; the commands are " + Listed(commands, "and");
 }
 
 // What was wrong, where CLI11 would name only the consequence ("A subcommand is required" for
@@ -646,7 +651,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
     std::string helpTopic;
     CLI::App* help =
         app.add_subcommand("help", "Print this help, or with COMMAND that command's help.");
-    help->add_option("COMMAND", helpTopic, "find, show, export or help");
+    help->add_option("COMMAND", helpTopic, Listed(CommandNamesOf(app), "or"));
     for (CLI::App* command : app.get_subcommands({}))
         command->group("Commands");
 
@@ -665,7 +670,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
         if (unexpected)
             streams.Note(UnexpectedArgumentMessage(app, *unexpected));
         else if (!chosen)
-            streams.Note("no command given; the commands are " + Listed(CommandNamesOf(app)));
+            streams.Note("no command given; the commands are " +
+                         Listed(CommandNamesOf(app), "and"));
         else
             streams.Note(error.what());
         // The help of the command that was wrong, or the program's for what none of them took.

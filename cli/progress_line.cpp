@@ -88,10 +88,10 @@ void ProgressLine::Restore() {
 std::optional<double> ProgressLine::End() {
     Erase();
     erasedForNote_ = false;
-    const double seconds = SecondsBetween(start_, clock_());
-    if (seconds < std::chrono::duration<double>(kFirstDrawnAfter).count())
+    const auto now = clock_();
+    if (now - start_ < kFirstDrawnAfter)
         return std::nullopt;
-    return seconds;
+    return SecondsBetween(start_, now);
 }
 
 }  // namespace varnok::cli
