@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "format/backup_reader.h"
 #include "platform/errors.h"
@@ -31,20 +32,32 @@ Bytes ReadBytes(const std::filesystem::path& path) {
     return Bytes(bytes.begin(), bytes.end());
 }
 
-// Every file kept in the regressions folder, whatever its name (a fuzzer's crash-<sha1> as it
-// is), and every sample backup file.
+// Every file kept in the regressions folder and in the fuzzer's corpus, whatever its name (a
+// fuzzer's crash-<sha1> as it is), and every sample backup file.
 TEST(Regressions, StoredInputsDecodeOrFailCleanly) {
-    for (const auto& entry : std::filesystem::directory_iterator(VARNOK_REGRESSION_DIR)) {
-        if (!entry.is_regular_file() || entry.path().filename().string().starts_with("."))
-            continue;
-        SCOPED_TRACE(entry.path().string());
-        ExpectDecodesAsTheSlowDecoder(ReadBytes(entry.path()));
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(VARNOK_SAMPLES_DIR)) {
-        if (entry.path().extension() != ".sms")
-            continue;
-        SCOPED_TRACE(entry.path().string());
-        ExpectDecodesAsTheSlowDecoder(ReadBytes(entry.path()));
+    struct KeptInputs {
+        const char* folder;
+        bool backupFilesOnly;
+    };
+    const KeptInputs kept[] = {
+        {VARNOK_REGRESSION_DIR, false},
+        {VARNOK_FUZZ_CORPUS_DIR, false},
+        {VARNOK_SAMPLES_DIR, true},
+    };
+    for (const KeptInputs& inputs : kept) {
+        std::size_t decoded = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(inputs.folder)) {
+            const std::filesystem::path& path = entry.path();
+            if (!entry.is_regular_file() || path.filename().string().starts_with(".") ||
+                (inputs.backupFilesOnly && path.extension() != ".sms"))
+                continue;
+            SCOPED_TRACE(path.string());
+            ExpectDecodesAsTheSlowDecoder(ReadBytes(path));
+            ++decoded;
+        }
+        // A folder moved or renamed must not leave the table reading nothing.
+        if (std::string_view(inputs.folder) != VARNOK_REGRESSION_DIR)
+            EXPECT_GT(decoded, 0u) << inputs.folder;
     }
 }
 
