@@ -16,8 +16,11 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
     -DVARNOK_WERROR=ON
 cmake --build "$root/build/release"
 # A test that hangs fails after five minutes rather than CTest's 25, unless it sets its own limit.
-run_tests() { ctest --test-dir "$1" --output-on-failure --timeout 300; }
-run_tests "$root/build/release"
+# Extra arguments go to CTest: the Linux stages' tests run in parallel (each makes its own
+# folders, and every Xvfb picks a free display); the Windows stage's share one wine desktop and
+# run one at a time.
+run_tests() { ctest --test-dir "$1" --output-on-failure --timeout 300 "${@:2}"; }
+run_tests "$root/build/release" --parallel 8
 # The Debian package, checked as a user meets it.
 "$root/packaging/check_package.sh" "$root/build/release"
 
@@ -25,7 +28,7 @@ cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
     -DCMAKE_CXX_COMPILER=clang++ -DVARNOK_BUILD=core -DVARNOK_SANITIZE=ON -DVARNOK_FUZZ=ON \
     -DVARNOK_WERROR=ON
 cmake --build "$root/build/sanitize"
-run_tests "$root/build/sanitize"
+run_tests "$root/build/sanitize" --parallel 8
 
 # The threads of varnok-cli and of the viewer's session and search; none of it needs Qt.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
