@@ -4,7 +4,8 @@
 # (a) bash's completion functions, run as bash runs them, answer a table of partial command lines
 #     with the commands, a command's options, the values of an option, folders and backup files;
 # (b) the options each command's --help lists are exactly the ones the bash completion offers
-#     (fish's too), and the manual page and the zsh script name each of them;
+#     (fish's too), and the manual page and the zsh script name each of them; the values that
+#     --help lists for an option ({csv,html,...}) are exactly the ones bash, fish and zsh offer;
 # (c) the zsh and fish scripts parse.
 # Usage: completion_test.sh SOURCE_ROOT VARNOK_CLI [VARNOK]
 set -euo pipefail
@@ -140,6 +141,26 @@ for command in find show export; do
         grep -qE -- "$pattern" "$completions/_varnok-cli" || failed "zsh does not offer $command's $option"
     done
 done
+# The values --help gives an option, as "--format TEXT:{csv,html,json,text,xml}=text", a line
+# "OPTION VALUE VALUE..." each.
+help_choices() {
+    "$cli" "$1" --help | sed -nE 's/^ {2,6}(-[^ ]*,)?(--[a-z-]+) [A-Z]+:\{([^}]*)\}.*/\2 \3/p' | tr ',' ' '
+}
+# The values zsh's script offers OPTION: "(a b)", or "((a\\:"..." b\\:"..."))" with descriptions,
+# after the option's description and the value's name.
+zsh_offers() {
+    OPTION=$1 perl -ne 'next unless /\Q$ENV{OPTION}\E=\[[^]]*\]:[a-z]+:\((\(.*?\)|[^)]*)\)/;
+        my $values = $1;
+        print "$_\n" for ($values =~ /^\(/ ? $values =~ /([\w-]+)\\:/g : split " ", $values)' \
+        "$completions/_varnok-cli" | words
+}
+for command in find show export; do
+    while read -r option choices; do
+        agree "$command $option" "$choices" "$(complete_line "varnok-cli $command $option " | words)"
+        agree "$command $option" "$choices" "$(fish_offers "varnok-cli $command $option ")" fish
+        agree "$command $option" "$choices" "$(zsh_offers "$option")" zsh
+    done < <(help_choices "$command")
+done
 for command in find show export help; do
     grep -qF -- "*$command*" "$man_page" || failed "varnok-cli(1) does not name the command $command"
 done
@@ -161,4 +182,4 @@ if ((failures)); then
     echo "$failures failed" >&2
     exit 1
 fi
-echo "${#cases[@]} partial command lines and the options of every command agree"
+echo "${#cases[@]} partial command lines, and the options and values of every command, agree"
