@@ -29,16 +29,25 @@ if(WIN32)
     set(CPACK_PACKAGE_INSTALL_DIRECTORY Varnok)
     set(CPACK_NSIS_PACKAGE_NAME Varnok)
     set(CPACK_NSIS_DISPLAY_NAME Varnok)
-    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Varnok)
+    set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
+    # The commands are NSIS's own, kept in files of their own: CPack's configuration would need
+    # every quote and backslash of them escaped twice. An installed Varnok is uninstalled by the
+    # installer's first section, once none of its programs runs, rather than by CPack's question
+    # at start, which ran the old uninstaller whatever ran and took no note of how it ended.
+    string(APPEND CPACK_NSIS_DEFINES
+           "\n!define VarnokVendor '${CPACK_PACKAGE_VENDOR}'"
+           "\n!define VarnokRegistryKey '${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'"
+           "\n!define VarnokUninstaller '${CPACK_NSIS_UNINSTALL_NAME}.exe'"
+           "\n!include /CHARSET=UTF8 '${PROJECT_SOURCE_DIR}/packaging/windows/replace_installed.nsh'")
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro VarnokUninstallWhenClosed")
     if(TARGET varnok)
-        # A Start menu entry, and "Open with" for backup files. The commands are NSIS's own, kept
-        # in a file of their own: CPack's configuration would need every quote and backslash of
-        # them escaped twice.
+        # A Start menu entry, and "Open with" for backup files.
         set(CPACK_PACKAGE_EXECUTABLES varnok Varnok)
         string(APPEND CPACK_NSIS_DEFINES
                "\n!include '${PROJECT_SOURCE_DIR}/packaging/windows/open_with.nsh'")
         set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro VarnokInstallOpenWith")
-        set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro VarnokUninstallOpenWith")
+        string(APPEND CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "\n!insertmacro VarnokUninstallOpenWith")
     endif()
     include(CPack)
     return()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows installer and portable zip in build/windows and checks the installer as a
 # user meets it, under wine: a silent install, the programs run from the installed folder, the
-# Start menu entry and "Open with" for backup files, then a silent uninstall that leaves nothing.
-# Runs in the test command's Windows stage, with its wine prefix and server.
+# Start menu entry and "Open with" for backup files; a silent upgrade and a silent uninstall
+# while one of the installed programs runs, which must fail and change nothing; an upgrade; then
+# a silent uninstall that leaves nothing. Runs in the test command's Windows stage, with its wine
+# prefix and server.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/windows"
@@ -25,17 +27,57 @@ done
 target='C:\varnok-installer-check'
 folder=$(winepath -u "$target")
 uninstallEntry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnok'
-# What a check stopped half-way left in the test prefix, which would make the installer ask first.
+vendorKey='HKLM\Software\The Varnok developers'
+startMenu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Varnok')
+
+# A whole installation: both programs, the uninstaller, its entry and the installer's own key.
+check_installed() {
+    for program in varnok.exe varnok-cli.exe; do
+        [[ -f $folder/bin/$program ]] || fail "$1: $program is not in $folder/bin"
+    done
+    [[ -f $folder/Uninstall.exe ]] || fail "$1: no uninstaller in $folder"
+    for key in "$uninstallEntry" "$vendorKey\Varnok"; do
+        wine reg query "$key" > /dev/null 2>&1 || fail "$1: no $key"
+    done
+}
+# Starts an installed program in the background, its process in $running, and waits until its file
+# is mapped into that process, as Windows maps a program it runs: from then on, as on Windows,
+# wine refuses to write to the file or delete it.
+running=
+start_installed() {
+    local program=$1
+    shift
+    wine "$folder/bin/$program" "$@" < /dev/null 2> /dev/null &
+    running=$!
+    local file
+    file=$(realpath "$folder/bin/$program")
+    for ((waited = 0; waited < 600; ++waited)); do
+        grep -qF "$file" "/proc/$running/maps" 2> /dev/null && return
+        sleep 0.1
+    done
+    fail "$program did not start"
+}
+stop_installed() {
+    kill "$running"
+    wait "$running" || true
+    running=
+}
+many=
+cleanup() {
+    [[ -z $running ]] || stop_installed
+    [[ -z $many ]] || rm -rf "$many"
+}
+trap cleanup EXIT
+# What a check stopped half-way left in the test prefix.
 rm -rf "$folder"
-wine reg delete "$uninstallEntry" /f > /dev/null 2>&1 || true
+for key in "$uninstallEntry" "$vendorKey"; do
+    wine reg delete "$key" /f > /dev/null 2>&1 || true
+done
 # /D must come last and unquoted.
 wine "$build/$package.exe" /S "/D=$target"
-for program in varnok.exe varnok-cli.exe; do
-    [[ -f $folder/bin/$program ]] || fail "$program is not in $folder/bin"
-done
+check_installed "the installation"
 shown=$(wine "$folder/bin/varnok-cli.exe" --version | tr -d '\r')
 [[ $shown == "varnok-cli $version" ]] || fail "the installed varnok-cli.exe says \"$shown\""
-[[ -f $folder/Uninstall.exe ]] || fail "no uninstaller in $folder"
 # The window from the installed folder, as the Start menu starts it.
 VARNOK_PROGRAM="$target\bin\varnok.exe" wine "$build/tests/window_win32/test_win32_window.exe" \
     --gtest_filter='Program.*' --gtest_brief=1 | tr -d '\r' | grep -q '^\[  PASSED  \] 1 test' ||
@@ -45,7 +87,6 @@ smoke=0
 "$root/tests/window_win32/smoke_x11.sh" "$folder/bin/varnok.exe" "$root/samples" \
     "$build/wineprefix-x11" > /dev/null || smoke=$?
 ((smoke == 0 || smoke == 77)) || fail "the installed varnok.exe did not show its window in Xvfb"
-startMenu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Varnok')
 [[ -f $startMenu/Varnok.lnk ]] || fail "no Start menu entry in $startMenu"
 classes='HKLM\Software\Classes'
 wine reg query "$classes\.sms\OpenWithProgids" /v Varnok.Backup > /dev/null 2>&1 ||
@@ -58,10 +99,40 @@ if wine reg query "$classes\.sms" /ve 2>/dev/null | tr -d '\r' | grep -q Varnok;
     fail "the installer took the default for backup files"
 fi
 
-# The uninstaller copies itself away and returns at once: wait for the folder to go.
+# The viewer running while the installer is run again: Windows keeps its file, so the installer
+# must stop (exit code 2, NSIS's for an installation its script aborted) and leave the installed
+# Varnok whole, rather than report success over the old varnok.exe.
+start_installed varnok.exe "$(winepath -w "$root/samples")"
+status=0
+wine "$build/$package.exe" /S "/D=$target" || status=$?
+((status == 2)) || fail "an upgrade while varnok.exe runs ended with exit code $status"
+check_installed "after an upgrade while varnok.exe ran"
+stop_installed
+# varnok-cli running, held by its output: the names of 600 files, twice what a pipe holds, into
+# a pipe nobody reads. The uninstaller run in place (_?=) is waited for and tells its exit code.
+many=$(mktemp -d)
+long=$(printf 'm%.0s' {1..200})
+for ((file = 0; file < 600; ++file)); do
+    cp "$root/samples/sms-russian.sms" "$many/$long-$file.sms"
+done
+mkfifo "$many/unread"
+exec 3<> "$many/unread"
+start_installed varnok-cli.exe find "$(winepath -w "$many")" > "$many/unread"
+status=0
+wine "$folder/Uninstall.exe" /S "_?=$target" || status=$?
+((status == 2)) || fail "an uninstall while varnok-cli.exe runs ended with exit code $status"
+check_installed "after an uninstall while varnok-cli.exe ran"
+stop_installed
+exec 3<&-
+# Once nothing runs, the installer replaces the installed Varnok.
+wine "$build/$package.exe" /S "/D=$target" || fail "an upgrade ended with exit code $?"
+check_installed "after an upgrade"
+
+# The uninstaller copies itself away and returns at once: wait for the folder and, last of what
+# it removes, the Start menu entry to go.
 wine "$folder/Uninstall.exe" /S
 for ((waited = 0; waited < 120; ++waited)); do
-    [[ -e $folder ]] || break
+    [[ -e $folder || -e $startMenu ]] || break
     sleep 0.5
 done
 [[ ! -e $folder ]] || fail "the uninstaller left $(find "$folder" | head -n 5 | tr '\n' ' ')"
@@ -76,5 +147,8 @@ if wine reg query "$classes\.sms\OpenWithProgids" /v Varnok.Backup > /dev/null 2
 fi
 if wine reg query "$uninstallEntry" > /dev/null 2>&1; then
     fail "the uninstaller left its entry among the installed programs"
+fi
+if wine reg query "$vendorKey" > /dev/null 2>&1; then
+    fail "the uninstaller left $vendorKey"
 fi
 echo "Windows installer: installed, ran and uninstalled $package"
