@@ -126,10 +126,20 @@ MessageFilter ContactFilter(std::string_view contact, const ContactIdentity& con
     return MessageFilter(criteria, contacts);
 }
 
-// Whether `text` is a date or a time written with its separators: digits alone ("2008") may be a
-// year and a part of a number at once.
+// The years a phone's messages bear, for four digits typed alone: "2008" is the year, while
+// "7788", no such year, is the end of a number.
+constexpr int kFirstPhoneYear = 1980;
+constexpr int kLastPhoneYear = 2099;
+
+// Whether `text` is a date or a time, written with its separators or as a year of the phones'
+// time, rather than a number.
 bool IsWrittenMoment(std::string_view text) {
-    return MomentOf(text) && DigitsOf(text).size() != text.size();
+    const std::optional<CalendarFields> moment = MomentOf(text);
+    if (!moment)
+        return false;
+    if (DigitsOf(text).size() != text.size())
+        return true;
+    return moment->year && *moment->year >= kFirstPhoneYear && *moment->year <= kLastPhoneYear;
 }
 
 // The contacts `typed` (with ASCII digits) names: itself, when it is written as a number, or as a

@@ -23,8 +23,9 @@ std::string_view SearchFieldText(std::string_view typed);
 ///   е);
 /// - its sender or recipient is that contact, as MessageFilter's contact criterion compares:
 ///   by digits when the typed text is written as a number (IsNumberText) and is no date or time
-///   written with its separators ("2008" is a year and a part of a number at once), else as a
-///   name; and by each whole phone number that its words hold ("звонил 8 916 777-88-99");
+///   (written with its separators, or four digits that are a year from 1980 to 2099: "2008" is
+///   the year, "7788" a part of a number), else as a name; and by each whole phone number that its
+///   words hold ("звонил 8 916 777-88-99");
 /// - it is a date or time of the message, compared as one with the stored time as the window
 ///   shows it: an ISO year, month or day ("2008", "2008-01", "2008-01-21"), a day with or without
 ///   zeros ("21.1.2008", "01.01.2008"), a time to the minute or the second ("18:30", "8:05:00"),

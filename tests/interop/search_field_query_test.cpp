@@ -88,6 +88,25 @@ TEST(SearchFieldQuery, MatchesTheTextTheContactOrTheDate) {
     }
 }
 
+// Four digits that can be a year are the year, not a part of the number, and other four digits
+// are still a part of it.
+TEST(SearchFieldQuery, ReadsFourDigitsAsTheYearWhenTheyCanBeOne) {
+    const DecodedMessage message = Message([](MessageFields& m) {
+        m.sender = "+7 916 200-80-00";
+        m.timeStampMs = 1167652800000;  // 2007-01-01 12:00
+    });
+    const ContactIdentity contacts("RU");
+    const struct {
+        const char* typed;
+        bool matches;
+    } cases[] = {{"2008", false}, {"2007", true}, {"9162", true}, {"8000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(SearchFieldQuery(c.typed, contacts).Matches(message.view, message.facts),
+                  c.matches);
+    }
+}
+
 TEST(SearchFieldQuery, PeriodsEndAtTheirLastMillisecond) {
     const ContactIdentity contacts("RU");
     const struct {
