@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/errors.h"
+
 namespace varnok::cli {
 
 namespace {
@@ -13,6 +15,30 @@ interop::FolderTypes FolderTypesOf(const MessageOptions& options) {
     for (const std::string& rule : options.folderTypes)
         types.AddRule(rule);
     return types;
+}
+
+// An empty TEXT would match every message.
+CLI::Validator NotEmpty() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return text.empty() ? std::string("TEXT is empty; it would match every message")
+                                : std::string();
+        },
+        "", "NOT_EMPTY");
+}
+
+// A region is read whether or not a filter needs it, by the same code that reads it for one.
+CLI::Validator KnownRegion() {
+    return CLI::Validator(
+        [](const std::string& code) {
+            try {
+                interop::ContactIdentity{code};
+                return std::string();
+            } catch (const Error& error) {
+                return std::string(error.what());
+            }
+        },
+        "", "REGION");
 }
 
 }  // namespace
@@ -38,13 +64,15 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
         .add_option("--contact", filter.contact,
                     "The sender's or the recipient's contact: a phone number however "
                     "spelled (\"8 916 777 88 99\" matches \"+79167778899\"), or a part of "
-                    "its digits (\"+7 900 123\" matches \"79001234567\"); TEXT without "
-                    "digits is looked for in the addresses, without regard to case")
+                    "its digits (\"+7 900 123\" matches \"79001234567\"); any other TEXT "
+                    "is looked for in the addresses, without regard to case")
+        ->check(NotEmpty())
         ->type_name("TEXT")
         ->group(group);
     command
         .add_option("--text", filter.text,
                     "TEXT in the message's text, without regard to case, ё as е")
+        ->check(NotEmpty())
         ->type_name("TEXT")
         ->group(group);
     command.add_option("--kind", filter.kind, "sms or mms")
@@ -61,6 +89,7 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
                     "Numbers written without a country code (8 916 777-88-99) are numbers "
                     "of the country CODE (RU, UA, KZ...); default: the country of the "
                     "locale (LC_ALL, LC_MESSAGES, LANG), else RU")
+        ->check(KnownRegion())
         ->type_name("CODE")
         ->group(group);
 }

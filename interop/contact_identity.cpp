@@ -32,22 +32,6 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Digits, spaces and + - ( ) . alone, at least one digit, a plus only in front.
-bool LooksLikeNumber(std::string_view address) {
-    bool digit = false;
-    bool before = true;  // nothing but spaces so far
-    for (const char c : address) {
-        if (IsDigit(c))
-            digit = true;
-        else if (c == '+' && !before)
-            return false;
-        else if (c != '+' && c != ' ' && c != '-' && c != '(' && c != ')' && c != '.')
-            return false;
-        before = before && c == ' ';
-    }
-    return digit;
-}
-
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
@@ -99,7 +83,7 @@ ContactIdentity ContactIdentity::OfLocale() {
 
 std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
     std::string_view address) const {
-    if (!LooksLikeNumber(address))
+    if (!IsNumberText(address))
         return std::nullopt;
     const std::string key(address);
     {

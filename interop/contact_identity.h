@@ -35,7 +35,7 @@ class ContactIdentity {
 
     /// The contact of `address` (Windows-1251, as the message view shows it): equal for two
     /// addresses when, and only when, they are one contact. For a whole phone number (an address
-    /// of digits, spaces and + - ( ) . alone) it is the number in international form
+    /// written as one, IsNumberText) it is the number in international form
     /// ("+79167778899"); for anything else, the address without regard to case and to the
     /// spaces around it, ё read as е.
     std::string KeyOf(std::string_view address) const;

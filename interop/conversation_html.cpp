@@ -5,6 +5,7 @@
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
+#include "interop/number_text.h"
 #include "interop/russian_text.h"
 
 namespace varnok::interop {
@@ -131,7 +132,8 @@ li.draft { border-style: dashed; background: #fff8d6; }
 <h1>Сообщения</h1>
 )";
 
-constexpr std::string_view kPageEnd = R"(<script>
+// The script, up to its form of IsNumberText (NumberRuleScript).
+constexpr std::string_view kScriptStart = R"(<script>
 // Shows only the messages whose text holds the typed text, or whose conversation's contact
 // matches it: by its spellings, or, when only a number is typed, by digits, as the number is
 // written or dialled in full. Without regard to case, ё as е. Says how many messages it found.
@@ -139,9 +141,12 @@ constexpr std::string_view kPageEnd = R"(<script>
 (function () {
   var box = document.getElementById("filter");
   var found = document.getElementById("found");
-  var numberLike = /^[\s\d+().-]*\d[\s\d+().-]*$/;
   function fold(text) { return text.toLowerCase().replace(/ё/g, "е"); }
   function digitsOf(text) { return text.replace(/\D/g, ""); }
+)";
+
+// The rest of the script, after its form of IsNumberText (NumberRuleScript).
+constexpr std::string_view kScriptEnd = R"(
   // Everything a keystroke compares, read from the page once, in flat lists: the messages, the
   // days (each the end of its messages) and the conversations (each the end of its days).
   var messages = [], texts = [], messageShown = [];
@@ -180,7 +185,7 @@ constexpr std::string_view kPageEnd = R"(<script>
   box.hidden = false;
   box.addEventListener("input", function () {
     var wanted = fold(box.value);
-    var digits = numberLike.test(wanted) ? digitsOf(wanted) : "";
+    var digits = isNumber(wanted) ? digitsOf(wanted) : "";
     var hits = 0, shownConversations = 0, m = 0, d = 0;
     for (var c = 0; c < conversations.length; c++) {
       var conversation = conversations[c];
@@ -219,6 +224,21 @@ constexpr std::string_view kPageEnd = R"(<script>
 </body>
 </html>
 )";
+
+// IsNumberText in the script, made of the same constants.
+std::string NumberRuleScript() {
+    std::string punctuation;
+    for (const char c : kNumberPunctuation)
+        punctuation += std::string(c == '-' ? "\\" : "") + c;
+    return "  function isNumber(text) {\n"
+           "    var trimmed = text.replace(/^ +| +$/g, \"\"), digits = digitsOf(trimmed).length;\n"
+           "    return /^\\+?[0-9" +
+           punctuation +
+           "]*$/.test(trimmed) && digits > 0 && digits <= " + std::to_string(kMostNumberDigits) +
+           " &&\n"
+           "        trimmed.length <= " +
+           std::to_string(kMostNumberCharacters) + ";\n  }";
+}
 
 // Joins `parts` with spaces.
 std::string Joined(const std::vector<std::string>& parts) {
@@ -356,7 +376,9 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
         }
         write("</ol>\n</div>\n</section>\n");
     }
-    write(kPageEnd);
+    write(kScriptStart);
+    write(NumberRuleScript());
+    write(kScriptEnd);
 }
 
 }  // namespace varnok::interop

@@ -12,13 +12,6 @@ namespace varnok::interop {
 
 namespace {
 
-bool ReadSeparator(std::string_view text, std::size_t& at, std::string_view allowed) {
-    if (at >= text.size() || allowed.find(text[at]) == std::string_view::npos)
-        return false;
-    ++at;
-    return true;
-}
-
 std::optional<std::int64_t> TryParseLocalDateTime(std::string_view text) {
     std::size_t at = 0;
     const auto year = ReadNumber(text, at, 4);
@@ -94,13 +87,13 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria, ContactIdentity con
             throw Error("not a kind of message: \"" + *criteria.kind + "\" (sms or mms)");
     }
     if (criteria.contact) {
-        std::string digits = DigitsOf(*criteria.contact);
-        if (!digits.empty()) {
-            contactDigits_ = std::move(digits);
-            // A whole number is written in ASCII, which UTF-8 and Windows-1251 share.
-            if (!contacts_.DialledDigits(*criteria.contact).empty())
-                contactNumber_ = contacts_.KeyOf(*criteria.contact);
-        } else if (!(contactText_ = FoldedNeedle(*criteria.contact, FoldForSearch))) {
+        const std::string contact = WithAsciiDigits(*criteria.contact);
+        if (IsNumberText(contact)) {
+            contactDigits_ = DigitsOf(contact);
+            // A number is written in ASCII, which UTF-8 and Windows-1251 share.
+            if (!contacts_.DialledDigits(contact).empty())
+                contactNumber_ = contacts_.KeyOf(contact);
+        } else if (!(contactText_ = FoldedNeedle(contact, FoldForSearch))) {
             matchesNothing_ = true;
         }
     }

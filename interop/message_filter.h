@@ -36,11 +36,12 @@ class MessageFilter {
     MessageFilter(const FilterCriteria& criteria, ContactIdentity contacts);
 
     /// Whether the message matches every criterion. Texts are compared as the window shows them.
-    /// A contact with digits in it is compared by digits: it matches an address that is the same
-    /// number however spelled ("8 916 777 88 99" matches "+79167778899"), and one that holds its
-    /// digits, as written or as the number is dialled in full ("+7 900 123" matches
-    /// "+79001234567" and "8 (900) 123-45-67"). One without digits is looked for as text, without
-    /// regard to case, ё as е. A contact that no stored address can hold matches nothing. The
+    /// A contact written as a number (IsNumberText, with full-width and Arabic-Indic digits read
+    /// as ASCII ones) is compared by digits: it matches an address that is the same number however
+    /// spelled ("8 916 777 88 99" matches "+79167778899"), and one that holds its digits, as
+    /// written or as the number is dialled in full ("+7 900 123" matches "+79001234567" and
+    /// "8 (900) 123-45-67"). Any other is looked for as text, without regard to case, ё as е
+    /// ("MTS 2"). A contact that no stored address can hold matches nothing. The
     /// text and the folder are compared with every stored character kept; the text without
     /// regard to case, ё as е.
     bool Matches(const MessageView& view, const RecordFacts& facts) const;

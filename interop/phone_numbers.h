@@ -21,7 +21,7 @@ struct PhoneNumber {
 /// Whether the rule knows `region`, in upper case, as a country ("RU", "UA", "DE").
 bool IsKnownRegion(const std::string& region);
 
-/// `address`, made of digits, spaces and + - ( ) . alone, read as a number of `region` (known) when
+/// `address`, written as a number (IsNumberText), read as a number of `region` (known) when
 /// it is not written with its country code; nullopt when it is no whole number (a short code such
 /// as "900", too few or too many digits).
 std::optional<PhoneNumber> ReadPhoneNumber(std::string_view address, const std::string& region);

@@ -845,6 +845,13 @@ TEST_F(Cli, UsageErrorsNameWhatWasWrong) {
          "varnok-cli: unknown option '--verbose'\nRun 'varnok-cli show --help' for more "
          "information.\n"},
         {{"export", "--output-dir", "", file}, "varnok-cli: --output-dir: DIR is empty"},
+        // An empty filter would take every message.
+        {{"show", "--contact", "", file}, "varnok-cli: --contact: TEXT is empty"},
+        {{"find", "--text", "", Dir()}, "varnok-cli: --text: TEXT is empty"},
+        {{"export", "--contact", "", file}, "varnok-cli: --contact: TEXT is empty"},
+        // A region is read whether a filter needs it or not.
+        {{"find", "--region", "RUS", Dir()}, "varnok-cli: --region: not a region: \"RUS\""},
+        {{"show", "--region", "RUS", file}, "varnok-cli: --region: not a region: \"RUS\""},
     };
     for (const auto& [arguments, expectedErrStart] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));

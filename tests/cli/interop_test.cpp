@@ -194,6 +194,8 @@ TEST(CliInterop, FiltersShowOnlyMessagesThatMatchEveryOneGiven) {
         {{"--contact", "9007654321"}, {"inbox", "sent", "mine", "mms"}},
         {{"--contact", "8 900 111 22 33"}, {"sent", "mms", "draft"}},
         {{"--contact", "89001112233", "--region", "ru"}, {"sent", "mms", "draft"}},
+        // Full-width digits, as some keyboards type them.
+        {{"--contact", "\uFF18\uFF19\uFF10\uFF10\uFF11\uFF11\uFF11"}, {"sent", "mms", "draft"}},
         {{"--text", "метро"}, {"inbox"}},
         {{"--text", "SCRIPT"}, {"sent"}},
         {{"--text", "ЧЁРНОВИК"}, {"draft"}},

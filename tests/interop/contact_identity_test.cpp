@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interop/number_text.h"
 #include "platform/errors.h"
 #include "support/environment.h"
 
@@ -64,6 +65,45 @@ TEST(ContactIdentity, TellsSpellingsOfOneContactFromOthers) {
         const bool one = kLibraryRule ? test.oneWithLibrary : test.oneWithDigits;
         EXPECT_EQ(contacts.KeyOf(test.a) == contacts.KeyOf(test.b), one);
     }
+}
+
+TEST(NumberText, TellsANumberAsWrittenFromOtherText) {
+    const std::string mostDigits(kMostNumberDigits, '1');
+    const struct {
+        std::string text;
+        bool number;
+    } cases[] = {
+        {"+7 (916) 777-88-99", true},
+        {"  8.916.777.88.99 ", true},
+        {"5", true},
+        {"7+916", false},
+        {"++7", false},
+        {"+", false},
+        {" ", false},
+        {"at 5 pm", false},
+        {"18:30", false},
+        {"1-800-FLOWERS", false},
+        // No longer than a number: the longest text is read in bounded time.
+        {mostDigits, true},
+        {mostDigits + "1", false},
+        {std::string(30'000, '1'), false},
+        {"1" + std::string(kMostNumberCharacters - 1, '-'), true},
+        {"1" + std::string(kMostNumberCharacters, '-'), false},
+        {"1" + std::string(30'000, ' ') + "1", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text.substr(0, 80));
+        EXPECT_EQ(IsNumberText(test.text), test.number);
+    }
+}
+
+TEST(NumberText, ReadsDigitsOfOtherScriptsAsAsciiDigits) {
+    EXPECT_EQ(WithAsciiDigits("\uFF10\uFF19 \u0660\u0669 \u06F0\u06F9"), "09 09 09");
+    // Their neighbours, and a form cut short, stay as they are.
+    EXPECT_EQ(WithAsciiDigits("\uFF0F\uFF1A\u065F\u066A\u06EF\u06FA"),
+              "\uFF0F\uFF1A\u065F\u066A\u06EF\u06FA");
+    EXPECT_EQ(WithAsciiDigits("1\xEF\xBC"), "1\xEF\xBC");
+    EXPECT_EQ(WithAsciiDigits("+7 916 Ёлка"), "+7 916 Ёлка");
 }
 
 TEST(ContactIdentity, GivesTheDigitsAWholeNumberIsDialledWith) {

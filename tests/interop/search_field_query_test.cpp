@@ -40,6 +40,17 @@ TEST(SearchFieldQuery, MatchesTheTextTheContactOrTheDate) {
         {"+7 900 000", false},
         {"mts", true},
         {"beeline", false},
+        // Digits among words are no number, unless they are a whole one.
+        {"at 7 pm", false},
+        {"9 часов", false},
+        {"звонил 8916", false},
+        {"звонил 8 916 777-88-99 вчера", true},
+        {"звонил 8 916 777-88-98 вчера", false},
+        // Digits of other scripts read as ASCII ones.
+        {"\uFF18\uFF19\uFF11\uFF16", true},               // full-width 8916
+        {"\u0668\u0669\u0661\u0666", true},               // Arabic-Indic 8916
+        {"\u06F8\u06F9\u06F1\u06F6", true},               // Eastern Arabic-Indic 8916
+        {"\uFF12\uFF10\uFF10\uFF18-\uFF10\uFF11", true},  // 2008-01
         // The date: an ISO year, month or day the time falls in, or the date and time as shown.
         {"2008", true},
         {"2008-01", true},
@@ -48,14 +59,47 @@ TEST(SearchFieldQuery, MatchesTheTextTheContactOrTheDate) {
         {"2008-01-22", false},
         {"2007", false},
         {"21.1.2008", true},
+        {"21.01.2008", true},
         {"18:30", true},
+        {"18:30:15", true},
+        {"18:30:15 21.1.2008", true},
+        {"21.01.2008 18:30", true},
         {"22.1.2008", false},
+        // A date or time is compared as one, not as a part of the shown text.
+        {"1.1.2008", false},
+        {"8:30", false},
+        {"18:3", false},
+        {"30:15", false},
+        {"18:31", false},
+        {"18:30:16", false},
+        {"18:30 22.1.2008", false},
+        // A date is no number, though its digits 1677788 are the number's.
+        {"16.7.7788", false},
         // Not a date: read as text and contact only.
         {"2008-13", false},
         {"2008-02-30", false},
     };
     const DecodedMessage message = Received();
     const ContactIdentity contacts("RU");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(SearchFieldQuery(c.typed, contacts).Matches(message.view, message.facts),
+                  c.matches);
+    }
+}
+
+// Four digits that can be a year are the year, not a part of the number, and other four digits
+// are still a part of it.
+TEST(SearchFieldQuery, ReadsFourDigitsAsTheYearWhenTheyCanBeOne) {
+    const DecodedMessage message = Message([](MessageFields& m) {
+        m.sender = "+7 916 200-80-00";
+        m.timeStampMs = 1167652800000;  // 2007-01-01 12:00
+    });
+    const ContactIdentity contacts("RU");
+    const struct {
+        const char* typed;
+        bool matches;
+    } cases[] = {{"2008", false}, {"2007", true}, {"9162", true}, {"8000", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(SearchFieldQuery(c.typed, contacts).Matches(message.view, message.facts),
@@ -73,6 +117,10 @@ TEST(SearchFieldQuery, PeriodsEndAtTheirLastMillisecond) {
         {"2008", 1199145600000, 1230768000000},        // 2008-01-01 .. 2009-01-01
         {"2008-12", 1228089600000, 1230768000000},     // December rolls over into 2009
         {"2008-02-29", 1204243200000, 1204329600000},  // a leap day
+        {"01.01.2008", 1199145600000, 1199232000000},  // a day as the window shows it, with zeros
+        {"1.1.2008", 1199145600000, 1199232000000},    // and without
+        {"29.02.2008", 1204243200000, 1204329600000},
+        {"00:00 1.1.2008", 1199145600000, 1199145660000},
     };
     for (const auto& period : periods) {
         SCOPED_TRACE(period.typed);
