@@ -22,4 +22,9 @@ Their Debian package (with the manual pages and shell completion), made and inst
     cmake --build "$build" --target package && sudo apt install "$build/$deb"
 
 MESSAGE
+# Without a display Qt would abort with a message of its own; the command-line tool still works.
+if [[ -z ${DISPLAY-} && -z ${WAYLAND_DISPLAY-} && -z ${QT_QPA_PLATFORM-} ]]; then
+    echo "no display: the command-line tool is at $build/cli/varnok-cli" >&2
+    exit 1
+fi
 exec "$build/window/varnok" "$@"
