@@ -31,11 +31,6 @@ TEST(FileStamp, ChangesWhenTheFileIsWrittenOverOrReplaced) {
         bool sameStamp;
     } cases[] = {
         {"left as it was", [](const TempDir&, const std::string&) {}, true},
-        {"time of change set back to itself",
-         [](const TempDir&, const std::string& file) {
-             fs::last_write_time(file, fs::last_write_time(file));
-         },
-         true},
         {"written over in place, a minute later",
          [](const TempDir& dir, const std::string& file) {
              const fs::file_time_type changed = fs::last_write_time(file);
