@@ -88,4 +88,9 @@ void FolderSearch::Start(const std::string& folder) {
     }).detach();
 }
 
+void FolderSearch::Stop() {
+    channel_->StartWork();
+    running_ = false;
+}
+
 }  // namespace varnok

@@ -37,6 +37,8 @@ class FolderSearch {
 
     /// Searches `folder` and every folder beneath it for ".sms" files.
     void Start(const std::string& folder);
+    /// Stops the search that runs; its finds are not reported any more.
+    void Stop();
     bool Running() const { return running_; }
 
     /// Replaces the file system walk of the searches started from now on; tests use it to stand

@@ -32,6 +32,7 @@ struct ScanWork {
     std::vector<std::size_t> files;
     std::shared_ptr<MessageCache> cache;
     std::shared_ptr<const interop::SearchFieldQuery> query;
+    std::function<void(const std::string& path)> readObserver;
     std::atomic<std::size_t> next{0};
     std::atomic<unsigned> threadsLeft{0};
 };
@@ -65,15 +66,18 @@ class MessageScan::Worker {
     using Clock = std::chrono::steady_clock;
 
     ScannedFile Scan(std::size_t position) {
-        const std::size_t file = work_->files[position];
-        MessageCache::Entry read;
-        const MessageCache::Entry* message = work_->cache->Find(file);
+        const std::string& path = (*work_->found)[work_->files[position]];
+        // Taken before the read, so that a change during the read shows at the next scan.
+        const std::optional<FileStamp> stamp = StampOf(path);
+        std::shared_ptr<const MessageCache::Entry> message =
+            stamp ? work_->cache->Find(path, *stamp) : nullptr;
         if (!message) {
-            read = Read((*work_->found)[file]);
-            message = work_->cache->Keep(file, read);
-            // Beyond the cache's bound: read for this scan alone.
-            if (!message)
-                message = &read;
+            if (work_->readObserver)
+                work_->readObserver(path);
+            message = std::make_shared<const MessageCache::Entry>(Read(path));
+            // A file whose stamp cannot be had is read again by every scan.
+            if (stamp)
+                work_->cache->Keep(path, *stamp, message);
         }
         ScannedFile scanned{position, std::nullopt, false};
         if (message->facts) {
@@ -131,32 +135,37 @@ std::size_t HeapBytes(const std::string& text) {
 
 }  // namespace
 
-MessageCache::MessageCache(std::size_t files) : entries_(files) {}
-
-MessageCache::~MessageCache() {
-    for (std::atomic<const Entry*>& entry : entries_)
-        delete entry.load(std::memory_order_relaxed);
+std::shared_ptr<const MessageCache::Entry> MessageCache::Find(const std::string& path,
+                                                              const FileStamp& stamp) const {
+    const std::lock_guard lock(guard_);
+    const auto kept = kept_.find(path);
+    return kept != kept_.end() && kept->second.stamp == stamp ? kept->second.entry : nullptr;
 }
 
-const MessageCache::Entry* MessageCache::Find(std::size_t file) const {
-    return entries_[file].load(std::memory_order_acquire);
-}
-
-const MessageCache::Entry* MessageCache::Keep(std::size_t file, Entry& entry) {
-    const MessageView& view = entry.view;
-    const std::size_t bytes = sizeof(Entry) + HeapBytes(view.Sender) + HeapBytes(view.Recipient) +
+void MessageCache::Keep(const std::string& path, const FileStamp& stamp,
+                        std::shared_ptr<const Entry> entry) {
+    const MessageView& view = entry->view;
+    const std::size_t bytes = sizeof(Kept) + sizeof(Entry) + HeapBytes(path) +
+                              HeapBytes(view.Sender) + HeapBytes(view.Recipient) +
                               HeapBytes(view.DateTime) + HeapBytes(view.TextUtf8);
-    if (bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMaxBytes) {
-        bytes_.fetch_sub(bytes, std::memory_order_relaxed);
-        return nullptr;
+    const std::lock_guard lock(guard_);
+    // What was kept of the file before goes, as it no longer serves.
+    if (const auto earlier = kept_.find(path); earlier != kept_.end()) {
+        bytes_ -= earlier->second.bytes;
+        kept_.erase(earlier);
     }
-    auto kept = std::make_unique<const Entry>(std::move(entry));
-    const Entry* earlier = nullptr;
-    // Two scans of a list may read one file at once; the first to finish keeps it.
-    if (entries_[file].compare_exchange_strong(earlier, kept.get(), std::memory_order_acq_rel))
-        return kept.release();
-    bytes_.fetch_sub(bytes, std::memory_order_relaxed);
-    return earlier;
+    if (bytes_ + bytes > kMaxBytes)
+        return;
+    bytes_ += bytes;
+    kept_.emplace(path, Kept{stamp, std::move(entry), bytes});
+}
+
+void MessageCache::Forget(const std::string& path) {
+    const std::lock_guard lock(guard_);
+    if (const auto kept = kept_.find(path); kept != kept_.end()) {
+        bytes_ -= kept->second.bytes;
+        kept_.erase(kept);
+    }
 }
 
 MessageScan::MessageScan(RunOnOwnerThread runOnOwnerThread, Scanned scanned, Finished finished)
@@ -177,6 +186,7 @@ void MessageScan::Start(std::shared_ptr<const std::vector<std::string>> found,
     work->files = std::move(files);
     work->cache = std::move(cache);
     work->query = std::move(query);
+    work->readObserver = readObserver_;
     threads = std::max(1u, threads);
     work->threadsLeft = threads;
     running_ = true;

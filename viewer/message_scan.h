@@ -1,17 +1,19 @@
 #pragma once
 // Decodes found backup files on threads of their own, for the search field and the order by date.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 #include "interop/search_field_query.h"
+#include "platform/file_stamp.h"
 #include "viewer/owner_channel.h"
 
 namespace varnok {
@@ -23,9 +25,11 @@ struct ScannedFile {
     bool matches = false;                // whether the message matches the scan's query
 };
 
-/// What the scans of one list of found files read of each, kept in memory up to a bound so that
-/// the next scans of the list match without reading the files again: for each file, its message
-/// as far as the search field reads it, or that it holds none. Shared by the scans' threads.
+/// What the scans of a folder's found files read of each, kept in memory up to a bound so that
+/// the next scans match without reading the files again: for each file, its message as far as
+/// the search field reads it, or that it holds none, with the stamp the file had when it was read.
+/// What is kept of a file serves only while the file keeps that stamp. Shared by the scans'
+/// threads.
 class MessageCache {
   public:
     /// A message as kept: the view's Sender, Recipient, DateTime and TextUtf8 alone (what
@@ -38,22 +42,24 @@ class MessageCache {
     /// How much the kept messages may take: enough for the texts of a few hundred thousand SMS.
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 
-    /// Keeps nothing yet for each of `files` files.
-    explicit MessageCache(std::size_t files);
-    ~MessageCache();
-    MessageCache(const MessageCache&) = delete;
-    MessageCache& operator=(const MessageCache&) = delete;
-
-    std::size_t Files() const { return entries_.size(); }
-    /// What is kept of `file`; null when nothing is.
-    const Entry* Find(std::size_t file) const;
-    /// Keeps `entry` for `file`, unless another scan kept one first, and returns what is kept;
-    /// null when the bound is reached, and `entry` is left as it was then.
-    const Entry* Keep(std::size_t file, Entry& entry);
+    /// What is kept of the file `path` read while it had `stamp`; null when nothing is.
+    std::shared_ptr<const Entry> Find(const std::string& path, const FileStamp& stamp) const;
+    /// Keeps `entry`, read from `path` while the file had `stamp`, instead of what was kept of
+    /// the file before; nothing when the bound would be passed.
+    void Keep(const std::string& path, const FileStamp& stamp, std::shared_ptr<const Entry> entry);
+    /// Forgets what is kept of `path` (a file no longer found).
+    void Forget(const std::string& path);
 
   private:
-    std::vector<std::atomic<const Entry*>> entries_;
-    std::atomic<std::size_t> bytes_{0};
+    struct Kept {
+        FileStamp stamp;
+        std::shared_ptr<const Entry> entry;
+        std::size_t bytes = 0;
+    };
+
+    mutable std::mutex guard_;
+    std::unordered_map<std::string, Kept> kept_;
+    std::size_t bytes_ = 0;
 };
 
 /// One scan at a time: starting a scan stops the one before it, whose results are then never
@@ -77,14 +83,20 @@ class MessageScan {
     /// each one's time stamp and, with a `query`, whether its message matches it. A file that
     /// cannot be read, or holds no message, has no time and matches nothing. `found` must not
     /// change while the scan runs.
-    /// What a file's earlier scan kept in `cache` (one for `found`) is used instead of reading
-    /// the file, and what this scan reads is kept there.
+    /// What an earlier scan kept in `cache` of a file that has not changed since is used instead
+    /// of reading the file, and what this scan reads is kept there.
     void Start(std::shared_ptr<const std::vector<std::string>> found,
                std::vector<std::size_t> files, std::shared_ptr<MessageCache> cache,
                std::shared_ptr<const interop::SearchFieldQuery> query, unsigned threads);
     /// Stops the scan that runs; its results are not reported any more.
     void Stop();
     bool Running() const { return running_; }
+
+    /// Tells `read` of each file the scans started from now on read from the disk, on their
+    /// threads (a seam for tests, which count the reads).
+    void SetReadObserver(std::function<void(const std::string& path)> read) {
+        readObserver_ = std::move(read);
+    }
 
   private:
     class Worker;
@@ -93,6 +105,7 @@ class MessageScan {
     std::shared_ptr<Channel> channel_;
     Scanned scanned_;
     Finished finished_;
+    std::function<void(const std::string& path)> readObserver_;
     bool running_ = false;
 };
 

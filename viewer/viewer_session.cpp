@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "format/ansi_text.h"
 #include "format/text_export.h"
@@ -56,6 +58,7 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
       stateFile_(std::move(stateFile)),
       remembered_(stateFile_ ? ReadRememberedState(*stateFile_, errors) : RememberedState{}),
       order_(remembered_.order),
+      listing_(RunOnWindowThread(window), [this](FolderNames& listing) { FolderListed(listing); }),
       search_(
           RunOnWindowThread(window), [this](std::vector<std::string>& paths) { ListFound(paths); },
           [this] { SearchFinished(); }),
@@ -87,31 +90,35 @@ void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
     // A look planned at the folder chosen before is not taken, and the watch follows the choice,
     // also when the new folder cannot be entered.
     ++changeNotices_;
+    firstNotice_.reset();
+    lookPending_ = false;
+    listing_.Stop();
     placeToRestore_.reset();
     window_.WatchFolder(std::nullopt);
     chosenFolder_ = folder && LiesBelowDriveRoot(*folder) ? folder : std::nullopt;
-    if (!chosenFolder_)
-        return;
-    Reported([this] {
-        const std::string chosen = *chosenFolder_;
-        EnterFolder(chosen);
-        // Watched before it is listed, so that no change after the listing goes unseen.
-        window_.WatchFolder(chosen);
-        Search(chosen, ListingOf(chosen));
-    });
+    if (chosenFolder_) {
+        Reported([this] {
+            const std::string chosen = *chosenFolder_;
+            EnterFolder(chosen);
+            // Watched before it is listed, so that no change after the listing goes unseen.
+            window_.WatchFolder(chosen);
+            Search(chosen);
+        });
+    }
+    UpdateBusy();
 }
 
-void ViewerSession::Search(const std::string& folder, Listing names) {
+void ViewerSession::Search(const std::string& folder) {
+    // What was read of another folder's files is of no use any more.
+    if (folder != listedFolder_)
+        scanCache_.reset();
     listedFolder_ = folder;
-    listedFolderNames_ = std::move(names);
-    scan_.Stop();
-    sort_.Stop();
-    listed_.found_ = std::make_shared<std::vector<std::string>>();
-    scanCache_.reset();
-    listed_.rows_.clear();
-    dates_.clear();
-    window_.ListReset();
-    search_.Start(folder);
+    listedFolderNames_.reset();
+    EmptyList();
+    // Listed before it is searched, so that no change after the listing goes unseen; on a thread
+    // of its own, as the search is, since a network folder may not answer.
+    listingFor_ = ListingFor::Search;
+    listing_.Start(folder);
     if (query_)
         ShowMatchCount(false);
     UpdateBusy();
@@ -119,35 +126,151 @@ void ViewerSession::Search(const std::string& folder, Listing names) {
 
 void ViewerSession::ChosenFolderChanged() {
     const unsigned notice = ++changeNotices_;
+    const std::weak_ptr<const bool> alive = alive_;
     window_.RunOnWindowThread(
-        [this, alive = std::weak_ptr(alive_), notice] {
+        [this, alive, notice] {
             if (!alive.expired() && notice == changeNotices_)
                 LookAtChosenFolder();
         },
         kChangeGatheringDelay);
+    // Notices that keep coming put the look off only so long.
+    if (!firstNotice_) {
+        firstNotice_ = notice;
+        window_.RunOnWindowThread(
+            [this, alive, notice] {
+                if (!alive.expired() && firstNotice_ == notice)
+                    LookAtChosenFolder();
+            },
+            kMaxChangeGatheringWait);
+    }
 }
 
 void ViewerSession::LookAtChosenFolder() {
+    // This look answers every notice so far.
+    ++changeNotices_;
+    firstNotice_.reset();
     if (!listedFolder_)
         return;
+    // One listing at a time, and no look while a search runs: its finds may hold the change.
+    if (listing_.Running() || search_.Running()) {
+        lookPending_ = true;
+        return;
+    }
+    lookPending_ = false;
+    listingFor_ = ListingFor::Look;
+    Reported([this] { listing_.Start(*listedFolder_); });
+}
+
+void ViewerSession::FolderListed(FolderNames& listing) {
+    if (listingFor_ == ListingFor::Look) {
+        LookedAt(listing);
+    } else {
+        listedFolderNames_ = std::move(listing.names);
+        Reported([this] { search_.Start(*listedFolder_); });
+    }
+    UpdateBusy();
+    if (lookPending_)
+        LookAtChosenFolder();
+}
+
+void ViewerSession::LookedAt(FolderNames& listing) {
+    if (listing.gone) {
+        ChosenFolderGone(listing.reason);
+        return;
+    }
     // The system reports changes of a file's attributes too, and a folder that can no longer
     // be read says nothing of its entries: only a change of names searches again.
-    Listing names = ListingOf(*listedFolder_);
-    const bool refill = names && names != listedFolderNames_;
-    // A file may have been written over in place: its message is read again, and what the
-    // search field and the order by date made of it is made anew.
-    scanCache_.reset();
-    std::fill(dates_.begin(), dates_.end(), kDateNotRead);
+    const bool refill = listing.names && listing.names != listedFolderNames_;
     if (refill) {
-        placeToRestore_ = CurrentPlace();
-        Reported([&] { Search(*listedFolder_, std::move(names)); });
-    } else if ((query_ || order_ == ListOrder::ByDate) && !search_.Running()) {
-        Relist();
+        Refill(std::move(listing.names));
+    } else if (query_ || order_ == ListOrder::ByDate) {
+        // A file may have been written over in place: what the search field and the order by
+        // date made of it is made anew, from its message read again if it changed.
+        std::fill(dates_.begin(), dates_.end(), kDateNotRead);
+        Relist(true);
     }
     window_.ChosenFolderLookedAt(refill);
 }
 
+void ViewerSession::Refill(Listing names) {
+    listedFolderNames_ = std::move(names);
+    refillFound_ = std::make_shared<std::vector<std::string>>();
+    Reported([this] { search_.Start(*listedFolder_); });
+    UpdateBusy();
+}
+
+void ViewerSession::AdoptRefill() {
+    std::shared_ptr<std::vector<std::string>> found = std::move(refillFound_);
+    std::unordered_map<std::string_view, std::size_t> where;
+    where.reserve(found->size());
+    for (std::size_t file = 0; file < found->size(); ++file)
+        where.emplace((*found)[file], file);
+    // What was read of the files gone is of no use any more.
+    if (scanCache_) {
+        for (const std::string& path : *listed_.found_) {
+            if (!where.contains(path))
+                scanCache_->Forget(path);
+        }
+    }
+    std::vector<std::size_t> rows;
+    rows.reserve(listed_.size());
+    for (std::size_t row = 0; row < listed_.size(); ++row) {
+        if (const auto file = where.find(listed_[row]); file != where.end())
+            rows.push_back(file->second);
+    }
+    const bool rowsGone = rows.size() != listed_.size();
+    if (rowsGone)
+        KeepPlace();
+    listed_.found_ = std::move(found);
+    listed_.rows_ = std::move(rows);
+    dates_.assign(listed_.found_->size(), kDateNotRead);
+    if (rowsGone) {
+        window_.ListReset();
+        RestorePlace(0);
+    }
+}
+
+void ViewerSession::EmptyList() {
+    search_.Stop();
+    scan_.Stop();
+    sort_.Stop();
+    sortWhenScanned_ = false;
+    keepRowsUntilScanned_ = false;
+    refillFound_.reset();
+    listed_.found_ = std::make_shared<std::vector<std::string>>();
+    listed_.rows_.clear();
+    dates_.clear();
+    window_.ListReset();
+}
+
+void ViewerSession::ChosenFolderGone(const std::string& reason) {
+    const std::string folder = *listedFolder_;
+    ++changeNotices_;
+    firstNotice_.reset();
+    lookPending_ = false;
+    window_.WatchFolder(std::nullopt);
+    placeToRestore_.reset();
+    listedFolder_.reset();
+    listedFolderNames_.reset();
+    scanCache_.reset();
+    EmptyList();
+    if (shownPath_)
+        EmptyFields();
+    if (query_)
+        ShowMatchCount(true);
+    UpdateBusy();
+    window_.ChosenFolderLookedAt(true);
+    // Last: the window's answer to the report may take the user's next choice.
+    window_.ReportError({"cannot read", folder, reason});
+}
+
 void ViewerSession::ListFound(std::vector<std::string>& paths) {
+    if (refillFound_) {
+        // The list stays as it is until the refill is done.
+        refillFound_->insert(refillFound_->end(), std::make_move_iterator(paths.begin()),
+                             std::make_move_iterator(paths.end()));
+        return;
+    }
     std::vector<std::string>& found = *listed_.found_;
     const std::size_t first = found.size();
     found.insert(found.end(), std::make_move_iterator(paths.begin()),
@@ -167,15 +290,20 @@ void ViewerSession::ListFound(std::vector<std::string>& paths) {
 }
 
 void ViewerSession::SearchFinished() {
-    if (query_ || order_ != ListOrder::AsFound) {
+    if (refillFound_) {
+        AdoptRefill();
+        Relist(true);
+    } else if (query_ || order_ != ListOrder::AsFound) {
         Relist();
-        return;
+    } else {
+        if (placeToRestore_) {
+            RestorePlace(listed_.size());
+            placeToRestore_.reset();
+        }
+        UpdateBusy();
     }
-    if (placeToRestore_) {
-        RestorePlace(listed_.size());
-        placeToRestore_.reset();
-    }
-    UpdateBusy();
+    if (lookPending_)
+        LookAtChosenFolder();
 }
 
 void ViewerSession::SetSearchText(const std::string& text) {
@@ -194,6 +322,7 @@ void ViewerSession::SetSearchText(const std::string& text) {
     }
     // The search goes on; what it found so far is listed, or waits for it to end to be matched.
     scan_.Stop();
+    keepRowsUntilScanned_ = false;
     listed_.rows_.clear();
     if (!query_)
         listed_.rows_ = EveryFoundFile();
@@ -221,10 +350,7 @@ ViewerSession::ListPlace ViewerSession::CurrentPlace() const {
         std::nullopt};
 }
 
-void ViewerSession::Relist() {
-    scan_.Stop();
-    sort_.Stop();
-    sortWhenScanned_ = false;
+void ViewerSession::KeepPlace() {
     // A file to select, or to show at the top, that is not listed yet stays so.
     ListPlace place = CurrentPlace();
     if (placeToRestore_ && !place.selected)
@@ -232,6 +358,14 @@ void ViewerSession::Relist() {
     if (placeToRestore_ && !place.top)
         place.top = placeToRestore_->top;
     placeToRestore_ = std::move(place);
+}
+
+void ViewerSession::Relist(bool keepRows) {
+    scan_.Stop();
+    sort_.Stop();
+    sortWhenScanned_ = false;
+    keepRowsUntilScanned_ = keepRows;
+    KeepPlace();
 
     if (order_ == ListOrder::AsFound) {
         ListInOrder(EveryFoundFile());
@@ -243,7 +377,7 @@ void ViewerSession::Relist() {
             return;
         }
         // A list of every file stays as it is meanwhile.
-        if (listed_.rows_.size() != listed_.found_->size()) {
+        if (!keepRows && listed_.rows_.size() != listed_.found_->size()) {
             listed_.rows_ = EveryFoundFile();
             window_.ListReset();
             RestorePlace(0);
@@ -262,13 +396,16 @@ void ViewerSession::Relist() {
 }
 
 void ViewerSession::ListInOrder(std::vector<std::size_t> ordered) {
-    listed_.rows_.clear();
     if (query_) {
-        window_.ListReset();
-        ShowMatchCount(false);
+        if (!keepRowsUntilScanned_) {
+            listed_.rows_.clear();
+            window_.ListReset();
+            ShowMatchCount(false);
+        }
         StartScan(std::move(ordered), query_);
         return;
     }
+    keepRowsUntilScanned_ = false;
     listed_.rows_ = std::move(ordered);
     window_.ListReset();
     RestorePlace(0);
@@ -293,7 +430,7 @@ void ViewerSession::StartScan(std::vector<std::size_t> files,
     scanStatus_.assign(scanFiles_.size(), ScanStatus::Pending);
     scanListedUpTo_ = 0;
     if (!scanCache_)
-        scanCache_ = std::make_shared<MessageCache>(listed_.found_->size());
+        scanCache_ = std::make_shared<MessageCache>();
     Reported([&] {
         scan_.Start(listed_.found_, std::move(files), scanCache_, std::move(query), scanThreads_);
     });
@@ -306,7 +443,7 @@ void ViewerSession::Scanned(std::vector<ScannedFile>& batch) {
         scanStatus_[scanned.position] =
             scanned.matches ? ScanStatus::Matches : ScanStatus::DoesNotMatch;
     }
-    if (!query_)
+    if (!query_ || keepRowsUntilScanned_)
         return;
     // The rows keep the list's order: a file is listed once every file before it is read.
     const std::size_t firstRow = listed_.rows_.size();
@@ -324,12 +461,27 @@ void ViewerSession::Scanned(std::vector<ScannedFile>& batch) {
 }
 
 void ViewerSession::ScanFinished() {
+    const bool rowsKept = std::exchange(keepRowsUntilScanned_, false) && query_;
+    if (rowsKept) {
+        // The rows shown until now give way to what the scan matched.
+        KeepPlace();
+        listed_.rows_.clear();
+        for (std::size_t position = 0; position < scanStatus_.size(); ++position) {
+            if (scanStatus_[position] == ScanStatus::Matches)
+                listed_.rows_.push_back(scanFiles_[position]);
+        }
+        if (!sortWhenScanned_) {
+            window_.ListReset();
+            RestorePlace(0);
+        }
+    }
     if (std::exchange(sortWhenScanned_, false)) {
         if (!query_) {
             Relist();
             return;
         }
-        placeToRestore_ = CurrentPlace();
+        if (!rowsKept)
+            placeToRestore_ = CurrentPlace();
         SortByDate(listed_.rows_, dates_);
         window_.ListReset();
         RestorePlace(0);
@@ -370,7 +522,7 @@ void ViewerSession::ShowSelected() {
         return;
     // Selected again after a refill: the message shown is this file's, unless it changed. Taken
     // before the read, so that a change during the read shows at the next selection.
-    const FileStamp stamp = StampOf(*path);
+    const std::optional<FileStamp> stamp = StampOf(*path);
     if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
         return;
     // Fields left from another file would be taken for this file's message, also by an export.
@@ -439,7 +591,7 @@ void ViewerSession::OpenPath(const std::string& path) {
         placeToRestore_ = ListPlace{Utf8FromPath(full), std::nullopt, std::nullopt};
         // The folder may have been chosen and searched already.
         RestorePlace(0);
-        if (!search_.Running() && !scan_.Running() && !sort_.Running())
+        if (!Busy())
             placeToRestore_.reset();
     }
 }
@@ -460,6 +612,15 @@ void ViewerSession::SaveAsText() {
     // The list may have been refilled while the menu was open.
     if (!SaveAsTextOffered())
         return;
+    // The file may have been written over since it was shown: what it holds now is saved, and
+    // shown; one that can no longer be read then is reported, and nothing is saved. A file gone
+    // since is saved as it was shown.
+    if (const std::optional<FileStamp> stamp = StampOf(*shownPath_);
+        stamp && stamp != shownStamp_) {
+        ShowSelected();
+        if (!SaveAsTextOffered())
+            return;
+    }
     Reported([this] { WriteFileReplacing(TextExportPath(*shownPath_), ComposeTextExport(view_)); });
 }
 
@@ -483,8 +644,14 @@ void ViewerSession::KeepState(bool tallTreeLayout,
     }
 }
 
+bool ViewerSession::Busy() const {
+    // A look at the folder is no search: it shows nothing while it runs.
+    return (listing_.Running() && listingFor_ == ListingFor::Search) || search_.Running() ||
+           scan_.Running() || sort_.Running();
+}
+
 void ViewerSession::UpdateBusy() {
-    const bool busy = search_.Running() || scan_.Running() || sort_.Running();
+    const bool busy = Busy();
     if (busy == busy_)
         return;
     busy_ = busy;
@@ -505,30 +672,6 @@ void ViewerSession::EmptyFields() {
     shownPath_.reset();
     shownState_.reset();
     ShowFields();
-}
-
-ViewerSession::Listing ViewerSession::ListingOf(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(PathFromUtf8(folder), error);
-    std::vector<std::filesystem::path::string_type> names;
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
-        names.push_back(entries->path().filename().native());
-    if (error)
-        return std::nullopt;
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ViewerSession::FileStamp ViewerSession::StampOf(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path file = PathFromUtf8(path);
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto changed = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return std::pair(size, changed);
 }
 
 }  // namespace varnok

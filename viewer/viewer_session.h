@@ -17,6 +17,8 @@
 #include "format/message_view.h"
 #include "interop/contact_identity.h"
 #include "interop/search_field_query.h"
+#include "platform/file_stamp.h"
+#include "viewer/folder_listing.h"
 #include "viewer/folder_search.h"
 #include "viewer/message_scan.h"
 #include "viewer/remembered_state.h"
@@ -44,6 +46,9 @@ class ListedFiles {
 /// folder: long enough to gather a copy of many files into one refill, short enough to look
 /// prompt.
 inline constexpr std::chrono::milliseconds kChangeGatheringDelay{200};
+/// The longest a look waits while change notices keep coming (a steady copy into the folder),
+/// from the first of them: the list follows the copy at least this often.
+inline constexpr std::chrono::milliseconds kMaxChangeGatheringWait{1000};
 
 class ViewerSession {
   public:
@@ -63,12 +68,14 @@ class ViewerSession {
     // What the window tells the session.
 
     /// The user chose `folder` (a full path; nullopt for none) in the window's view of the
-    /// folders. A folder below a drive root becomes the current folder, is watched and searched;
-    /// one that cannot be entered is reported, and the list stays as it was.
+    /// folders. A folder below a drive root becomes the current folder, is watched, listed and
+    /// searched; one that cannot be entered is reported, and the list stays as it was.
     void ChooseFolder(const std::optional<std::string>& folder);
     /// The system reported a change in the watched folder. After a burst of these, once
-    /// kChangeGatheringDelay has passed without another, the folder is looked at; only a change
-    /// of its names searches it again, keeping the selected file and the list's place.
+    /// kChangeGatheringDelay has passed without another or kMaxChangeGatheringWait since the
+    /// first, the folder is listed on a thread of its own; only a change of its names searches it
+    /// again, while the list stays as it is, and then keeps the selected file and the list's
+    /// place. A folder found gone is reported, and the list emptied.
     void ChosenFolderChanged();
     /// The selection of the list changed: shows the selected file's message, unless it is the
     /// file shown already, unchanged since. A file that cannot be read empties the fields, and
@@ -102,7 +109,8 @@ class ViewerSession {
     /// Whether "save as text" is offered: for the selected file when its message is shown.
     bool SaveAsTextOffered() const;
     /// Writes the shown message as text beside its backup file, when that is the selected file.
-    /// A failure is reported.
+    /// A file changed since it was shown is read again first, and shown as it is now; a file
+    /// gone since is saved as it was shown. A failure is reported.
     void SaveAsText();
     /// The file "show in folder" reveals: the selected file, while it is a regular file.
     std::optional<std::string> FileToReveal() const;
@@ -114,6 +122,13 @@ class ViewerSession {
 
     /// Replaces the file system walk of the searches started from now on (a seam for tests).
     void SetFinder(FolderSearch::Finder finder) { search_.SetFinder(std::move(finder)); }
+    /// Replaces how the chosen folder's names are listed from now on (a seam for tests).
+    void SetLister(FolderListing::Lister lister) { listing_.SetLister(std::move(lister)); }
+    /// Tells `read` of each file the scans started from now on read from the disk, on the scans'
+    /// threads (a seam for tests, which count the reads).
+    void SetScanReadObserver(std::function<void(const std::string& path)> read) {
+        scan_.SetReadObserver(std::move(read));
+    }
     /// Sets how many threads read the found files for the search field and the order by date
     /// (a seam for tests, which take one so that the results come in the list's order).
     void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
@@ -127,18 +142,29 @@ class ViewerSession {
     };
     /// The names in a folder, or nothing when it cannot be listed.
     using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
-    /// A file's size and time of change, to tell whether it changed since it was shown.
-    using FileStamp = std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
 
     void OpenPath(const std::string& path);
-    /// Lists the backup files beneath `folder`, whose names are `names`.
-    void Search(const std::string& folder, Listing names);
+    /// Empties the list and lists `folder`, then searches it.
+    void Search(const std::string& folder);
     void LookAtChosenFolder();
+    void FolderListed(FolderNames& listing);
+    void LookedAt(FolderNames& listing);
+    /// Searches the listed folder again, now that its names are `names`; the list stays as it is
+    /// until the search is done.
+    void Refill(Listing names);
+    /// Takes the refill's finds as the found files, the rows of files still found kept.
+    void AdoptRefill();
+    /// Stops every search, scan and sort, and empties the list.
+    void EmptyList();
+    void ChosenFolderGone(const std::string& reason);
     void ListFound(std::vector<std::string>& paths);
     void SearchFinished();
     /// Makes the list anew from the found files, the order and the search field, keeping the
     /// selected file and the top row where they stay listed; sorts and reads what that needs.
-    void Relist();
+    /// With `keepRows`, the rows stay as they are until the new ones are all known.
+    void Relist(bool keepRows = false);
+    /// Keeps the place of the list as it stands, or as it was to be restored, to restore it.
+    void KeepPlace();
     /// Lists `ordered` (every found file, in the list's order), or the files of it that match the
     /// search field as they are read.
     void ListInOrder(std::vector<std::size_t> ordered);
@@ -150,6 +176,7 @@ class ViewerSession {
     void ScanFinished();
     void ShowMatchCount(bool complete);
     ListPlace CurrentPlace() const;
+    bool Busy() const;
     void UpdateBusy();
     /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
     void RestorePlace(std::size_t first);
@@ -158,8 +185,6 @@ class ViewerSession {
     /// Runs `action`; reports a failure that leaves it to the window and returns false then.
     template <typename Action>
     bool Reported(Action&& action);
-    static Listing ListingOf(const std::string& folder);
-    static FileStamp StampOf(const std::string& path);
 
     ViewerWindow& window_;
     std::ostream& errors_;
@@ -172,6 +197,8 @@ class ViewerSession {
     std::optional<std::string> listedFolder_;
     Listing listedFolderNames_;
     ListedFiles listed_;
+    /// What the search that refills the list has found so far, while one runs.
+    std::shared_ptr<std::vector<std::string>> refillFound_;
     /// The date of each found file (kDateNotRead until a scan has read it).
     std::vector<std::int64_t> dates_;
     ListOrder order_;
@@ -190,10 +217,19 @@ class ViewerSession {
     std::size_t scanListedUpTo_ = 0;
     /// The list waits for the scan's dates to be sorted by date.
     bool sortWhenScanned_ = false;
+    /// The rows stay as they are until the scan is done, then show what it matched.
+    bool keepRowsUntilScanned_ = false;
     unsigned scanThreads_ = ScanThreads();
     std::optional<ListPlace> placeToRestore_;
     /// Counts the change notices; a look waits for the notice it was planned for to be the last.
     unsigned changeNotices_ = 0;
+    /// The first notice since the last look, which a look follows within kMaxChangeGatheringWait.
+    std::optional<unsigned> firstNotice_;
+    /// What the listing that runs is for: the names a search begins with, or a look.
+    enum class ListingFor : std::uint8_t { Search, Look };
+    ListingFor listingFor_ = ListingFor::Search;
+    /// A look was due while a search or a listing ran; it is made once they are done.
+    bool lookPending_ = false;
     bool busy_ = false;
 
     BackupReader reader_;
@@ -202,10 +238,11 @@ class ViewerSession {
     /// The backup file whose message the fields show, if they show one, and its state.
     std::optional<std::string> shownPath_;
     std::optional<MessageState> shownState_;
-    FileStamp shownStamp_;
+    std::optional<FileStamp> shownStamp_;
 
     /// Gone with the session: what it asked to run later is not run then.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    FolderListing listing_;
     FolderSearch search_;
     MessageScan scan_;
     BackgroundSort sort_;

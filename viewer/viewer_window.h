@@ -92,7 +92,8 @@ class ViewerWindow {
     /// (ViewerSession::ChosenFolderChanged).
     virtual void WatchFolder(const std::optional<std::string>& folder) = 0;
     /// The chosen folder was looked at after the system had reported a change in it; `refilled`
-    /// tells whether an entry had come, gone or been renamed, so that it was searched again.
+    /// tells whether an entry had come, gone or been renamed, so that it is searched again, or
+    /// the folder itself was gone, so that the list was emptied.
     virtual void ChosenFolderLookedAt(bool refilled) = 0;
 
     virtual void ShowMessageFields(const MessageFields& fields) = 0;

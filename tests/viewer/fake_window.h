@@ -2,6 +2,7 @@
 // A window for the viewer's session that records what the session asks of it and runs the tasks
 // it is handed when the test says so.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -19,15 +20,20 @@ class FakeWindow : public ViewerWindow {
     struct DelayedTask {
         std::function<void()> task;
         std::chrono::milliseconds delay;
+        std::chrono::milliseconds due;  // on the window's clock, `now`
     };
 
     /// Tasks to run at once, from any thread.
     TaskQueue tasks;
-    /// Tasks to run after a delay, in the order they were handed over; FireDelayed runs them.
+    /// Tasks to run after a delay, in the order they were handed over; Advance and FireDelayed
+    /// run them.
     std::vector<DelayedTask> delayed;
+    /// The window's clock, which only Advance and FireDelayed move.
+    std::chrono::milliseconds now{0};
 
     std::vector<std::string> list;
     int listResets = 0;
+    int resetsToEmpty = 0;  // the list reset with no row
     std::optional<int> selectedRow;
     int topRow = 0;
     std::vector<int> rowsScrolledToTop;
@@ -56,12 +62,29 @@ class FakeWindow : public ViewerWindow {
         session->ChooseFolder(folder);
     }
 
-    /// Runs the delayed tasks due now, as if their delays had passed.
+    /// Lets `time` pass: runs the delayed tasks that fall due meanwhile, in the order they fall
+    /// due (those due at once in the order they were handed over).
+    void Advance(std::chrono::milliseconds time) {
+        const std::chrono::milliseconds until = now + time;
+        for (;;) {
+            const auto next = std::min_element(
+                delayed.begin(), delayed.end(),
+                [](const DelayedTask& a, const DelayedTask& b) { return a.due < b.due; });
+            if (next == delayed.end() || next->due > until)
+                break;
+            now = std::max(now, next->due);
+            const std::function<void()> task = std::move(next->task);
+            delayed.erase(next);
+            task();
+        }
+        now = until;
+    }
+    /// Runs the delayed tasks waiting now, as if their delays had passed.
     void FireDelayed() {
-        std::vector<DelayedTask> due = std::move(delayed);
-        delayed.clear();
-        for (DelayedTask& task : due)
-            task.task();
+        std::chrono::milliseconds last = now;
+        for (const DelayedTask& task : delayed)
+            last = std::max(last, task.due);
+        Advance(last - now);
     }
     /// Runs what the searches hand over until no search runs.
     bool RunUntilIdle() {
@@ -78,12 +101,14 @@ class FakeWindow : public ViewerWindow {
         if (delay.count() == 0) {
             tasks.Push(std::move(task));
         } else {
-            delayed.push_back({std::move(task), delay});
+            delayed.push_back({std::move(task), delay, now + delay});
         }
     }
     void ListReset() override {
         list.clear();
         ++listResets;
+        if (session->Listed().size() == 0)
+            ++resetsToEmpty;
         selectedRow.reset();
         topRow = 0;
         RowsAppended(session->Listed().size());

@@ -38,6 +38,16 @@ class TaskQueue {
         return ran;
     }
 
+    /// Runs the next task once it comes; false when none came for `patience`, which only a fault
+    /// makes happen.
+    bool RunNext(std::chrono::seconds patience = std::chrono::seconds(60)) {
+        std::function<void()> task = Take(patience);
+        if (!task)
+            return false;
+        task();
+        return true;
+    }
+
     /// Runs tasks as they come until `done` holds; false when none came for `patience`, which
     /// only a fault makes happen.
     bool RunUntil(const std::function<bool()>& done,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -98,11 +100,27 @@ class ViewerSessionTest : public ::testing::Test {
         session_.SetSearchText(text);
         ASSERT_TRUE(window_.RunUntilIdle());
     }
-    /// Notices a change of the chosen folder and lets the gathering delay pass.
+    /// Notices a change of the chosen folder, lets the gathering delay pass and waits for the
+    /// look, and for what it starts to end.
     void FolderChanged() {
+        const std::size_t looks = window_.looks.size();
         session_.ChosenFolderChanged();
         window_.FireDelayed();
-        ASSERT_TRUE(window_.RunUntilIdle());
+        WaitForLooks(looks + 1);
+    }
+    /// Waits for `count` looks at the chosen folder in all, which lists it on a thread of its
+    /// own, and for what the last starts to end.
+    void WaitForLooks(std::size_t count) {
+        ASSERT_TRUE(
+            window_.tasks.RunUntil([&] { return window_.looks.size() >= count && !window_.busy; }));
+    }
+    /// Writes `bytes` to a new file, gives it the time of change of `relative`, and renames it
+    /// over `relative`: another file of the same time, and of the same size when `bytes` is as
+    /// long as what it replaces.
+    void Replace(const std::string& relative, const Bytes& bytes) const {
+        const std::string replacement = Write(relative + ".new", bytes);
+        fs::last_write_time(replacement, fs::last_write_time(Path(relative)));
+        fs::rename(replacement, Path(relative));
     }
 
     const fs::path startFolder_ = fs::current_path();
@@ -192,21 +210,24 @@ TEST_F(ViewerSessionTest, RefillKeepsTheSelectedFileAndTheTopRow) {
 TEST_F(ViewerSessionTest, ChangesThatLeaveTheNamesAsTheyWereDoNotRefill) {
     const struct {
         const char* name;
-        void (*change)(const fs::path& folder);
+        void (*change)(const fs::path& folder, ViewerSession& session);
     } cases[] = {
         {"time of change",
-         [](const fs::path& folder) {
+         [](const fs::path& folder, ViewerSession&) {
              fs::last_write_time(folder / "1.sms",
                                  fs::last_write_time(folder / "1.sms") - std::chrono::hours(24));
          }},
         {"permissions",
-         [](const fs::path& folder) { fs::permissions(folder / "2.sms", fs::perms::owner_read); }},
+         [](const fs::path& folder, ViewerSession&) {
+             fs::permissions(folder / "2.sms", fs::perms::owner_read);
+         }},
         {"the folder can no longer be listed",
-         [](const fs::path& folder) {
-             // The session entered it, and Windows keeps a process's current folder from being
-             // removed.
-             fs::current_path(folder.parent_path());
-             fs::remove_all(folder);
+         [](const fs::path&, ViewerSession& session) {
+             // As a folder closed to the user by another program, which permissions do not make
+             // for root.
+             session.SetLister([](const std::string&) {
+                 return varnok::FolderNames{std::nullopt, false, "Permission denied"};
+             });
          }},
     };
     for (const auto& change : cases) {
@@ -219,7 +240,7 @@ TEST_F(ViewerSessionTest, ChangesThatLeaveTheNamesAsTheyWereDoNotRefill) {
         const std::vector<std::string> listed = window_.list;
         window_.looks.clear();
 
-        change.change(dir_.Path() / change.name);
+        change.change(dir_.Path() / change.name, session_);
         FolderChanged();
         EXPECT_EQ(window_.looks, std::vector{false});
         EXPECT_EQ(window_.listResets, resets);
@@ -237,14 +258,89 @@ TEST_F(ViewerSessionTest, ABurstOfChangeNoticesGivesOneLook) {
         session_.ChosenFolderChanged();
     }
     ASSERT_FALSE(window_.delayed.empty());
-    for (const FakeWindow::DelayedTask& task : window_.delayed)
-        EXPECT_EQ(task.delay, std::chrono::milliseconds(200));
+    // A look after each notice, the first's the longest wait.
+    for (std::size_t task = 0; task < window_.delayed.size(); ++task) {
+        EXPECT_EQ(window_.delayed[task].delay,
+                  task == 1 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(200));
+    }
     EXPECT_TRUE(window_.looks.empty());
     window_.FireDelayed();
-    ASSERT_TRUE(window_.RunUntilIdle());
+    WaitForLooks(1);
     EXPECT_EQ(window_.looks, std::vector{true});
     EXPECT_EQ(window_.listResets, 2);
     EXPECT_EQ(window_.list.size(), 6u);
+}
+
+TEST_F(ViewerSessionTest, NoticesThatKeepComingStillRefillWithinTheLongestWait) {
+    Write("0.sms", RussianSms());
+    ChooseAndWait(Root());
+    // A steady copy: a file every 150 ms, each one noticed.
+    std::vector<std::string> written;
+    for (int i = 1; window_.now < std::chrono::milliseconds(1000); ++i) {
+        written.push_back(Write(std::to_string(i) + ".sms", RussianSms()));
+        session_.ChosenFolderChanged();
+        window_.Advance(std::chrono::milliseconds(150));
+    }
+    // The look the first notice planned has come due: its listing runs.
+    ASSERT_TRUE(window_.tasks.RunUntil([&] { return !window_.looks.empty() && !window_.busy; },
+                                       std::chrono::seconds(10)));
+    EXPECT_EQ(window_.looks, std::vector{true});
+    EXPECT_EQ(window_.list.size(), 1 + written.size());
+}
+
+TEST_F(ViewerSessionTest, ALookAtAFolderThatDoesNotAnswerHoldsNothingUp) {
+    const std::string first = Write("1.sms", RussianSms());
+    ChooseAndWait(Root());
+    // Stands in for a listing that does not return, such as one on a hung network folder.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto listed = std::make_shared<std::atomic<bool>>(false);
+    session_.SetLister([released, listed](const std::string& folder) {
+        released.wait_for(std::chrono::seconds(10));
+        *listed = true;
+        return varnok::ListFolder(folder);
+    });
+    const std::string added = Write("2.sms", RussianSms());
+    session_.ChosenFolderChanged();
+    window_.FireDelayed();
+    EXPECT_FALSE(*listed);
+    // The window goes on answering its user meanwhile.
+    window_.UserSelects(RowOf(first));
+    EXPECT_EQ(window_.fields, kRussianSmsFields);
+    EXPECT_TRUE(window_.looks.empty());
+
+    release.set_value();
+    WaitForLooks(1);
+    EXPECT_EQ(window_.looks, std::vector{true});
+    EXPECT_EQ(window_.list, (std::vector{first, added}));
+    EXPECT_EQ(window_.SelectedPaths(), std::vector{first});
+}
+
+TEST_F(ViewerSessionTest, AChosenFolderRemovedIsReportedAndItsListEmptied) {
+    const std::string file = Write("chosen/1.sms", RussianSms());
+    ChooseAndWait(Path("chosen"));
+    window_.UserSelects(RowOf(file));
+    session_.SetSearchText("привет");
+    ASSERT_TRUE(window_.RunUntilIdle());
+    ASSERT_EQ(window_.list, std::vector{file});
+    // The session entered it, and Windows keeps a process's current folder from being removed.
+    fs::current_path(dir_.Path());
+    fs::remove_all(Path("chosen"));
+    FolderChanged();
+    ASSERT_EQ(window_.failures.size(), 1u);
+    EXPECT_EQ(window_.failures[0].action, "cannot read");
+    EXPECT_EQ(window_.failures[0].path, Path("chosen"));
+    EXPECT_TRUE(window_.failures[0].reason == kNoSuchFile ||
+                window_.failures[0].reason == kNoSuchFolder)
+        << window_.failures[0].reason;
+    EXPECT_EQ(window_.list, std::vector<std::string>{});
+    ASSERT_TRUE(window_.fields);
+    EXPECT_EQ(window_.fields->text, "");
+    EXPECT_EQ(window_.fields->state, std::nullopt);
+    EXPECT_EQ(window_.matchCount, (varnok::MatchCount{0, 0, true}));
+    EXPECT_EQ(window_.watched, std::nullopt);
+    EXPECT_FALSE(session_.SaveAsTextOffered());
+    EXPECT_FALSE(window_.busy);
 }
 
 TEST_F(ViewerSessionTest, ALookPlannedBeforeAnotherFolderIsChosenIsNotTaken) {
@@ -283,6 +379,9 @@ TEST_F(ViewerSessionTest, AnotherFolderChosenDuringASearch) {
             release.set_value();
 
         window_.UserChooses(big);
+        // Its names, listed before it is searched.
+        ASSERT_TRUE(window_.tasks.WaitForQueued(1));
+        ASSERT_TRUE(window_.tasks.RunNext());
         // The big folder's batch and its end, handed to the window's thread and not yet run.
         if (!stillWalking) {
             ASSERT_TRUE(window_.tasks.WaitForQueued(2));
@@ -433,6 +532,23 @@ TEST_F(ViewerSessionTest, TheShownFileSelectedAgainIsReadAgainOnlyWhenItChanged)
         EXPECT_EQ(window_.fields->text, changed ? "Пока!" : "Привет!");
         EXPECT_EQ(window_.fieldsShown, fieldsShown + (changed ? 1 : 0));
     }
+}
+
+TEST_F(ViewerSessionTest, SaveAsTextWritesAndShowsWhatTheFileHoldsNow) {
+    const std::string file = Write("1.sms", Sms(u"Чай"));
+    ChooseAndWait(Root());
+    window_.UserSelects(RowOf(file));
+    ASSERT_EQ(window_.fields->text, "Чай");
+    Replace("1.sms", Sms(u"Сок"));
+
+    session_.SaveAsText();
+    varnok::BackupReader reader;
+    varnok::MessageView view;
+    ASSERT_TRUE(reader.ShowBackupRecord(file, view));
+    EXPECT_EQ(ReadFile(Path("1.txt")), varnok::ComposeTextExport(view));
+    ASSERT_TRUE(window_.fields);
+    EXPECT_EQ(window_.fields->text, "Сок");
+    EXPECT_TRUE(window_.errors.empty());
 }
 
 TEST_F(ViewerSessionTest, SaveAsTextIsOfferedForTheShownFileAndWritesItsExport) {
@@ -612,22 +728,81 @@ TEST_F(ViewerSessionTest, TypingAgainStopsTheEarlierSearch) {
     EXPECT_EQ(window_.matchCount, (varnok::MatchCount{1, 51, true}));
 }
 
-TEST_F(ViewerSessionTest, LaterSearchesMatchFromMemoryUntilTheFolderChanges) {
-    const std::string file = Write("1.sms", Sms(u"Чай"));
+TEST_F(ViewerSessionTest, LaterSearchesMatchFromMemoryWhileTheFilesStayAsTheyWere) {
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    session_.SetScanReadObserver([reads](const std::string&) { ++*reads; });
+    const std::string tea = Write("1.sms", Sms(u"Чай"));
+    const std::string juice = Write("2.sms", Sms(u"Сок"));
     ChooseAndWait(Root());
     SearchAndWait("чай");
-    EXPECT_EQ(window_.list, std::vector{file});
+    EXPECT_EQ(window_.list, std::vector{tea});
+    SearchAndWait("сок");
+    EXPECT_EQ(window_.list, std::vector{juice});
+    EXPECT_EQ(*reads, 2);
+}
 
-    // Written over in place: the next search matches what the first one read.
-    Write("1.sms", Sms(u"Кофе"));
-    SearchAndWait("кофе");
-    EXPECT_EQ(window_.list, std::vector<std::string>{});
+TEST_F(ViewerSessionTest, AFileWrittenOverIsMatchedByWhatItHoldsNow) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a file of the same size and time"
+                              : "written over in place, a minute later");
+        const std::string relative = std::string(replaced ? "replaced" : "in place") + "/1.sms";
+        const std::string file = Write(relative, Sms(u"Чай"));
+        ChooseAndWait(Path(replaced ? "replaced" : "in place"));
+        SearchAndWait("чай");
+        ASSERT_EQ(window_.list, std::vector{file});
 
-    // Once the system tells of the change, the file is read again and matched anew.
+        if (replaced) {
+            Replace(relative, Sms(u"Сок"));
+        } else {
+            const fs::file_time_type changed = fs::last_write_time(file);
+            Write(relative, Sms(u"Сок"));
+            fs::last_write_time(file, changed + std::chrono::minutes(1));
+        }
+        ASSERT_EQ(fs::file_size(file), Sms(u"Чай").size());
+        SearchAndWait("сок");
+        EXPECT_EQ(window_.list, std::vector{file});
+        SearchAndWait("чай");
+        EXPECT_EQ(window_.list, std::vector<std::string>{});
+        SearchAndWait("");
+    }
+}
+
+TEST_F(ViewerSessionTest, ChangeNoticesKeepWhatWasReadAndTheRows) {
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    session_.SetScanReadObserver([reads](const std::string&) { ++*reads; });
+    std::vector<std::string> withTea;
+    for (int i = 10; i < 30; ++i) {
+        const bool tea = i % 2 == 0;
+        const std::string file = Write(std::to_string(i) + ".sms", Sms(tea ? u"Чай" : u"Сок"));
+        if (tea)
+            withTea.push_back(file);
+    }
+    ChooseAndWait(Root());
+    SearchAndWait("чай");
+    ASSERT_EQ(window_.list, withTea);
+    window_.UserSelects(3);
+    const int resetsToEmpty = window_.resetsToEmpty;
+    ASSERT_EQ(*reads, 20);
+
+    // A file's attributes change: nothing is read again.
+    fs::permissions(Path("10.sms"), fs::perms::owner_read | fs::perms::owner_write);
     FolderChanged();
     EXPECT_EQ(window_.looks, std::vector{false});
-    EXPECT_EQ(window_.list, std::vector{file});
-    EXPECT_EQ(window_.matchCount, (varnok::MatchCount{1, 1, true}));
+    EXPECT_EQ(window_.list, withTea);
+    EXPECT_EQ(*reads, 20);
+
+    // A file comes: it alone is read, and the rows stay listed meanwhile.
+    withTea.push_back(Write("new.sms", Sms(u"Чай")));
+    session_.ChosenFolderChanged();
+    window_.FireDelayed();
+    ASSERT_TRUE(window_.tasks.RunUntil([&] { return window_.looks.size() == 2; }));
+    EXPECT_EQ(window_.list, std::vector(withTea.begin(), withTea.end() - 1));
+    ASSERT_TRUE(window_.RunUntilIdle());
+    EXPECT_EQ(window_.looks, (std::vector{false, true}));
+    EXPECT_EQ(window_.list, withTea);
+    EXPECT_EQ(window_.SelectedPaths(), std::vector{withTea[3]});
+    EXPECT_EQ(window_.resetsToEmpty, resetsToEmpty);
+    EXPECT_EQ(*reads, 21);
 }
 
 TEST_F(ViewerSessionTest, SearchTypedWhileTheFolderIsSearchedMatchesWhatItFinds) {

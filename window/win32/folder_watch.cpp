@@ -16,7 +16,9 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
                            FILE_NOTIFY_CHANGE_LAST_WRITE;
 
 /// Reads the changes of `folder` until `stop` is signalled or the folder cannot be read any more
-/// (it was removed), posting one message for each batch the system reports. Closes `folder`.
+/// (it was removed, its drive taken away), posting one message for each batch the system reports
+/// and one when the folder can no longer be read, so that the session looks at it. Closes
+/// `folder`.
 void ReadChanges(HANDLE folder, HANDLE stop, HWND window, UINT message, WPARAM watch) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -27,6 +29,7 @@ void ReadChanges(HANDLE folder, HANDLE stop, HWND window, UINT message, WPARAM w
         ResetEvent(overlapped.hEvent);
         if (!ReadDirectoryChangesW(folder, changes.data(), static_cast<DWORD>(changes.size()),
                                    FALSE, kChanges, nullptr, &overlapped, nullptr)) {
+            PostMessageW(window, message, watch, 0);
             break;
         }
         const std::array<HANDLE, 2> events{overlapped.hEvent, stop};
@@ -36,9 +39,10 @@ void ReadChanges(HANDLE folder, HANDLE stop, HWND window, UINT message, WPARAM w
             GetOverlappedResult(folder, &overlapped, &bytes, TRUE);
             break;
         }
-        if (!GetOverlappedResult(folder, &overlapped, &bytes, FALSE))
-            break;
+        const bool read = GetOverlappedResult(folder, &overlapped, &bytes, FALSE);
         PostMessageW(window, message, watch, 0);
+        if (!read)
+            break;
     }
     if (overlapped.hEvent)
         CloseHandle(overlapped.hEvent);
