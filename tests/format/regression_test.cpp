@@ -56,8 +56,9 @@ TEST(Regressions, StoredInputsDecodeOrFailCleanly) {
             ++decoded;
         }
         // A folder moved or renamed must not leave the table reading nothing.
-        if (std::string_view(inputs.folder) != VARNOK_REGRESSION_DIR)
+        if (std::string_view(inputs.folder) != VARNOK_REGRESSION_DIR) {
             EXPECT_GT(decoded, 0u) << inputs.folder;
+        }
     }
 }
 
