@@ -19,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -143,6 +144,27 @@ class Win32WindowTest : public ::testing::Test {
         const auto at = std::find(rows.begin(), rows.end(), path);
         return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
     }
+    /// The name the tree shows for `item`.
+    std::wstring TreeName(HTREEITEM item) const {
+        std::array<wchar_t, MAX_PATH> name{};
+        TVITEMW request{};
+        request.mask = TVIF_TEXT;
+        request.hItem = item;
+        request.pszText = name.data();
+        request.cchTextMax = static_cast<int>(name.size());
+        TreeView_GetItem(Control(varnok::win32::kFolderTree), &request);
+        return name.data();
+    }
+    /// The names of the folders in `parent` of the tree, in its order.
+    std::vector<std::wstring> TreeChildren(HTREEITEM parent) const {
+        const HWND tree = Control(varnok::win32::kFolderTree);
+        std::vector<std::wstring> names;
+        for (HTREEITEM child = TreeView_GetChild(tree, parent); child;
+             child = TreeView_GetNextSibling(tree, child)) {
+            names.push_back(TreeName(child));
+        }
+        return names;
+    }
     /// Selects `row` as a click does.
     void Click(int row) {
         ListView_SetItemState(Control(varnok::win32::kFoundList), row, LVIS_SELECTED | LVIS_FOCUSED,
@@ -210,14 +232,7 @@ TEST_F(Win32WindowTest, OpenedFolderIsChosenInTheTreeAndItsBackupFilesListed) {
     const HWND tree = Control(varnok::win32::kFolderTree);
     const HTREEITEM chosen = TreeView_GetSelection(tree);
     ASSERT_TRUE(chosen);
-    std::array<wchar_t, MAX_PATH> name{};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = chosen;
-    item.pszText = name.data();
-    item.cchTextMax = static_cast<int>(name.size());
-    ASSERT_TRUE(TreeView_GetItem(tree, &item));
-    EXPECT_STREQ(name.data(), L"a");
+    EXPECT_EQ(TreeName(chosen), L"a");
     EXPECT_EQ(window_.Session().ChosenFolder(), Path("a"));
     EXPECT_FALSE(SelectedRow());
     EXPECT_TRUE(failures_.empty());
@@ -230,6 +245,8 @@ TEST_F(Win32WindowTest, FolderChosenInTheTreeByTheUserIsSearched) {
     // The user opens "a" and goes down to its first folder, "b", with the keyboard.
     const HWND tree = Control(varnok::win32::kFolderTree);
     SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
+    // "a" is listed on a thread of its own; its folders come in on the window's thread.
+    ASSERT_TRUE(RunUntil([tree] { return TreeView_GetChild(tree, TreeView_GetSelection(tree)); }));
     SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(window_.Session().ChosenFolder(), Path("a/b"));
@@ -258,6 +275,41 @@ TEST_F(Win32WindowTest, ClickedRowShowsItsMessageInTheFields) {
     Click(RowOf(lines));
     EXPECT_EQ(Text(kMessageText), L"a\r\nb\r\nc\r\nd");
     EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsThread) {
+    fs::create_directories(dir_.Path() / "a" / "b");
+    fs::create_directories(dir_.Path() / "c");
+    const DWORD windowThread = GetCurrentThreadId();
+    const auto listedOn = std::make_shared<std::vector<DWORD>>();
+    const auto guard = std::make_shared<std::mutex>();
+    window_.SetFolderLister([listedOn, guard](const std::string& folder) {
+        {
+            const std::lock_guard lock(*guard);
+            listedOn->push_back(GetCurrentThreadId());
+        }
+        std::vector<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(varnok::PathFromUtf8(folder)))
+            if (entry.is_directory())
+                names.push_back(entry.path().filename().wstring());
+        std::sort(names.begin(), names.end());
+        return names;
+    });
+    OpenAndWait(Path("a/b"));
+    const HWND tree = Control(varnok::win32::kFolderTree);
+    // Chosen at once, before any listing is back.
+    const HTREEITEM chosen = TreeView_GetSelection(tree);
+    ASSERT_TRUE(chosen);
+    const HTREEITEM a = TreeView_GetParent(tree, chosen);
+    const HTREEITEM root = TreeView_GetParent(tree, a);
+    ASSERT_TRUE(RunUntil([&] {
+        return TreeChildren(root) == std::vector<std::wstring>{L"a", L"c"};
+    }));
+    EXPECT_EQ(TreeChildren(a), std::vector<std::wstring>{L"b"});
+    EXPECT_EQ(TreeView_GetSelection(tree), chosen);
+    const std::lock_guard lock(*guard);
+    EXPECT_FALSE(listedOn->empty());
+    EXPECT_EQ(std::count(listedOn->begin(), listedOn->end(), windowThread), 0);
 }
 
 TEST_F(Win32WindowTest, OpenedFileIsSelectedAndShownOnceListed) {

@@ -183,6 +183,7 @@ MainWindow::~MainWindow() {
     // The session stops its work: nothing is handed to the window's thread from now on.
     session_.reset();
     watch_.reset();
+    folders_.reset();
     for (const auto& [timer, task] : delayedTasks_)
         KillTimer(window_, timer);
     delayedTasks_.clear();
@@ -221,7 +222,9 @@ void MainWindow::CreateControls() {
                     WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                         TVS_SHOWSELALWAYS,
                     kFolderTree);
-    folders_ = std::make_unique<FolderTree>(tree_);
+    folders_ = std::make_unique<FolderTree>(tree_, [this](std::function<void()> task) {
+        RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
+    });
 
     // The search field shows how far it narrows the list at its right end, over its margin.
     searchField_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,

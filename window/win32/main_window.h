@@ -57,7 +57,7 @@ class MainWindow : public ViewerWindow {
     /// was last kept), with the layout toggle kept then. The state is read from and kept in
     /// `stateFile` (with nullopt nothing is read or kept).
     MainWindow(HINSTANCE instance, std::optional<std::string> stateFile);
-    /// Stops the session's work and drops the tasks still waiting for their turn.
+    /// Stops the session's work and the tree's, and drops the tasks still waiting for their turn.
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -96,6 +96,8 @@ class MainWindow : public ViewerWindow {
     void SetFailureDisplay(std::function<void(const std::wstring& text)> show) {
         showFailure_ = std::move(show);
     }
+    /// Replaces how the tree lists a folder's folders (a seam for tests).
+    void SetFolderLister(FolderTree::Lister lister) { folders_->SetLister(std::move(lister)); }
     /// Calls `observer` each time the chosen folder has been looked at after a change notice,
     /// with whether it was searched again.
     void SetFolderLookObserver(std::function<void(bool refilled)> observer) {
