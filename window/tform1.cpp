@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -33,6 +34,7 @@
 #include <QUrl>
 
 #include "platform/config_folder.h"
+#include "viewer/screen_fit.h"
 #include "window/file_reveal.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
@@ -477,11 +479,24 @@ varnok::WindowPlacement TForm1::Placement() const {
 void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
     if (!placement)
         return;
-    const QRect kept(placement->left, placement->top, placement->width, placement->height);
-    // A screen gone since, or moved, would leave the window out of reach.
-    if (!QGuiApplication::screenAt(kept.center()))
-        return;
-    if (placement->maximised) {
+    // A screen gone since, or moved, would leave the window out of reach, and a size the state
+    // file names would be taken whatever it is.
+    std::vector<varnok::ScreenArea> workAreas;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeOne(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    // The frame is not known before the window is shown.
+    const varnok::WindowPlacement place =
+        varnok::PlacementOnScreens(placement, {x(), y(), width(), height(), false}, {}, workAreas);
+    const QRect kept(place.left, place.top, place.width, place.height);
+    setMinimumSize(kStartSize.boundedTo(kept.size()));
+    if (place.maximised) {
         // Where it goes when no longer maximised: the inside, as Placement keeps it then.
         setGeometry(kept);
         setWindowState(windowState() | Qt::WindowMaximized);

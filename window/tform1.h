@@ -32,7 +32,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
   public:
     /// Reads the state kept from the last run (see RememberedStateFile) and takes over its
-    /// layout toggle, and its placement when a screen still shows it.
+    /// layout toggle, and its placement when the screens hold the whole of it.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -89,7 +89,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void ShowMatchCountText();
     /// Where the window stands, as it is when not maximised.
     varnok::WindowPlacement Placement() const;
-    /// Puts the window where `placement` says, when a screen still shows its middle.
+    /// Puts the window where `placement` says, when the screens hold the whole of it, otherwise
+    /// where varnok::PlacementOnScreens puts a window whose placement does not fit.
     void Restore(const std::optional<varnok::WindowPlacement>& placement);
 
     // What the session asks of the window.

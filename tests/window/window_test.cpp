@@ -7,6 +7,7 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1136,15 +1137,24 @@ void WindowTest::placementRemembered() {
         QCOMPARE(second.geometry(), placed);
     QVERIFY(second.close());
 
-    // A placement that no screen shows any more is not taken.
-    varnok::WriteRememberedState(StatePath(StateFile()),
-                                 {std::nullopt, true, varnok::ListOrder::AsFound,
-                                  varnok::WindowPlacement{5000, 5000, 900, 700, maximised}});
-    TForm1 third;
-    third.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&third));
-    QVERIFY(!third.isMaximized());
-    QCOMPARE(third.geometry(), QRect(238, 220, 754, 584));
+    // A placement the screens do not hold whole is not taken: the window's frame opens at its
+    // starting size, centred where its starting place is off the screen (the offscreen screen is
+    // 800 pixels wide).
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect centred(screen.x() + (screen.width() - 754) / 2,
+                        screen.y() + (screen.height() - 584) / 2, 754, 584);
+    for (const varnok::WindowPlacement& kept :
+         {varnok::WindowPlacement{5000, 5000, 900, 700, maximised},
+          varnok::WindowPlacement{0, 0, 30000, 30000, maximised},
+          varnok::WindowPlacement{-20, 0, 760, 590, maximised}}) {
+        varnok::WriteRememberedState(StatePath(StateFile()),
+                                     {std::nullopt, true, varnok::ListOrder::AsFound, kept});
+        TForm1 third;
+        third.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        QVERIFY(!third.isMaximized());
+        QCOMPARE(QRect(third.frameGeometry().topLeft(), third.size()), centred);
+    }
 }
 
 QTEST_MAIN(WindowTest)

@@ -35,6 +35,7 @@
 #include "support/platform.h"
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
+#include "viewer/remembered_state.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/main_window.h"
 
@@ -310,6 +311,31 @@ TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsTh
     const std::lock_guard lock(*guard);
     EXPECT_FALSE(listedOn->empty());
     EXPECT_EQ(std::count(listedOn->begin(), listedOn->end(), windowThread), 0);
+}
+
+TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
+    TempDir dir;
+    const std::string stateFile = varnok::Utf8FromPath(dir.Path() / "state");
+    HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ASSERT_TRUE(GetMonitorInfoW(primary, &screen));
+    const RECT& work = screen.rcWork;
+    for (const bool maximised : {false, true}) {
+        varnok::WriteRememberedState(stateFile,
+                                     {std::nullopt, true, varnok::ListOrder::AsFound,
+                                      varnok::WindowPlacement{0, 0, 30000, 30000, maximised}});
+        MainWindow window(GetModuleHandleW(nullptr), stateFile);
+        window.Show(SW_SHOWNORMAL);
+        RECT frame;
+        GetWindowRect(window.Handle(), &frame);
+        SCOPED_TRACE(maximised);
+        EXPECT_FALSE(IsZoomed(window.Handle()));
+        EXPECT_GE(frame.left, work.left);
+        EXPECT_GE(frame.top, work.top);
+        EXPECT_LE(frame.right, work.right);
+        EXPECT_LE(frame.bottom, work.bottom);
+    }
 }
 
 TEST_F(Win32WindowTest, OpenedFileIsSelectedAndShownOnceListed) {

@@ -15,6 +15,7 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/screen_fit.h"
 #include "window/win32/accessible_name.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/file_reveal.h"
@@ -134,6 +135,27 @@ std::wstring WithControlLineBreaks(const std::string& text) {
     return lines;
 }
 
+/// The work area of each screen, the primary one first.
+std::vector<ScreenArea> WorkAreas() {
+    std::vector<ScreenArea> areas;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM found) {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (!GetMonitorInfoW(monitor, &info))
+                return TRUE;
+            auto& areas = *reinterpret_cast<std::vector<ScreenArea>*>(found);
+            const RECT& work = info.rcWork;
+            const ScreenArea area{work.left, work.top, work.right - work.left,
+                                  work.bottom - work.top};
+            areas.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? areas.begin() : areas.end(), area);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
 struct MenuDestroyer {
     void operator()(HMENU menu) const { DestroyMenu(menu); }
 };
@@ -146,6 +168,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile)
         sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterWindowClass(instance_, Procedure);
+    leastSize_ = kStartSize;
     if (!session_->Remembered().tallTreeLayout) {
         tallTreeLayout_ = false;
         layoutToggled_ = true;
@@ -159,16 +182,28 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile)
         ApplyDpi(GetDpiForWindow(window_));
         CreateControls();
 
-        const std::optional<WindowPlacement>& placement = session_->Remembered().placement;
-        RECT frame{0, 0, placement ? placement->width : Scaled(kStartSize.cx),
-                   placement ? placement->height : Scaled(kStartSize.cy)};
+        // A kept placement is taken only where the screens still hold the whole window.
+        const WindowPlacement starting{kStartPosition.x, kStartPosition.y, Scaled(kStartSize.cx),
+                                       Scaled(kStartSize.cy), false};
+        const std::optional<WindowPlacement>& kept = session_->Remembered().placement;
+        RECT frame{0, 0, 0, 0};
         AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
-        const POINT corner = placement ? POINT{placement->left, placement->top} : kStartPosition;
+        const std::optional<WindowPlacement> placement =
+            kept ? std::optional(PlacementOnScreens(
+                       kept, starting, {frame.right - frame.left, frame.bottom - frame.top},
+                       WorkAreas()))
+                 : std::nullopt;
+        const WindowPlacement& place = placement ? *placement : starting;
+        // A screen smaller than the starting size takes a window smaller than it.
+        leastSize_ = {
+            std::min<LONG>(kStartSize.cx, MulDiv(place.width, 96, static_cast<int>(dpi_))),
+            std::min<LONG>(kStartSize.cy, MulDiv(place.height, 96, static_cast<int>(dpi_)))};
         WINDOWPLACEMENT where{};
         where.length = sizeof where;
         where.showCmd = SW_HIDE;
-        where.rcNormalPosition = {corner.x, corner.y, corner.x + frame.right - frame.left,
-                                  corner.y + frame.bottom - frame.top};
+        where.rcNormalPosition = {place.left, place.top,
+                                  place.left + place.width + frame.right - frame.left,
+                                  place.top + place.height + frame.bottom - frame.top};
         SetWindowPlacement(window_, &where);
         startMaximised_ = placement && placement->maximised;
         LayOut();
@@ -464,7 +499,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             LayOut();
             return 0;
         case WM_GETMINMAXINFO: {
-            RECT frame{0, 0, Scaled(kStartSize.cx), Scaled(kStartSize.cy)};
+            RECT frame{0, 0, Scaled(leastSize_.cx), Scaled(leastSize_.cy)};
             AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left,
                                                                      frame.bottom - frame.top};

@@ -179,6 +179,9 @@ class MainWindow : public ViewerWindow {
     /// The tree's selection is being changed without choosing a folder.
     bool quietTree_ = false;
     bool startMaximised_ = false;
+    /// The least inner size the window can be given, in pixels at 96 DPI: the starting size, or
+    /// the size it was shrunk to for a smaller screen.
+    SIZE leastSize_{};
     /// The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
     std::optional<MatchCount> matchCountShown_;
