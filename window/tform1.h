@@ -22,6 +22,7 @@ class QMenu;
 class QAction;
 class QComboBox;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 class QTreeView;
 
@@ -74,6 +75,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void lst2ContextPopup(QPoint globalPosition, bool fromKeyboard);
     void N1Click();
     void N2Click();
+    void btnMoreTextClick();
 
     /// Wraps a handler so that its failures are reported by the window's one error report.
     template <typename... Args>
@@ -85,6 +87,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void UpdateTitle();
     /// Places the controls for the window's size and the layout toggle.
     void LayOut();
+    /// Offers the next part of the message text while characters follow the part shown.
+    void ShowMoreTextNote();
     /// Shows the last count of ShowMatchCount in the search field, or hides it.
     void ShowMatchCountText();
     /// Where the window stands, as it is when not maximised.
@@ -124,6 +128,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     QLineEdit* edt4;
     QLineEdit* edt5;
     QPlainTextEdit* mmo1;
+    /// Below the message text while more of it follows: shows the next part.
+    QPushButton* btnMoreText;
     QLineEdit* edtSearch;
     QLabel* lblMatches;
     QComboBox* cboOrder;
@@ -143,6 +149,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     /// message's state (nothing when the fields were emptied).
     bool statusShown_ = false;
     std::optional<varnok::MessageState> shownState_;
+    /// How many characters of the message text follow the part shown.
+    std::size_t moreCharacters_ = 0;
     /// How far the search field narrows the list, while it holds text.
     std::optional<varnok::MatchCount> matchCount_;
 

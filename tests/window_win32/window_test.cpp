@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,7 @@
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
 #include "viewer/remembered_state.h"
+#include "viewer/text_part.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/main_window.h"
 
@@ -144,6 +146,19 @@ class Win32WindowTest : public ::testing::Test {
         const std::vector<std::string> rows = ListRows();
         const auto at = std::find(rows.begin(), rows.end(), path);
         return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+    }
+    /// Clicks `control` at `point` (in its client area) with the left button.
+    static void LeftClick(HWND control, POINT point) {
+        const LPARAM at = MAKELPARAM(point.x, point.y);
+        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(control, WM_LBUTTONUP, 0, at);
+    }
+    /// Clicks `row` of the list in its middle.
+    void ClickRow(int row) {
+        const HWND list = Control(varnok::win32::kFoundList);
+        RECT area;
+        ASSERT_TRUE(ListView_GetItemRect(list, row, &area, LVIR_BOUNDS));
+        LeftClick(list, {(area.left + area.right) / 2, (area.top + area.bottom) / 2});
     }
     /// The name the tree shows for `item`.
     std::wstring TreeName(HTREEITEM item) const {
@@ -275,6 +290,45 @@ TEST_F(Win32WindowTest, ClickedRowShowsItsMessageInTheFields) {
     // The edit control breaks its lines at "\r\n", whichever way the phone stored them.
     Click(RowOf(lines));
     EXPECT_EQ(Text(kMessageText), L"a\r\nb\r\nc\r\nd");
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, ALongMessageShowsOnePartAndTheButtonShowsTheNext) {
+    using namespace varnok::win32;
+    // A line of the text ends a part at this many characters.
+    constexpr std::size_t kPart = varnok::TextPartSize{}.lineCharacters;
+    const std::u16string text = LongText(2 * kPart + 123);
+    const std::wstring wide(text.begin(), text.end());
+    const std::string mms = Write("long.sms", MmsWithText(text).Build());
+    OpenAndWait(Root());
+    const HWND more = Control(kMoreText);
+    EXPECT_FALSE(IsWindowVisible(more));
+    const auto digitsOf = [](const std::wstring& note) {
+        std::wstring digits;
+        std::copy_if(note.begin(), note.end(), std::back_inserter(digits), iswdigit);
+        return digits;
+    };
+
+    ClickRow(RowOf(mms));
+    EXPECT_EQ(Text(kMessageText), wide.substr(0, kPart));
+    EXPECT_TRUE(IsWindowVisible(more));
+    EXPECT_TRUE(Text(kMoreText).starts_with(L"… ещё знаков: ")) << Text(kMoreText);
+    EXPECT_EQ(digitsOf(Text(kMoreText)), std::to_wstring(kPart + 123));
+    // Below the text, not over it.
+    EXPECT_LT(Place(kMessageText).bottom, Place(kMoreText).top);
+
+    RECT button;
+    GetClientRect(more, &button);
+    LeftClick(more, {button.right / 2, button.bottom / 2});
+    EXPECT_EQ(Text(kMessageText), wide.substr(kPart, kPart));
+    EXPECT_EQ(digitsOf(Text(kMoreText)), L"123");
+    // The space bar presses the focused button too.
+    SetFocus(more);
+    SendMessageW(more, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(more, WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ(Text(kMessageText), wide.substr(2 * kPart));
+    EXPECT_FALSE(IsWindowVisible(more));
+    EXPECT_EQ(Place(kMessageText).bottom, Place(kFoundList).bottom);
     EXPECT_TRUE(failures_.empty());
 }
 

@@ -72,6 +72,11 @@ constexpr POINT kMessagePlace{408, 112};
 constexpr wchar_t kMessageName[] = L"Текст сообщения";
 constexpr wchar_t kSearchName[] = L"Поиск";
 constexpr wchar_t kOrderName[] = L"Порядок";
+/// The viewer's note below a part of the message text (kMoreTextNote), as the text table has it;
+/// "%1" stands for the count of characters that follow.
+constexpr wchar_t kMoreTextNoteShown[] = L"… ещё знаков: %1 — показать следующую часть";
+/// The height of the button below the message text that shows its next part.
+constexpr int kMoreTextHeight = 24;
 
 struct OrderChoice {
     ListOrder order;
@@ -133,6 +138,23 @@ std::wstring WithControlLineBreaks(const std::string& text) {
         lines += character;
     }
     return lines;
+}
+
+/// `number` with its digits in groups of three, as the user's locale writes them.
+std::wstring GroupedNumber(std::size_t number) {
+    std::array<wchar_t, 8> separator{};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, separator.data(),
+                        static_cast<int>(separator.size())) == 0) {
+        separator[0] = L'\0';
+    }
+    const std::wstring digits = std::to_wstring(number);
+    std::wstring grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += separator.data();
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 /// The work area of each screen, the primary one first.
@@ -309,6 +331,8 @@ void MainWindow::CreateControls() {
                 kMessageText);
     SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
     SetAccessibleName(messageText_, kMessageName);
+    moreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kMoreText);
+    ShowWindow(moreText_, SW_HIDE);
     for (const FieldPlace& place : fieldPlaces_) {
         if (place.isLabel)
             FitToText(place.control);
@@ -376,7 +400,7 @@ void MainWindow::LayOut() {
     // The search field and the order box flank the button's arrows.
     const int beside = (columnWidth - kArrowsWidth) / 2 - 4;
 
-    HDWP places = BeginDeferWindowPos(8 + static_cast<int>(fieldPlaces_.size()));
+    HDWP places = BeginDeferWindowPos(9 + static_cast<int>(fieldPlaces_.size()));
     const auto place = [&](HWND control, int left, int top, int placeWidth, int placeHeight,
                            UINT flags = 0) {
         if (places) {
@@ -396,7 +420,10 @@ void MainWindow::LayOut() {
               field.isLabel ? SWP_NOSIZE : 0);
     }
     const int textLeft = kMessagePlace.x + widened;
-    place(messageText_, textLeft, kMessagePlace.y, width - 9 - textLeft, bottom - kMessagePlace.y);
+    const int textBottom = moreCharacters_ > 0 ? bottom - kMoreTextHeight - 4 : bottom;
+    place(messageText_, textLeft, kMessagePlace.y, width - 9 - textLeft,
+          textBottom - kMessagePlace.y);
+    place(moreText_, textLeft, bottom - kMoreTextHeight, width - 9 - textLeft, kMoreTextHeight);
     if (places)
         EndDeferWindowPos(places);
     // The one column fills the list.
@@ -635,6 +662,12 @@ void MainWindow::Command(int id, int code) {
                     session_->SetOrder(kOrders[index].order);
             }
             break;
+        case kMoreText:
+            if (code == BN_CLICKED) {
+                session_->ShowNextTextPart();
+                SetFocus(messageText_);
+            }
+            break;
         case kSaveAsText:
             session_->SaveAsText();
             break;
@@ -837,6 +870,19 @@ void MainWindow::ShowMessageFields(const MessageFields& fields) {
         SetDlgItemTextW(window_, id, WideFromUtf8(*text).c_str());
     FitToText(statusLabel_);
     SetWindowTextW(messageText_, WithControlLineBreaks(fields.text).c_str());
+    moreCharacters_ = fields.moreCharacters;
+    ShowMoreTextNote();
+    LayOut();
+}
+
+void MainWindow::ShowMoreTextNote() {
+    std::wstring note = kMoreTextNoteShown;
+    note.replace(note.find(L"%1"), 2, GroupedNumber(moreCharacters_));
+    SetWindowTextW(moreText_, note.c_str());
+    // A hidden button would keep the keyboard's focus where nothing shows it.
+    if (moreCharacters_ == 0 && GetFocus() == moreText_)
+        SetFocus(messageText_);
+    ShowWindow(moreText_, moreCharacters_ > 0 ? SW_SHOWNA : SW_HIDE);
 }
 
 void MainWindow::SetBusy(bool busy) {

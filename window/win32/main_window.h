@@ -41,6 +41,7 @@ enum ControlId : int {
     kDateField,
     kStatusLabel,
     kMessageText,
+    kMoreText,
 };
 
 /// The commands of the list's menu.
@@ -123,6 +124,8 @@ class MainWindow : public ViewerWindow {
     void ToggleLayout();
     void ShowListMenu(POINT screenPoint, bool fromKeyboard);
     void ShowMatchCountText();
+    /// Offers the next part of the message text while characters follow the part shown.
+    void ShowMoreTextNote();
     void DrawLayoutButton(const DRAWITEMSTRUCT& item) const;
     std::optional<WindowPlacement> Placement() const;
 
@@ -152,6 +155,8 @@ class MainWindow : public ViewerWindow {
     HWND list_ = nullptr;
     HWND statusLabel_ = nullptr;
     HWND messageText_ = nullptr;
+    /// Below the message text while more of it follows: shows the next part.
+    HWND moreText_ = nullptr;
     /// The labels and fields beside the message text, each at its place at the default size;
     /// the labels keep the size of their text.
     struct FieldPlace {
@@ -185,6 +190,8 @@ class MainWindow : public ViewerWindow {
     /// The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
     std::optional<MatchCount> matchCountShown_;
+    /// How many characters of the message text follow the part shown.
+    std::size_t moreCharacters_ = 0;
 
     /// The tasks waiting for their delay, by the timer that runs each.
     std::map<UINT_PTR, std::function<void()>> delayedTasks_;
