@@ -13,10 +13,12 @@ namespace varnok {
 /// slowest script: wine's edit control takes 2.7 s for 10,000 Arabic letters without a break,
 /// 110 ms for 2,000 in two lines, 59 ms for 2,000 in lines of 500, 28 ms for Latin, Cyrillic or
 /// CJK so; Qt's takes under 30 ms for 10,000 of any script on one line. So a part ends early where
-/// a line runs on, and both windows' controls take a part of these bounds in well under 100 ms.
+/// a line runs on. The bounds are those of the longest texts a phone writes, so that the message
+/// of a sound file is not cut: a long SMS of ten segments holds about 1,600 characters
+/// without a break. A damaged file's millions of characters come a part at a time.
 struct TextPartSize {
-    std::size_t characters = 2'000;
-    std::size_t lineCharacters = 500;
+    std::size_t characters = 8'000;
+    std::size_t lineCharacters = 2'000;
 };
 
 /// What a window says below a part with more after it, with "%1" for the count of characters that
