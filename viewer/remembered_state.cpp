@@ -77,7 +77,12 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// "LEFT,TOP,WIDTH,HEIGHT" in decimal, the size positive; nothing for anything else.
+// Window systems hold a window's corner and size in 16 bits (X11's requests, Windows' messages):
+// the viewer never kept a placement beyond them.
+constexpr int kLargestCoordinate = 32767;
+
+// "LEFT,TOP,WIDTH,HEIGHT" in decimal, the size positive and every number within
+// kLargestCoordinate of 0; nothing for anything else.
 std::optional<WindowPlacement> ParsePlacement(std::string_view text) {
     int numbers[4] = {};
     for (int i = 0; i < 4; ++i) {
@@ -93,6 +98,10 @@ std::optional<WindowPlacement> ParsePlacement(std::string_view text) {
     }
     if (numbers[2] <= 0 || numbers[3] <= 0)
         return std::nullopt;
+    for (const int number : numbers) {
+        if (number < -kLargestCoordinate || number > kLargestCoordinate)
+            return std::nullopt;
+    }
     return WindowPlacement{numbers[0], numbers[1], numbers[2], numbers[3], false};
 }
 

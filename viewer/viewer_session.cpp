@@ -658,13 +658,27 @@ void ViewerSession::UpdateBusy() {
     window_.SetBusy(busy);
 }
 
-void ViewerSession::ShowFields() {
+void ViewerSession::ShowFields(std::size_t textFrom) {
     // The window's controls are Unicode: they show the folder and the text with every stored
     // character, where Windows-1251 would show U+0080..U+00FF as Cyrillic letters (é as й).
-    window_.ShowMessageFields({std::string(ShownText(view_.FolderUtf8)), ShownAsUtf8(view_.Kind),
-                               ShownAsUtf8(view_.Sender), ShownAsUtf8(view_.Recipient),
-                               ShownAsUtf8(view_.DateTime), ShownAsUtf8(view_.Status),
-                               WithNewlines(std::string(ShownText(view_.TextUtf8))), shownState_});
+    const std::string text = WithNewlines(std::string(ShownText(view_.TextUtf8)));
+    shownTextPart_ = TextPartFrom(text, textFrom);
+    MessageFields fields{
+        std::string(ShownText(view_.FolderUtf8)),
+        ShownAsUtf8(view_.Kind),
+        ShownAsUtf8(view_.Sender),
+        ShownAsUtf8(view_.Recipient),
+        ShownAsUtf8(view_.DateTime),
+        ShownAsUtf8(view_.Status),
+        text.substr(shownTextPart_.begin, shownTextPart_.end - shownTextPart_.begin),
+        shownState_,
+        shownTextPart_.moreCharacters};
+    window_.ShowMessageFields(fields);
+}
+
+void ViewerSession::ShowNextTextPart() {
+    if (shownTextPart_.moreCharacters > 0)
+        ShowFields(shownTextPart_.end);
 }
 
 void ViewerSession::EmptyFields() {

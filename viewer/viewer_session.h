@@ -22,6 +22,7 @@
 #include "viewer/folder_search.h"
 #include "viewer/message_scan.h"
 #include "viewer/remembered_state.h"
+#include "viewer/text_part.h"
 #include "viewer/viewer_window.h"
 
 namespace varnok {
@@ -81,6 +82,9 @@ class ViewerSession {
     /// file shown already, unchanged since. A file that cannot be read empties the fields, and
     /// its failure is reported.
     void ShowSelected();
+    /// The user asked for the part of the shown message's text that follows the part shown, when
+    /// there is one (MessageFields::moreCharacters).
+    void ShowNextTextPart();
 
     /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
     /// is chosen and searched; a file chooses its folder and is selected once the search lists
@@ -180,7 +184,8 @@ class ViewerSession {
     void UpdateBusy();
     /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
     void RestorePlace(std::size_t first);
-    void ShowFields();
+    /// Shows the fields of `view_`, and its text's part that begins at byte `textFrom`.
+    void ShowFields(std::size_t textFrom = 0);
     void EmptyFields();
     /// Runs `action`; reports a failure that leaves it to the window and returns false then.
     template <typename Action>
@@ -239,6 +244,8 @@ class ViewerSession {
     std::optional<std::string> shownPath_;
     std::optional<MessageState> shownState_;
     std::optional<FileStamp> shownStamp_;
+    /// Where the part of the text shown ends, and how many characters follow it.
+    TextPart shownTextPart_;
 
     /// Gone with the session: what it asked to run later is not run then.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

@@ -28,10 +28,14 @@ struct MessageFields {
     std::string recipient;
     std::string dateTime;
     std::string status;
+    /// The message text, or its part that the window shows now (see viewer/text_part.h).
     std::string text;
     /// What `status` says in the phone's Russian words, for a window that speaks another
     /// language; nothing when no message is shown.
     std::optional<MessageState> state;
+    /// How many characters of the message text follow `text`; while any do, the window offers
+    /// the next part (kMoreTextNote), which ViewerSession::ShowNextTextPart shows.
+    std::size_t moreCharacters = 0;
 
     bool operator==(const MessageFields&) const = default;
 };

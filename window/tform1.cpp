@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,19 +21,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <string_view>
 
 #include "platform/config_folder.h"
+#include "viewer/screen_fit.h"
+#include "viewer/text_part.h"
 #include "window/file_reveal.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
@@ -53,6 +60,14 @@ constexpr int kTallTree = 420;
 constexpr int kShortList = 121;
 constexpr int kShortTree = 150;
 constexpr int kTallList = 393;
+/// The height of the button below the message text that shows its next part.
+constexpr int kMoreTextHeight = 24;
+
+// The note below a part of the message text is the viewer's (kMoreTextNote). Qt's translation
+// tools read only the window's own files, so that its words stand here too, checked to be the same.
+static_assert(std::string_view(QT_TRANSLATE_NOOP("TForm1",
+                                                 "… %1 more characters — show the next part")) ==
+              varnok::kMoreTextNote);
 
 QFont FormFont(int pixelSize) {
     // Debian's fonts-liberation maps this name to Liberation Serif, which has the same metrics.
@@ -221,13 +236,17 @@ TForm1::TForm1(QWidget* parent)
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setFont(FormFont(16));
     MakeFlat(mmo1);
+    btnMoreText = new QPushButton(this);
+    btnMoreText->setObjectName(QStringLiteral("btnMoreText"));
+    btnMoreText->hide();
 
     setTabOrder(tv1, edt1);
     setTabOrder(edt1, edt2);
     setTabOrder(edt2, edt3);
     setTabOrder(edt3, edt4);
     setTabOrder(edt4, mmo1);
-    setTabOrder(mmo1, edt5);
+    setTabOrder(mmo1, btnMoreText);
+    setTabOrder(btnMoreText, edt5);
     setTabOrder(edt5, edtSearch);
     setTabOrder(edtSearch, cboOrder);
     setTabOrder(cboOrder, lst2);
@@ -250,6 +269,7 @@ TForm1::TForm1(QWidget* parent)
             });
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
+    connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
     // The tree fills in the folders around an opened folder one listing at a time, each of which
     // may push it out of view, until the user turns to the tree.
     const auto keepOpenedFolderInView = [this] {
@@ -310,6 +330,7 @@ void TForm1::Retranslate() {
     cboOrder->setItemText(1, tr("By name"));
     cboOrder->setItemText(2, tr("By date"));
     ShowMatchCountText();
+    ShowMoreTextNote();
 }
 
 void TForm1::UpdateTitle() {
@@ -344,7 +365,10 @@ void TForm1::LayOut() {
     for (const auto& [field, place] : fieldPlaces_)
         field->move(place.x() + widened, place.y());
     const int textLeft = 408 + widened;
-    mmo1->setGeometry(textLeft, 112, width() - 9 - textLeft, bottom - 112);
+    const int textBottom = moreCharacters_ > 0 ? bottom - kMoreTextHeight - 4 : bottom;
+    mmo1->setGeometry(textLeft, 112, width() - 9 - textLeft, textBottom - 112);
+    btnMoreText->setGeometry(textLeft, bottom - kMoreTextHeight, width() - 9 - textLeft,
+                             kMoreTextHeight);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -445,6 +469,11 @@ void TForm1::N1Click() {
     session_.SaveAsText();
 }
 
+void TForm1::btnMoreTextClick() {
+    session_.ShowNextTextPart();
+    mmo1->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::N2Click() {
     if (const std::optional<std::string> file = session_.FileToReveal())
         varnok::RevealInFileManager(this, *file);
@@ -477,11 +506,24 @@ varnok::WindowPlacement TForm1::Placement() const {
 void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
     if (!placement)
         return;
-    const QRect kept(placement->left, placement->top, placement->width, placement->height);
-    // A screen gone since, or moved, would leave the window out of reach.
-    if (!QGuiApplication::screenAt(kept.center()))
-        return;
-    if (placement->maximised) {
+    // A screen gone since, or moved, would leave the window out of reach, and a size the state
+    // file names would be taken whatever it is.
+    std::vector<varnok::ScreenArea> workAreas;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeOne(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    // The frame is not known before the window is shown.
+    const varnok::WindowPlacement place =
+        varnok::PlacementOnScreens(placement, {x(), y(), width(), height(), false}, {}, workAreas);
+    const QRect kept(place.left, place.top, place.width, place.height);
+    setMinimumSize(kStartSize.boundedTo(kept.size()));
+    if (place.maximised) {
         // Where it goes when no longer maximised: the inside, as Placement keeps it then.
         setGeometry(kept);
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -581,6 +623,15 @@ void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
     statusShown_ = true;
     shownState_ = fields.state;
     mmo1->setPlainText(QString::fromStdString(fields.text));
+    moreCharacters_ = fields.moreCharacters;
+    ShowMoreTextNote();
+    LayOut();
+}
+
+void TForm1::ShowMoreTextNote() {
+    btnMoreText->setVisible(moreCharacters_ > 0);
+    btnMoreText->setText(QCoreApplication::translate("TForm1", varnok::kMoreTextNote)
+                             .arg(QLocale().toString(static_cast<qulonglong>(moreCharacters_))));
 }
 
 void TForm1::SetBusy(bool busy) {

@@ -22,6 +22,7 @@ class QMenu;
 class QAction;
 class QComboBox;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 class QTreeView;
 
@@ -32,7 +33,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
   public:
     /// Reads the state kept from the last run (see RememberedStateFile) and takes over its
-    /// layout toggle, and its placement when a screen still shows it.
+    /// layout toggle, and its placement when the screens hold the whole of it.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -74,6 +75,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void lst2ContextPopup(QPoint globalPosition, bool fromKeyboard);
     void N1Click();
     void N2Click();
+    void btnMoreTextClick();
 
     /// Wraps a handler so that its failures are reported by the window's one error report.
     template <typename... Args>
@@ -85,11 +87,14 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void UpdateTitle();
     /// Places the controls for the window's size and the layout toggle.
     void LayOut();
+    /// Offers the next part of the message text while characters follow the part shown.
+    void ShowMoreTextNote();
     /// Shows the last count of ShowMatchCount in the search field, or hides it.
     void ShowMatchCountText();
     /// Where the window stands, as it is when not maximised.
     varnok::WindowPlacement Placement() const;
-    /// Puts the window where `placement` says, when a screen still shows its middle.
+    /// Puts the window where `placement` says, when the screens hold the whole of it, otherwise
+    /// where varnok::PlacementOnScreens puts a window whose placement does not fit.
     void Restore(const std::optional<varnok::WindowPlacement>& placement);
 
     // What the session asks of the window.
@@ -123,6 +128,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     QLineEdit* edt4;
     QLineEdit* edt5;
     QPlainTextEdit* mmo1;
+    /// Below the message text while more of it follows: shows the next part.
+    QPushButton* btnMoreText;
     QLineEdit* edtSearch;
     QLabel* lblMatches;
     QComboBox* cboOrder;
@@ -142,6 +149,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     /// message's state (nothing when the fields were emptied).
     bool statusShown_ = false;
     std::optional<varnok::MessageState> shownState_;
+    /// How many characters of the message text follow the part shown.
+    std::size_t moreCharacters_ = 0;
     /// How far the search field narrows the list, while it holds text.
     std::optional<varnok::MatchCount> matchCount_;
 

@@ -134,4 +134,23 @@ struct BackupSpec {
     }
 };
 
+/// An MMS whose one text part holds `text`: a text far longer than an SMS holds, as a damaged
+/// file's parts give one. A backup file holds at most 64 KiB, so at most about 32,000 characters.
+inline BackupSpec MmsWithText(std::u16string_view text) {
+    BackupSpec spec;
+    spec.kind = 3;
+    spec.text = {};
+    spec.parts.push_back(MmsPart::Text(text));
+    return spec;
+}
+
+/// `characters` characters on one line: digits, Latin and Cyrillic letters and punctuation in turn.
+inline std::u16string LongText(std::size_t characters) {
+    constexpr std::u16string_view kPattern = u"0123456789abcXYZ\u0416\u0436\u0401 .,!";
+    std::u16string text;
+    for (std::size_t i = 0; text.size() < characters; ++i)
+        text += kPattern[i % kPattern.size()];
+    return text;
+}
+
 }  // namespace varnok::testing

@@ -88,7 +88,8 @@ TEST(RememberedState, ReadsLinesItKnowsAndPassesOverTheRest) {
     // Values it cannot read leave the defaults: no placement, the order as found.
     for (const char* placement :
          {"window=1,2,3", "window=1,2,3,4,5", "window=1,2,0,4", "window=1,2,3,-4", "window=a,2,3,4",
-          "window=1,2,3,99999999999", "order=size\nwindow=\nmaximised=true"}) {
+          "window=1,2,3,99999999999", "window=-99000,-99000,200000,200000", "window=0,0,32768,600",
+          "order=size\nwindow=\nmaximised=true"}) {
         SCOPED_TRACE(placement);
         const RememberedState unread =
             varnok::ReadRememberedState(WriteText(dir, "state", placement + std::string("\n")));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "format/backup_reader.h"
+#include "format/conversions.h"
 #include "format/text_export.h"
 #include "platform/native_path.h"
 #include "search/find_backup_files.h"
@@ -64,6 +65,15 @@ Bytes Sms(const std::u16string& text, const std::u16string& sender = u"sms:+7900
     spec.sender = Ucs2(sender);
     spec.timeStampMs = timeMs;
     return spec.Build();
+}
+
+// `text` in UTF-8.
+std::string Utf8Of(std::u16string_view text) {
+    const Bytes units = Ucs2(text);
+    std::string bytes(3 * text.size(), '\0');
+    bytes.resize(static_cast<std::size_t>(
+        varnok::WriteUnicodeUnitsAsUtf8(bytes.data(), units.data(), text.size()) - bytes.data()));
+    return bytes;
 }
 
 class ViewerSessionTest : public ::testing::Test {
@@ -596,6 +606,46 @@ TEST_F(ViewerSessionTest, ShowsEveryStoredCharacterAndSavesTheExportAsItWas) {
                   " " + characters.exported + "\r\n");
         EXPECT_TRUE(written.ends_with("\r\n\r\n" + characters.exported + "\r\n")) << written;
     }
+    EXPECT_TRUE(window_.errors.empty());
+}
+
+TEST_F(ViewerSessionTest, ALongTextShowsOnePartAtATimeAndSavesWhole) {
+    // A line of the text ends a part at this many characters.
+    constexpr std::size_t kPart = varnok::TextPartSize{}.lineCharacters;
+    const std::u16string text = LongText(2 * kPart + 123);
+    const std::string mms = Write("long.sms", MmsWithText(text).Build());
+    ChooseAndWait(Root());
+    window_.UserSelects(RowOf(mms));
+    const auto shownPart = [&](std::size_t part) {
+        return Utf8Of(text.substr(part * kPart, kPart));
+    };
+    ASSERT_TRUE(window_.fields);
+    EXPECT_EQ(window_.fields->text, shownPart(0));
+    EXPECT_EQ(window_.fields->moreCharacters, kPart + 123);
+
+    session_.ShowNextTextPart();
+    EXPECT_EQ(window_.fields->text, shownPart(1));
+    EXPECT_EQ(window_.fields->moreCharacters, 123u);
+    session_.ShowNextTextPart();
+    EXPECT_EQ(window_.fields->text, shownPart(2));
+    EXPECT_EQ(window_.fields->moreCharacters, 0u);
+    // The last part stays.
+    session_.ShowNextTextPart();
+    EXPECT_EQ(window_.fields->text, shownPart(2));
+
+    // The export holds every character, in the one byte each that it writes them in.
+    session_.SaveAsText();
+    varnok::BackupReader reader;
+    varnok::MessageView view;
+    ASSERT_TRUE(reader.ShowBackupRecord(mms, view));
+    const std::string written = ReadFile(Path("long.txt"));
+    EXPECT_EQ(written, varnok::ComposeTextExport(view));
+    EXPECT_GT(written.size(), text.size());
+    // Another message starts at its beginning.
+    const std::string other = Write("other.sms", MmsWithText(text).Build());
+    ChooseAndWait(Root());
+    window_.UserSelects(RowOf(other));
+    EXPECT_EQ(window_.fields->text, shownPart(0));
     EXPECT_TRUE(window_.errors.empty());
 }
 

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QFileSystemWatcher>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include "search/find_backup_files.h"
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
+#include "viewer/text_part.h"
 #include "window/found_files_model.h"
 
 using namespace varnok::testing;
@@ -110,6 +113,7 @@ class WindowTest : public QObject, public WindowFixture {
     void listShowsBackupFilesOfChosenFolder();
     void clickShowsMessage();
     void keyboardShowsMessage();
+    void longMessageShowsOnePartAtATime();
     void foldersThatAreNotSearched();
     void anotherFolderDuringSearch_data();
     void anotherFolderDuringSearch();
@@ -298,6 +302,35 @@ void WindowTest::keyboardShowsMessage() {
     QCOMPARE(ShownFields(*form_), fieldsOf(listed[1]));
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(ShownFields(*form_), fieldsOf(listed[0]));
+}
+
+void WindowTest::longMessageShowsOnePartAtATime() {
+    // A line of the text ends a part at this many characters.
+    constexpr auto kPart = static_cast<qsizetype>(varnok::TextPartSize{}.lineCharacters);
+    const QString text = QString::fromStdU16String(LongText(2 * kPart + 123));
+    Write("long.sms", MmsWithText(text.toStdU16String()).Build());
+    ChooseAndWait(dir_->path(), {Path("long.sms")});
+    auto* shown = Control<QPlainTextEdit>(*form_, "mmo1");
+    auto* more = Control<QPushButton>(*form_, "btnMoreText");
+    QVERIFY(more->isHidden());
+
+    ClickItem(Path("long.sms"));
+    QCOMPARE(shown->toPlainText(), text.first(kPart));
+    QVERIFY(more->isVisible());
+    QCOMPARE(more->text(), QStringLiteral("… ещё знаков: %1 — показать следующую часть")
+                               .arg(QLocale().toString(kPart + 123)));
+    // The note takes its place below the text, not over it.
+    QVERIFY(shown->geometry().bottom() < more->geometry().top());
+
+    QTest::mouseClick(more, Qt::LeftButton);
+    QCOMPARE(shown->toPlainText(), text.sliced(kPart, kPart));
+    QCOMPARE(
+        more->text(),
+        QStringLiteral("… ещё знаков: %1 — показать следующую часть").arg(QLocale().toString(123)));
+    QTest::keyClick(more, Qt::Key_Space);
+    QCOMPARE(shown->toPlainText(), text.sliced(2 * kPart));
+    QVERIFY(more->isHidden());
+    QCOMPARE(shown->geometry().bottom(), List(*form_)->geometry().bottom());
 }
 
 void WindowTest::foldersThatAreNotSearched() {
@@ -1136,15 +1169,24 @@ void WindowTest::placementRemembered() {
         QCOMPARE(second.geometry(), placed);
     QVERIFY(second.close());
 
-    // A placement that no screen shows any more is not taken.
-    varnok::WriteRememberedState(StatePath(StateFile()),
-                                 {std::nullopt, true, varnok::ListOrder::AsFound,
-                                  varnok::WindowPlacement{5000, 5000, 900, 700, maximised}});
-    TForm1 third;
-    third.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&third));
-    QVERIFY(!third.isMaximized());
-    QCOMPARE(third.geometry(), QRect(238, 220, 754, 584));
+    // A placement the screens do not hold whole is not taken: the window's frame opens at its
+    // starting size, centred where its starting place is off the screen (the offscreen screen is
+    // 800 pixels wide).
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect centred(screen.x() + (screen.width() - 754) / 2,
+                        screen.y() + (screen.height() - 584) / 2, 754, 584);
+    for (const varnok::WindowPlacement& kept :
+         {varnok::WindowPlacement{5000, 5000, 900, 700, maximised},
+          varnok::WindowPlacement{0, 0, 30000, 30000, maximised},
+          varnok::WindowPlacement{-20, 0, 760, 590, maximised}}) {
+        varnok::WriteRememberedState(StatePath(StateFile()),
+                                     {std::nullopt, true, varnok::ListOrder::AsFound, kept});
+        TForm1 third;
+        third.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        QVERIFY(!third.isMaximized());
+        QCOMPARE(QRect(third.frameGeometry().topLeft(), third.size()), centred);
+    }
 }
 
 QTEST_MAIN(WindowTest)

@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,6 +36,8 @@
 #include "support/platform.h"
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
+#include "viewer/remembered_state.h"
+#include "viewer/text_part.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/main_window.h"
 
@@ -143,6 +147,40 @@ class Win32WindowTest : public ::testing::Test {
         const auto at = std::find(rows.begin(), rows.end(), path);
         return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
     }
+    /// Clicks `control` at `point` (in its client area) with the left button.
+    static void LeftClick(HWND control, POINT point) {
+        const LPARAM at = MAKELPARAM(point.x, point.y);
+        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(control, WM_LBUTTONUP, 0, at);
+    }
+    /// Clicks `row` of the list in its middle.
+    void ClickRow(int row) {
+        const HWND list = Control(varnok::win32::kFoundList);
+        RECT area;
+        ASSERT_TRUE(ListView_GetItemRect(list, row, &area, LVIR_BOUNDS));
+        LeftClick(list, {(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+    }
+    /// The name the tree shows for `item`.
+    std::wstring TreeName(HTREEITEM item) const {
+        std::array<wchar_t, MAX_PATH> name{};
+        TVITEMW request{};
+        request.mask = TVIF_TEXT;
+        request.hItem = item;
+        request.pszText = name.data();
+        request.cchTextMax = static_cast<int>(name.size());
+        TreeView_GetItem(Control(varnok::win32::kFolderTree), &request);
+        return name.data();
+    }
+    /// The names of the folders in `parent` of the tree, in its order.
+    std::vector<std::wstring> TreeChildren(HTREEITEM parent) const {
+        const HWND tree = Control(varnok::win32::kFolderTree);
+        std::vector<std::wstring> names;
+        for (HTREEITEM child = TreeView_GetChild(tree, parent); child;
+             child = TreeView_GetNextSibling(tree, child)) {
+            names.push_back(TreeName(child));
+        }
+        return names;
+    }
     /// Selects `row` as a click does.
     void Click(int row) {
         ListView_SetItemState(Control(varnok::win32::kFoundList), row, LVIS_SELECTED | LVIS_FOCUSED,
@@ -210,14 +248,7 @@ TEST_F(Win32WindowTest, OpenedFolderIsChosenInTheTreeAndItsBackupFilesListed) {
     const HWND tree = Control(varnok::win32::kFolderTree);
     const HTREEITEM chosen = TreeView_GetSelection(tree);
     ASSERT_TRUE(chosen);
-    std::array<wchar_t, MAX_PATH> name{};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = chosen;
-    item.pszText = name.data();
-    item.cchTextMax = static_cast<int>(name.size());
-    ASSERT_TRUE(TreeView_GetItem(tree, &item));
-    EXPECT_STREQ(name.data(), L"a");
+    EXPECT_EQ(TreeName(chosen), L"a");
     EXPECT_EQ(window_.Session().ChosenFolder(), Path("a"));
     EXPECT_FALSE(SelectedRow());
     EXPECT_TRUE(failures_.empty());
@@ -230,6 +261,8 @@ TEST_F(Win32WindowTest, FolderChosenInTheTreeByTheUserIsSearched) {
     // The user opens "a" and goes down to its first folder, "b", with the keyboard.
     const HWND tree = Control(varnok::win32::kFolderTree);
     SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
+    // "a" is listed on a thread of its own; its folders come in on the window's thread.
+    ASSERT_TRUE(RunUntil([tree] { return TreeView_GetChild(tree, TreeView_GetSelection(tree)); }));
     SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(window_.Session().ChosenFolder(), Path("a/b"));
@@ -258,6 +291,105 @@ TEST_F(Win32WindowTest, ClickedRowShowsItsMessageInTheFields) {
     Click(RowOf(lines));
     EXPECT_EQ(Text(kMessageText), L"a\r\nb\r\nc\r\nd");
     EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, ALongMessageShowsOnePartAndTheButtonShowsTheNext) {
+    using namespace varnok::win32;
+    // A line of the text ends a part at this many characters.
+    constexpr std::size_t kPart = varnok::TextPartSize{}.lineCharacters;
+    const std::u16string text = LongText(2 * kPart + 123);
+    const std::wstring wide(text.begin(), text.end());
+    const std::string mms = Write("long.sms", MmsWithText(text).Build());
+    OpenAndWait(Root());
+    const HWND more = Control(kMoreText);
+    EXPECT_FALSE(IsWindowVisible(more));
+    const auto digitsOf = [](const std::wstring& note) {
+        std::wstring digits;
+        std::copy_if(note.begin(), note.end(), std::back_inserter(digits), iswdigit);
+        return digits;
+    };
+
+    ClickRow(RowOf(mms));
+    EXPECT_EQ(Text(kMessageText), wide.substr(0, kPart));
+    EXPECT_TRUE(IsWindowVisible(more));
+    EXPECT_TRUE(Text(kMoreText).starts_with(L"… ещё знаков: ")) << Text(kMoreText);
+    EXPECT_EQ(digitsOf(Text(kMoreText)), std::to_wstring(kPart + 123));
+    // Below the text, not over it.
+    EXPECT_LT(Place(kMessageText).bottom, Place(kMoreText).top);
+
+    RECT button;
+    GetClientRect(more, &button);
+    LeftClick(more, {button.right / 2, button.bottom / 2});
+    EXPECT_EQ(Text(kMessageText), wide.substr(kPart, kPart));
+    EXPECT_EQ(digitsOf(Text(kMoreText)), L"123");
+    // The space bar presses the focused button too.
+    SetFocus(more);
+    SendMessageW(more, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(more, WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ(Text(kMessageText), wide.substr(2 * kPart));
+    EXPECT_FALSE(IsWindowVisible(more));
+    EXPECT_EQ(Place(kMessageText).bottom, Place(kFoundList).bottom);
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsThread) {
+    fs::create_directories(dir_.Path() / "a" / "b");
+    fs::create_directories(dir_.Path() / "c");
+    const DWORD windowThread = GetCurrentThreadId();
+    const auto listedOn = std::make_shared<std::vector<DWORD>>();
+    const auto guard = std::make_shared<std::mutex>();
+    window_.SetFolderLister([listedOn, guard](const std::string& folder) {
+        {
+            const std::lock_guard lock(*guard);
+            listedOn->push_back(GetCurrentThreadId());
+        }
+        std::vector<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(varnok::PathFromUtf8(folder)))
+            if (entry.is_directory())
+                names.push_back(entry.path().filename().wstring());
+        std::sort(names.begin(), names.end());
+        return names;
+    });
+    OpenAndWait(Path("a/b"));
+    const HWND tree = Control(varnok::win32::kFolderTree);
+    // Chosen at once, before any listing is back.
+    const HTREEITEM chosen = TreeView_GetSelection(tree);
+    ASSERT_TRUE(chosen);
+    const HTREEITEM a = TreeView_GetParent(tree, chosen);
+    const HTREEITEM root = TreeView_GetParent(tree, a);
+    ASSERT_TRUE(RunUntil([&] {
+        return TreeChildren(root) == std::vector<std::wstring>{L"a", L"c"};
+    }));
+    EXPECT_EQ(TreeChildren(a), std::vector<std::wstring>{L"b"});
+    EXPECT_EQ(TreeView_GetSelection(tree), chosen);
+    const std::lock_guard lock(*guard);
+    EXPECT_FALSE(listedOn->empty());
+    EXPECT_EQ(std::count(listedOn->begin(), listedOn->end(), windowThread), 0);
+}
+
+TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
+    TempDir dir;
+    const std::string stateFile = varnok::Utf8FromPath(dir.Path() / "state");
+    HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ASSERT_TRUE(GetMonitorInfoW(primary, &screen));
+    const RECT& work = screen.rcWork;
+    for (const bool maximised : {false, true}) {
+        varnok::WriteRememberedState(stateFile,
+                                     {std::nullopt, true, varnok::ListOrder::AsFound,
+                                      varnok::WindowPlacement{0, 0, 30000, 30000, maximised}});
+        MainWindow window(GetModuleHandleW(nullptr), stateFile);
+        window.Show(SW_SHOWNORMAL);
+        RECT frame;
+        GetWindowRect(window.Handle(), &frame);
+        SCOPED_TRACE(maximised);
+        EXPECT_FALSE(IsZoomed(window.Handle()));
+        EXPECT_GE(frame.left, work.left);
+        EXPECT_GE(frame.top, work.top);
+        EXPECT_LE(frame.right, work.right);
+        EXPECT_LE(frame.bottom, work.bottom);
+    }
 }
 
 TEST_F(Win32WindowTest, OpenedFileIsSelectedAndShownOnceListed) {

@@ -162,5 +162,9 @@
         <source>%1 of %2</source>
         <translation>%1 из %2</translation>
     </message>
+    <message>
+        <source>… %1 more characters — show the next part</source>
+        <translation>… ещё знаков: %1 — показать следующую часть</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/windows_system.h"
@@ -10,9 +12,10 @@ namespace varnok::win32 {
 
 namespace {
 
-// An item's lParam: whether its folders have been listed.
+// An item's lParam: whether its folders have been listed, or are being listed.
 constexpr LPARAM kNotListed = 0;
 constexpr LPARAM kListed = 1;
+constexpr LPARAM kListing = 2;
 
 bool SameName(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
@@ -49,7 +52,11 @@ std::vector<std::wstring> FoldersIn(const std::string& folder) {
 
 }  // namespace
 
-FolderTree::FolderTree(HWND tree) : tree_(tree) {
+FolderTree::FolderTree(HWND tree, RunOnWindowThread runOnWindowThread)
+    : tree_(tree),
+      lister_(FoldersIn),
+      channel_(std::make_shared<Channel>(*this, std::move(runOnWindowThread))),
+      work_(channel_->StartWork()) {
     std::array<wchar_t, 512> drives{};
     const DWORD length = GetLogicalDriveStringsW(static_cast<DWORD>(drives.size()), drives.data());
     if (length == 0 || length >= drives.size())
@@ -72,26 +79,54 @@ HTREEITEM FolderTree::Insert(HTREEITEM parent, const std::wstring& name, HTREEIT
     return TreeView_InsertItem(tree_, &insert);
 }
 
-void FolderTree::Expanding(const NMTREEVIEWW& change) {
-    if (!(change.action & TVE_EXPAND))
-        return;
-    TVITEMW item{};
-    item.mask = TVIF_PARAM;
-    item.hItem = change.itemNew.hItem;
-    if (TreeView_GetItem(tree_, &item) && item.lParam == kNotListed)
-        List(change.itemNew.hItem);
+FolderTree::~FolderTree() {
+    channel_->Close();
 }
 
-void FolderTree::List(HTREEITEM parent) {
-    const std::vector<std::wstring> names = FoldersIn(PathOf(parent));
-    for (const std::wstring& name : names)
-        Insert(parent, name, TVI_LAST);
+void FolderTree::Expanding(const NMTREEVIEWW& change) {
+    if (change.action & TVE_EXPAND)
+        StartListing(change.itemNew.hItem);
+}
+
+LPARAM FolderTree::StateOf(HTREEITEM item) const {
+    TVITEMW request{};
+    request.mask = TVIF_PARAM;
+    request.hItem = item;
+    return TreeView_GetItem(tree_, &request) ? request.lParam : kListed;
+}
+
+void FolderTree::StartListing(HTREEITEM item) {
+    if (StateOf(item) != kNotListed)
+        return;
+    TVITEMW listing{};
+    listing.mask = TVIF_PARAM;
+    listing.hItem = item;
+    listing.lParam = kListing;
+    TreeView_SetItem(tree_, &listing);
+    // The tree never removes an item: the handle still names it when the names come.
+    std::thread([channel = channel_, work = work_, lister = lister_, item, folder = PathOf(item)] {
+        Channel::Post(channel, work, [item, names = lister(folder)](FolderTree& tree) {
+            tree.Listed(item, names);
+        });
+    }).detach();
+}
+
+void FolderTree::Listed(HTREEITEM parent, const std::vector<std::wstring>& names) {
+    // A revealed folder is in the tree already, and the names before it go before it.
+    HTREEITEM previous = TVI_FIRST;
+    for (const std::wstring& name : names) {
+        const HTREEITEM held = ChildNamed(parent, name);
+        previous = held ? held : Insert(parent, name, previous);
+    }
     TVITEMW item{};
     item.mask = TVIF_PARAM | TVIF_CHILDREN;
     item.hItem = parent;
     item.lParam = kListed;
-    item.cChildren = names.empty() ? 0 : 1;
+    item.cChildren = TreeView_GetChild(tree_, parent) ? 1 : 0;
     TreeView_SetItem(tree_, &item);
+    // Expanded before its folders came, it shows them now.
+    if (item.cChildren)
+        TreeView_Expand(tree_, parent, TVE_EXPAND);
 }
 
 std::wstring FolderTree::TextOf(HTREEITEM item) const {
@@ -142,15 +177,11 @@ HTREEITEM FolderTree::Reveal(const std::string& folder) {
         start = end + 1;
         if (name.empty())
             continue;
-        if (item != TVI_ROOT) {
-            TVITEMW listed{};
-            listed.mask = TVIF_PARAM;
-            listed.hItem = item;
-            if (TreeView_GetItem(tree_, &listed) && listed.lParam == kNotListed)
-                List(item);
-        }
+        if (item != TVI_ROOT)
+            StartListing(item);
         HTREEITEM child = ChildNamed(item, name);
-        // A folder made since its parent was listed, or a drive that came since the start.
+        // A folder not listed yet, made since its parent was listed, or a drive that came since
+        // the start.
         if (!child) {
             child = Insert(item, name, TVI_SORT);
             TVITEMW parent{};

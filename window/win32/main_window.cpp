@@ -15,6 +15,7 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/screen_fit.h"
 #include "window/win32/accessible_name.h"
 #include "window/win32/failure_text.h"
 #include "window/win32/file_reveal.h"
@@ -71,6 +72,11 @@ constexpr POINT kMessagePlace{408, 112};
 constexpr wchar_t kMessageName[] = L"Текст сообщения";
 constexpr wchar_t kSearchName[] = L"Поиск";
 constexpr wchar_t kOrderName[] = L"Порядок";
+/// The viewer's note below a part of the message text (kMoreTextNote), as the text table has it;
+/// "%1" stands for the count of characters that follow.
+constexpr wchar_t kMoreTextNoteShown[] = L"… ещё знаков: %1 — показать следующую часть";
+/// The height of the button below the message text that shows its next part.
+constexpr int kMoreTextHeight = 24;
 
 struct OrderChoice {
     ListOrder order;
@@ -134,6 +140,44 @@ std::wstring WithControlLineBreaks(const std::string& text) {
     return lines;
 }
 
+/// `number` with its digits in groups of three, as the user's locale writes them.
+std::wstring GroupedNumber(std::size_t number) {
+    std::array<wchar_t, 8> separator{};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, separator.data(),
+                        static_cast<int>(separator.size())) == 0) {
+        separator[0] = L'\0';
+    }
+    const std::wstring digits = std::to_wstring(number);
+    std::wstring grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += separator.data();
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+/// The work area of each screen, the primary one first.
+std::vector<ScreenArea> WorkAreas() {
+    std::vector<ScreenArea> areas;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM found) {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (!GetMonitorInfoW(monitor, &info))
+                return TRUE;
+            auto& areas = *reinterpret_cast<std::vector<ScreenArea>*>(found);
+            const RECT& work = info.rcWork;
+            const ScreenArea area{work.left, work.top, work.right - work.left,
+                                  work.bottom - work.top};
+            areas.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? areas.begin() : areas.end(), area);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
 struct MenuDestroyer {
     void operator()(HMENU menu) const { DestroyMenu(menu); }
 };
@@ -146,6 +190,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile)
         sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterWindowClass(instance_, Procedure);
+    leastSize_ = kStartSize;
     if (!session_->Remembered().tallTreeLayout) {
         tallTreeLayout_ = false;
         layoutToggled_ = true;
@@ -159,16 +204,28 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile)
         ApplyDpi(GetDpiForWindow(window_));
         CreateControls();
 
-        const std::optional<WindowPlacement>& placement = session_->Remembered().placement;
-        RECT frame{0, 0, placement ? placement->width : Scaled(kStartSize.cx),
-                   placement ? placement->height : Scaled(kStartSize.cy)};
+        // A kept placement is taken only where the screens still hold the whole window.
+        const WindowPlacement starting{kStartPosition.x, kStartPosition.y, Scaled(kStartSize.cx),
+                                       Scaled(kStartSize.cy), false};
+        const std::optional<WindowPlacement>& kept = session_->Remembered().placement;
+        RECT frame{0, 0, 0, 0};
         AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
-        const POINT corner = placement ? POINT{placement->left, placement->top} : kStartPosition;
+        const std::optional<WindowPlacement> placement =
+            kept ? std::optional(PlacementOnScreens(
+                       kept, starting, {frame.right - frame.left, frame.bottom - frame.top},
+                       WorkAreas()))
+                 : std::nullopt;
+        const WindowPlacement& place = placement ? *placement : starting;
+        // A screen smaller than the starting size takes a window smaller than it.
+        leastSize_ = {
+            std::min<LONG>(kStartSize.cx, MulDiv(place.width, 96, static_cast<int>(dpi_))),
+            std::min<LONG>(kStartSize.cy, MulDiv(place.height, 96, static_cast<int>(dpi_)))};
         WINDOWPLACEMENT where{};
         where.length = sizeof where;
         where.showCmd = SW_HIDE;
-        where.rcNormalPosition = {corner.x, corner.y, corner.x + frame.right - frame.left,
-                                  corner.y + frame.bottom - frame.top};
+        where.rcNormalPosition = {place.left, place.top,
+                                  place.left + place.width + frame.right - frame.left,
+                                  place.top + place.height + frame.bottom - frame.top};
         SetWindowPlacement(window_, &where);
         startMaximised_ = placement && placement->maximised;
         LayOut();
@@ -183,6 +240,7 @@ MainWindow::~MainWindow() {
     // The session stops its work: nothing is handed to the window's thread from now on.
     session_.reset();
     watch_.reset();
+    folders_.reset();
     for (const auto& [timer, task] : delayedTasks_)
         KillTimer(window_, timer);
     delayedTasks_.clear();
@@ -221,7 +279,9 @@ void MainWindow::CreateControls() {
                     WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                         TVS_SHOWSELALWAYS,
                     kFolderTree);
-    folders_ = std::make_unique<FolderTree>(tree_);
+    folders_ = std::make_unique<FolderTree>(tree_, [this](std::function<void()> task) {
+        RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
+    });
 
     // The search field shows how far it narrows the list at its right end, over its margin.
     searchField_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
@@ -271,6 +331,8 @@ void MainWindow::CreateControls() {
                 kMessageText);
     SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
     SetAccessibleName(messageText_, kMessageName);
+    moreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kMoreText);
+    ShowWindow(moreText_, SW_HIDE);
     for (const FieldPlace& place : fieldPlaces_) {
         if (place.isLabel)
             FitToText(place.control);
@@ -338,7 +400,7 @@ void MainWindow::LayOut() {
     // The search field and the order box flank the button's arrows.
     const int beside = (columnWidth - kArrowsWidth) / 2 - 4;
 
-    HDWP places = BeginDeferWindowPos(8 + static_cast<int>(fieldPlaces_.size()));
+    HDWP places = BeginDeferWindowPos(9 + static_cast<int>(fieldPlaces_.size()));
     const auto place = [&](HWND control, int left, int top, int placeWidth, int placeHeight,
                            UINT flags = 0) {
         if (places) {
@@ -358,7 +420,10 @@ void MainWindow::LayOut() {
               field.isLabel ? SWP_NOSIZE : 0);
     }
     const int textLeft = kMessagePlace.x + widened;
-    place(messageText_, textLeft, kMessagePlace.y, width - 9 - textLeft, bottom - kMessagePlace.y);
+    const int textBottom = moreCharacters_ > 0 ? bottom - kMoreTextHeight - 4 : bottom;
+    place(messageText_, textLeft, kMessagePlace.y, width - 9 - textLeft,
+          textBottom - kMessagePlace.y);
+    place(moreText_, textLeft, bottom - kMoreTextHeight, width - 9 - textLeft, kMoreTextHeight);
     if (places)
         EndDeferWindowPos(places);
     // The one column fills the list.
@@ -461,7 +526,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             LayOut();
             return 0;
         case WM_GETMINMAXINFO: {
-            RECT frame{0, 0, Scaled(kStartSize.cx), Scaled(kStartSize.cy)};
+            RECT frame{0, 0, Scaled(leastSize_.cx), Scaled(leastSize_.cy)};
             AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left,
                                                                      frame.bottom - frame.top};
@@ -595,6 +660,12 @@ void MainWindow::Command(int id, int code) {
                 const auto index = ComboBox_GetCurSel(orderBox_);
                 if (index >= 0 && static_cast<std::size_t>(index) < std::size(kOrders))
                     session_->SetOrder(kOrders[index].order);
+            }
+            break;
+        case kMoreText:
+            if (code == BN_CLICKED) {
+                session_->ShowNextTextPart();
+                SetFocus(messageText_);
             }
             break;
         case kSaveAsText:
@@ -799,6 +870,19 @@ void MainWindow::ShowMessageFields(const MessageFields& fields) {
         SetDlgItemTextW(window_, id, WideFromUtf8(*text).c_str());
     FitToText(statusLabel_);
     SetWindowTextW(messageText_, WithControlLineBreaks(fields.text).c_str());
+    moreCharacters_ = fields.moreCharacters;
+    ShowMoreTextNote();
+    LayOut();
+}
+
+void MainWindow::ShowMoreTextNote() {
+    std::wstring note = kMoreTextNoteShown;
+    note.replace(note.find(L"%1"), 2, GroupedNumber(moreCharacters_));
+    SetWindowTextW(moreText_, note.c_str());
+    // A hidden button would keep the keyboard's focus where nothing shows it.
+    if (moreCharacters_ == 0 && GetFocus() == moreText_)
+        SetFocus(messageText_);
+    ShowWindow(moreText_, moreCharacters_ > 0 ? SW_SHOWNA : SW_HIDE);
 }
 
 void MainWindow::SetBusy(bool busy) {

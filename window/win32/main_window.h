@@ -41,6 +41,7 @@ enum ControlId : int {
     kDateField,
     kStatusLabel,
     kMessageText,
+    kMoreText,
 };
 
 /// The commands of the list's menu.
@@ -57,7 +58,7 @@ class MainWindow : public ViewerWindow {
     /// was last kept), with the layout toggle kept then. The state is read from and kept in
     /// `stateFile` (with nullopt nothing is read or kept).
     MainWindow(HINSTANCE instance, std::optional<std::string> stateFile);
-    /// Stops the session's work and drops the tasks still waiting for their turn.
+    /// Stops the session's work and the tree's, and drops the tasks still waiting for their turn.
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -96,6 +97,8 @@ class MainWindow : public ViewerWindow {
     void SetFailureDisplay(std::function<void(const std::wstring& text)> show) {
         showFailure_ = std::move(show);
     }
+    /// Replaces how the tree lists a folder's folders (a seam for tests).
+    void SetFolderLister(FolderTree::Lister lister) { folders_->SetLister(std::move(lister)); }
     /// Calls `observer` each time the chosen folder has been looked at after a change notice,
     /// with whether it was searched again.
     void SetFolderLookObserver(std::function<void(bool refilled)> observer) {
@@ -121,6 +124,8 @@ class MainWindow : public ViewerWindow {
     void ToggleLayout();
     void ShowListMenu(POINT screenPoint, bool fromKeyboard);
     void ShowMatchCountText();
+    /// Offers the next part of the message text while characters follow the part shown.
+    void ShowMoreTextNote();
     void DrawLayoutButton(const DRAWITEMSTRUCT& item) const;
     std::optional<WindowPlacement> Placement() const;
 
@@ -150,6 +155,8 @@ class MainWindow : public ViewerWindow {
     HWND list_ = nullptr;
     HWND statusLabel_ = nullptr;
     HWND messageText_ = nullptr;
+    /// Below the message text while more of it follows: shows the next part.
+    HWND moreText_ = nullptr;
     /// The labels and fields beside the message text, each at its place at the default size;
     /// the labels keep the size of their text.
     struct FieldPlace {
@@ -177,9 +184,14 @@ class MainWindow : public ViewerWindow {
     /// The tree's selection is being changed without choosing a folder.
     bool quietTree_ = false;
     bool startMaximised_ = false;
+    /// The least inner size the window can be given, in pixels at 96 DPI: the starting size, or
+    /// the size it was shrunk to for a smaller screen.
+    SIZE leastSize_{};
     /// The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
     std::optional<MatchCount> matchCountShown_;
+    /// How many characters of the message text follow the part shown.
+    std::size_t moreCharacters_ = 0;
 
     /// The tasks waiting for their delay, by the timer that runs each.
     std::map<UINT_PTR, std::function<void()>> delayedTasks_;
