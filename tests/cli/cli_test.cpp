@@ -715,6 +715,23 @@ TEST(TerminalText, ShowsControlCharactersAndKeepsEverythingElse) {
          "c1 \ufffd31m", "c1 \ufffd31m"},
         {"not utf-8 \x9b\xff", "not utf-8 \x9b\xff", "not utf-8 \x9b\xff"},
         {"Привет \u00a0\u2400", "Привет \u00a0\u2400", "Привет \u00a0\u2400"},
+        // Bidirectional formatting characters, which would reorder what the line shows after
+        // them, one row each; the characters beside them are kept.
+        {"a\u202Ab", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Bb", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Cb", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Db", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Eb", "a\ufffdb", "a\ufffdb"},
+        {"a\u2066b", "a\ufffdb", "a\ufffdb"},
+        {"a\u2067b", "a\ufffdb", "a\ufffdb"},
+        {"a\u2068b", "a\ufffdb", "a\ufffdb"},
+        {"a\u2069b", "a\ufffdb", "a\ufffdb"},
+        {"a\u200Eb", "a\ufffdb", "a\ufffdb"},
+        {"a\u200Fb", "a\ufffdb", "a\ufffdb"},
+        {"a\u061Cb", "a\ufffdb", "a\ufffdb"},
+        {"txt.\u202Eexe.sms", "txt.\ufffdexe.sms", "txt.\ufffdexe.sms"},
+        {"\u200D\u2029\u2065\u206A\u0610", "\u200D\u2029\u2065\u206A\u0610",
+         "\u200D\u2029\u2065\u206A\u0610"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
