@@ -94,7 +94,9 @@ class Streams {
     }
 
     // From now on the run shows its progress, timed by `clock`.
-    void StartProgress(const Clock& clock) { progress_.emplace(err_, clock); }
+    void StartProgress(const Clock& clock) {
+        progress_.emplace(err_, clock, terminals_.errColumns);
+    }
     // The progress line, while the run shows one.
     ProgressLine* Progress() { return progress_ ? &*progress_ : nullptr; }
     // Ends the progress line; when the run was long enough to show it, `summary` of the seconds
