@@ -49,12 +49,18 @@ int wmain(int argc, wchar_t** argv) {
 
 #else
 
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     // First, before any thread starts.
     varnok::RemoveTemporaryFilesOnInterrupt();
+    // The C library gives a block of a megabyte or more back to the system when it is freed:
+    // left to itself it would keep ever larger ones in the heap of each thread that freed one, and
+    // the messages of millions of characters that the threads take in turn, within the pool's
+    // bound, would each stay in every thread's heap (a gigabyte on 15 processors).
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Nothing here mixes stdio and iostreams; unsynchronised streams write in large blocks.
     std::ios::sync_with_stdio(false);
     const auto errColumns = []() -> std::size_t {

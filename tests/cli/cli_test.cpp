@@ -931,8 +931,8 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     std::vector<std::string> emitted;
 
     cli::RunInOrder<NoState>(
-        kCount, 2, cli::kMaxBytesWaiting,
-        [&](NoState&, std::size_t i) {
+        kCount, 2, cli::kMaxBytesHeld,
+        [&](NoState&, std::size_t i, cli::ItemRoom&) {
             std::unique_lock lock(mutex);
             if (i == 0) {
                 otherDone.wait(lock, [&] { return othersDone == kCount - 1; });
@@ -975,7 +975,7 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
 
         cli::RunInOrder<NoState>(
             kCount, c.threads, c.bound,
-            [&](NoState&, std::size_t i) {
+            [&](NoState&, std::size_t i, cli::ItemRoom&) {
                 const std::lock_guard lock(mutex);
                 ++startedCount;
                 mostAhead = std::max(mostAhead, i + 1 - emittedCount);
@@ -1001,14 +1001,64 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
     }
 }
 
+TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesInWorkAndFinishedBesideOneItem) {
+    const struct {
+        unsigned threads;
+        std::size_t itemBytes;  // each item's room while in work, and its result's after
+        std::size_t bound;
+    } cases[] = {
+        {4, 10, 25},    // two items' room at a time, and the one awaited beside them
+        {8, 10, 100},   // ten items' worth: more threads than fit only wait
+        {15, 60, 64},   // a message of millions of characters on every processor: one at a time
+        {3, 300, 100},  // every item larger than the bound: each still goes through
+        {2, 10, 0},     // no bound to speak of: only the awaited item
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads, items of " << c.itemBytes
+                                          << " bytes, bound " << c.bound);
+        constexpr std::size_t kCount = 200;
+        std::mutex mutex;
+        std::condition_variable emitted;
+        std::size_t emittedCount = 0;
+        std::size_t held = 0;  // by the items from when they have their room until emitted
+        std::size_t mostHeld = 0;
+        std::size_t emittedInOrder = 0;
+
+        cli::RunInOrder<NoState>(
+            kCount, c.threads, c.bound,
+            [&](NoState&, std::size_t i, cli::ItemRoom& room) {
+                room.Take(c.itemBytes);
+                std::unique_lock lock(mutex);
+                held += c.itemBytes;
+                mostHeld = std::max(mostHeld, held);
+                // Each item is finished only when it is the one awaited, so that the items
+                // taken meanwhile hold their room: every thread would hold one, unbounded.
+                emitted.wait(lock, [&] { return emittedCount == i; });
+                return i;
+            },
+            [&](std::size_t i) {
+                const std::lock_guard lock(mutex);
+                held -= c.itemBytes;
+                emittedInOrder += i == emittedCount;
+                ++emittedCount;
+                emitted.notify_all();
+            },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [&](std::size_t) { return c.itemBytes; });
+
+        EXPECT_LE(mostHeld, c.bound + c.itemBytes);
+        EXPECT_EQ(emittedInOrder, kCount);
+    }
+}
+
 TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
     for (const unsigned threads : {1u, 3u}) {
         SCOPED_TRACE(threads);
         std::vector<TextOutcome> emitted;
 
         cli::RunInOrder<NoState>(
-            5, threads, cli::kMaxBytesWaiting,
-            [](NoState&, std::size_t i) {
+            5, threads, cli::kMaxBytesHeld,
+            [](NoState&, std::size_t i, cli::ItemRoom&) {
                 if (i == 2)
                     throw std::runtime_error("broken");
                 return Numbered(i);
@@ -1078,7 +1128,7 @@ TEST(OrderedPool, AnOutputStepThatThrowsEndsTheRunOnTheCallingThread) {
         try {
             cli::RunInOrder<NoState>(
                 kCount, c.threads, kBound,
-                [&](NoState&, std::size_t i) {
+                [&](NoState&, std::size_t i, cli::ItemRoom&) {
                     if (c.thrower == Thrower::Failed && i == c.at)
                         throw std::logic_error("work");
                     return trace.Work(i);
@@ -1124,7 +1174,7 @@ TEST(OrderedPool, AThreadThatCannotStartStopsTheOthersAndThrows) {
 
         try {
             cli::RunInOrder<NoState>(
-                1000, 4, 4, [&](NoState&, std::size_t i) { return trace.Work(i); },
+                1000, 4, 4, [&](NoState&, std::size_t i, cli::ItemRoom&) { return trace.Work(i); },
                 [&](std::size_t i) {
                     const std::lock_guard lock(trace.mutex);
                     trace.emitted.push_back(i);
