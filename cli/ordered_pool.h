@@ -26,10 +26,10 @@ constexpr std::size_t kMaxBytesHeld = std::size_t{64} << 20;
 /// What an item being worked on may ask of RunInOrder: room for the memory it is about to take.
 class ItemRoom {
   public:
-    /// Waits until `bytes` more fit in the bound beside what the other items hold, or until this
-    /// item is the one `emit` awaits, which takes its room whatever the others hold, so that the
-    /// run always goes on. The room is held until the item is finished; a later call adds to it.
-    /// Returns at once when the run is stopping.
+    /// Waits until `bytes` more fit in the bound beside what the other items hold, or until every
+    /// item before this one is through `emit`: then it takes its room whatever the others hold,
+    /// so that the run always goes on. The room is held until the item is finished; a later call
+    /// adds to it. Returns at once when the run is stopping.
     void Take(std::size_t bytes) { take_(bytes); }
 
     explicit ItemRoom(std::function<void(std::size_t)> take) : take_(std::move(take)) {}
@@ -57,10 +57,10 @@ struct StartJThread {
 /// `bytesOf(result)` bytes until it is through `emit`. A thread takes a new item only while the
 /// two together take fewer than `maxBytesHeld`, and an item's ItemRoom::Take waits until its
 /// bytes fit beside them, so the threads wait for a slow `emit` and for each other's large items.
-/// The item `emit` awaits is taken, and given its room, whatever the others hold, so an item
-/// larger than the bound passes too and no thread waits for ever: together the items hold at
-/// most `maxBytesHeld` and that one item, beside what each item takes before it asks, and what a
-/// result takes beyond what its item asked for.
+/// The next item once every item before it is through `emit` is taken, and given its room,
+/// whatever the others hold, so an item larger than the bound passes too and no thread waits for
+/// ever: together the items hold at most `maxBytesHeld` and that one item, beside what each item
+/// takes before it asks, and what a result takes beyond what its item asked for.
 ///
 /// When `emit`, `failed` or `bytesOf` throws, or a thread cannot be started (`startThread`
 /// throws; a std::system_error becomes "cannot start a thread: REASON"), no further item is
@@ -102,6 +102,7 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
     std::condition_variable room;  // bytes went out, or the run stops
     std::size_t next = 0;          // the next item to take
     std::size_t first = 0;         // the item `emit` awaits, or is given
+    std::size_t emitted = 0;       // the items through `emit`, their bytes given back
     std::size_t bytesHeld = 0;     // of the items in work and the finished ones not yet emitted
     bool emitting = false;         // a thread is emitting, and emits every item finished meanwhile
     bool stopping = false;
@@ -122,7 +123,7 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
                     std::unique_lock lock(mutex);
                     room.wait(lock, [&] {
                         return stopping || next == count || bytesHeld < maxBytesHeld ||
-                               next == first;
+                               next == emitted;
                     });
                     if (stopping || next == count)
                         return;
@@ -133,7 +134,7 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
                 ItemRoom itemRoom([&](std::size_t bytes) {
                     std::unique_lock lock(mutex);
                     room.wait(lock, [&] {
-                        return stopping || i == first || bytesHeld + bytes <= maxBytesHeld;
+                        return stopping || i == emitted || bytesHeld + bytes <= maxBytesHeld;
                     });
                     if (stopping)
                         return;
@@ -166,6 +167,7 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
                     emit(ready);
                     lock.lock();
                     bytesHeld -= readyBytes;
+                    ++emitted;
                     room.notify_all();
                 }
                 emitting = false;
