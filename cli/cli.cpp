@@ -170,7 +170,8 @@ void GiveBackLargeTexts(MessageView& view) {
 
 // Decodes `path` into the worker's view, with the forms of the texts that `forms` names, once
 // `room` has room for them. A skip or a failure is written into `report`, and then nothing is
-// returned.
+// returned. A file cut short (one still being copied) is decoded as far as it goes, and failed
+// with a note, as what is shown or exported of it is not all of its message.
 std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextForms forms,
                                   FileReport& report, ItemRoom& room) {
     try {
@@ -180,6 +181,12 @@ std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextF
         if (!read) {
             report.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
             return std::nullopt;
+        }
+        if (read->CutShort) {
+            report.note = "cut short " + Quoted(path) +
+                          ": the file ends before what its lengths point to; only what there is "
+                          "was read (is it still being copied?)";
+            report.failed = true;
         }
         return *read;
     } catch (const FileError& error) {

@@ -439,11 +439,11 @@ struct PartContent {
 // The MMS parts, whose table starts at `tableAt`: their sizes, the sender of the last part, and
 // the texts of the text parts followed by one unpacking of the bytes of all packed parts. Where
 // each part's content lies is found first, so that `beforeTexts` learns what the texts take
-// before they are built.
+// before they are built. Returns the position after the last part, as the sizes place it.
 template <class Trace>
-void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
-                 const TextField& text, std::vector<std::uint8_t>& packedBytes, Trace& trace,
-                 const BeforeTexts& beforeTexts) {
+std::size_t DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
+                        const TextField& text, std::vector<std::uint8_t>& packedBytes, Trace& trace,
+                        const BeforeTexts& beforeTexts) {
     const std::size_t partCount = bytes.At(tableAt);
     for (std::size_t i = 0; i < partCount; ++i) {
         view.PartSizes.push_back(bytes.BigEndian16(tableAt + 1 + 2 * i));
@@ -499,10 +499,13 @@ void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
     // parts reading the same bytes again can make of one file.
     if (packedBytes.capacity() > BackupReader::RecordBufferSize)
         std::vector<std::uint8_t>().swap(packedBytes);
+    return partAt;
 }
 
+// `wholeFile`: the bytes are all of the file, so that the file is cut short where they end
+// before what its lengths point to.
 template <class Trace>
-RecordFacts Decode(const ByteView& bytes, MessageView& view, TextForms forms,
+RecordFacts Decode(const ByteView& bytes, bool wholeFile, MessageView& view, TextForms forms,
                    std::vector<std::uint8_t>& packedBytes, Trace& trace,
                    const BeforeTexts& beforeTexts) {
     const bool buildAnsi = forms != TextForms::Utf8;
@@ -528,12 +531,16 @@ RecordFacts Decode(const ByteView& bytes, MessageView& view, TextForms forms,
     const std::size_t textAt = textLengthAt + 2;
     view.PartSizes.clear();
     // Only a message without text has parts; their table starts where the text would.
+    std::size_t recordEnd;
     if (textLength == 0) {
-        DecodeParts(bytes, textAt, view, text, packedBytes, trace, beforeTexts);
+        recordEnd = DecodeParts(bytes, textAt, view, text, packedBytes, trace, beforeTexts);
     } else {
         text.Ahead(textLength / 2, 0, beforeTexts);
         text.Append(bytes, textAt, textLength / 2);
+        // The high byte is the lock flag, not a part of the length.
+        recordEnd = textAt + (textLength & 0xFF);
     }
+    facts.CutShort = wholeFile && bytes.EndsBefore(recordEnd);
     return facts;
 }
 
@@ -558,13 +565,14 @@ RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, Me
                                        TraceMode traceMode, TextForms forms,
                                        const BeforeTexts& beforeTexts) {
     const ByteView bytes(content.first(std::min(content.size(), RecordBufferSize)));
+    const bool wholeFile = content.size() < RecordBufferSize;
     if (traceMode == TraceMode::Build) {
         TextTrace trace(view.Trace);
-        return Decode(bytes, view, forms, PackedBytes, trace, beforeTexts);
+        return Decode(bytes, wholeFile, view, forms, PackedBytes, trace, beforeTexts);
     }
     view.Trace.clear();
     NoTrace trace;
-    return Decode(bytes, view, forms, PackedBytes, trace, beforeTexts);
+    return Decode(bytes, wholeFile, view, forms, PackedBytes, trace, beforeTexts);
 }
 
 }  // namespace varnok

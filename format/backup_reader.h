@@ -37,6 +37,11 @@ struct RecordFacts {
     std::uint8_t KindByte = 0;  // SmsKind, MmsKind, anything else is not recognised
     bool Read = false;
     bool Locked = false;  // taken from the high byte of the text length, as the phone stores it
+    /// Whether the file ends before what its lengths point to: the text's length (without the
+    /// lock flag in its high byte), or the MMS part table and the sizes of the parts. A file still
+    /// being copied reads so; the message then holds what there is. A file longer than the
+    /// RecordBufferSize bytes that are read is never taken for one cut short.
+    bool CutShort = false;
 
     /// Whether the kind is SMS or MMS; any file of more than 100 bytes decodes, but only such a
     /// one is taken for a message backup where it matters (an export written beside it).

@@ -206,6 +206,30 @@ TEST_F(CliBadInput, ExportWritesOnlyWhatItDecoded) {
     }
 }
 
+TEST_F(CliBadInput, AFileCutShortIsHandledAsFarAsItGoesAndReported) {
+    // A file still being copied: the last letters of its text not yet there.
+    Bytes bytes = BackupSpec{}.Build();
+    bytes.resize(bytes.size() - 4);
+    const std::string cut = WriteBytes("copying.sms", bytes);
+    const std::string note = "varnok-cli: cut short \"" + cut +
+                             "\": the file ends before what its lengths point to; only what "
+                             "there is was read (is it still being copied?)\n";
+    for (const char* format : {"text", "json", "csv"}) {
+        SCOPED_TRACE(format);
+
+        const CliRun run = RunCli({"show", "--format", format, cut});
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find("\u041F\u0440\u0438\u0432\u0435"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos);
+        EXPECT_EQ(run.err, note);
+    }
+    const CliRun exported = RunCli({"export", cut});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.err, note);
+    EXPECT_TRUE(fs::exists(Dir() + "/copying.txt"));
+}
+
 TEST_F(CliBadInput, SkippedFilesAloneCountAsHandled) {
     const CliRun run = RunCli({"show", small_});
 
