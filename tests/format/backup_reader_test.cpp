@@ -347,6 +347,40 @@ TEST_F(Reader, TellsAFileCutShortWhenItEndsBeforeWhatItsLengthsPointTo) {
     EXPECT_EQ(ShownText(view.TextUtf8), "Приве");
 }
 
+TEST_F(Reader, TellsTheMostTheTextsTakeBeforeBuildingThem) {
+    BackupSpec sms;
+    BackupSpec parts;
+    parts.text.clear();
+    parts.parts = {MmsPart::Text(u"first"), MmsPart::Packed("packed"), MmsPart::Text(u"\u041F")};
+    // Parts of size 0 each read the one text after the table again: a long message from a short
+    // file.
+    BackupSpec repeated;
+    repeated.text.clear();
+    repeated.declaredPartCount = 255;
+    repeated.trailer.assign(2 * 255, 0);
+    const Bytes part = MmsPart::Text(std::u16string(1000, u'\u0436')).Build();
+    repeated.trailer.insert(repeated.trailer.end(), part.begin(), part.end());
+    for (const BackupSpec* spec : {&sms, &parts, &repeated}) {
+        for (const TextForms forms : {TextForms::Both, TextForms::Utf8, TextForms::Windows1251}) {
+            SCOPED_TRACE(::testing::Message()
+                         << spec->parts.size() << " parts, forms " << static_cast<int>(forms));
+            MessageView view = StaleView();
+            std::vector<std::size_t> told;
+            std::size_t builtBefore = 0;
+            reader_.DecodeRecord(spec->Build(), view, TraceMode::Skip, forms,
+                                 [&](std::size_t bytes) {
+                                     told.push_back(bytes);
+                                     builtBefore = view.Text.size() + view.TextUtf8.size();
+                                 });
+
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(builtBefore, 0u);
+            EXPECT_GE(told[0], view.Text.size() + view.TextUtf8.size());
+            EXPECT_LE(told[0], 3 * (view.Text.size() + view.TextUtf8.size()));
+        }
+    }
+}
+
 TEST_F(Reader, LooksAtTheFirst64001BytesOnly) {
     BackupSpec spec;
     spec.text = Ucs2(std::u16string(40000, u'A'));
