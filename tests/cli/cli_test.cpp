@@ -972,20 +972,27 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     EXPECT_EQ(emitted, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
+// A run of the pool over items of one size.
+struct PoolMemoryCase {
+    unsigned threads;
+    std::size_t itemBytes;
+    std::size_t bound;
+};
+
+std::string Described(const PoolMemoryCase& c) {
+    return std::to_string(c.threads) + " threads, items of " + std::to_string(c.itemBytes) +
+           " bytes, bound " + std::to_string(c.bound);
+}
+
 TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
-    const struct {
-        unsigned threads;
-        std::size_t itemBytes;
-        std::size_t bound;
-    } cases[] = {
+    const PoolMemoryCase cases[] = {
         {3, 10, 100},   // ten items' worth
         {2, 10, 25},    // the bound between two items
         {3, 300, 100},  // every item larger than the bound: each still goes out
         {2, 10, 0},     // no bound to speak of: only the awaited item
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.threads << " threads, items of " << c.itemBytes
-                                          << " bytes, bound " << c.bound);
+        SCOPED_TRACE(Described(c));
         constexpr std::size_t kCount = 200;
         // Finished and waiting, the items take the bound or more once this many are.
         const std::size_t filling =
@@ -1026,11 +1033,8 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
 }
 
 TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesInWorkAndFinishedBesideOneItem) {
-    const struct {
-        unsigned threads;
-        std::size_t itemBytes;  // each item's room while in work, and its result's after
-        std::size_t bound;
-    } cases[] = {
+    // Each item's bytes are its room while in work, and its result's after.
+    const PoolMemoryCase cases[] = {
         {4, 10, 25},    // two items' room at a time, and the one awaited beside them
         {8, 10, 100},   // ten items' worth: more threads than fit only wait
         {15, 60, 64},   // a message of millions of characters on every processor: one at a time
@@ -1038,8 +1042,7 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesInWorkAndFinishedBesideOneItem) 
         {2, 10, 0},     // no bound to speak of: only the awaited item
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.threads << " threads, items of " << c.itemBytes
-                                          << " bytes, bound " << c.bound);
+        SCOPED_TRACE(Described(c));
         constexpr std::size_t kCount = 200;
         std::mutex mutex;
         std::condition_variable emitted;
