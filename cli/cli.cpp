@@ -16,7 +16,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -37,6 +36,7 @@
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
+#include "platform/processors.h"
 #include "search/find_backup_files.h"
 
 namespace varnok::cli {
@@ -94,7 +94,9 @@ class Streams {
     }
 
     // From now on the run shows its progress, timed by `clock`.
-    void StartProgress(const Clock& clock) { progress_.emplace(err_, clock); }
+    void StartProgress(const Clock& clock) {
+        progress_.emplace(err_, clock, terminals_.errColumns);
+    }
     // The progress line, while the run shows one.
     ProgressLine* Progress() { return progress_ ? &*progress_ : nullptr; }
     // Ends the progress line; when the run was long enough to show it, `summary` of the seconds
@@ -151,16 +153,40 @@ std::string PassedOverReason(PassedOver reason) {
                : std::to_string(BackupReader::IgnoredFileSize) + " bytes or less";
 }
 
-// Decodes `path` into the worker's view, with the forms of the texts that `forms` names. A skip
-// or a failure is written into `report`, and then nothing is returned.
+// What handling a file takes in memory for each byte its message's texts may take: the texts,
+// the copy of them an output's record makes, and the output.
+constexpr std::size_t kBytesHeldPerTextByte = 3;
+
+// Texts of more bytes than this are not kept for the next file: they were a message of millions
+// of characters, whose room in the pool ends with its file.
+constexpr std::size_t kTextBytesKept = std::size_t{1} << 20;
+
+void GiveBackLargeTexts(MessageView& view) {
+    for (std::string* text : {&view.Text, &view.TextUtf8}) {
+        if (text->capacity() > kTextBytesKept)
+            std::string().swap(*text);
+    }
+}
+
+// Decodes `path` into the worker's view, with the forms of the texts that `forms` names, once
+// `room` has room for them. A skip or a failure is written into `report`, and then nothing is
+// returned. A file cut short (one still being copied) is decoded as far as it goes, and failed
+// with a note, as what is shown or exported of it is not all of its message.
 std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextForms forms,
-                                  FileReport& report) {
+                                  FileReport& report, ItemRoom& room) {
     try {
-        const RecordOutcome read =
-            worker.reader.ShowBackupRecord(path, worker.view, TraceMode::Skip, forms);
+        const RecordOutcome read = worker.reader.ShowBackupRecord(
+            path, worker.view, TraceMode::Skip, forms,
+            [&room](std::size_t bytes) { room.Take(kBytesHeldPerTextByte * bytes); });
         if (!read) {
             report.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
             return std::nullopt;
+        }
+        if (read->CutShort) {
+            report.note = "cut short " + Quoted(path) +
+                          ": the file ends before what its lengths point to; only what there is "
+                          "was read (is it still being copied?)";
+            report.failed = true;
         }
         return *read;
     } catch (const FileError& error) {
@@ -175,10 +201,11 @@ std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextF
 // Decodes `file` and, when the selection accepts its message, has `sink` render it.
 template <typename Sink>
 FileOutcome<typename Sink::Rendered> ShowFile(Worker& worker, const BackupFile& file,
-                                              const MessageSelection& selection, const Sink& sink) {
+                                              const MessageSelection& selection, const Sink& sink,
+                                              ItemRoom& room) {
     FileOutcome<typename Sink::Rendered> outcome;
     // Every output of show carries the texts with each stored character kept.
-    const auto facts = Decode(worker, file.path, TextForms::Utf8, outcome);
+    const auto facts = Decode(worker, file.path, TextForms::Utf8, outcome, room);
     if (!facts || !selection.Accepts(worker.view, *facts))
         return outcome;
     // A message whose time a document cannot convert (xml) is left out of it with a note, and
@@ -274,12 +301,13 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
 }
 
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
-                         const std::string& exportPath, const MessageSelection& selection) {
+                         const std::string& exportPath, const MessageSelection& selection,
+                         ItemRoom& room) {
     FileOutcome<> outcome;
     // The export is in Windows-1251; the filter may compare the texts with every character kept.
-    const auto facts =
-        Decode(worker, file.path,
-               selection.ReadsUtf8Texts() ? TextForms::Both : TextForms::Windows1251, outcome);
+    const auto facts = Decode(worker, file.path,
+                              selection.ReadsUtf8Texts() ? TextForms::Both : TextForms::Windows1251,
+                              outcome, room);
     if (!facts)
         return outcome;
     if (!facts->IsMessageBackup()) {
@@ -334,18 +362,20 @@ std::string MessageOf(const std::exception_ptr& error) {
 // every thread is done.
 template <typename Handle, typename Take>
 int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
-    using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t>;
+    using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t, ItemRoom&>;
     int status = kAllHandled;
     ProgressLine* progress = streams.Progress();
     if (progress)
         progress->Handling(files.size());
     std::size_t done = 0;
     RunInOrder<Worker>(
-        files.size(), std::max(1u, std::thread::hardware_concurrency()), kMaxBytesWaiting,
-        [&](Worker& worker, std::size_t i) {
+        files.size(), UsableProcessors(), kMaxBytesHeld,
+        [&](Worker& worker, std::size_t i, ItemRoom& room) {
             if (!files[i].refusal.empty())
                 return FailedWith<Outcome>(files[i].refusal);
-            return handle(worker, i);
+            Outcome outcome = handle(worker, i, room);
+            GiveBackLargeTexts(worker.view);
+            return outcome;
         },
         [&](const Outcome& outcome) {
             take(outcome);
@@ -373,8 +403,8 @@ int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& sele
     shown = 0;
     const int status = HandleFiles(
         files,
-        [&files, &selection, &sink](Worker& worker, std::size_t i) {
-            return ShowFile(worker, files[i], selection, sink);
+        [&files, &selection, &sink](Worker& worker, std::size_t i, ItemRoom& room) {
+            return ShowFile(worker, files[i], selection, sink, room);
         },
         [&sink, &shown](const FileOutcome<typename Sink::Rendered>& outcome) {
             if (outcome.rendered) {
@@ -753,8 +783,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
         }
         status = HandleFiles(
             files,
-            [&](Worker& worker, std::size_t i) {
-                return ExportFile(worker, run, files[i], exportTo[i], *selection);
+            [&](Worker& worker, std::size_t i, ItemRoom& room) {
+                return ExportFile(worker, run, files[i], exportTo[i], *selection, room);
             },
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
             streams);

@@ -17,6 +17,8 @@ constexpr int kUsageError = 2;  // the command line was wrong
 struct Terminals {
     bool out = false;
     bool err = false;
+    /// The width of standard error's terminal, which the progress line keeps within.
+    TerminalColumns errColumns = {};
 };
 
 /// Runs varnok-cli with the arguments of main(), writing to `out` and `err` instead of the

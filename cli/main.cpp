@@ -32,7 +32,13 @@ int wmain(int argc, wchar_t** argv) {
         return ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) ==
                FILE_TYPE_CHAR;
     };
-    const varnok::cli::Terminals consoles{isConsole(stdout), isConsole(stderr)};
+    const varnok::cli::Terminals consoles{
+        isConsole(stdout), isConsole(stderr), []() -> std::size_t {
+            CONSOLE_SCREEN_BUFFER_INFO console;
+            if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &console))
+                return 0;
+            return static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+        }};
     for (std::FILE* stream : {stdout, stderr})
         _setmode(_fileno(stream), _O_BINARY);
     if (consoles.out || consoles.err)
@@ -43,15 +49,27 @@ int wmain(int argc, wchar_t** argv) {
 
 #else
 
+#include <malloc.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     // First, before any thread starts.
     varnok::RemoveTemporaryFilesOnInterrupt();
+    // The C library gives a block of a megabyte or more back to the system when it is freed:
+    // left to itself it would keep ever larger ones in the heap of each thread that freed one, and
+    // the messages of millions of characters that the threads take in turn, within the pool's
+    // bound, would each stay in every thread's heap (a gigabyte on 15 processors).
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Nothing here mixes stdio and iostreams; unsynchronised streams write in large blocks.
     std::ios::sync_with_stdio(false);
-    return varnok::cli::RunCli(argc, argv, std::cout, std::cerr,
-                               {isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0});
+    const auto errColumns = []() -> std::size_t {
+        winsize size{};
+        return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    };
+    return varnok::cli::RunCli(
+        argc, argv, std::cout, std::cerr,
+        {isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0, errColumns});
 }
 
 #endif

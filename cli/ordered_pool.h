@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -16,10 +17,26 @@
 
 namespace varnok::cli {
 
-/// How many bytes of results may wait, finished, for `emit` (see RunInOrder): enough that a slow
-/// item rarely idles the other threads, few enough that a slow reader of the output holds only
-/// a bounded part of it in memory, however large each result is.
-constexpr std::size_t kMaxBytesWaiting = std::size_t{32} << 20;
+/// How many bytes the items being worked on and the finished results that wait for `emit` may
+/// take together (see RunInOrder): enough that a slow item rarely idles the other threads, few
+/// enough that a slow reader of the output, or many threads each on a message of millions of
+/// characters, hold only a bounded part of it in memory, however large each item is.
+constexpr std::size_t kMaxBytesHeld = std::size_t{64} << 20;
+
+/// What an item being worked on may ask of RunInOrder: room for the memory it is about to take.
+class ItemRoom {
+  public:
+    /// Waits until `bytes` more fit in the bound beside what the other items hold, or until every
+    /// item before this one is through `emit`: then it takes its room whatever the others hold,
+    /// so that the run always goes on. The room is held until the item is finished; a later call
+    /// adds to it. Returns at once when the run is stopping.
+    void Take(std::size_t bytes) { take_(bytes); }
+
+    explicit ItemRoom(std::function<void(std::size_t)> take) : take_(std::move(take)) {}
+
+  private:
+    std::function<void(std::size_t)> take_;
+};
 
 /// Starts a thread of RunInOrder; tests put one in its place that fails.
 struct StartJThread {
@@ -29,17 +46,21 @@ struct StartJThread {
     }
 };
 
-/// Calls `work(state, i)` for every i below `count` on up to `threads` threads, the calling
+/// Calls `work(state, i, room)` for every i below `count` on up to `threads` threads, the calling
 /// thread among them, each with a `State` of its own, and `emit(result)` in the order of i, each
 /// as soon as it and all before it are done: on whichever of the threads finished the item that
 /// was awaited, one call at a time, each call seeing what the calls before it did. When `work`
 /// throws, its result is `failed(i, exception)` instead.
 ///
-/// Memory: a thread takes a new item only while the results that are finished and not yet
-/// through `emit` take fewer than `maxBytesWaiting` bytes, as `bytesOf(result)` counts them, so
-/// the threads wait for a slow `emit`. The item `emit` awaits is taken whatever waits, so a
-/// result larger than the bound passes too and no thread waits for ever; at most `threads` items
-/// are being worked on beside those that wait.
+/// Memory: what the items take is bounded by `maxBytesHeld`. An item being worked on holds the
+/// bytes it asked for through its ItemRoom, until it is finished; a finished item holds
+/// `bytesOf(result)` bytes until it is through `emit`. A thread takes a new item only while the
+/// two together take fewer than `maxBytesHeld`, and an item's ItemRoom::Take waits until its
+/// bytes fit beside them, so the threads wait for a slow `emit` and for each other's large items.
+/// The next item once every item before it is through `emit` is taken, and given its room,
+/// whatever the others hold, so an item larger than the bound passes too and no thread waits for
+/// ever: together the items hold at most `maxBytesHeld` and that one item, beside what each item
+/// takes before it asks, and what a result takes beyond what its item asked for.
 ///
 /// When `emit`, `failed` or `bytesOf` throws, or a thread cannot be started (`startThread`
 /// throws; a std::system_error becomes "cannot start a thread: REASON"), no further item is
@@ -47,21 +68,23 @@ struct StartJThread {
 /// calling thread.
 template <typename State, typename Work, typename Emit, typename Failed, typename BytesOf,
           typename StartThread = StartJThread>
-void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesWaiting, Work work,
-                Emit emit, Failed failed, BytesOf bytesOf, StartThread startThread = {}) {
-    using Result = std::invoke_result_t<Work&, State&, std::size_t>;
-    const auto handle = [&](State& state, std::size_t i) -> Result {
+void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
+                Failed failed, BytesOf bytesOf, StartThread startThread = {}) {
+    using Result = std::invoke_result_t<Work&, State&, std::size_t, ItemRoom&>;
+    const auto handle = [&](State& state, std::size_t i, ItemRoom& room) -> Result {
         try {
-            return work(state, i);
+            return work(state, i, room);
         } catch (...) {
             return failed(i, std::current_exception());
         }
     };
     const std::size_t workers = std::min<std::size_t>(threads, count);
     if (workers <= 1) {
+        // Every item is the one awaited: its room is always there.
         State state;
+        ItemRoom room([](std::size_t) {});
         for (std::size_t i = 0; i < count; ++i)
-            emit(handle(state, i));
+            emit(handle(state, i, room));
         return;
     }
 
@@ -79,7 +102,8 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesWaiting
     std::condition_variable room;  // bytes went out, or the run stops
     std::size_t next = 0;          // the next item to take
     std::size_t first = 0;         // the item `emit` awaits, or is given
-    std::size_t bytesWaiting = 0;  // of the finished items not yet through `emit`
+    std::size_t emitted = 0;       // the items through `emit`, their bytes given back
+    std::size_t bytesHeld = 0;     // of the items in work and the finished ones not yet emitted
     bool emitting = false;         // a thread is emitting, and emits every item finished meanwhile
     bool stopping = false;
     std::exception_ptr error;  // the first failure
@@ -98,23 +122,38 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesWaiting
                 {
                     std::unique_lock lock(mutex);
                     room.wait(lock, [&] {
-                        return stopping || next == count || bytesWaiting < maxBytesWaiting ||
-                               next == first;
+                        return stopping || next == count || bytesHeld < maxBytesHeld ||
+                               next == emitted;
                     });
                     if (stopping || next == count)
                         return;
                     waiting.emplace_back();
                     i = next++;
                 }
-                Result result = handle(state, i);
+                std::size_t taken = 0;  // the room the item holds while in work
+                ItemRoom itemRoom([&](std::size_t bytes) {
+                    std::unique_lock lock(mutex);
+                    room.wait(lock, [&] {
+                        return stopping || i == emitted || bytesHeld + bytes <= maxBytesHeld;
+                    });
+                    if (stopping)
+                        return;
+                    taken += bytes;
+                    bytesHeld += bytes;
+                });
+                Result result = handle(state, i, itemRoom);
                 const std::size_t bytes = bytesOf(result);
                 std::unique_lock lock(mutex);
+                bytesHeld -= taken;
                 if (stopping)
                     return;
                 Slot& slot = waiting[i - first];
                 slot.result.emplace(std::move(result));
                 slot.bytes = bytes;
-                bytesWaiting += bytes;
+                bytesHeld += bytes;
+                // Room the item gave back may let another item take it.
+                if (taken > bytes)
+                    room.notify_all();
                 if (emitting)
                     continue;
                 emitting = true;
@@ -127,7 +166,8 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesWaiting
                     lock.unlock();
                     emit(ready);
                     lock.lock();
-                    bytesWaiting -= readyBytes;
+                    bytesHeld -= readyBytes;
+                    ++emitted;
                     room.notify_all();
                 }
                 emitting = false;

@@ -1,6 +1,7 @@
 #include "cli/progress_line.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace varnok::cli {
@@ -25,8 +26,13 @@ std::string Counted(std::size_t count, const std::string& noun) {
     return WithThousands(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-ProgressLine::ProgressLine(std::ostream& err, Clock clock)
-    : err_(err), clock_(std::move(clock)), start_(clock_()) {}
+ProgressLine::ProgressLine(std::ostream& err, Clock clock, TerminalColumns columns)
+    : err_(err), clock_(std::move(clock)), columns_(std::move(columns)), start_(clock_()) {}
+
+std::size_t ProgressLine::Room() const {
+    const std::size_t columns = columns_ ? columns_() : 0;
+    return columns == 0 ? std::numeric_limits<std::size_t>::max() : columns - 1;
+}
 
 void ProgressLine::Found(std::size_t found) {
     found_ = found;
@@ -52,18 +58,22 @@ void ProgressLine::Update() {
 }
 
 void ProgressLine::Draw() {
-    std::string line;
+    const std::size_t room = Room();
+    std::string line;  // digits, commas and ASCII words: as many columns as bytes
     if (total_) {
         const double seconds = SecondsBetween(handlingStart_, lastDrawn_);
         const auto perSecond = static_cast<std::size_t>(seconds > 0 ? done_ / seconds : 0);
-        line = WithThousands(done_) + " of " + Counted(*total_, "file") + ", " +
-               WithThousands(perSecond) + " files/s";
+        line = WithThousands(done_) + " of " + Counted(*total_, "file");
+        const std::string rate = ", " + WithThousands(perSecond) + " files/s";
+        if (line.size() + rate.size() <= room)
+            line += rate;
     } else {
         line = Counted(found_, "file") + " found";
     }
-    const std::size_t width = line.size();  // digits, commas and ASCII words
-    if (width < drawnWidth_)
-        line.append(drawnWidth_ - width, ' ');  // over what the longer line before left
+    line.resize(std::min(line.size(), room));
+    const std::size_t width = line.size();
+    // Over what the longer line before left, as far as it can still be on this line.
+    line.append(std::min(drawnWidth_, room) - std::min(width, drawnWidth_), ' ');
     err_ << '\r' << line << std::flush;
     drawnWidth_ = std::max(width, drawnWidth_);
     shown_ = true;
@@ -72,7 +82,7 @@ void ProgressLine::Draw() {
 void ProgressLine::Erase() {
     if (!shown_)
         return;
-    err_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
+    err_ << '\r' << std::string(std::min(drawnWidth_, Room()), ' ') << '\r' << std::flush;
     drawnWidth_ = 0;
     shown_ = false;
     erasedForNote_ = true;

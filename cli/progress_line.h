@@ -13,6 +13,10 @@ namespace varnok::cli {
 /// The clock that times a run; tests put one in its place that they move themselves.
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+/// How many columns the terminal has now, 0 when it cannot tell; asked at each drawing, so that
+/// a terminal made narrower meanwhile is followed. Tests put a fixed width in its place.
+using TerminalColumns = std::function<std::size_t()>;
+
 /// `number` with its thousands set apart by commas: "100,000".
 std::string WithThousands(std::size_t number);
 
@@ -24,14 +28,17 @@ std::string Counted(std::size_t count, const std::string& noun);
 /// kFirstDrawnAfter, so that a short run leaves nothing behind, and is redrawn at most once every
 /// kRedrawnEvery, so that it costs a long run nothing to speak of. It is erased (overwritten with
 /// spaces, which every terminal and console understands) before anything else is written to the
-/// same stream, and drawn again afterwards. Every call is made by one thread at a time.
+/// same stream, and drawn again afterwards. It is kept within one column fewer than the terminal
+/// has, as a line that reached its last column would wrap and leave its start behind at each
+/// redrawing: the rate goes first, then the end of the counts. Every call is made by one thread
+/// at a time.
 class ProgressLine {
   public:
     static constexpr std::chrono::milliseconds kFirstDrawnAfter{1000};
     static constexpr std::chrono::milliseconds kRedrawnEvery{100};
 
-    /// Takes the run as starting now.
-    ProgressLine(std::ostream& err, Clock clock);
+    /// Takes the run as starting now. Without `columns`, the line is never cut.
+    ProgressLine(std::ostream& err, Clock clock, TerminalColumns columns = {});
 
     /// The search has found `found` files so far.
     void Found(std::size_t found);
@@ -52,9 +59,12 @@ class ProgressLine {
   private:
     void Update();
     void Draw();
+    // The most characters a line may have on the terminal as it is now.
+    std::size_t Room() const;
 
     std::ostream& err_;
     Clock clock_;
+    TerminalColumns columns_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point handlingStart_;
     std::chrono::steady_clock::time_point lastDrawn_;

@@ -2,6 +2,27 @@
 
 namespace varnok::cli {
 
+namespace {
+
+// The length of the UTF-8 of a bidirectional formatting character at `at` (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069), or 0 when none starts there: each reorders what
+// the terminal shows after it, so that a name or a text could show other characters than it holds.
+std::size_t BidiControlLength(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\xD8\x9C"))
+        return 2;
+    if (rest.size() < 3 || rest[0] != '\xE2')
+        return 0;
+    const auto second = static_cast<unsigned char>(rest[1]);
+    const auto third = static_cast<unsigned char>(rest[2]);
+    const bool controls =
+        (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+        (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+    return controls ? 3 : 0;
+}
+
+}  // namespace
+
 std::string ShownOnTerminal(std::string_view text, LineBreaks breaks) {
     std::string shown;
     shown.reserve(text.size());
@@ -21,6 +42,9 @@ std::string ShownOnTerminal(std::string_view text, LineBreaks breaks) {
                    static_cast<unsigned char>(text[i + 1]) >= 0x80) {
             shown += "\xEF\xBF\xBD";
             ++i;
+        } else if (const std::size_t length = BidiControlLength(text, i)) {
+            shown += "\xEF\xBF\xBD";
+            i += length - 1;
         } else {
             shown += static_cast<char>(byte);
         }

@@ -13,8 +13,10 @@ enum class LineBreaks { Keep, Show };
 /// that a message or a file name cannot move the cursor, clear the screen, set the terminal's
 /// title or split a line: the characters 0x00 to 0x1F become their pictures U+2400 to U+241F
 /// ("␛" for ESC, "␊" for a line feed), DEL becomes "␡", and the C1 controls U+0080 to U+009F
-/// become "�". With LineBreaks::Keep a line feed, a carriage return before one, and a tab stay as
-/// they are. Every other byte, one that is not UTF-8 included, is kept.
+/// become "�", as do the bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A to
+/// U+202E, U+2066 to U+2069), which would reorder what follows them on the line. With
+/// LineBreaks::Keep a line feed, a carriage return before one, and a tab stay as they are. Every
+/// other byte, one that is not UTF-8 included, is kept.
 std::string ShownOnTerminal(std::string_view text, LineBreaks breaks);
 
 }  // namespace varnok::cli

@@ -329,6 +329,20 @@ struct TextField {
             utf8->clear();
         Append(ascii);
     }
+    // Tells `beforeTexts` the most bytes that `units` more code units and the unpacking of
+    // `packedBytes` packed bytes take in the forms built, and makes room for them, so that the
+    // texts are built without growing again.
+    void Ahead(std::size_t units, std::size_t packedBytes, const BeforeTexts& beforeTexts) const {
+        const std::size_t unpacked = packedBytes ? 8 * packedBytes / 7 + 1 : 0;
+        const std::size_t ansiBytes = ansi ? ansi->size() + 2 * units + unpacked : 0;
+        const std::size_t utf8Bytes = utf8 ? utf8->size() + 3 * units + unpacked : 0;
+        if (beforeTexts)
+            beforeTexts(ansiBytes + utf8Bytes);
+        if (ansi)
+            ansi->reserve(ansiBytes);
+        if (utf8)
+            utf8->reserve(utf8Bytes);
+    }
 };
 
 // How many code units from `position` on come before the first unit whose bytes are both 0.
@@ -414,19 +428,52 @@ std::size_t DecodeHeaderFields(const ByteView& bytes, MessageView& view, const T
     return flagsAt + 1;
 }
 
+// Where an MMS part's content lies and what it holds: text, or packed bytes.
+struct PartContent {
+    std::size_t at = 0;
+    bool isText = false;
+    std::size_t units = 0;                 // of text
+    std::span<const std::uint8_t> packed;  // the packed bytes in the data
+};
+
 // The MMS parts, whose table starts at `tableAt`: their sizes, the sender of the last part, and
-// the texts of the text parts followed by one unpacking of the bytes of all packed parts.
+// the texts of the text parts followed by one unpacking of the bytes of all packed parts. Where
+// each part's content lies is found first, so that `beforeTexts` learns what the texts take
+// before they are built. Returns the position after the last part, as the sizes place it.
 template <class Trace>
-void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
-                 const TextField& text, std::vector<std::uint8_t>& packedBytes, Trace& trace) {
+std::size_t DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
+                        const TextField& text, std::vector<std::uint8_t>& packedBytes, Trace& trace,
+                        const BeforeTexts& beforeTexts) {
     const std::size_t partCount = bytes.At(tableAt);
     for (std::size_t i = 0; i < partCount; ++i) {
         view.PartSizes.push_back(bytes.BigEndian16(tableAt + 1 + 2 * i));
     }
 
+    std::array<PartContent, 255> contents;  // the part count is one byte
+    std::size_t units = 0;
+    std::size_t packedCount = 0;
+    const std::size_t firstPartAt = tableAt + 1 + 2 * partCount;
+    std::size_t partAt = firstPartAt;
+    for (std::size_t i = 0; i < partCount; ++i) {
+        PartContent& content = contents[i];
+        content.at = partAt + kPartContentBase + bytes.At(partAt + kPartContentDistanceOffset);
+        const std::uint8_t contentType = bytes.At(content.at);
+        content.isText = contentType == 0 || contentType == 4;
+        if (content.isText) {
+            content.units = UnitsBeforeZeroUnit(bytes, content.at);
+            units += content.units;
+        } else {
+            content.packed = BytesBeforeZeroByte(bytes, content.at);
+            packedCount += content.packed.size();
+        }
+        partAt += view.PartSizes[i];
+    }
+    text.Ahead(units, packedCount, beforeTexts);
+
     packedBytes.clear();
-    std::size_t partAt = tableAt + 1 + 2 * partCount;
-    for (const std::size_t partSize : view.PartSizes) {
+    partAt = firstPartAt;
+    for (std::size_t i = 0; i < partCount; ++i) {
+        const std::size_t partSize = view.PartSizes[i];
         trace.AddPartDump(bytes, partAt, partSize);
 
         const std::size_t senderAt = partAt + kPartSenderOffset;
@@ -434,17 +481,13 @@ void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
         view.Sender.assign(1, ' ');
         AppendConvertedUnits(view.Sender, bytes, senderAt, UnitsBeforeZeroUnit(bytes, senderAt));
 
-        const std::size_t contentAt =
-            partAt + kPartContentBase + bytes.At(partAt + kPartContentDistanceOffset);
-        const std::uint8_t contentType = bytes.At(contentAt);
-        if (contentType == 0 || contentType == 4) {
-            const std::size_t units = UnitsBeforeZeroUnit(bytes, contentAt);
-            trace.AppendUnits(bytes, contentAt, units);
-            text.Append(bytes, contentAt, units);
+        const PartContent& content = contents[i];
+        if (content.isText) {
+            trace.AppendUnits(bytes, content.at, content.units);
+            text.Append(bytes, content.at, content.units);
         } else {
-            const std::span<const std::uint8_t> packed = BytesBeforeZeroByte(bytes, contentAt);
-            trace.AppendPackedBytes(packed);
-            packedBytes.insert(packedBytes.end(), packed.begin(), packed.end());
+            trace.AppendPackedBytes(content.packed);
+            packedBytes.insert(packedBytes.end(), content.packed.begin(), content.packed.end());
         }
         partAt += partSize;
     }
@@ -452,11 +495,19 @@ void DecodeParts(const ByteView& bytes, std::size_t tableAt, MessageView& view,
     // A packed part's first byte is neither 0 nor 4, so every packed part adds at least one byte.
     if (!packedBytes.empty())
         text.Append(UnpackSeptets(packedBytes));
+    // The reader keeps its buffers for the next file, but not the many records' worth that
+    // parts reading the same bytes again can make of one file.
+    if (packedBytes.capacity() > BackupReader::RecordBufferSize)
+        std::vector<std::uint8_t>().swap(packedBytes);
+    return partAt;
 }
 
+// `wholeFile`: the bytes are all of the file, so that the file is cut short where they end
+// before what its lengths point to.
 template <class Trace>
-RecordFacts Decode(const ByteView& bytes, MessageView& view, TextForms forms,
-                   std::vector<std::uint8_t>& packedBytes, Trace& trace) {
+RecordFacts Decode(const ByteView& bytes, bool wholeFile, MessageView& view, TextForms forms,
+                   std::vector<std::uint8_t>& packedBytes, Trace& trace,
+                   const BeforeTexts& beforeTexts) {
     const bool buildAnsi = forms != TextForms::Utf8;
     const bool buildUtf8 = forms != TextForms::Windows1251;
     const TextField folder{buildAnsi ? &view.Folder : nullptr,
@@ -478,12 +529,18 @@ RecordFacts Decode(const ByteView& bytes, MessageView& view, TextForms forms,
     const std::size_t textLength = bytes.BigEndian16(textLengthAt);
     trace.AddNumber(textLength);
     const std::size_t textAt = textLengthAt + 2;
-    text.Append(bytes, textAt, textLength / 2);
-
     view.PartSizes.clear();
     // Only a message without text has parts; their table starts where the text would.
-    if (textLength == 0)
-        DecodeParts(bytes, textAt, view, text, packedBytes, trace);
+    std::size_t recordEnd;
+    if (textLength == 0) {
+        recordEnd = DecodeParts(bytes, textAt, view, text, packedBytes, trace, beforeTexts);
+    } else {
+        text.Ahead(textLength / 2, 0, beforeTexts);
+        text.Append(bytes, textAt, textLength / 2);
+        // The high byte is the lock flag, not a part of the length.
+        recordEnd = textAt + (textLength & 0xFF);
+    }
+    facts.CutShort = wholeFile && bytes.EndsBefore(recordEnd);
     return facts;
 }
 
@@ -492,7 +549,8 @@ RecordFacts Decode(const ByteView& bytes, MessageView& view, TextForms forms,
 BackupReader::BackupReader() : RecordBuffer(RecordBufferSize) {}
 
 RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& view,
-                                             TraceMode trace, TextForms forms) {
+                                             TraceMode trace, TextForms forms,
+                                             const BeforeTexts& beforeTexts) {
     if (path.size() <= 3)
         return PassedOver::ShortPath;
 
@@ -500,19 +558,21 @@ RecordOutcome BackupReader::ShowBackupRecord(const AnsiText& path, MessageView& 
     if (length <= IgnoredFileSize)
         return PassedOver::SmallFile;
 
-    return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace, forms);
+    return DecodeRecord(std::span(RecordBuffer.data(), length), view, trace, forms, beforeTexts);
 }
 
 RecordFacts BackupReader::DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
-                                       TraceMode traceMode, TextForms forms) {
+                                       TraceMode traceMode, TextForms forms,
+                                       const BeforeTexts& beforeTexts) {
     const ByteView bytes(content.first(std::min(content.size(), RecordBufferSize)));
+    const bool wholeFile = content.size() < RecordBufferSize;
     if (traceMode == TraceMode::Build) {
         TextTrace trace(view.Trace);
-        return Decode(bytes, view, forms, PackedBytes, trace);
+        return Decode(bytes, wholeFile, view, forms, PackedBytes, trace, beforeTexts);
     }
     view.Trace.clear();
     NoTrace trace;
-    return Decode(bytes, view, forms, PackedBytes, trace);
+    return Decode(bytes, wholeFile, view, forms, PackedBytes, trace, beforeTexts);
 }
 
 }  // namespace varnok

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,11 @@ enum class TraceMode { Build, Skip };
 /// TextUtf8), or both. A form not built is left empty; building one form costs half of both.
 enum class TextForms { Windows1251, Utf8, Both };
 
+/// Told by a read, before it builds the message's texts, the most bytes they take in the forms it
+/// builds, so that a caller reading on many threads can wait for room for a message of millions
+/// of characters (a few parts can make one of a file's 64,000 bytes). The read then goes on.
+using BeforeTexts = std::function<void(std::size_t bytes)>;
+
 /// What a read learned beyond the texts: the values behind Kind, DateTime and Status.
 struct RecordFacts {
     std::int64_t TimeStampMs = 0;  // milliseconds since 1970-01-01 00:00:00, no time zone
@@ -31,6 +37,11 @@ struct RecordFacts {
     std::uint8_t KindByte = 0;  // SmsKind, MmsKind, anything else is not recognised
     bool Read = false;
     bool Locked = false;  // taken from the high byte of the text length, as the phone stores it
+    /// Whether the file ends before what its lengths point to: the text's length (without the
+    /// lock flag in its high byte), or the MMS part table and the sizes of the parts. A file still
+    /// being copied reads so; the message then holds what there is. A file longer than the
+    /// RecordBufferSize bytes that are read is never taken for one cut short.
+    bool CutShort = false;
 
     /// Whether the kind is SMS or MMS; any file of more than 100 bytes decodes, but only such a
     /// one is taken for a message backup where it matters (an export written beside it).
@@ -83,16 +94,19 @@ class BackupReader {
     /// empty, Folder, FolderUtf8 (each as `forms` asks), Kind and the trace's first line are
     /// written, and the other fields are untouched.
     /// Every other read writes every field. The file is opened read-only and always closed.
+    /// `beforeTexts` is told what the texts take before they are built.
     RecordOutcome ShowBackupRecord(const AnsiText& path, MessageView& view,
                                    TraceMode trace = TraceMode::Build,
-                                   TextForms forms = TextForms::Both);
+                                   TextForms forms = TextForms::Both,
+                                   const BeforeTexts& beforeTexts = {});
 
     /// Decodes a backup file's content already in memory, with the same results and failures as
     /// ShowBackupRecord but no size check. Only the first RecordBufferSize bytes are looked at.
     /// A time stamp of 2^63 milliseconds or more fails with the message
     /// "time stamp out of range: " followed by its 16 hexadecimal digits.
     RecordFacts DecodeRecord(std::span<const std::uint8_t> content, MessageView& view,
-                             TraceMode trace = TraceMode::Build, TextForms forms = TextForms::Both);
+                             TraceMode trace = TraceMode::Build, TextForms forms = TextForms::Both,
+                             const BeforeTexts& beforeTexts = {});
 
   private:
     std::vector<std::uint8_t> RecordBuffer;

@@ -24,6 +24,9 @@ class ByteView {
         return static_cast<std::uint16_t>(At(position) << 8 | At(position + 1));
     }
 
+    /// Whether the data ends before `end`, a position one past the last byte something needs.
+    bool EndsBefore(std::size_t end) const noexcept { return end > data_.size(); }
+
     /// The bytes of the data from `position` on, at most `count` of them: fewer where the data
     /// ends first, none when `position` lies at or past its end. The bytes after them read as 0.
     std::span<const std::uint8_t> Tail(std::size_t position,

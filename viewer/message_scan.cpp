@@ -12,6 +12,7 @@
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 #include "platform/errors.h"
+#include "platform/processors.h"
 
 namespace varnok {
 
@@ -218,7 +219,7 @@ void MessageScan::Stop() {
 }
 
 unsigned ScanThreads() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return UsableProcessors();
 }
 
 }  // namespace varnok

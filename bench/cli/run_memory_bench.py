@@ -9,7 +9,10 @@ PAUSE seconds, then at RATE MB/s. Reports each run's peak resident memory, the s
 and a digest of it (equal digests: byte-for-byte equal outputs).
 
 usage: run_memory_bench.py MAKE_HOSTILE VARNOK_CLI [VARNOK_CLI ...]
-           [--files N] [--formats json xml html] [--pause SECONDS] [--rate MB_PER_SECOND]
+           [--files N] [--formats text json csv xml html] [--pause SECONDS]
+           [--rate MB_PER_SECOND]
+
+Run it under `taskset -c 0,1` to give the programs two processors.
 """
 
 import argparse
@@ -57,7 +60,7 @@ def main():
     parser.add_argument("make_hostile")
     parser.add_argument("varnok_cli", nargs="+")
     parser.add_argument("--files", type=int, default=200)
-    parser.add_argument("--formats", nargs="+", default=["json", "xml", "html"])
+    parser.add_argument("--formats", nargs="+", default=["text", "json", "csv", "xml", "html"])
     parser.add_argument("--pause", type=float, default=2.0)
     parser.add_argument("--rate", type=float, default=200.0)
     args = parser.parse_args()

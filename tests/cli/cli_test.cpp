@@ -206,6 +206,30 @@ TEST_F(CliBadInput, ExportWritesOnlyWhatItDecoded) {
     }
 }
 
+TEST_F(CliBadInput, AFileCutShortIsHandledAsFarAsItGoesAndReported) {
+    // A file still being copied: the last letters of its text not yet there.
+    Bytes bytes = BackupSpec{}.Build();
+    bytes.resize(bytes.size() - 4);
+    const std::string cut = WriteBytes("copying.sms", bytes);
+    const std::string note = "varnok-cli: cut short \"" + cut +
+                             "\": the file ends before what its lengths point to; only what "
+                             "there is was read (is it still being copied?)\n";
+    for (const char* format : {"text", "json", "csv"}) {
+        SCOPED_TRACE(format);
+
+        const CliRun run = RunCli({"show", "--format", format, cut});
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find("\u041F\u0440\u0438\u0432\u0435"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos);
+        EXPECT_EQ(run.err, note);
+    }
+    const CliRun exported = RunCli({"export", cut});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.err, note);
+    EXPECT_TRUE(fs::exists(Dir() + "/copying.txt"));
+}
+
 TEST_F(CliBadInput, SkippedFilesAloneCountAsHandled) {
     const CliRun run = RunCli({"show", small_});
 
@@ -715,6 +739,23 @@ TEST(TerminalText, ShowsControlCharactersAndKeepsEverythingElse) {
          "c1 \ufffd31m", "c1 \ufffd31m"},
         {"not utf-8 \x9b\xff", "not utf-8 \x9b\xff", "not utf-8 \x9b\xff"},
         {"Привет \u00a0\u2400", "Привет \u00a0\u2400", "Привет \u00a0\u2400"},
+        // Bidirectional formatting characters, which would reorder what the line shows after
+        // them, one row each; the characters beside them are kept.
+        {"a\u202Ab", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Bb", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Cb", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Db", "a\ufffdb", "a\ufffdb"},
+        {"a\u202Eb", "a\ufffdb", "a\ufffdb"},
+        {"a\u2066b", "a\ufffdb", "a\ufffdb"},
+        {"a\u2067b", "a\ufffdb", "a\ufffdb"},
+        {"a\u2068b", "a\ufffdb", "a\ufffdb"},
+        {"a\u2069b", "a\ufffdb", "a\ufffdb"},
+        {"a\u200Eb", "a\ufffdb", "a\ufffdb"},
+        {"a\u200Fb", "a\ufffdb", "a\ufffdb"},
+        {"a\u061Cb", "a\ufffdb", "a\ufffdb"},
+        {"txt.\u202Eexe.sms", "txt.\ufffdexe.sms", "txt.\ufffdexe.sms"},
+        {"\u200D\u2029\u2065\u206A\u0610", "\u200D\u2029\u2065\u206A\u0610",
+         "\u200D\u2029\u2065\u206A\u0610"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -921,8 +962,8 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     std::vector<std::string> emitted;
 
     cli::RunInOrder<NoState>(
-        kCount, 2, cli::kMaxBytesWaiting,
-        [&](NoState&, std::size_t i) {
+        kCount, 2, cli::kMaxBytesHeld,
+        [&](NoState&, std::size_t i, cli::ItemRoom&) {
             std::unique_lock lock(mutex);
             if (i == 0) {
                 otherDone.wait(lock, [&] { return othersDone == kCount - 1; });
@@ -938,20 +979,27 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     EXPECT_EQ(emitted, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
+// A run of the pool over items of one size.
+struct PoolMemoryCase {
+    unsigned threads;
+    std::size_t itemBytes;
+    std::size_t bound;
+};
+
+std::string Described(const PoolMemoryCase& c) {
+    return std::to_string(c.threads) + " threads, items of " + std::to_string(c.itemBytes) +
+           " bytes, bound " + std::to_string(c.bound);
+}
+
 TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
-    const struct {
-        unsigned threads;
-        std::size_t itemBytes;
-        std::size_t bound;
-    } cases[] = {
+    const PoolMemoryCase cases[] = {
         {3, 10, 100},   // ten items' worth
         {2, 10, 25},    // the bound between two items
         {3, 300, 100},  // every item larger than the bound: each still goes out
         {2, 10, 0},     // no bound to speak of: only the awaited item
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.threads << " threads, items of " << c.itemBytes
-                                          << " bytes, bound " << c.bound);
+        SCOPED_TRACE(Described(c));
         constexpr std::size_t kCount = 200;
         // Finished and waiting, the items take the bound or more once this many are.
         const std::size_t filling =
@@ -965,7 +1013,7 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
 
         cli::RunInOrder<NoState>(
             kCount, c.threads, c.bound,
-            [&](NoState&, std::size_t i) {
+            [&](NoState&, std::size_t i, cli::ItemRoom&) {
                 const std::lock_guard lock(mutex);
                 ++startedCount;
                 mostAhead = std::max(mostAhead, i + 1 - emittedCount);
@@ -991,14 +1039,60 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
     }
 }
 
+TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesInWorkAndFinishedBesideOneItem) {
+    // Each item's bytes are its room while in work, and its result's after.
+    const PoolMemoryCase cases[] = {
+        {4, 10, 25},    // two items' room at a time, and the one awaited beside them
+        {8, 10, 100},   // ten items' worth: more threads than fit only wait
+        {15, 60, 64},   // a message of millions of characters on every processor: one at a time
+        {3, 300, 100},  // every item larger than the bound: each still goes through
+        {2, 10, 0},     // no bound to speak of: only the awaited item
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Described(c));
+        constexpr std::size_t kCount = 200;
+        std::mutex mutex;
+        std::condition_variable emitted;
+        std::size_t emittedCount = 0;
+        std::size_t held = 0;  // by the items from when they have their room until emitted
+        std::size_t mostHeld = 0;
+        std::size_t emittedInOrder = 0;
+
+        cli::RunInOrder<NoState>(
+            kCount, c.threads, c.bound,
+            [&](NoState&, std::size_t i, cli::ItemRoom& room) {
+                room.Take(c.itemBytes);
+                std::unique_lock lock(mutex);
+                held += c.itemBytes;
+                mostHeld = std::max(mostHeld, held);
+                // Each item is finished only when it is the one awaited, so that the items
+                // taken meanwhile hold their room: every thread would hold one, unbounded.
+                emitted.wait(lock, [&] { return emittedCount == i; });
+                return i;
+            },
+            [&](std::size_t i) {
+                const std::lock_guard lock(mutex);
+                held -= c.itemBytes;
+                emittedInOrder += i == emittedCount;
+                ++emittedCount;
+                emitted.notify_all();
+            },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [&](std::size_t) { return c.itemBytes; });
+
+        EXPECT_LE(mostHeld, c.bound + c.itemBytes);
+        EXPECT_EQ(emittedInOrder, kCount);
+    }
+}
+
 TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
     for (const unsigned threads : {1u, 3u}) {
         SCOPED_TRACE(threads);
         std::vector<TextOutcome> emitted;
 
         cli::RunInOrder<NoState>(
-            5, threads, cli::kMaxBytesWaiting,
-            [](NoState&, std::size_t i) {
+            5, threads, cli::kMaxBytesHeld,
+            [](NoState&, std::size_t i, cli::ItemRoom&) {
                 if (i == 2)
                     throw std::runtime_error("broken");
                 return Numbered(i);
@@ -1068,7 +1162,7 @@ TEST(OrderedPool, AnOutputStepThatThrowsEndsTheRunOnTheCallingThread) {
         try {
             cli::RunInOrder<NoState>(
                 kCount, c.threads, kBound,
-                [&](NoState&, std::size_t i) {
+                [&](NoState&, std::size_t i, cli::ItemRoom&) {
                     if (c.thrower == Thrower::Failed && i == c.at)
                         throw std::logic_error("work");
                     return trace.Work(i);
@@ -1114,7 +1208,7 @@ TEST(OrderedPool, AThreadThatCannotStartStopsTheOthersAndThrows) {
 
         try {
             cli::RunInOrder<NoState>(
-                1000, 4, 4, [&](NoState&, std::size_t i) { return trace.Work(i); },
+                1000, 4, 4, [&](NoState&, std::size_t i, cli::ItemRoom&) { return trace.Work(i); },
                 [&](std::size_t i) {
                     const std::lock_guard lock(trace.mutex);
                     trace.emitted.push_back(i);

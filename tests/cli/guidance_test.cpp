@@ -227,6 +227,35 @@ TEST_F(CliProgressLine, AppearsAfterASecondIsRedrawnAndGivesWayToTheSummary) {
     }
 }
 
+TEST_F(CliProgressLine, KeepsWithinOneColumnFewerThanTheTerminalHas) {
+    const std::vector<std::string> files = Files(false);
+    // As in the test above: drawn at 2 and at 3 of the 3 files, 23 characters each.
+    const struct {
+        std::size_t columns;
+        std::string first;
+        std::string second;
+    } cases[] = {
+        {0, "2 of 3 files, 2 files/s", "3 of 3 files, 2 files/s"},  // a width it cannot tell
+        {80, "2 of 3 files, 2 files/s", "3 of 3 files, 2 files/s"},
+        {24, "2 of 3 files, 2 files/s", "3 of 3 files, 2 files/s"},
+        {23, "2 of 3 files", "3 of 3 files"},  // the rate goes first
+        {13, "2 of 3 files", "3 of 3 files"},
+        {8, "2 of 3 ", "3 of 3 "},  // then the end of the counts
+        {1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        cli::Terminals terminals{false, true, [&c] { return c.columns; }};
+
+        const CliRun run =
+            RunCli(With({"export", "--overwrite"}, files), terminals, Stepping(400ms));
+
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "\r" + c.first + "\r" + c.second + Erased(c.second.size()) +
+                               "varnok-cli: exported 3 files in 2.0 s\n");
+    }
+}
+
 TEST_F(CliProgressLine, IsRedrawnAtMostTenTimesASecond) {
     std::vector<std::string> files;
     for (int i = 0; i < 40; ++i)

@@ -294,6 +294,93 @@ TEST_F(Reader, ReadsZerosWhereLengthsPointPastTheData) {
     EXPECT_EQ(past.Sender, " ");
 }
 
+TEST_F(Reader, TellsAFileCutShortWhenItEndsBeforeWhatItsLengthsPointTo) {
+    BackupSpec sms;
+    BackupSpec locked = sms;  // the lock flag is the text length's high byte
+    locked.declaredTextLength = static_cast<std::uint16_t>(0x0100 | sms.text.size());
+    BackupSpec longer = sms;
+    longer.declaredTextLength = static_cast<std::uint16_t>(sms.text.size() + 100);
+    BackupSpec padded = sms;
+    padded.minimumSize = 2000;
+    BackupSpec mms;
+    mms.text.clear();
+    mms.parts = {MmsPart::Text(u"first"), MmsPart::Text(u"second")};
+    BackupSpec large = sms;  // more than the bytes that are read, its text to their end
+    large.text = Ucs2(std::u16string(40000, u'A'));
+    large.declaredTextLength = 0x00FF;
+    large.minimumSize = BackupReader::RecordBufferSize + 1000;
+    const std::size_t mmsTableEnd = mms.Build().size() - 637 - 641;
+    const struct {
+        const char* name;
+        const BackupSpec& spec;
+        std::size_t cutBy;  // bytes taken off the end
+        bool cutShort;
+    } cases[] = {
+        {"a whole SMS", sms, 0, false},
+        {"an SMS cut in its text", sms, 2, true},
+        {"an SMS whose length points past its end", longer, 0, true},
+        {"an SMS with zeros after its text, cut in them", padded, 1000, false},
+        {"a whole locked SMS", locked, 0, false},
+        {"a locked SMS cut in its text", locked, 1, true},
+        {"a whole MMS", mms, 0, false},
+        {"an MMS cut in its last part", mms, 2, true},
+        {"an MMS cut after its part table", mms, mms.Build().size() - mmsTableEnd, true},
+        {"an MMS cut in its part table", mms, mms.Build().size() - mmsTableEnd + 1, true},
+        {"a file longer than what is read", large, 0, false},
+        {"the same file cut within what is read", large, 3000, false},
+        {"the same file cut before its text's end", large, large.Build().size() - 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = c.spec.Build();
+        ASSERT_GT(bytes.size(), c.cutBy);
+        bytes.resize(bytes.size() - c.cutBy);
+        MessageView view;
+
+        EXPECT_EQ(reader_.DecodeRecord(bytes, view).CutShort, c.cutShort);
+    }
+    // What there is is still shown.
+    Bytes cut = sms.Build();
+    cut.resize(cut.size() - 4);
+    MessageView view;
+    reader_.DecodeRecord(cut, view);
+    EXPECT_EQ(ShownText(view.TextUtf8), "Приве");
+}
+
+TEST_F(Reader, TellsTheMostTheTextsTakeBeforeBuildingThem) {
+    BackupSpec sms;
+    BackupSpec parts;
+    parts.text.clear();
+    parts.parts = {MmsPart::Text(u"first"), MmsPart::Packed("packed"), MmsPart::Text(u"\u041F")};
+    // Parts of size 0 each read the one text after the table again: a long message from a short
+    // file.
+    BackupSpec repeated;
+    repeated.text.clear();
+    repeated.declaredPartCount = 255;
+    repeated.trailer.assign(2 * 255, 0);
+    const Bytes part = MmsPart::Text(std::u16string(1000, u'\u0436')).Build();
+    repeated.trailer.insert(repeated.trailer.end(), part.begin(), part.end());
+    for (const BackupSpec* spec : {&sms, &parts, &repeated}) {
+        for (const TextForms forms : {TextForms::Both, TextForms::Utf8, TextForms::Windows1251}) {
+            SCOPED_TRACE(::testing::Message()
+                         << spec->parts.size() << " parts, forms " << static_cast<int>(forms));
+            MessageView view = StaleView();
+            std::vector<std::size_t> told;
+            std::size_t builtBefore = 0;
+            reader_.DecodeRecord(spec->Build(), view, TraceMode::Skip, forms,
+                                 [&](std::size_t bytes) {
+                                     told.push_back(bytes);
+                                     builtBefore = view.Text.size() + view.TextUtf8.size();
+                                 });
+
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(builtBefore, 0u);
+            EXPECT_GE(told[0], view.Text.size() + view.TextUtf8.size());
+            EXPECT_LE(told[0], 3 * (view.Text.size() + view.TextUtf8.size()));
+        }
+    }
+}
+
 TEST_F(Reader, LooksAtTheFirst64001BytesOnly) {
     BackupSpec spec;
     spec.text = Ucs2(std::u16string(40000, u'A'));

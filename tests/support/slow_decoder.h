@@ -151,6 +151,11 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
                        ? "\xE7\xE0\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED\xEE"
                        : "\xED\xE5 \xE7\xE0\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED\xEE";
 
+    // The file is cut short when it ends before what its lengths point to, unless it may go on
+    // past the bytes that are read.
+    const auto cutShortBefore = [&](std::size_t end) {
+        return content.size() < kBuffer && content.size() < end;
+    };
     const std::size_t T = at(A + 1) * 256 + at(A + 2);
     trace += "\n" + std::to_string(T);
     view.Text = convert(A + 3, T / 2);
@@ -159,8 +164,10 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
     AnsiText packedBits;
     bool packedFound = false;
     view.PartSizes.clear();
-    if (T != 0)
+    if (T != 0) {
+        outcome.facts.CutShort = cutShortBefore(A + 3 + at(A + 2));  // without the lock flag
         return outcome;
+    }
 
     const std::size_t M = A + 3;
     const std::size_t N = at(M);
@@ -196,6 +203,7 @@ inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, Messa
         }
         Q += size;
     }
+    outcome.facts.CutShort = cutShortBefore(Q);
 
     if (packedFound) {
         // The packed text is rebuilt from all packed bits after every packed part; only the
