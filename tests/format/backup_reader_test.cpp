@@ -389,7 +389,9 @@ TEST_F(Reader, LooksAtTheFirst64001BytesOnly) {
     const std::size_t textAt = bytes.size() - 80000;
     MessageView view;
     reader_.DecodeRecord(bytes, view, TraceMode::Skip);
-    EXPECT_EQ(ShownText(view.Text).size(), (BackupReader::RecordBufferSize - textAt) / 2);
+    // The format's buffer, written out rather than taken from the reader: it is what is tested.
+    constexpr std::size_t kFormatBuffer = 64'001;
+    EXPECT_EQ(ShownText(view.Text).size(), (kFormatBuffer - textAt) / 2);
 }
 
 TEST_F(Reader, ATimeStampOutOfRangeStopsTheReadAfterFolderAndKind) {

@@ -76,7 +76,9 @@ inline std::string SlowUnitsAsUtf8(const std::vector<char32_t>& units) {
 
 /// Decodes `content` into `view` as DecodeRecord(content, view, TraceMode::Build) does.
 inline SlowOutcome SlowDecodeRecord(std::span<const std::uint8_t> content, MessageView& view) {
-    constexpr std::size_t kBuffer = BackupReader::RecordBufferSize;
+    // The format's buffer, written out as the format's steps give it: taken from the reader, a
+    // change of the reader's would change both sides of every comparison.
+    constexpr std::size_t kBuffer = 64'001;
     const ByteView bytes(content.first(std::min(content.size(), kBuffer)));
     const auto at = [&](std::size_t position) -> unsigned { return bytes.At(position); };
     const auto convert = [&](std::size_t position, std::size_t units) {
