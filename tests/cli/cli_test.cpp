@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -421,12 +422,18 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
     fs::create_directory(Dir() + "/blocked.txt");
     const std::string fine = Write("fine.sms", BackupSpec{});
     const std::string regularFile = Write("regular", BackupSpec{});
+    // Kept by the program's own check on every system, not left to what the system allows.
+    const std::string readOnly = Write("read-only.sms", BackupSpec{});
+    std::ofstream(Dir() + "/read-only.txt") << "kept";
+    fs::permissions(Dir() + "/read-only.txt", fs::perms::owner_read);
     const struct {
         std::vector<std::string> arguments;
         std::string expectedErr;
     } cases[] = {
         {{"export", blocked, fine},
          "varnok-cli: cannot create \"" + Dir() + "/blocked.txt\": Is a directory\n"},
+        {{"export", "--overwrite", readOnly, fine},
+         "varnok-cli: cannot create \"" + Dir() + "/read-only.txt\": Permission denied\n"},
         {{"export", "--output-dir", regularFile + "/out", fine},
          "varnok-cli: cannot create folder \"" + regularFile + "/out\": " + kNotAFolder + "\n"},
     };
@@ -439,6 +446,8 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
         EXPECT_EQ(run.err, expectedErr);
     }
     EXPECT_TRUE(fs::is_regular_file(Dir() + "/fine.txt"));
+    EXPECT_EQ(ReadFile(Dir() + "/read-only.txt"), "kept");
+    fs::permissions(Dir() + "/read-only.txt", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
