@@ -25,6 +25,7 @@
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/environment.h"
+#include "support/in_folder.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -43,6 +44,7 @@ using testing::Bytes;
 using testing::CliRun;
 using testing::ExportPathOf;
 using testing::FoundBeneath;
+using testing::InFolder;
 using testing::JsonString;
 using testing::kNoSuchFile;
 using testing::KnownMessage;
@@ -474,20 +476,6 @@ TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
     EXPECT_EQ(ReadFile(Dir() + "/сообщение.txt"), message.exportBytes);
     EXPECT_EQ(ReadFile(Dir() + "/caf\xE9 \xFF\xC0.txt"), message.exportBytes);
 }
-
-// The current folder for as long as it lives.
-class InFolder {
-  public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(saved_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    fs::path saved_;
-};
 
 std::string JsonPathOf(const std::string& path) {
     return "{\"path\":" + JsonString(path);

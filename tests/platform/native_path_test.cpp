@@ -14,26 +14,14 @@
 #include <filesystem>
 #include <string>
 
+#include "support/in_folder.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Makes `folder` the current folder until destroyed.
-class InFolder {
-  public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(saved_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    fs::path saved_;
-};
+using testing::InFolder;
 
 // `text` with every `name` replaced by `value`.
 std::string Replaced(std::string text, const std::string& name, const std::string& value) {
