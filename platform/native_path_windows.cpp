@@ -111,6 +111,20 @@ std::wstring CurrentFolder() {
     }
 }
 
+// `path` as GetFullPathNameW makes it absolute; empty, with the error in GetLastError, when it
+// cannot.
+std::wstring SystemFullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    }
+    full.resize(length < full.size() ? length : 0);
+    return full;
+}
+
 // The current folder of the drive `drive` ("D:"), which the system keeps for every drive; on the
 // current folder's drive the current folder.
 std::wstring CurrentFolderOfDrive(std::wstring_view drive) {
@@ -120,16 +134,7 @@ std::wstring CurrentFolderOfDrive(std::wstring_view drive) {
         return current;
     }
     // A drive's name alone: no name of the path is there for the system to cut.
-    const std::wstring name(drive);
-    std::wstring folder(MAX_PATH, L'\0');
-    DWORD length =
-        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(folder.size()), folder.data(), nullptr);
-    if (length >= folder.size()) {
-        folder.resize(length);
-        length = ::GetFullPathNameW(name.c_str(), length, folder.data(), nullptr);
-    }
-    folder.resize(length < folder.size() ? length : 0);
-    return folder;
+    return SystemFullPath(std::wstring(drive));
 }
 
 // `path` (not empty, without a "\\?\" or "\\.\" prefix) as an absolute path: see MakeAbsolute.
@@ -220,6 +225,16 @@ std::wstring NativePath(const std::string& path) {
     if (full.starts_with(L"\\\\"))
         return std::wstring(kLongUncPrefix) + full.substr(2);
     return std::wstring(kLongPrefix) + full;
+}
+
+std::wstring CurrentFolderForm(const std::string& path) {
+    const std::wstring native = NativePath(path);
+    if (!native.starts_with(kLongPrefix))
+        return native;
+    const std::wstring plain = native.starts_with(kLongUncPrefix)
+                                   ? L"\\\\" + native.substr(kLongUncPrefix.size())
+                                   : native.substr(kLongPrefix.size());
+    return plain.size() < MAX_PATH && SystemFullPath(plain) == plain ? plain : native;
 }
 
 bool ShouldRetryHeldFile(int attempt, bool renaming) {

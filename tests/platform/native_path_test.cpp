@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/current_folder.h"
 #include "support/in_folder.h"
 #include "support/temp_dir.h"
 
@@ -136,6 +137,7 @@ TEST(NativePath, ReachesFoldersWhateverTheirNamesEndIn) {
         SCOPED_TRACE("'" + name + "'");
         MakeFolderNamed(name);
         std::string absolute;
+        std::string made;
         std::string reason;
         EXPECT_TRUE(MakeAbsolute(name, absolute, reason));
         EXPECT_EQ(absolute, JoinPath(current, name));
@@ -143,6 +145,11 @@ TEST(NativePath, ReachesFoldersWhateverTheirNamesEndIn) {
         const std::string inside = JoinPath(absolute, "inner");
         CreateFolders(inside);
         EXPECT_EQ(KindOfPath(inside, reason), PathKind::Folder) << reason;
+        // Entered, as the viewer enters the folder chosen, the folder is where relative paths go.
+        EXPECT_NO_THROW(EnterFolder(absolute));
+        EXPECT_TRUE(MakeAbsolute("inner", made, reason));
+        EXPECT_EQ(KindOfPath(made, reason), PathKind::Folder) << made << ": " << reason;
+        EnterFolder(current);
         RemoveFolderNamed(name);
         EXPECT_EQ(KindOfPath(absolute, reason), PathKind::Unreachable);
     }
