@@ -222,6 +222,8 @@ std::wstring NativePath(const std::string& path) {
     const std::wstring full = FullPath(wide, false);
     if (full.empty())
         return wide;  // the call that uses it reports the fault
+    if (full.starts_with(kLongPrefix))
+        return full;  // beneath a current folder of that form
     if (full.starts_with(L"\\\\"))
         return std::wstring(kLongUncPrefix) + full.substr(2);
     return std::wstring(kLongPrefix) + full;
