@@ -27,8 +27,9 @@ enum class DotSteps { Kept, Resolved };
 /// empty path or when the current folder cannot be named. On POSIX systems a relative path is
 /// joined to the current folder. On Windows either separator is taken. A path with the "\\?\" or
 /// "\\.\" prefix is kept as it is, and so is one from a drive's root ("C:\a") or on a share
-/// ("\\server\share\a") unless the steps are Resolved; a path from the root ("\a") goes on the
-/// current folder's drive or share, one on a drive without a separator ("D:a") beneath that
+/// ("\\server\share\a") unless the steps are Resolved, which give a path of the "\\?\" form
+/// without its prefix where the system reads it so unchanged; a path from the root ("\a") goes on
+/// the current folder's drive or share, one on a drive without a separator ("D:a") beneath that
 /// drive's current folder, and any other beneath the current folder. All but those kept get "\"
 /// between their names, and every name is kept whole, also one that ends in dots or spaces,
 /// which the system's own GetFullPathNameW would take off.

@@ -137,6 +137,18 @@ std::wstring CurrentFolderOfDrive(std::wstring_view drive) {
     return SystemFullPath(std::wstring(drive));
 }
 
+// The path `native` of the "\\?\" form without the prefix ("\\?\UNC\" becomes "\\\\") where the
+// system reads that as it stands; `native` itself where it would change it (a name that ends in
+// dots or spaces), where it is too long to be read without, and for a path of any other form.
+std::wstring UsualForm(const std::wstring& native) {
+    if (!native.starts_with(kLongPrefix))
+        return native;
+    const std::wstring plain = native.starts_with(kLongUncPrefix)
+                                   ? L"\\\\" + native.substr(kLongUncPrefix.size())
+                                   : native.substr(kLongPrefix.size());
+    return plain.size() < MAX_PATH && SystemFullPath(plain) == plain ? plain : native;
+}
+
 // `path` (not empty, without a "\\?\" or "\\.\" prefix) as an absolute path: see MakeAbsolute.
 // Empty, with the error in GetLastError, when the folder it is relative to cannot be named.
 std::wstring FullPath(std::wstring path, bool endSeparator) {
@@ -173,6 +185,10 @@ bool MakeAbsolute(const std::string& path, std::string& absolute, std::string& r
     };
     const bool fromRoot =
         (wide.size() >= 2 && wide[1] == L':' && separator(2)) || (separator(0) && separator(1));
+    if (wide.starts_with(kLongPrefix) && steps == DotSteps::Resolved) {
+        absolute = Utf8FromWide(UsualForm(wide));
+        return true;
+    }
     if (wide.starts_with(kLongPrefix) || wide.starts_with(kDevicePrefix) ||
         (fromRoot && steps == DotSteps::Kept)) {
         absolute = path;
@@ -230,13 +246,7 @@ std::wstring NativePath(const std::string& path) {
 }
 
 std::wstring CurrentFolderForm(const std::string& path) {
-    const std::wstring native = NativePath(path);
-    if (!native.starts_with(kLongPrefix))
-        return native;
-    const std::wstring plain = native.starts_with(kLongUncPrefix)
-                                   ? L"\\\\" + native.substr(kLongUncPrefix.size())
-                                   : native.substr(kLongPrefix.size());
-    return plain.size() < MAX_PATH && SystemFullPath(plain) == plain ? plain : native;
+    return UsualForm(NativePath(path));
 }
 
 bool ShouldRetryHeldFile(int attempt, bool renaming) {

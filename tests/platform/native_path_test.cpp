@@ -97,8 +97,13 @@ TEST(NativePath, MakesPathsAbsoluteAsTheSystemReadsThem) {
         {"\\\\server\\share\\x\\..\\..\\..\\y", DotSteps::Resolved, "\\\\server\\share\\y"},
         {"\\\\server\\share", DotSteps::Kept, "\\\\server\\share"},
         // The long form and devices are the system's own spelling, kept as they are.
-        {"\\\\?\\C:\\a\\.\\b.", DotSteps::Resolved, "\\\\?\\C:\\a\\.\\b."},
+        {"\\\\?\\C:\\a\\.\\b.", DotSteps::Kept, "\\\\?\\C:\\a\\.\\b."},
         {"\\\\?\\UNC\\server\\share\\a", DotSteps::Kept, "\\\\?\\UNC\\server\\share\\a"},
+        // To be shown, in the usual spelling where the system reads it unchanged.
+        {"\\\\?\\C:\\a\\b", DotSteps::Resolved, "C:\\a\\b"},
+        {"\\\\?\\UNC\\server\\share\\a", DotSteps::Resolved, "\\\\server\\share\\a"},
+        {"\\\\?\\C:\\a\\b.", DotSteps::Resolved, "\\\\?\\C:\\a\\b."},
+        {"\\\\?\\C:\\a\\.\\b", DotSteps::Resolved, "\\\\?\\C:\\a\\.\\b"},
         {"\\\\.\\COM1", DotSteps::Kept, "\\\\.\\COM1"},
 #else
         {"a/b", DotSteps::Kept, "CWD/a/b"},

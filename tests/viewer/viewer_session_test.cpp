@@ -333,7 +333,7 @@ TEST_F(ViewerSessionTest, OpenedPathsNameTheirFolders) {
         {Path("a/b/../b/c"), Path("a/b/c")},  // a step back
         {"c", Path("a/b/c")},                 // relative to the current folder, a/b
 #ifdef _WIN32
-        {"\\\\?\\" + Path("a/b/c/1.sms"), "\\\\?\\" + Path("a/b/c")},  // the long form
+        {"\\\\?\\" + Path("a/b/c/1.sms"), Path("a/b/c")},  // the long form
 #endif
     };
     for (const auto& opened : cases) {
@@ -342,11 +342,7 @@ TEST_F(ViewerSessionTest, OpenedPathsNameTheirFolders) {
         ASSERT_TRUE(session_.Open(opened.path));
         ASSERT_TRUE(window_.RunUntilIdle());
         EXPECT_EQ(window_.folderInView, opened.folder);
-        // The system keeps its current folder without the long form.
-        const std::string_view longForm = "\\\\?\\";
-        EXPECT_EQ(fs::current_path(),
-                  varnok::PathFromUtf8(opened.folder.substr(
-                      opened.folder.starts_with(longForm) ? longForm.size() : 0)));
+        EXPECT_EQ(fs::current_path(), varnok::PathFromUtf8(opened.folder));
     }
     EXPECT_TRUE(window_.errors.empty());
 }
