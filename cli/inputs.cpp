@@ -116,18 +116,6 @@ std::string Quoted(const std::string& path) {
     return '"' + path + '"';
 }
 
-bool MakeAbsolute(const std::string& argument, std::string& path, std::string& reason) {
-    if (argument.empty()) {
-        reason = std::make_error_code(std::errc::no_such_file_or_directory).message();
-        return false;
-    }
-    std::error_code error;
-    path = Utf8FromPath(fs::absolute(PathFromUtf8(argument), error));
-    if (error)
-        reason = error.message();
-    return !error;
-}
-
 std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
                                            Arguments kinds, const FoundSoFar& foundSoFar) {
     const std::string cannot = kinds == Arguments::FoldersOnly ? "cannot search " : "cannot open ";

@@ -21,10 +21,6 @@ struct BackupFile {
     std::string refusal;
 };
 
-/// `argument` as an absolute path: joined to the current folder when relative, with links, "."
-/// and ".." left as they are. False, with the reason in `reason`, when there is none.
-bool MakeAbsolute(const std::string& argument, std::string& path, std::string& reason);
-
 /// What the arguments on the command line may be.
 enum class Arguments {
     FilesAndFolders,  // show and export

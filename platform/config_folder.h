@@ -16,9 +16,10 @@ std::optional<std::string> PathFromEnvironment(const char* name);
 std::optional<std::string> UserHomeFolder();
 
 /// The folder in which programs keep the user's settings, each in a folder of its own: on Windows
-/// the user's local application data folder; elsewhere $XDG_CONFIG_HOME when it is set and not
-/// empty, taken as it stands, otherwise ".config" in the home folder ($HOME, or the root folder
-/// when that is unset or empty). Nothing when the system names no such folder.
+/// the user's local application data folder; elsewhere $XDG_CONFIG_HOME when it is set to an
+/// absolute path, taken as it stands, otherwise (a relative one is passed over, as other programs
+/// pass it over) ".config" in the home folder ($HOME, or the root folder when that is unset or
+/// empty). Nothing when the system names no such folder.
 std::optional<std::string> UserConfigFolder();
 
 }  // namespace varnok

@@ -17,7 +17,9 @@ std::optional<std::string> UserHomeFolder() {
 }
 
 std::optional<std::string> UserConfigFolder() {
-    if (std::optional<std::string> chosen = PathFromEnvironment("XDG_CONFIG_HOME"))
+    // A relative folder would follow the current folder, which follows the folder viewed.
+    std::optional<std::string> chosen = PathFromEnvironment("XDG_CONFIG_HOME");
+    if (chosen && chosen->starts_with('/'))
         return chosen;
     // The home folder with its "." and ".." steps and a trailing separator taken out, as Qt's
     // QDir::homePath gives it: the settings stay where the Qt viewer kept them.

@@ -7,8 +7,7 @@
 namespace varnok {
 
 void EnterFolder(const std::string& folder) {
-    // Without the "\\?\" form: the system keeps no longer current folder than it allows anyway.
-    if (!SetCurrentDirectoryW(WideFromUtf8(folder).c_str()))
+    if (!SetCurrentDirectoryW(CurrentFolderForm(folder).c_str()))
         ThrowLastWindowsError("cannot enter", folder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the program writes a file: exports and the viewer's remembered state alike.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -115,9 +116,12 @@ enum class WriteRoute {
 /// Who opens `path` finds the old file or the new one, never a part of it: the bytes are written
 /// in full beside the target first (see WriteRoute), and the complete file takes the name when
 /// nothing has it, in a step that fails when anything has. When a regular file has the name and
-/// may be replaced, the new file is given a unique hidden name beside it (same folder, ".varnok-"
-/// and ending in ".tmp") and renamed over `path` in one step. A new file gets the permissions a
-/// new file normally gets (0666 less the umask).
+/// may be replaced, the new file is given a unique hidden name beside it (same folder, ".varnok-",
+/// on Linux the process's id and "-", random letters, ".tmp") and renamed over `path` in one
+/// step. On Linux the file is locked while it has that name, and before a folder's first file of
+/// a hidden name is made, the files of such names whose process is gone and that no process
+/// holds locked (left by a write that was killed) are removed from it. A new file gets the
+/// permissions a new file normally gets (0666 less the umask).
 ///
 /// What stands at `path` is looked at, never opened for writing, and refused when it is
 /// - a symbolic link (to anything, or dangling): "Is a symbolic link"; the link and what it
@@ -131,16 +135,18 @@ enum class WriteRoute {
 /// A regular file with other hard links is replaced under this name only; its other names keep
 /// the old content.
 ///
-/// More bytes than the file size limit (RLIMIT_FSIZE) allows fail with "File too large", as
-/// does any other write error (a full disk), and never raise SIGXFSZ. The data is not flushed to
-/// the disk before the rename (no fsync), as with `cp`: writing thousands of exports must stay
-/// as fast as copying them.
+/// A name the file system does not allow (exFAT takes no ":", "?" or "\"") fails with "The file
+/// system does not allow this name". More bytes than the file size limit (RLIMIT_FSIZE) allows
+/// fail with "File too large", as does any other write error (a full disk), and never raise
+/// SIGXFSZ. The data is not flushed to the disk before the rename (no fsync), as with `cp`:
+/// writing thousands of exports must stay as fast as copying them.
 ///
 /// Throws FileError naming `path` and the reason, with the action "cannot create" for what
 /// stands at `path` and for making the new file (`cannot create "/home/a/1.txt": Not a regular
 /// file`), "cannot write" for writing and renaming it (`cannot write "/home/a/1.txt": File too
-/// large`). On Windows the same holds but for the permission bits, owner and attributes, and the
-/// new file is flushed to the disk before it is renamed.
+/// large`). On Windows the same holds but for the permission bits, owner and attributes, and for
+/// a refused name, given in the system's words; the new file is flushed to the disk before it is
+/// renamed.
 void WriteFileReplacing(const std::string& path, std::string_view bytes,
                         const WriteOptions& options = {});
 
@@ -181,6 +187,10 @@ class OutputFolder {
     int openError_ = 0;  // the system's error of opening the folder, when that failed
     /// Whether files without a name can be made in the folder (Linux), until one is refused.
     mutable bool makesUnnamedFiles_ = false;
+    /// Whether the hidden files that earlier writes left in the folder have been looked for
+    /// (Linux): once, before the first file of a hidden name is made there.
+    mutable std::atomic<bool> leftoversRemoved_ = false;
+    void RemoveLeftoversOnce() const;
 };
 
 /// Creates a file for the program's own scratch data, readable and writable by this process only,

@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -7,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,7 @@ const std::string kCreate = "cannot create";
 const std::string kWrite = "cannot write";
 const std::string kReplace = "cannot replace";
 const std::string kCreateFolder = "cannot create folder";
+const std::string kNameRefused = "The file system does not allow this name";
 
 // The name of `path` in its folder; "." for a path that ends in a separator, which names the
 // folder itself.
@@ -96,6 +100,63 @@ std::vector<std::pair<std::string, std::string>> ExtendedAttributes(int descript
         attributes.emplace_back(name, std::move(value));
     }
     return attributes;
+}
+
+// The hidden names of the files written beside their targets: ".varnok-", the writing process's
+// id, "-", twelve random letters and ".tmp"; the process's id tells whether the file is in use.
+constexpr std::string_view kHiddenStart = ".varnok-";
+constexpr std::string_view kHiddenEnd = ".tmp";
+constexpr int kHiddenLetters = 12;
+
+// The id of the process that wrote the hidden file `name`; nothing for any other name.
+std::optional<pid_t> HiddenFileWriter(std::string_view name) {
+    if (!name.starts_with(kHiddenStart) || !name.ends_with(kHiddenEnd))
+        return std::nullopt;
+    name.remove_prefix(kHiddenStart.size());
+    name.remove_suffix(kHiddenEnd.size());
+    pid_t writer = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), writer);
+    const std::string_view letters(end, static_cast<std::size_t>(name.data() + name.size() - end));
+    if (error != std::errc() || writer <= 0 || !letters.starts_with('-') ||
+        letters.size() != 1 + kHiddenLetters ||
+        letters.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789", 1) !=
+            std::string_view::npos) {
+        return std::nullopt;
+    }
+    return writer;
+}
+
+// Removes from the folder `folder` the hidden files that earlier writes left behind when they
+// were ended before they could (killed, or the machine stopped; on a file system without unnamed
+// files every write has one): only files of the hidden names above whose process is gone and
+// that no process holds locked, as each write holds its own. Nothing else is touched, and a
+// folder that cannot be listed is left as it is.
+void RemoveLeftovers(int folder) {
+    OwnedFile listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* const entries = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!entries)
+        return;
+    listing.Release();  // closed with the listing
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::optional<pid_t> writer = HiddenFileWriter(entry->d_name);
+        // A process of that id that this one may not signal is running too.
+        if (!writer || ::kill(*writer, 0) == 0 || errno != ESRCH)
+            continue;
+        const OwnedFile file(::openat(folder, entry->d_name,
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (!file.IsOpen() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // Held by a process this one cannot see (one in another container).
+        if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            continue;
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
 }
 
 // What a link of an unnamed file to a name came to.
@@ -272,6 +333,12 @@ class NewFile {
             Placed();
             return;
         }
+        struct stat standing {};
+        // exFAT through FUSE answers "No such file or directory" for a name it does not allow
+        // (":", "?", "\"" and others), though the folder and the file to rename are there.
+        if (error == ENOENT &&
+            ::fstatat(folder_, name_.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0)
+            throw FileError(kWrite, target_, kNameRefused);
         if (error != EEXIST)
             ThrowFileError(kWrite, target_, error);
         // Something took the name since it was looked at: look again.
@@ -335,10 +402,10 @@ class NewFile {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         thread_local std::mt19937_64 random{std::random_device{}()};
         std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-        std::string name = ".varnok-";
-        for (int i = 0; i < 12; ++i)
+        std::string name = std::string(kHiddenStart) + std::to_string(::getpid()) + "-";
+        for (int i = 0; i < kHiddenLetters; ++i)
             name += kLetters[letter(random)];
-        return name + ".tmp";
+        return name.append(kHiddenEnd);
     }
 
     // Runs `make`, which makes a file of the hidden name `name` and says whether it did, so that
@@ -353,6 +420,9 @@ class NewFile {
         const bool made = make();
         const int error = errno;
         if (made) {
+            // Tells RemoveLeftovers of another process that the file is in use; where the file
+            // system has no locks, the process's id in the name tells it.
+            ::flock(file_.Get(), LOCK_EX | LOCK_NB);
             name_ = name;
             temporaryId_ = id;
         } else {
@@ -575,6 +645,11 @@ OutputFolder::OutputFolder(const OutputFolder& root, std::string_view relative)
 
 OutputFolder::~OutputFolder() = default;
 
+void OutputFolder::RemoveLeftoversOnce() const {
+    if (!leftoversRemoved_.exchange(true))
+        RemoveLeftovers(opened_.Get());
+}
+
 void OutputFolder::Write(const std::string& path, std::string_view bytes,
                          const WriteOptions& options) const {
     if (!opened_.IsOpen())
@@ -597,6 +672,7 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
                     const std::optional<struct stat> replaced = file.ReplaceableFile();
                     if (replaced)
                         file.KeepWhatItHad(*replaced);
+                    RemoveLeftoversOnce();
                     file.NameHidden();
                     file.PutInPlace(replaced);
                     return;
@@ -610,6 +686,7 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
     }
     NewFile file(opened_.Get(), path, options, route_);
     const std::optional<struct stat> replaced = file.ReplaceableFile();
+    RemoveLeftoversOnce();
     file.CreateHidden();
     file.Write(bytes);
     file.Record(bytes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "platform/errors.h"
@@ -54,6 +55,11 @@ bool CheckTarget(const std::wstring& native, const std::string& path, const Writ
     }
     if (options.existing == Existing::Keep)
         throw TargetExists(path);
+    // A read-only file is meant to stay as it is, whether or not the system would let it be
+    // renamed over; in the words the program gives on Linux.
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        throw FileError(kCreate, path,
+                        std::make_error_code(std::errc::permission_denied).message());
     return true;
 }
 

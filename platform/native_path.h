@@ -17,6 +17,25 @@ std::filesystem::path PathFromUtf8(std::string_view path);
 /// `path` as UTF-8.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+/// How MakeAbsolute treats the "." and ".." steps of a path: Kept as they are, for the system to
+/// walk (on POSIX systems ".." after a link leads to the parent of the link's target, not of the
+/// link), or Resolved by name, a separator at the end taken out too, for a path to show. On
+/// Windows a relative path has them resolved either way, as the system itself does.
+enum class DotSteps { Kept, Resolved };
+
+/// `path` as an absolute path, in `absolute`; false, with the system's reason in `reason`, for an
+/// empty path or when the current folder cannot be named. On POSIX systems a relative path is
+/// joined to the current folder. On Windows either separator is taken. A path with the "\\?\" or
+/// "\\.\" prefix is kept as it is, and so is one from a drive's root ("C:\a") or on a share
+/// ("\\server\share\a") unless the steps are Resolved, which give a path of the "\\?\" form
+/// without its prefix where the system reads it so unchanged; a path from the root ("\a") goes on
+/// the current folder's drive or share, one on a drive without a separator ("D:a") beneath that
+/// drive's current folder, and any other beneath the current folder. All but those kept get "\"
+/// between their names, and every name is kept whole, also one that ends in dots or spaces,
+/// which the system's own GetFullPathNameW would take off.
+bool MakeAbsolute(const std::string& path, std::string& absolute, std::string& reason,
+                  DotSteps steps = DotSteps::Kept);
+
 /// What a path names, through links.
 enum class PathKind {
     Folder,

@@ -10,6 +10,27 @@ namespace varnok {
 
 const std::string_view kPathSeparators = "/";
 
+bool MakeAbsolute(const std::string& path, std::string& absolute, std::string& reason,
+                  DotSteps steps) {
+    if (path.empty()) {
+        reason = std::make_error_code(std::errc::no_such_file_or_directory).message();
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(path), error);
+    if (error) {
+        reason = error.message();
+        return false;
+    }
+    if (steps == DotSteps::Resolved) {
+        full = full.lexically_normal();
+        if (!full.has_filename() && full.has_relative_path())
+            full = full.parent_path();  // "a/b/" names the folder "a/b"
+    }
+    absolute = Utf8FromPath(full);
+    return true;
+}
+
 PathKind KindOfPath(const std::string& path, std::string& reason) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);

@@ -21,6 +21,12 @@ std::string Utf8FromWide(std::wstring_view wide);
 /// empty path.
 std::wstring NativePath(const std::string& path);
 
+/// The form of the folder `path` to make the current folder: NativePath(path) without the "\\?\"
+/// prefix where the system takes that as it stands, so that the current folder is spelled as
+/// usual; with it where the system would change the path (a name that ends in dots or spaces) or
+/// it is too long to be taken without.
+std::wstring CurrentFolderForm(const std::string& path);
+
 /// Whether a file call that just failed should be made again, after a short wait: when it failed
 /// because the file is held for a moment (a sharing violation; with `renaming`, also the access
 /// denied that a rename over a file being replaced gives), and it has been tried fewer than

@@ -108,8 +108,12 @@ std::optional<WindowPlacement> ParsePlacement(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> RememberedStateFile() {
-    if (std::optional<std::string> chosen = PathFromEnvironment("VARNOK_STATE_FILE"))
-        return chosen;
+    if (std::optional<std::string> chosen = PathFromEnvironment("VARNOK_STATE_FILE")) {
+        // Made absolute now: the current folder follows the folder viewed.
+        std::string absolute;
+        std::string reason;
+        return MakeAbsolute(*chosen, absolute, reason) ? std::optional(absolute) : std::nullopt;
+    }
     const std::optional<std::string> settings = UserConfigFolder();
     if (!settings)
         return std::nullopt;

@@ -38,10 +38,10 @@ struct RememberedState {
 inline constexpr std::size_t kMaxStateFileSize = 64 * 1024;
 
 /// The file that keeps the state: the environment variable VARNOK_STATE_FILE when it is set and
-/// not empty, otherwise "state" in the folder "varnok" of the user's configuration folder (on
-/// Linux $XDG_CONFIG_HOME/varnok/state or ~/.config/varnok/state, on Windows
-/// %LOCALAPPDATA%\varnok\state), where the viewer has always kept it. Nothing when the system
-/// names no configuration folder.
+/// not empty, made absolute against the current folder of the moment, otherwise "state" in the
+/// folder "varnok" of the user's configuration folder (on Linux $XDG_CONFIG_HOME/varnok/state or
+/// ~/.config/varnok/state, on Windows %LOCALAPPDATA%\varnok\state), where the viewer has always
+/// kept it. Nothing when the system names no configuration folder.
 std::optional<std::string> RememberedStateFile();
 
 /// Reads `file`; a missing file, and any line it does not know or whose value it cannot read,

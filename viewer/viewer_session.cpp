@@ -571,24 +571,20 @@ void ViewerSession::OpenAtStart(const std::optional<std::string>& path,
 }
 
 void ViewerSession::OpenPath(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path full = fs::absolute(PathFromUtf8(path), error).lexically_normal();
-    if (error)
-        throw FileError("cannot open", path, error.message());
-    if (!full.has_filename() && full.has_relative_path())
-        full = full.parent_path();  // "a/b/" names the folder "a/b"
+    std::string full;
     std::string reason;
-    const PathKind kind = KindOfPath(Utf8FromPath(full), reason);
+    if (!MakeAbsolute(path, full, reason, DotSteps::Resolved))
+        throw FileError("cannot open", path, reason);
+    const PathKind kind = KindOfPath(full, reason);
     if (kind == PathKind::Unreachable)
-        throw FileError("cannot open", Utf8FromPath(full), reason);
+        throw FileError("cannot open", full, reason);
     const bool isFolder = kind == PathKind::Folder;
-    const std::string folder = Utf8FromPath(isFolder ? full : full.parent_path());
+    const std::string folder = isFolder ? full : FolderOf(full);
     EnterFolder(folder);
 
     window_.ChooseFolderInView(folder);
     if (!isFolder) {
-        placeToRestore_ = ListPlace{Utf8FromPath(full), std::nullopt, std::nullopt};
+        placeToRestore_ = ListPlace{full, std::nullopt, std::nullopt};
         // The folder may have been chosen and searched already.
         RestorePlace(0);
         if (!Busy())

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/environment.h"
+#include "support/in_folder.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -42,6 +44,7 @@ using testing::Bytes;
 using testing::CliRun;
 using testing::ExportPathOf;
 using testing::FoundBeneath;
+using testing::InFolder;
 using testing::JsonString;
 using testing::kNoSuchFile;
 using testing::KnownMessage;
@@ -445,12 +448,18 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
     fs::create_directory(Dir() + "/blocked.txt");
     const std::string fine = Write("fine.sms", BackupSpec{});
     const std::string regularFile = Write("regular", BackupSpec{});
+    // Kept by the program's own check on every system, not left to what the system allows.
+    const std::string readOnly = Write("read-only.sms", BackupSpec{});
+    std::ofstream(Dir() + "/read-only.txt") << "kept";
+    fs::permissions(Dir() + "/read-only.txt", fs::perms::owner_read);
     const struct {
         std::vector<std::string> arguments;
         std::string expectedErr;
     } cases[] = {
         {{"export", blocked, fine},
          "varnok-cli: cannot create \"" + Dir() + "/blocked.txt\": Is a directory\n"},
+        {{"export", "--overwrite", readOnly, fine},
+         "varnok-cli: cannot create \"" + Dir() + "/read-only.txt\": Permission denied\n"},
         {{"export", "--output-dir", regularFile + "/out", fine},
          "varnok-cli: cannot create folder \"" + regularFile + "/out\": " + kNotAFolder + "\n"},
     };
@@ -463,6 +472,8 @@ TEST_F(Cli, ReportsAnExportThatCannotBeWrittenAndGoesOn) {
         EXPECT_EQ(run.err, expectedErr);
     }
     EXPECT_TRUE(fs::is_regular_file(Dir() + "/fine.txt"));
+    EXPECT_EQ(ReadFile(Dir() + "/read-only.txt"), "kept");
+    fs::permissions(Dir() + "/read-only.txt", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
@@ -489,20 +500,6 @@ TEST_F(Cli, NamesWithNonAsciiBytesWorkLikeAnyOther) {
     EXPECT_EQ(ReadFile(Dir() + "/сообщение.txt"), message.exportBytes);
     EXPECT_EQ(ReadFile(Dir() + "/caf\xE9 \xFF\xC0.txt"), message.exportBytes);
 }
-
-// The current folder for as long as it lives.
-class InFolder {
-  public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(saved_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    fs::path saved_;
-};
 
 std::string JsonPathOf(const std::string& path) {
     return "{\"path\":" + JsonString(path);

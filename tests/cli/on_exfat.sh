@@ -66,7 +66,9 @@ cp "$samples/sms-russian.sms" "$work/one/message.sms"
 for i in $(seq 1 400); do
     cp "$samples/sms-russian.sms" "$src/many/$i.sms"
 done
-for signal in INT TERM HUP; do
+# Starts an export that replaces the 400 files of $card/many and sends it the signal $1 once it
+# has replaced a file, so that it is under way; sets pid and its exit status.
+replace_many_until() {
     rm -rf "$card/many"
     mkdir "$card/many"
     for i in $(seq 1 400); do
@@ -74,13 +76,15 @@ for signal in INT TERM HUP; do
     done
     "$cli" export --overwrite --output-dir "$card/many" "$src/many" 2> /dev/null &
     pid=$!
-    # Signalled once it has replaced a file, so that it is under way.
     while kill -0 "$pid" 2> /dev/null && ! grep -lq -v '^old$' "$card/many/1.txt"; do
         :
     done
-    kill -s "$signal" "$pid" 2> /dev/null || true
+    kill -s "$1" "$pid" 2> /dev/null || true
     status=0
     wait "$pid" || status=$?
+}
+for signal in INT TERM HUP; do
+    replace_many_until "$signal"
     expected=$((128 + $(kill -l "$signal")))
     [[ $status -eq $expected || $status -eq 0 ]] || fail "SIG$signal: exit $status, not $expected"
     [[ -z $(leftovers) ]] || fail "SIG$signal left $(leftovers)"
@@ -91,6 +95,32 @@ for signal in INT TERM HUP; do
         fi
     done
 done
+
+# Killed, it can remove nothing: a later export into the folder removes what the killed one left,
+# and only that; a hidden file of a process still running (this shell's) stays.
+replace_many_until KILL
+echo left > "$card/many/.varnok-$pid-killedwrite0.tmp"
+echo running > "$card/many/.varnok-$$-runningshell.tmp"
+"$cli" export --overwrite --output-dir "$card/many" "$src/many" 2> "$work/err" ||
+    fail "export after a killed one: $(cat "$work/err")"
+[[ -f $card/many/.varnok-$$-runningshell.tmp ]] || fail "the hidden file of a running process was removed"
+rm "$card/many/.varnok-$$-runningshell.tmp"
+[[ -z $(leftovers) ]] || fail "what a killed export left stays: $(leftovers)"
+
+# A name exFAT does not allow is reported as such, and the other files are written.
+mkdir "$src/names"
+for name in 'a:b' 'q?' 'fine'; do
+    cp "$samples/sms-russian.sms" "$src/names/$name.sms"
+done
+status=0
+"$cli" export --output-dir "$card/names" "$src/names" 2> "$work/err" || status=$?
+[[ $status -eq 1 ]] || fail "export of names exFAT refuses: exit $status, not 1"
+for name in 'a:b' 'q?'; do
+    grep -qxF "varnok-cli: cannot write \"$card/names/$name.txt\": The file system does not allow this name" "$work/err" ||
+        fail "$name.txt is not reported as a name the file system refuses: $(cat "$work/err")"
+done
+[[ -f $card/names/fine.txt ]] || fail "fine.txt, beside names the file system refuses, is missing"
+[[ -z $(leftovers) ]] || fail "names refused left $(leftovers)"
 
 if [[ $failures -ne 0 ]]; then
     exit 1

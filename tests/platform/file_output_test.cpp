@@ -3,6 +3,7 @@
 #include "platform/file_output.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,9 +11,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <grp.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/owned_file.h"
 #include "support/files.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
@@ -392,6 +396,98 @@ TEST(FileOutput, AnInterruptedWriteLeavesNothingBehind) {
             EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
             EXPECT_EQ(Entries(dir.Path()), before);
         }
+    }
+}
+
+// Replaces b.txt in `folder` in a child process that is killed just before its new file would be
+// renamed over b.txt, as a write is on a file system without unnamed files (exFAT) when the
+// process is killed. Returns the child's id; the child is gone by then.
+pid_t KilledWhileReplacing(const fs::path& folder, WriteRoute route) {
+    WriteAll(folder / "b.txt", kOldExport);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        WriteOptions options;
+        options.beforeRename = [] { ::raise(SIGKILL); };
+        OutputFolder(folder.string(), route)
+            .Write((folder / "b.txt").string(), kNewExport, options);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(FileOutput, RemovesTheHiddenFilesOfKilledWritesAndNothingElse) {
+    // KILLED stands for the id of a process that was killed while it wrote, SELF for this one's.
+    const struct {
+        const char* name;
+        const char* kind;  // "file", "locked file" (held by this process), "folder" or "link"
+        bool removed;
+    } entries[] = {
+        {".varnok-KILLED-abcdefghijk0.tmp", "file", true},
+        {".varnok-KILLED-abcdefghijk1.tmp", "locked file", false},
+        {".varnok-SELF-abcdefghijk2.tmp", "file", false},
+        {".varnok-1-abcdefghijk3.tmp", "file", false},
+        {".varnok-abcdefghijk4.tmp", "file", false},  // no process's id
+        {".varnok-KILLED-abcdefghijk5.tmp.txt", "file", false},
+        {"x.varnok-KILLED-abcdefghijk6.tmp", "file", false},
+        {".varnok-KILLED-abcdefghij7.tmp", "file", false},
+        {".varnok-KILLED-ABCDEFGHIJK8.tmp", "file", false},
+        {".varnok-KILLEDx-abcdefghijk9.tmp", "file", false},
+        {".varnok--KILLED-abcdefghijka.tmp", "file", false},  // a process group's id
+        {".varnok-0-abcdefghijkb.tmp", "file", false},
+        {".varnok-KILLED-abcdefghijkc.tmp", "folder", false},
+        {".varnok-KILLED-abcdefghijkd.tmp", "link", false},
+    };
+    for (const WriteRoute route : kRoutes) {
+        SCOPED_TRACE(NameOf(route));
+        testing::TempDir dir;
+        const fs::path folder = dir.Path();
+        WriteAll(folder / "other.txt", kOther);
+        const pid_t killed = KilledWhileReplacing(folder, route);
+        // What the killed write left beside b.txt.
+        std::vector<std::string> left;
+        for (const auto& [name, entry] : Entries(folder)) {
+            if (name.starts_with(".varnok-"))
+                left.push_back(name);
+        }
+        ASSERT_EQ(left.size(), 1u);
+        std::vector<OwnedFile> locked;
+        std::map<std::string, bool> expected;
+        for (const auto& [pattern, kind, removed] : entries) {
+            std::string name = pattern;
+            for (const auto& [placeholder, id] :
+                 {std::pair{"KILLED", killed}, std::pair{"SELF", ::getpid()}}) {
+                if (const std::size_t at = name.find(placeholder); at != std::string::npos)
+                    name.replace(at, std::strlen(placeholder), std::to_string(id));
+            }
+            const fs::path path = folder / name;
+            const std::string made = kind;
+            if (made == "folder") {
+                fs::create_directory(path);
+            } else if (made == "link") {
+                fs::create_symlink("other.txt", path);
+            } else {
+                WriteAll(path, kOldExport);
+            }
+            if (made == "locked file") {
+                locked.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                ASSERT_EQ(::flock(locked.back().Get(), LOCK_EX), 0);
+            }
+            expected[name] = !removed;
+        }
+        expected[left[0]] = false;
+        WriteAll(folder / "a.txt", kOldExport);
+
+        OutputFolder(folder.string(), route).Write((folder / "a.txt").string(), kNewExport);
+
+        std::map<std::string, bool> kept;
+        for (const auto& [name, isThere] : expected)
+            kept[name] = fs::exists(fs::symlink_status(folder / name));
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(ReadFile(folder / "a.txt"), kNewExport);
+        EXPECT_EQ(ReadFile(folder / "b.txt"), kOldExport);
+        EXPECT_EQ(ReadFile(folder / "other.txt"), kOther);
     }
 }
 

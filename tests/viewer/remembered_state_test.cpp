@@ -161,6 +161,10 @@ TEST(RememberedState, StateFileIsWhereTheQtViewerKeptIt) {
         {std::nullopt, std::nullopt, "/home/./u/../v", "/home/v/.config/varnok/state"},
         {std::nullopt, std::nullopt, "/home/\xff", "/home/\xff/.config/varnok/state"},
         {std::nullopt, std::nullopt, std::nullopt, "/.config/varnok/state"},
+        // Relative: where the current folder is when the viewer starts, not wherever it is later.
+        {"chosen/state", "/config", "/home/u",
+         varnok::Utf8FromPath(fs::current_path()) + "/chosen/state"},
+        {std::nullopt, "config", "/home/u", "/home/u/.config/varnok/state"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -441,6 +441,9 @@ TEST_F(ViewerSessionTest, OpenedPathsNameTheirFolders) {
         {Path("a") + "/", Path("a")},         // a trailing separator
         {Path("a/b/../b/c"), Path("a/b/c")},  // a step back
         {"c", Path("a/b/c")},                 // relative to the current folder, a/b
+#ifdef _WIN32
+        {"\\\\?\\" + Path("a/b/c/1.sms"), Path("a/b/c")},  // the long form
+#endif
     };
     for (const auto& opened : cases) {
         SCOPED_TRACE(opened.path);
