@@ -111,6 +111,8 @@ constexpr std::array<std::uint32_t, 0x800> kNarrowUtf8 = [] {
     return table;
 }();
 
+}  // namespace
+
 char* WriteCodePointAsUtf8(char* out, char32_t point) {
     if (point < 0x80) {
         *out++ = static_cast<char>(point);
@@ -129,6 +131,8 @@ char* WriteCodePointAsUtf8(char* out, char32_t point) {
     }
     return out;
 }
+
+namespace {
 
 bool IsHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

@@ -23,6 +23,10 @@ char* WriteUnicodeUnitAsAnsi(char* out, std::uint8_t high, std::uint8_t low);
 /// for two characters a unit, and returns the position after what it wrote.
 char* WriteUnicodeUnitsAsAnsi(char* out, const std::uint8_t* units, std::size_t count);
 
+/// Writes the code point `point` (at most U+10FFFF) at `out` as UTF-8, which takes one to four
+/// bytes, and returns the position after what it wrote.
+char* WriteCodePointAsUtf8(char* out, char32_t point);
+
 /// Writes `count` big-endian UCS-2 code units from `units` at `out` as UTF-8, every character
 /// kept: a high surrogate followed by a low one gives their one code point, a surrogate that is
 /// not half of such a pair gives U+FFFD. `out` has room for three bytes a unit. Returns the

@@ -132,20 +132,20 @@ li.draft { border-style: dashed; background: #fff8d6; }
 <h1>Сообщения</h1>
 )";
 
-// The script, up to its form of IsNumberText (NumberRuleScript).
+// The script, up to its form of IsNumberText (NumberRuleScript) and of the search form
+// (SearchFormScript).
 constexpr std::string_view kScriptStart = R"(<script>
 // Shows only the messages whose text holds the typed text, or whose conversation's contact
 // matches it: by its spellings, or, when only a number is typed, by digits, as the number is
-// written or dialled in full. Without regard to case, ё as е. Says how many messages it found.
-// Without scripts everything stays shown.
+// written or dialled in full. Texts are compared as varnok-cli compares them: without regard to
+// case, ё as е. Says how many messages it found. Without scripts everything stays shown.
 (function () {
   var box = document.getElementById("filter");
   var found = document.getElementById("found");
-  function fold(text) { return text.toLowerCase().replace(/ё/g, "е"); }
   function digitsOf(text) { return text.replace(/\D/g, ""); }
 )";
 
-// The rest of the script, after its form of IsNumberText (NumberRuleScript).
+// The rest of the script, after its forms of IsNumberText and of the search form.
 constexpr std::string_view kScriptEnd = R"(
   // Everything a keystroke compares, read from the page once, in flat lists: the messages, the
   // days (each the end of its messages) and the conversations (each the end of its days).
@@ -238,6 +238,64 @@ std::string NumberRuleScript() {
            " &&\n"
            "        trimmed.length <= " +
            std::to_string(kMostNumberCharacters) + ";\n  }";
+}
+
+// FoldForSearchUtf8 in the script, written from its table (SearchFormChanges) as runs of four
+// numbers: the first and the last code point, the step between them, and the change each of
+// them makes.
+std::string SearchFormScript() {
+    struct Run {
+        char32_t first;
+        char32_t last;
+        char32_t step;
+        std::int64_t change;
+    };
+    std::vector<Run> runs;
+    for (const auto& [from, to] : SearchFormChanges()) {
+        const std::int64_t change = static_cast<std::int64_t>(to) - from;
+        Run* run = runs.empty() ? nullptr : &runs.back();
+        if (run && run->change == change &&
+            (run->first == run->last || from - run->last == run->step)) {
+            run->step = from - run->last;
+            run->last = from;
+        } else {
+            runs.push_back({from, from, 1, change});
+        }
+    }
+    std::string numbers;
+    for (const Run& run : runs) {
+        numbers += (numbers.empty() ? "" : ",") + std::to_string(run.first) + "," +
+                   std::to_string(run.last) + "," + std::to_string(run.step) + "," +
+                   std::to_string(run.change);
+    }
+    return R"(
+  // The search form of varnok-cli (its FoldForSearchUtf8), written from its own table: runs of
+  // the first and the last code point, the step between them and the change each of them makes.
+  var foldRuns = [)" +
+           numbers + R"(];
+  // What each character to fold becomes, and a mark on each UTF-16 unit that can begin one.
+  var searchForms = {}, beginsFold = new Uint8Array(65536);
+  for (var r = 0; r < foldRuns.length; r += 4) {
+    for (var point = foldRuns[r]; point <= foldRuns[r + 1]; point += foldRuns[r + 2]) {
+      var from = String.fromCodePoint(point);
+      searchForms[from] = String.fromCodePoint(point + foldRuns[r + 3]);
+      beginsFold[from.charCodeAt(0)] = 1;
+    }
+  }
+  // A unit at a time, by the marks: four times as quick as a regular expression on a page of
+  // many messages, each folded once as the page opens. A text with nothing to fold is kept.
+  function fold(text) {
+    var folded = "", kept = 0;
+    for (var i = 0; i < text.length; i++) {
+      if (beginsFold[text.charCodeAt(i)] === 0) continue;
+      var character = String.fromCodePoint(text.codePointAt(i)), to = searchForms[character];
+      if (to === undefined) continue;  // a surrogate pair of a character without case
+      folded += text.slice(kept, i) + to;
+      kept = i + character.length;
+      i = kept - 1;
+    }
+    return kept === 0 ? text : folded + text.slice(kept);
+  })";
 }
 
 // Joins `parts` with spaces.
@@ -378,6 +436,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     }
     write(kScriptStart);
     write(NumberRuleScript());
+    write(SearchFormScript());
     write(kScriptEnd);
 }
 

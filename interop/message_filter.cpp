@@ -46,13 +46,6 @@ std::optional<std::int64_t> TryParseLocalDateTime(std::string_view text) {
     return ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000;
 }
 
-// The criterion's text in Windows-1251 and folded by `fold`, or nullopt when no stored text
-// holds it.
-std::optional<AnsiText> FoldedNeedle(const std::string& utf8, AnsiText (*fold)(std::string_view)) {
-    const auto ansi = Utf8ToWindows1251(utf8);
-    return ansi ? std::optional<AnsiText>(fold(*ansi)) : std::nullopt;
-}
-
 bool ContainsFolded(std::string_view haystack, const AnsiText& foldedNeedle) {
     return FoldForSearch(haystack).find(foldedNeedle) != AnsiText::npos;
 }
@@ -93,7 +86,7 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria, ContactIdentity con
             // A number is written in ASCII, which UTF-8 and Windows-1251 share.
             if (!contacts_.DialledDigits(contact).empty())
                 contactNumber_ = contacts_.KeyOf(contact);
-        } else if (!(contactText_ = FoldedNeedle(contact, FoldForSearch))) {
+        } else if (!(contactText_ = SearchFormInWindows1251(contact))) {
             matchesNothing_ = true;
         }
     }

@@ -13,9 +13,9 @@ namespace varnok::interop {
 /// The values of the Android restore file's `type`.
 enum class MessageType { Received = 1, Sent = 2, Draft = 3 };
 
-/// The type of each phone folder name, compared without regard to case (Russian letters
-/// included). Built in: Inbox, Входящие: received; Outbox, Sent, Исходящие, Отправленные: sent;
-/// Drafts, Черновики: draft. Any other name: received.
+/// The type of each phone folder name, compared without regard to case (FoldCaseUtf8). Built in:
+/// Inbox, Входящие: received; Outbox, Sent, Исходящие, Отправленные: sent; Drafts, Черновики:
+/// draft. Any other name: received.
 class FolderTypes {
   public:
     FolderTypes();

@@ -40,13 +40,34 @@ FIXTURES.update({
 ONE_CONTACT = ["spelled-1.sms", "spelled-2.sms", "spelled-3.sms"]
 
 
-def make(varnok_cli, folder):
-    """Writes the backup files and the page; returns the page's path and every message's record,
-    as varnok-cli's JSON gives them."""
+def folding_cases():
+    """The rows of folding_cases.tsv: (typed, stored, whether the stored text holds the typed one,
+    why)."""
+    cases = []
+    with open(pathlib.Path(__file__).with_name("folding_cases.tsv"), encoding="utf-8") as table:
+        for line in table.read().splitlines():
+            if line and not line.startswith("#"):
+                typed, stored, matches, why = line.split("\t")
+                cases.append((typed, stored, matches == "yes", why))
+    return cases
+
+
+def folding_fixtures():
+    """One received message without a sender for each stored text of folding_cases(): their one
+    conversation has no party that a typed text could match."""
+    stored = sorted({case[1] for case in folding_cases()})
+    return {f"folding-{n}.sms": backup("Входящие", 1, START + n * 60_000, "", "+79007654321", 1,
+                                       text)
+            for n, text in enumerate(stored)}
+
+
+def make(varnok_cli, folder, fixtures=None):
+    """Writes the backup files (FIXTURES unless told) and the page; returns the page's path and
+    every message's record, as varnok-cli's JSON gives them."""
     folder = pathlib.Path(folder)
     backups = folder / "backups"
     backups.mkdir(parents=True, exist_ok=True)
-    for name, content in FIXTURES.items():
+    for name, content in (FIXTURES if fixtures is None else fixtures).items():
         (backups / name).write_bytes(content)
     page = folder / "page.html"
     with open(page, "wb") as out:

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "format/conversions.h"
+#include "interop/number_text.h"
 #include "interop/russian_text.h"
 #include "message_fixtures.h"
 #include "platform/errors.h"
+#include "support/files.h"
 
 namespace varnok::interop {
 namespace {
 
+using testing::Ansi;
 using testing::DecodedMessage;
 using testing::Message;
 using testing::MessageFields;
@@ -177,6 +182,69 @@ TEST(MessageFilter, MatchesTheTable) {
     }
 }
 
+// A row of folding_cases.tsv, which the page's script is tested with too (page_in_browser.py).
+struct FoldingCase {
+    std::string typed;
+    std::string stored;
+    bool matches;
+    std::string why;
+};
+
+std::vector<FoldingCase> FoldingCases() {
+    std::vector<FoldingCase> cases;
+    const std::string table = testing::ReadFile(std::string(VARNOK_FOLDING_CASES));
+    for (std::size_t start = 0, end; start < table.size(); start = end + 1) {
+        end = std::min(table.find('\n', start), table.size());
+        const std::string line = table.substr(start, end - start);
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::vector<std::string> fields;
+        for (std::size_t from = 0, tab; from <= line.size(); from = tab + 1) {
+            tab = std::min(line.find('\t', from), line.size());
+            fields.push_back(line.substr(from, tab - from));
+        }
+        EXPECT_EQ(fields.size(), 4u) << line;
+        if (fields.size() == 4)
+            cases.push_back({fields[0], fields[1], fields[2] == "yes", fields[3]});
+    }
+    EXPECT_GT(cases.size(), 30u);  // the table is there and read
+    return cases;
+}
+
+TEST(MessageFilter, TextFoldsByTheSharedTable) {
+    for (const FoldingCase& test : FoldingCases()) {
+        SCOPED_TRACE(test.typed + " in " + test.stored + ": " + test.why);
+        FilterCriteria criteria;
+        criteria.text = test.typed;
+        const DecodedMessage message = Holding("Inbox", "Inbox", test.stored, "?");
+        EXPECT_EQ(
+            MessageFilter(criteria, ContactIdentity("RU")).Matches(message.view, message.facts),
+            test.matches);
+    }
+}
+
+// Addresses are Windows-1251 texts: the rows whose stored text is one, typed as a contact that is
+// not a number.
+TEST(MessageFilter, ContactNamesFoldByTheSharedTable) {
+    std::size_t run = 0;
+    for (const FoldingCase& test : FoldingCases()) {
+        if (!Utf8ToWindows1251(test.stored) || IsNumberText(WithAsciiDigits(test.typed)))
+            continue;
+        SCOPED_TRACE(test.typed + " in " + test.stored + ": " + test.why);
+        FilterCriteria criteria;
+        criteria.contact = test.typed;
+        const DecodedMessage message = Message([&test](MessageFields& m) {
+            m.sender = test.stored;
+            m.recipient = test.stored;
+        });
+        EXPECT_EQ(
+            MessageFilter(criteria, ContactIdentity("RU")).Matches(message.view, message.facts),
+            test.matches);
+        ++run;
+    }
+    EXPECT_GT(run, 10u);
+}
+
 TEST(MessageFilter, RefusesCriteriaItCannotRead) {
     const FilterCriteria bad[] = {
         Criteria([](FilterCriteria& c) { c.since = "2008-13-01"; }),
@@ -200,19 +268,57 @@ TEST(MessageFilter, ParsesDatesAsStoredTimes) {
     EXPECT_EQ(ParseLocalDateTime("2008-02-29"), 1204243200000);
 }
 
-TEST(RussianText, FoldsCaseOfLatinAndRussianLetters) {
-    const std::string upper = "ABCXYZ АБВЭЮЯ Ё 123 !?";
-    const std::string lower = "abcxyz абвэюя ё 123 !?";
-    EXPECT_EQ(FoldCase(*Utf8ToWindows1251(upper)), *Utf8ToWindows1251(lower));
-    EXPECT_EQ(FoldCase(*Utf8ToWindows1251(lower)), *Utf8ToWindows1251(lower));
-}
-
-TEST(RussianText, FoldsCaseOfLatinAndCyrillicLettersInUtf8) {
-    const std::string upper = "ABCXYZ АБВЭЮЯ Ё ЇЄІҐЎЂЏ 123 !? É Ω 中 😀";
-    const std::string lower = "abcxyz абвэюя ё їєіґўђџ 123 !? É Ω 中 😀";
+TEST(RussianText, FoldsCaseOfEveryLetterInUtf8) {
+    const std::string upper = "ABCXYZ АБВЭЮЯ Ё ЇЄІҐЎЂЏ 123 !? É Ω ẞ Σς Ⱥ K İı 𐐀 中 😀";
+    const std::string lower = "abcxyz абвэюя ё їєіґўђџ 123 !? é ω ß σσ ⱥ k İı 𐐨 中 😀";
     EXPECT_EQ(FoldCaseUtf8(upper), lower);
     EXPECT_EQ(FoldCaseUtf8(lower), lower);
-    EXPECT_EQ(FoldCaseUtf8("\xD0"), "\xD0");  // cut short: left as it is
+    EXPECT_EQ(FoldForSearchUtf8("Ёлка ёлка"), "елка елка");
+    // Bytes that are not UTF-8 are left as they are: cut short, overlong, a surrogate.
+    EXPECT_EQ(FoldCaseUtf8("\xD0"), "\xD0");
+    EXPECT_EQ(FoldCaseUtf8("A\xE0\x81\x81\xED\xA0\x80Z"), "a\xE0\x81\x81\xED\xA0\x80z");
+}
+
+// The page's script folds by SearchFormChanges: they must be what FoldForSearchUtf8 does.
+TEST(RussianText, ListsTheChangesOfTheSearchForm) {
+    const auto changes = SearchFormChanges();
+    EXPECT_GT(changes.size(), 1400u);
+    EXPECT_TRUE(std::is_sorted(changes.begin(), changes.end()));
+    const auto utf8 = [](char32_t point) {
+        char bytes[4];
+        return std::string(bytes, WriteCodePointAsUtf8(bytes, point));
+    };
+    for (const auto& [from, to] : changes) {
+        EXPECT_NE(from, to);
+        EXPECT_EQ(FoldForSearchUtf8(utf8(from)), utf8(to))
+            << std::hex << static_cast<std::uint32_t>(from);
+    }
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), std::pair(U'Ё', U'е')), 1);
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), std::pair(U'ё', U'е')), 1);
+}
+
+// Windows-1251 texts, the addresses among them, fold as their characters do.
+TEST(RussianText, FoldsWindows1251AsItsCharacters) {
+    EXPECT_EQ(FoldForSearch(Ansi("ABC АБВЭЮЯ Ёё ЇЄІҐЎЂЉ µ 123 !?")),
+              Ansi("abc абвэюя ее їєіґўђљ µ 123 !?"));
+    for (int byte = 0; byte < 256; ++byte) {
+        const AnsiText ansi(1, static_cast<char>(byte));
+        const std::string form = FoldForSearchUtf8(Windows1251ToUtf8(ansi));
+        SCOPED_TRACE(byte);
+        // µ becomes μ, which Windows-1251 has no byte for: it stays itself.
+        const bool hasByte = Utf8ToWindows1251(form).has_value();
+        EXPECT_EQ(FoldForSearch(ansi), hasByte ? *Utf8ToWindows1251(form) : ansi);
+        EXPECT_EQ(SearchFormInWindows1251(Windows1251ToUtf8(ansi)), FoldForSearch(ansi));
+        for (int other = 0; other < 256; ++other) {
+            const AnsiText otherAnsi(1, static_cast<char>(other));
+            EXPECT_EQ(FoldForSearch(ansi) == FoldForSearch(otherAnsi),
+                      form == FoldForSearchUtf8(Windows1251ToUtf8(otherAnsi)))
+                << other;
+        }
+    }
+    EXPECT_EQ(SearchFormInWindows1251("ΜЁЛКА"), Ansi("µелка"));
+    EXPECT_EQ(SearchFormInWindows1251("中"), std::nullopt);
+    EXPECT_EQ(SearchFormInWindows1251("\xD0"), std::nullopt);
 }
 
 TEST(RussianText, MarkupSafeLeavesOutWhatXmlCannotCarry) {
@@ -223,8 +329,10 @@ TEST(RussianText, ConvertsUtf8ToWindows1251OrSaysItCannot) {
     EXPECT_EQ(Utf8ToWindows1251("Aя Ёё€№"), AnsiText("A\xFF \xA8\xB8\x88\xB9"));
     EXPECT_EQ(Utf8ToWindows1251(""), AnsiText());
     EXPECT_EQ(Utf8ToWindows1251("日本"), std::nullopt);
-    EXPECT_EQ(Utf8ToWindows1251("\xD0"), std::nullopt);      // cut short
-    EXPECT_EQ(Utf8ToWindows1251("\xC0\x80"), std::nullopt);  // overlong
+    EXPECT_EQ(Utf8ToWindows1251("\xD0"), std::nullopt);          // cut short
+    EXPECT_EQ(Utf8ToWindows1251("\xC0\x80"), std::nullopt);      // overlong
+    EXPECT_EQ(Utf8ToWindows1251("\xE0\x81\x81"), std::nullopt);  // overlong
+    EXPECT_EQ(Utf8ToWindows1251("\xED\xA0\x80"), std::nullopt);  // a surrogate
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ into the search box, as a keyboard types it, leaves shown exactly the messages t
 any case and with ё as е, and hides the days, conversations and entries of the list of
 conversations left without one, saying how many messages it found or that it found nothing; a
 number typed in any spelling leaves shown its contact's conversation; emptying the box shows
-everything again. In print, no heading may end a page.
+everything again. In print, no heading may end a page. On a page of the stored texts of
+folding_cases.tsv, each typed text of the table leaves shown exactly the stored texts it is to
+match there, as the core's filters do (message_filter_test.cpp runs the same table).
 
 Exits 77, which CTest counts as skipped, when Chromium is not installed (scripts/install-deps.sh
 installs it).
@@ -24,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-from conversation_page import ONE_CONTACT, make
+from conversation_page import ONE_CONTACT, folding_cases, folding_fixtures, make
 
 # A phone held upright and a desktop window, in CSS pixels; the phone also as a mobile browser,
 # which heeds the page's viewport tag.
@@ -281,11 +283,32 @@ def check_filtered(page, texts, query, wanted, failures):
         failures.append(f"{where}: the page says {page['found']!r}, not {found!r}")
 
 
+def check_folding(browser, varnok_cli, folder, failures):
+    """Types each typed text of folding_cases() into the search box of the page of their stored
+    texts; returns how many were typed."""
+    page_path, records = make(varnok_cli, os.path.join(folder, "folding"), folding_fixtures())
+    page = Page(browser, *SIZES[-1])
+    page.open(page_path.resolve().as_uri())
+    check_everything_shown(page.shown(), [record["text"] for record in records],
+                           "the page of the table of case folding", failures)
+    cases = folding_cases()
+    typed_texts = sorted({case[0] for case in cases})
+    for typed in typed_texts:
+        page.type_in_search_box(typed)
+        shown = shown_texts(page.shown())
+        for case_typed, stored, matches, why in cases:
+            if case_typed == typed and (stored in shown) != matches:
+                failures.append(f"typed {typed!r}, {stored!r} is {'not ' if matches else ''}"
+                                f"shown ({why})")
+    return len(typed_texts)
+
+
 def main():
     if shutil.which("chromium") is None:
         print("SKIPPED: chromium is not installed; scripts/install-deps.sh installs it")
         return 77
     failures = []
+    folded = 0
     with tempfile.TemporaryDirectory() as folder:
         page_path, records = make(sys.argv[1], folder)
         # A browser reads every line break of the source as LF.
@@ -316,6 +339,7 @@ def main():
                 for heading in json.loads(page.evaluate(PRINTED_HEADINGS_JS)):
                     if not heading.endswith(" avoid avoid"):
                         failures.append(f"printed, a heading breaks as {heading!r}")
+                folded = check_folding(browser, sys.argv[1], folder, failures)
             except Exception as error:
                 failures.append(f"the browser failed: {error}")
             finally:
@@ -327,7 +351,8 @@ def main():
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(texts)} messages checked at {len(SIZES)} sizes and "
-          f"{len(QUERIES) + len(CONTACT_QUERIES)} searches")
+          f"{len(QUERIES) + len(CONTACT_QUERIES)} searches, and {folded} typed texts of the "
+          "table of case folding")
     return 1 if failures else 0
 
 
