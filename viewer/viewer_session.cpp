@@ -294,6 +294,8 @@ void ViewerSession::SearchFinished() {
         AdoptRefill();
         Relist(true);
     } else if (query_ || order_ != ListOrder::AsFound) {
+        // The folder's first list in its order.
+        StartAtFirstRow();
         Relist();
     } else {
         if (placeToRestore_) {
@@ -336,6 +338,7 @@ void ViewerSession::SetOrder(ListOrder order) {
     if (order == order_)
         return;
     order_ = order;
+    StartAtFirstRow();
     // A search that runs lists its finds as found until it is done.
     if (!search_.Running())
         Relist();
@@ -351,13 +354,26 @@ ViewerSession::ListPlace ViewerSession::CurrentPlace() const {
 }
 
 void ViewerSession::KeepPlace() {
-    // A file to select, or to show at the top, that is not listed yet stays so.
+    // A file to select, or to show at the top, that is not listed yet stays so; a list still to
+    // start at its first row shows no other at the top.
     ListPlace place = CurrentPlace();
     if (placeToRestore_ && !place.selected)
         place.selected = placeToRestore_->selected;
-    if (placeToRestore_ && !place.top)
+    if (placeToRestore_ && placeToRestore_->fromFirstRow) {
+        place.top.reset();
+        place.fromFirstRow = true;
+    } else if (placeToRestore_ && !place.top) {
         place.top = placeToRestore_->top;
+    }
     placeToRestore_ = std::move(place);
+}
+
+void ViewerSession::StartAtFirstRow() {
+    if (!placeToRestore_)
+        placeToRestore_ = ListPlace{};
+    placeToRestore_->top.reset();
+    placeToRestore_->topRow.reset();
+    placeToRestore_->fromFirstRow = true;
 }
 
 void ViewerSession::Relist(bool keepRows) {
@@ -481,7 +497,7 @@ void ViewerSession::ScanFinished() {
             return;
         }
         if (!rowsKept)
-            placeToRestore_ = CurrentPlace();
+            KeepPlace();
         SortByDate(listed_.rows_, dates_);
         window_.ListReset();
         RestorePlace(0);
@@ -497,6 +513,9 @@ void ViewerSession::ShowMatchCount(bool complete) {
 }
 
 void ViewerSession::RestorePlace(std::size_t first) {
+    // First, so that the selected file is then scrolled into view from there.
+    if (placeToRestore_ && placeToRestore_->fromFirstRow && first == 0 && listed_.size() > 0)
+        window_.ScrollListRowToTop(0);
     for (std::size_t row = first; placeToRestore_ && row < listed_.size(); ++row) {
         ListPlace& place = *placeToRestore_;
         if (place.top && listed_[row] == *place.top) {

@@ -69,7 +69,8 @@ class ViewerSession {
 
     /// The user chose `folder` (a full path; nullopt for none) in the window's view of the
     /// folders. A folder below a drive root becomes the current folder, is watched, listed and
-    /// searched; one that cannot be entered is reported, and the list stays as it was.
+    /// searched; its list, once made in the chosen order, starts at its first row. One that
+    /// cannot be entered is reported, and the list stays as it was.
     void ChooseFolder(const std::optional<std::string>& folder);
     /// The system reported a change in the watched folder. After a burst of these, once
     /// kChangeGatheringDelay has passed without another or kMaxChangeGatheringWait since the
@@ -83,8 +84,9 @@ class ViewerSession {
     void ShowSelected();
 
     /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
-    /// is chosen and searched; a file chooses its folder and is selected once the search lists
-    /// it. A path that does not exist or cannot be entered is reported; then it returns false.
+    /// is chosen and searched; a file chooses its folder and is selected, and scrolled into view,
+    /// once the search lists it. A path that does not exist or cannot be entered is reported;
+    /// then it returns false.
     bool Open(const std::string& path);
     /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
     /// state was last kept, if it can still be entered, otherwise `home` (the user's home folder).
@@ -96,7 +98,8 @@ class ViewerSession {
     /// as they are read; typing again stops that. With no text but white space, the list shows
     /// every found file again.
     void SetSearchText(const std::string& text);
-    /// The user chose the list's order. Remembered by KeepState.
+    /// The user chose the list's order: the list, made anew, starts at its first row, the selected
+    /// file kept selected. Remembered by KeepState.
     void SetOrder(ListOrder order);
     ListOrder Order() const { return order_; }
 
@@ -139,6 +142,9 @@ class ViewerSession {
         std::optional<std::string> selected;
         std::optional<std::string> top;
         std::optional<int> topRow;  // the row of `top`, once it is listed
+        /// The list is made anew in another order or for another folder: it starts at its first
+        /// row, with no `top`, and the selected file is scrolled into view from there.
+        bool fromFirstRow = false;
     };
     /// The names in a folder, or nothing when it cannot be listed.
     using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
@@ -165,6 +171,8 @@ class ViewerSession {
     void Relist(bool keepRows = false);
     /// Keeps the place of the list as it stands, or as it was to be restored, to restore it.
     void KeepPlace();
+    /// The list, when it is next made anew, starts at its first row; the selected file stays so.
+    void StartAtFirstRow();
     /// Lists `ordered` (every found file, in the list's order), or the files of it that match the
     /// search field as they are read.
     void ListInOrder(std::vector<std::size_t> ordered);

@@ -66,6 +66,25 @@ Bytes Sms(const std::u16string& text, const std::u16string& sender = u"sms:+7900
     return spec.Build();
 }
 
+/// The files of a folder the orders list each their own way: "0100.sms", found first, is older
+/// than the rest and, as its number is the greatest, last by name as well as by date; 10.sms to
+/// 39.sms are dated by their number, newest first by date.
+struct DatedFiles {
+    static constexpr std::int64_t kDay = 86400000;
+    static constexpr std::int64_t kFirstDay = 1199145600000;
+
+    static Bytes Dated(int number) {
+        return Sms(u"Привет!", u"sms:+79001234567",
+                   static_cast<std::uint64_t>(kFirstDay + number * kDay));
+    }
+    static std::vector<std::string> NamesAsFound() {
+        std::vector<std::string> names = {"0100.sms"};
+        for (int number = 10; number < 40; ++number)
+            names.push_back(std::to_string(number) + ".sms");
+        return names;
+    }
+};
+
 class ViewerSessionTest : public ::testing::Test {
   protected:
     ViewerSessionTest() {
@@ -121,6 +140,16 @@ class ViewerSessionTest : public ::testing::Test {
         const std::string replacement = Write(relative + ".new", bytes);
         fs::last_write_time(replacement, fs::last_write_time(Path(relative)));
         fs::rename(replacement, Path(relative));
+    }
+
+    /// Writes DatedFiles into `folder`; returns them as found.
+    std::vector<std::string> WriteDatedFiles(const std::string& folder) const {
+        std::vector<std::string> found;
+        for (const std::string& name : DatedFiles::NamesAsFound()) {
+            const int number = name == "0100.sms" ? 0 : std::stoi(name);
+            found.push_back(Write(folder + "/" + name, DatedFiles::Dated(number)));
+        }
+        return found;
     }
 
     const fs::path startFolder_ = fs::current_path();
@@ -878,6 +907,81 @@ TEST_F(ViewerSessionTest, OrdersByNameAndByDate) {
     session_.SetOrder(varnok::ListOrder::ByDate);
     SearchAndWait("+7");
     EXPECT_EQ(window_.list, (std::vector{newest, middle, oldest}));
+}
+
+TEST_F(ViewerSessionTest, ANewOrderAndANewFolderStartAtTheFirstRowARefillKeepsThePlace) {
+    using varnok::ListOrder;
+    const std::vector<std::string> found = WriteDatedFiles("dated");
+    fs::create_directories(Path("other"));
+    const struct {
+        ListOrder order;
+        const char* name;
+        std::string first;
+    } orders[] = {
+        {ListOrder::AsFound, "as found", found.front()},
+        {ListOrder::ByName, "by name", Path("dated/10.sms")},
+        {ListOrder::ByDate, "by date", Path("dated/39.sms")},
+    };
+    for (std::size_t i = 0; i < std::size(orders); ++i) {
+        SCOPED_TRACE(orders[i].name);
+        // The order chosen, as when it is remembered, before the folder is.
+        ChooseAndWait(Path("other"));
+        session_.SetOrder(orders[i].order);
+        ChooseAndWait(Path("dated"));
+        ASSERT_GE(window_.list.size(), found.size());
+        EXPECT_EQ(window_.list.front(), orders[i].first);
+        EXPECT_EQ(window_.topRow, 0);
+
+        // A file comes, older than the others and after them by name: the list keeps its place.
+        window_.topRow = 12;
+        const std::string top = window_.list[12];
+        Write("dated/" + std::to_string(50 + i) + ".sms", DatedFiles::Dated(-1));
+        FolderChanged();
+        EXPECT_EQ(window_.looks.back(), true);
+        EXPECT_EQ(window_.list.at(static_cast<std::size_t>(window_.topRow)), top);
+
+        // Another order, chosen while the list is scrolled down.
+        const auto& next = orders[(i + 1) % std::size(orders)];
+        session_.SetOrder(next.order);
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.list.front(), next.first) << next.name;
+        EXPECT_EQ(window_.topRow, 0) << next.name;
+    }
+}
+
+TEST_F(ViewerSessionTest, AnOpenedFileIsSelectedAndScrolledIntoViewInEveryOrder) {
+    using varnok::ListOrder;
+    WriteDatedFiles("dated");
+    fs::create_directories(Path("other"));
+    const std::string opened = Path("dated/15.sms");
+    const struct {
+        ListOrder order;
+        const char* name;
+        bool atStart;  // opened from the command line, or from the file manager later
+    } cases[] = {
+        {ListOrder::AsFound, "as found", false},
+        {ListOrder::ByName, "by name", false},
+        {ListOrder::ByDate, "by date", false},
+        {ListOrder::ByName, "by name, at start", true},
+        {ListOrder::ByDate, "by date, at start", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseAndWait(Path("other"));
+        session_.SetOrder(c.order);
+        if (c.atStart) {
+            session_.OpenAtStart(opened, std::nullopt);
+        } else {
+            ASSERT_TRUE(session_.Open(opened));
+        }
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{opened});
+        EXPECT_TRUE(window_.RowInView(RowOf(opened)))
+            << "row " << RowOf(opened) << ", top row " << window_.topRow;
+        ASSERT_TRUE(window_.fields);
+        EXPECT_EQ(window_.fields->text, "Привет!");
+        EXPECT_TRUE(window_.errors.empty());
+    }
 }
 
 TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {
