@@ -227,6 +227,7 @@ void ViewerSession::AdoptRefill() {
     if (rowsGone) {
         window_.ListReset();
         RestorePlace(0);
+        EmptyFieldsUnlessShownIsListed();
     }
 }
 
@@ -241,6 +242,9 @@ void ViewerSession::EmptyList() {
     listed_.rows_.clear();
     dates_.clear();
     window_.ListReset();
+    // The shown message's file is listed no more.
+    if (shownPath_)
+        EmptyFields();
 }
 
 void ViewerSession::ChosenFolderGone(const std::string& reason) {
@@ -254,8 +258,6 @@ void ViewerSession::ChosenFolderGone(const std::string& reason) {
     listedFolderNames_.reset();
     scanCache_.reset();
     EmptyList();
-    if (shownPath_)
-        EmptyFields();
     if (query_)
         ShowMatchCount(true);
     UpdateBusy();
@@ -426,6 +428,7 @@ void ViewerSession::ListInOrder(std::vector<std::size_t> ordered) {
     window_.ListReset();
     RestorePlace(0);
     placeToRestore_.reset();
+    EmptyFieldsUnlessShownIsListed();
     UpdateBusy();
 }
 
@@ -461,6 +464,13 @@ void ViewerSession::Scanned(std::vector<ScannedFile>& batch) {
     }
     if (!query_ || keepRowsUntilScanned_)
         return;
+    // The shown file leaves the list once it is found not to match.
+    if (shownPath_ && std::any_of(batch.begin(), batch.end(), [this](const ScannedFile& scanned) {
+            return !scanned.matches &&
+                   (*listed_.found_)[scanFiles_[scanned.position]] == *shownPath_;
+        })) {
+        EmptyFields();
+    }
     // The rows keep the list's order: a file is listed once every file before it is read.
     const std::size_t firstRow = listed_.rows_.size();
     for (; scanListedUpTo_ < scanStatus_.size() &&
@@ -505,6 +515,7 @@ void ViewerSession::ScanFinished() {
     if (query_)
         ShowMatchCount(true);
     placeToRestore_.reset();
+    EmptyFieldsUnlessShownIsListed();
     UpdateBusy();
 }
 
@@ -691,6 +702,16 @@ void ViewerSession::EmptyFields() {
     shownPath_.reset();
     shownState_.reset();
     ShowFields();
+}
+
+void ViewerSession::EmptyFieldsUnlessShownIsListed() {
+    if (!shownPath_)
+        return;
+    for (std::size_t row = 0; row < listed_.size(); ++row) {
+        if (listed_[row] == *shownPath_)
+            return;
+    }
+    EmptyFields();
 }
 
 }  // namespace varnok

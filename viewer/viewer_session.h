@@ -69,14 +69,16 @@ class ViewerSession {
 
     /// The user chose `folder` (a full path; nullopt for none) in the window's view of the
     /// folders. A folder below a drive root becomes the current folder, is watched, listed and
-    /// searched; its list, once made in the chosen order, starts at its first row. One that
-    /// cannot be entered is reported, and the list stays as it was.
+    /// searched, from an empty list and empty message fields; its list, once made in the chosen
+    /// order, starts at its first row. One that cannot be entered is reported, and the list and
+    /// the fields stay as they were.
     void ChooseFolder(const std::optional<std::string>& folder);
     /// The system reported a change in the watched folder. After a burst of these, once
     /// kChangeGatheringDelay has passed without another or kMaxChangeGatheringWait since the
     /// first, the folder is listed on a thread of its own; only a change of its names searches it
     /// again, while the list stays as it is, and then keeps the selected file and the list's
-    /// place. A folder found gone is reported, and the list emptied.
+    /// place; the shown message of a file no longer found is taken from the fields. A folder found
+    /// gone is reported, and the list and the fields emptied.
     void ChosenFolderChanged();
     /// The selection of the list changed: shows the selected file's message, unless it is the
     /// file shown already, unchanged since. A file that cannot be read empties the fields, and
@@ -96,7 +98,8 @@ class ViewerSession {
     /// The user typed `text` in the search field: the list shows only the found files whose
     /// message matches it (interop::SearchFieldQuery), read on threads of their own, and grows
     /// as they are read; typing again stops that. With no text but white space, the list shows
-    /// every found file again.
+    /// every found file again. The shown message is taken from the fields once its file is found
+    /// not to match.
     void SetSearchText(const std::string& text);
     /// The user chose the list's order: the list, made anew, starts at its first row, the selected
     /// file kept selected. Remembered by KeepState.
@@ -190,6 +193,8 @@ class ViewerSession {
     void RestorePlace(std::size_t first);
     void ShowFields();
     void EmptyFields();
+    /// Empties the fields when the file they show is not listed.
+    void EmptyFieldsUnlessShownIsListed();
     /// Runs `action`; reports a failure that leaves it to the window and returns false then.
     template <typename Action>
     bool Reported(Action&& action);

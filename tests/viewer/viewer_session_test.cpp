@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -980,6 +981,55 @@ TEST_F(ViewerSessionTest, AnOpenedFileIsSelectedAndScrolledIntoViewInEveryOrder)
             << "row " << RowOf(opened) << ", top row " << window_.topRow;
         ASSERT_TRUE(window_.fields);
         EXPECT_EQ(window_.fields->text, "Привет!");
+        EXPECT_TRUE(window_.errors.empty());
+    }
+}
+
+TEST_F(ViewerSessionTest, AShownMessageWhoseFileLeavesTheListIsShownNoMore) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool staysListed;
+    } cases[] = {
+        {"a search that keeps it", [this] { SearchAndWait("кофе"); }, true},
+        {"a change of order",
+         [this] {
+             session_.SetOrder(varnok::ListOrder::ByName);
+             ASSERT_TRUE(window_.RunUntilIdle());
+         },
+         true},
+        {"a search that narrows it away", [this] { SearchAndWait("чай"); }, false},
+        {"another folder chosen", [this] { ChooseAndWait(Path("other")); }, false},
+        {"its file removed",
+         [this] {
+             fs::remove(Path("chosen/2.sms"));
+             FolderChanged();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("chosen/1.sms", Sms(u"Чай"));
+        const std::string coffee = Write("chosen/2.sms", Sms(u"Кофе"));
+        Write("other/3.sms", Sms(u"Кофе"));
+        session_.SetOrder(varnok::ListOrder::AsFound);
+        SearchAndWait("");
+        ChooseAndWait(Path("chosen"));
+        window_.UserSelects(RowOf(coffee));
+        ASSERT_TRUE(window_.fields);
+        ASSERT_EQ(window_.fields->text, "Кофе");
+        const int fieldsShown = window_.fieldsShown;
+
+        c.change();
+        if (c.staysListed) {
+            EXPECT_EQ(window_.SelectedPaths(), std::vector{coffee});
+            EXPECT_EQ(window_.fields->text, "Кофе");
+            EXPECT_EQ(window_.fieldsShown, fieldsShown);
+        } else {
+            EXPECT_EQ(RowOf(coffee), -1);
+            EXPECT_EQ(window_.fields, MessageFields{});
+            EXPECT_FALSE(session_.SaveAsTextOffered());
+        }
         EXPECT_TRUE(window_.errors.empty());
     }
 }

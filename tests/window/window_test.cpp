@@ -278,9 +278,9 @@ void WindowTest::clickShowsMessage() {
     longSms.text = LongSmsText();
     QCOMPARE(ShownFields(*form_), longSms.List());
 
-    // Choosing another folder keeps the message shown.
+    // Another folder chosen: the message, whose file is listed no more, is no longer shown.
     ChooseAndWait(Path("empty"), {});
-    QCOMPARE(ShownFields(*form_), longSms.List());
+    QCOMPARE(ShownFields(*form_), kEmptyFields);
 }
 
 void WindowTest::keyboardShowsMessage() {
