@@ -242,7 +242,9 @@ void ViewerSession::EmptyList() {
     listed_.rows_.clear();
     dates_.clear();
     window_.ListReset();
-    // The shown message's file is listed no more.
+    // The shown message's file is listed no more; one whose failure was reported is reported
+    // again when the user picks it in the next list.
+    reportedFailure_.reset();
     if (shownPath_)
         EmptyFields();
 }
@@ -555,6 +557,10 @@ void ViewerSession::ShowSelected() {
     const std::optional<FileStamp> stamp = StampOf(*path);
     if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
         return;
+    // Selected again as the list is made anew: its failure was reported already.
+    if (reportedFailure_ && reportedFailure_->path == *path && reportedFailure_->stamp == stamp)
+        return;
+    reportedFailure_.reset();
     // Fields left from another file would be taken for this file's message, also by an export.
     std::optional<RecordFacts> decoded;
     try {
@@ -562,11 +568,13 @@ void ViewerSession::ShowSelected() {
             decoded = *outcome;
     } catch (const FileError& error) {
         EmptyFields();
+        reportedFailure_ = ReadFailure{*path, stamp};
         window_.ReportError({error.Action(), error.Path(), error.Reason()});
         return;
     } catch (const std::exception& error) {
         // The reader's own failures name no file.
         EmptyFields();
+        reportedFailure_ = ReadFailure{*path, stamp};
         window_.ReportError({"cannot show", *path, error.what()});
         return;
     }

@@ -82,7 +82,8 @@ class ViewerSession {
     void ChosenFolderChanged();
     /// The selection of the list changed: shows the selected file's message, unless it is the
     /// file shown already, unchanged since. A file that cannot be read empties the fields, and
-    /// its failure is reported.
+    /// its failure is reported, once: selected again unchanged, as a list made anew selects it,
+    /// it is not reported again until another file has been selected or another folder chosen.
     void ShowSelected();
 
     /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
@@ -148,6 +149,11 @@ class ViewerSession {
         /// The list is made anew in another order or for another folder: it starts at its first
         /// row, with no `top`, and the selected file is scrolled into view from there.
         bool fromFirstRow = false;
+    };
+    /// A file whose message could not be shown, and its stamp then.
+    struct ReadFailure {
+        std::string path;
+        std::optional<FileStamp> stamp;
     };
     /// The names in a folder, or nothing when it cannot be listed.
     using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
@@ -252,6 +258,9 @@ class ViewerSession {
     std::optional<std::string> shownPath_;
     std::optional<MessageState> shownState_;
     std::optional<FileStamp> shownStamp_;
+    /// The file selected last, when its failure was reported: a list made anew selects it again,
+    /// which reports nothing more while the file stays as it was.
+    std::optional<ReadFailure> reportedFailure_;
 
     /// Gone with the session: what it asked to run later is not run then.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

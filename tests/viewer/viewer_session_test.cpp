@@ -1034,6 +1034,45 @@ TEST_F(ViewerSessionTest, AShownMessageWhoseFileLeavesTheListIsShownNoMore) {
     }
 }
 
+TEST_F(ViewerSessionTest, AFileThatCannotBeReadIsReportedOnceInEveryOrder) {
+    using varnok::ListOrder;
+    WriteDatedFiles("dated");
+    BackupSpec outOfRange;
+    outOfRange.timeStampMs = 0x8000000000000000u;
+    const std::string bad = Write("dated/11.sms", outOfRange.Build());
+    fs::create_directories(Path("other"));
+    const struct {
+        ListOrder order;
+        const char* name;
+    } orders[] = {{ListOrder::AsFound, "as found"},
+                  {ListOrder::ByName, "by name"},
+                  {ListOrder::ByDate, "by date"}};
+    for (std::size_t i = 0; i < std::size(orders); ++i) {
+        SCOPED_TRACE(orders[i].name);
+        ChooseAndWait(Path("other"));
+        session_.SetOrder(orders[i].order);
+        window_.failures.clear();
+        ASSERT_TRUE(session_.Open(bad));
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{bad});
+        EXPECT_EQ(window_.failures,
+                  (std::vector<varnok::Failure>{
+                      {"cannot show", bad, "time stamp out of range: 8000000000000000"}}));
+        EXPECT_EQ(window_.fields, MessageFields{});
+
+        // The list made anew in another order selects it again, unchanged: no other report.
+        session_.SetOrder(orders[(i + 1) % std::size(orders)].order);
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{bad});
+        EXPECT_EQ(window_.failures.size(), 1u);
+
+        // The user picks it again after another file: it is reported again.
+        window_.UserSelects(RowOf(Path("dated/10.sms")));
+        window_.UserSelects(RowOf(bad));
+        EXPECT_EQ(window_.failures.size(), 2u);
+    }
+}
+
 TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {
     const std::string state = Path("settings/state");
     const std::string older = Write("chosen/1.sms", Sms(u"a", u"sms:+7", 1199145600000));
