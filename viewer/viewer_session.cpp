@@ -227,6 +227,7 @@ void ViewerSession::AdoptRefill() {
     if (rowsGone) {
         window_.ListReset();
         RestorePlace(0);
+        EmptyFieldsUnlessShownIsListed();
     }
 }
 
@@ -241,6 +242,11 @@ void ViewerSession::EmptyList() {
     listed_.rows_.clear();
     dates_.clear();
     window_.ListReset();
+    // The shown message's file is listed no more; one whose failure was reported is reported
+    // again when the user picks it in the next list.
+    reportedFailure_.reset();
+    if (shownPath_)
+        EmptyFields();
 }
 
 void ViewerSession::ChosenFolderGone(const std::string& reason) {
@@ -254,8 +260,6 @@ void ViewerSession::ChosenFolderGone(const std::string& reason) {
     listedFolderNames_.reset();
     scanCache_.reset();
     EmptyList();
-    if (shownPath_)
-        EmptyFields();
     if (query_)
         ShowMatchCount(true);
     UpdateBusy();
@@ -294,6 +298,8 @@ void ViewerSession::SearchFinished() {
         AdoptRefill();
         Relist(true);
     } else if (query_ || order_ != ListOrder::AsFound) {
+        // The folder's first list in its order.
+        StartAtFirstRow();
         Relist();
     } else {
         if (placeToRestore_) {
@@ -336,6 +342,7 @@ void ViewerSession::SetOrder(ListOrder order) {
     if (order == order_)
         return;
     order_ = order;
+    StartAtFirstRow();
     // A search that runs lists its finds as found until it is done.
     if (!search_.Running())
         Relist();
@@ -351,13 +358,26 @@ ViewerSession::ListPlace ViewerSession::CurrentPlace() const {
 }
 
 void ViewerSession::KeepPlace() {
-    // A file to select, or to show at the top, that is not listed yet stays so.
+    // A file to select, or to show at the top, that is not listed yet stays so; a list still to
+    // start at its first row shows no other at the top.
     ListPlace place = CurrentPlace();
     if (placeToRestore_ && !place.selected)
         place.selected = placeToRestore_->selected;
-    if (placeToRestore_ && !place.top)
+    if (placeToRestore_ && placeToRestore_->fromFirstRow) {
+        place.top.reset();
+        place.fromFirstRow = true;
+    } else if (placeToRestore_ && !place.top) {
         place.top = placeToRestore_->top;
+    }
     placeToRestore_ = std::move(place);
+}
+
+void ViewerSession::StartAtFirstRow() {
+    if (!placeToRestore_)
+        placeToRestore_ = ListPlace{};
+    placeToRestore_->top.reset();
+    placeToRestore_->topRow.reset();
+    placeToRestore_->fromFirstRow = true;
 }
 
 void ViewerSession::Relist(bool keepRows) {
@@ -410,6 +430,7 @@ void ViewerSession::ListInOrder(std::vector<std::size_t> ordered) {
     window_.ListReset();
     RestorePlace(0);
     placeToRestore_.reset();
+    EmptyFieldsUnlessShownIsListed();
     UpdateBusy();
 }
 
@@ -445,6 +466,13 @@ void ViewerSession::Scanned(std::vector<ScannedFile>& batch) {
     }
     if (!query_ || keepRowsUntilScanned_)
         return;
+    // The shown file leaves the list once it is found not to match.
+    if (shownPath_ && std::any_of(batch.begin(), batch.end(), [this](const ScannedFile& scanned) {
+            return !scanned.matches &&
+                   (*listed_.found_)[scanFiles_[scanned.position]] == *shownPath_;
+        })) {
+        EmptyFields();
+    }
     // The rows keep the list's order: a file is listed once every file before it is read.
     const std::size_t firstRow = listed_.rows_.size();
     for (; scanListedUpTo_ < scanStatus_.size() &&
@@ -481,7 +509,7 @@ void ViewerSession::ScanFinished() {
             return;
         }
         if (!rowsKept)
-            placeToRestore_ = CurrentPlace();
+            KeepPlace();
         SortByDate(listed_.rows_, dates_);
         window_.ListReset();
         RestorePlace(0);
@@ -489,6 +517,7 @@ void ViewerSession::ScanFinished() {
     if (query_)
         ShowMatchCount(true);
     placeToRestore_.reset();
+    EmptyFieldsUnlessShownIsListed();
     UpdateBusy();
 }
 
@@ -497,6 +526,9 @@ void ViewerSession::ShowMatchCount(bool complete) {
 }
 
 void ViewerSession::RestorePlace(std::size_t first) {
+    // First, so that the selected file is then scrolled into view from there.
+    if (placeToRestore_ && placeToRestore_->fromFirstRow && first == 0 && listed_.size() > 0)
+        window_.ScrollListRowToTop(0);
     for (std::size_t row = first; placeToRestore_ && row < listed_.size(); ++row) {
         ListPlace& place = *placeToRestore_;
         if (place.top && listed_[row] == *place.top) {
@@ -525,6 +557,10 @@ void ViewerSession::ShowSelected() {
     const std::optional<FileStamp> stamp = StampOf(*path);
     if (path == shownPath_ && shownStamp_ && shownStamp_ == stamp)
         return;
+    // Selected again as the list is made anew: its failure was reported already.
+    if (reportedFailure_ && reportedFailure_->path == *path && reportedFailure_->stamp == stamp)
+        return;
+    reportedFailure_.reset();
     // Fields left from another file would be taken for this file's message, also by an export.
     std::optional<RecordFacts> decoded;
     try {
@@ -532,11 +568,13 @@ void ViewerSession::ShowSelected() {
             decoded = *outcome;
     } catch (const FileError& error) {
         EmptyFields();
+        reportedFailure_ = ReadFailure{*path, stamp};
         window_.ReportError({error.Action(), error.Path(), error.Reason()});
         return;
     } catch (const std::exception& error) {
         // The reader's own failures name no file.
         EmptyFields();
+        reportedFailure_ = ReadFailure{*path, stamp};
         window_.ReportError({"cannot show", *path, error.what()});
         return;
     }
@@ -682,6 +720,16 @@ void ViewerSession::EmptyFields() {
     shownPath_.reset();
     shownState_.reset();
     ShowFields();
+}
+
+void ViewerSession::EmptyFieldsUnlessShownIsListed() {
+    if (!shownPath_)
+        return;
+    for (std::size_t row = 0; row < listed_.size(); ++row) {
+        if (listed_[row] == *shownPath_)
+            return;
+    }
+    EmptyFields();
 }
 
 }  // namespace varnok

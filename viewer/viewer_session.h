@@ -70,25 +70,30 @@ class ViewerSession {
 
     /// The user chose `folder` (a full path; nullopt for none) in the window's view of the
     /// folders. A folder below a drive root becomes the current folder, is watched, listed and
-    /// searched; one that cannot be entered is reported, and the list stays as it was.
+    /// searched, from an empty list and empty message fields; its list, once made in the chosen
+    /// order, starts at its first row. One that cannot be entered is reported, and the list and
+    /// the fields stay as they were.
     void ChooseFolder(const std::optional<std::string>& folder);
     /// The system reported a change in the watched folder. After a burst of these, once
     /// kChangeGatheringDelay has passed without another or kMaxChangeGatheringWait since the
     /// first, the folder is listed on a thread of its own; only a change of its names searches it
     /// again, while the list stays as it is, and then keeps the selected file and the list's
-    /// place. A folder found gone is reported, and the list emptied.
+    /// place; the shown message of a file no longer found is taken from the fields. A folder found
+    /// gone is reported, and the list and the fields emptied.
     void ChosenFolderChanged();
     /// The selection of the list changed: shows the selected file's message, unless it is the
     /// file shown already, unchanged since. A file that cannot be read empties the fields, and
-    /// its failure is reported.
+    /// its failure is reported, once: selected again unchanged, as a list made anew selects it,
+    /// it is not reported again until another file has been selected or another folder chosen.
     void ShowSelected();
     /// The user asked for the part of the shown message's text that follows the part shown, when
     /// there is one (MessageFields::moreCharacters).
     void ShowNextTextPart();
 
     /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
-    /// is chosen and searched; a file chooses its folder and is selected once the search lists
-    /// it. A path that does not exist or cannot be entered is reported; then it returns false.
+    /// is chosen and searched; a file chooses its folder and is selected, and scrolled into view,
+    /// once the search lists it. A path that does not exist or cannot be entered is reported;
+    /// then it returns false.
     bool Open(const std::string& path);
     /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
     /// state was last kept, if it can still be entered, otherwise `home` (the user's home folder).
@@ -98,9 +103,11 @@ class ViewerSession {
     /// The user typed `text` in the search field: the list shows only the found files whose
     /// message matches it (interop::SearchFieldQuery), read on threads of their own, and grows
     /// as they are read; typing again stops that. With no text but white space, the list shows
-    /// every found file again.
+    /// every found file again. The shown message is taken from the fields once its file is found
+    /// not to match.
     void SetSearchText(const std::string& text);
-    /// The user chose the list's order. Remembered by KeepState.
+    /// The user chose the list's order: the list, made anew, starts at its first row, the selected
+    /// file kept selected. Remembered by KeepState.
     void SetOrder(ListOrder order);
     ListOrder Order() const { return order_; }
 
@@ -143,6 +150,14 @@ class ViewerSession {
         std::optional<std::string> selected;
         std::optional<std::string> top;
         std::optional<int> topRow;  // the row of `top`, once it is listed
+        /// The list is made anew in another order or for another folder: it starts at its first
+        /// row, with no `top`, and the selected file is scrolled into view from there.
+        bool fromFirstRow = false;
+    };
+    /// A file whose message could not be shown, and its stamp then.
+    struct ReadFailure {
+        std::string path;
+        std::optional<FileStamp> stamp;
     };
     /// The names in a folder, or nothing when it cannot be listed.
     using Listing = std::optional<std::vector<std::filesystem::path::string_type>>;
@@ -169,6 +184,8 @@ class ViewerSession {
     void Relist(bool keepRows = false);
     /// Keeps the place of the list as it stands, or as it was to be restored, to restore it.
     void KeepPlace();
+    /// The list, when it is next made anew, starts at its first row; the selected file stays so.
+    void StartAtFirstRow();
     /// Lists `ordered` (every found file, in the list's order), or the files of it that match the
     /// search field as they are read.
     void ListInOrder(std::vector<std::size_t> ordered);
@@ -187,6 +204,8 @@ class ViewerSession {
     /// Shows the fields of `view_`, and its text's part that begins at byte `textFrom`.
     void ShowFields(std::size_t textFrom = 0);
     void EmptyFields();
+    /// Empties the fields when the file they show is not listed.
+    void EmptyFieldsUnlessShownIsListed();
     /// Runs `action`; reports a failure that leaves it to the window and returns false then.
     template <typename Action>
     bool Reported(Action&& action);
@@ -246,6 +265,9 @@ class ViewerSession {
     std::optional<FileStamp> shownStamp_;
     /// Where the part of the text shown ends, and how many characters follow it.
     TextPart shownTextPart_;
+    /// The file selected last, when its failure was reported: a list made anew selects it again,
+    /// which reports nothing more while the file stays as it was.
+    std::optional<ReadFailure> reportedFailure_;
 
     /// Gone with the session: what it asked to run later is not run then.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

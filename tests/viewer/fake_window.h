@@ -36,6 +36,8 @@ class FakeWindow : public ViewerWindow {
     int resetsToEmpty = 0;  // the list reset with no row
     std::optional<int> selectedRow;
     int topRow = 0;
+    /// How many rows the list shows at once, from `topRow`.
+    int visibleRows = 10;
     std::vector<int> rowsScrolledToTop;
 
     std::optional<std::string> folderInView;
@@ -91,6 +93,8 @@ class FakeWindow : public ViewerWindow {
         return tasks.RunUntil([this] { return !busy; });
     }
 
+    bool RowInView(int row) const { return row >= topRow && row < topRow + visibleRows; }
+
     std::vector<std::string> SelectedPaths() const {
         if (!selectedRow)
             return {};
@@ -110,15 +114,23 @@ class FakeWindow : public ViewerWindow {
         if (session->Listed().size() == 0)
             ++resetsToEmpty;
         selectedRow.reset();
-        topRow = 0;
         RowsAppended(session->Listed().size());
+        // The list keeps its scroll as far as the rows reach, as the Qt window's does.
+        topRow = std::min(topRow, std::max(0, static_cast<int>(list.size()) - visibleRows));
     }
     void RowsAppended(std::size_t count) override {
         const ListedFiles& listed = session->Listed();
         for (std::size_t row = listed.size() - count; row < listed.size(); ++row)
             list.push_back(listed[row]);
     }
-    void SelectListRow(int row) override { UserSelects(row); }
+    void SelectListRow(int row) override {
+        // Scrolled into view as little as it takes, as the windows' lists do.
+        if (row < topRow)
+            topRow = row;
+        if (row >= topRow + visibleRows)
+            topRow = row - visibleRows + 1;
+        UserSelects(row);
+    }
     void ScrollListRowToTop(int row) override {
         topRow = row;
         rowsScrolledToTop.push_back(row);

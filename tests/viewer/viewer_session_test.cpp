@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -75,6 +76,24 @@ std::string Utf8Of(std::u16string_view text) {
         varnok::WriteUnicodeUnitsAsUtf8(bytes.data(), units.data(), text.size()) - bytes.data()));
     return bytes;
 }
+/// The files of a folder the orders list each their own way: "0100.sms", found first, is older
+/// than the rest and, as its number is the greatest, last by name as well as by date; 10.sms to
+/// 39.sms are dated by their number, newest first by date.
+struct DatedFiles {
+    static constexpr std::int64_t kDay = 86400000;
+    static constexpr std::int64_t kFirstDay = 1199145600000;
+
+    static Bytes Dated(int number) {
+        return Sms(u"Привет!", u"sms:+79001234567",
+                   static_cast<std::uint64_t>(kFirstDay + number * kDay));
+    }
+    static std::vector<std::string> NamesAsFound() {
+        std::vector<std::string> names = {"0100.sms"};
+        for (int number = 10; number < 40; ++number)
+            names.push_back(std::to_string(number) + ".sms");
+        return names;
+    }
+};
 
 class ViewerSessionTest : public ::testing::Test {
   protected:
@@ -131,6 +150,16 @@ class ViewerSessionTest : public ::testing::Test {
         const std::string replacement = Write(relative + ".new", bytes);
         fs::last_write_time(replacement, fs::last_write_time(Path(relative)));
         fs::rename(replacement, Path(relative));
+    }
+
+    /// Writes DatedFiles into `folder`; returns them as found.
+    std::vector<std::string> WriteDatedFiles(const std::string& folder) const {
+        std::vector<std::string> found;
+        for (const std::string& name : DatedFiles::NamesAsFound()) {
+            const int number = name == "0100.sms" ? 0 : std::stoi(name);
+            found.push_back(Write(folder + "/" + name, DatedFiles::Dated(number)));
+        }
+        return found;
     }
 
     const fs::path startFolder_ = fs::current_path();
@@ -931,6 +960,169 @@ TEST_F(ViewerSessionTest, OrdersByNameAndByDate) {
     session_.SetOrder(varnok::ListOrder::ByDate);
     SearchAndWait("+7");
     EXPECT_EQ(window_.list, (std::vector{newest, middle, oldest}));
+}
+
+TEST_F(ViewerSessionTest, ANewOrderAndANewFolderStartAtTheFirstRowARefillKeepsThePlace) {
+    using varnok::ListOrder;
+    const std::vector<std::string> found = WriteDatedFiles("dated");
+    fs::create_directories(Path("other"));
+    const struct {
+        ListOrder order;
+        const char* name;
+        std::string first;
+    } orders[] = {
+        {ListOrder::AsFound, "as found", found.front()},
+        {ListOrder::ByName, "by name", Path("dated/10.sms")},
+        {ListOrder::ByDate, "by date", Path("dated/39.sms")},
+    };
+    for (std::size_t i = 0; i < std::size(orders); ++i) {
+        SCOPED_TRACE(orders[i].name);
+        // The order chosen, as when it is remembered, before the folder is.
+        ChooseAndWait(Path("other"));
+        session_.SetOrder(orders[i].order);
+        ChooseAndWait(Path("dated"));
+        ASSERT_GE(window_.list.size(), found.size());
+        EXPECT_EQ(window_.list.front(), orders[i].first);
+        EXPECT_EQ(window_.topRow, 0);
+
+        // A file comes, older than the others and after them by name: the list keeps its place.
+        window_.topRow = 12;
+        const std::string top = window_.list[12];
+        Write("dated/" + std::to_string(50 + i) + ".sms", DatedFiles::Dated(-1));
+        FolderChanged();
+        EXPECT_EQ(window_.looks.back(), true);
+        EXPECT_EQ(window_.list.at(static_cast<std::size_t>(window_.topRow)), top);
+
+        // Another order, chosen while the list is scrolled down.
+        const auto& next = orders[(i + 1) % std::size(orders)];
+        session_.SetOrder(next.order);
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.list.front(), next.first) << next.name;
+        EXPECT_EQ(window_.topRow, 0) << next.name;
+    }
+}
+
+TEST_F(ViewerSessionTest, AnOpenedFileIsSelectedAndScrolledIntoViewInEveryOrder) {
+    using varnok::ListOrder;
+    WriteDatedFiles("dated");
+    fs::create_directories(Path("other"));
+    const std::string opened = Path("dated/15.sms");
+    const struct {
+        ListOrder order;
+        const char* name;
+        bool atStart;  // opened from the command line, or from the file manager later
+    } cases[] = {
+        {ListOrder::AsFound, "as found", false},
+        {ListOrder::ByName, "by name", false},
+        {ListOrder::ByDate, "by date", false},
+        {ListOrder::ByName, "by name, at start", true},
+        {ListOrder::ByDate, "by date, at start", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseAndWait(Path("other"));
+        session_.SetOrder(c.order);
+        if (c.atStart) {
+            session_.OpenAtStart(opened, std::nullopt);
+        } else {
+            ASSERT_TRUE(session_.Open(opened));
+        }
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{opened});
+        EXPECT_TRUE(window_.RowInView(RowOf(opened)))
+            << "row " << RowOf(opened) << ", top row " << window_.topRow;
+        ASSERT_TRUE(window_.fields);
+        EXPECT_EQ(window_.fields->text, "Привет!");
+        EXPECT_TRUE(window_.errors.empty());
+    }
+}
+
+TEST_F(ViewerSessionTest, AShownMessageWhoseFileLeavesTheListIsShownNoMore) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool staysListed;
+    } cases[] = {
+        {"a search that keeps it", [this] { SearchAndWait("кофе"); }, true},
+        {"a change of order",
+         [this] {
+             session_.SetOrder(varnok::ListOrder::ByName);
+             ASSERT_TRUE(window_.RunUntilIdle());
+         },
+         true},
+        {"a search that narrows it away", [this] { SearchAndWait("чай"); }, false},
+        {"another folder chosen", [this] { ChooseAndWait(Path("other")); }, false},
+        {"its file removed",
+         [this] {
+             fs::remove(Path("chosen/2.sms"));
+             FolderChanged();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("chosen/1.sms", Sms(u"Чай"));
+        const std::string coffee = Write("chosen/2.sms", Sms(u"Кофе"));
+        Write("other/3.sms", Sms(u"Кофе"));
+        session_.SetOrder(varnok::ListOrder::AsFound);
+        SearchAndWait("");
+        ChooseAndWait(Path("chosen"));
+        window_.UserSelects(RowOf(coffee));
+        ASSERT_TRUE(window_.fields);
+        ASSERT_EQ(window_.fields->text, "Кофе");
+        const int fieldsShown = window_.fieldsShown;
+
+        c.change();
+        if (c.staysListed) {
+            EXPECT_EQ(window_.SelectedPaths(), std::vector{coffee});
+            EXPECT_EQ(window_.fields->text, "Кофе");
+            EXPECT_EQ(window_.fieldsShown, fieldsShown);
+        } else {
+            EXPECT_EQ(RowOf(coffee), -1);
+            EXPECT_EQ(window_.fields, MessageFields{});
+            EXPECT_FALSE(session_.SaveAsTextOffered());
+        }
+        EXPECT_TRUE(window_.errors.empty());
+    }
+}
+
+TEST_F(ViewerSessionTest, AFileThatCannotBeReadIsReportedOnceInEveryOrder) {
+    using varnok::ListOrder;
+    WriteDatedFiles("dated");
+    BackupSpec outOfRange;
+    outOfRange.timeStampMs = 0x8000000000000000u;
+    const std::string bad = Write("dated/11.sms", outOfRange.Build());
+    fs::create_directories(Path("other"));
+    const struct {
+        ListOrder order;
+        const char* name;
+    } orders[] = {{ListOrder::AsFound, "as found"},
+                  {ListOrder::ByName, "by name"},
+                  {ListOrder::ByDate, "by date"}};
+    for (std::size_t i = 0; i < std::size(orders); ++i) {
+        SCOPED_TRACE(orders[i].name);
+        ChooseAndWait(Path("other"));
+        session_.SetOrder(orders[i].order);
+        window_.failures.clear();
+        ASSERT_TRUE(session_.Open(bad));
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{bad});
+        EXPECT_EQ(window_.failures,
+                  (std::vector<varnok::Failure>{
+                      {"cannot show", bad, "time stamp out of range: 8000000000000000"}}));
+        EXPECT_EQ(window_.fields, MessageFields{});
+
+        // The list made anew in another order selects it again, unchanged: no other report.
+        session_.SetOrder(orders[(i + 1) % std::size(orders)].order);
+        ASSERT_TRUE(window_.RunUntilIdle());
+        EXPECT_EQ(window_.SelectedPaths(), std::vector{bad});
+        EXPECT_EQ(window_.failures.size(), 1u);
+
+        // The user picks it again after another file: it is reported again.
+        window_.UserSelects(RowOf(Path("dated/10.sms")));
+        window_.UserSelects(RowOf(bad));
+        EXPECT_EQ(window_.failures.size(), 2u);
+    }
 }
 
 TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {

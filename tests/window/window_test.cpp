@@ -148,6 +148,8 @@ class WindowTest : public QObject, public WindowFixture {
     void searchFieldNarrowsList();
     void orderOfList_data();
     void orderOfList();
+    void newOrderStartsAtFirstRowAndOpenedFileIsInView_data();
+    void newOrderStartsAtFirstRowAndOpenedFileIsInView();
     void windowGrows();
     void placementRemembered_data();
     void placementRemembered();
@@ -280,9 +282,9 @@ void WindowTest::clickShowsMessage() {
     longSms.text = LongSmsText();
     QCOMPARE(ShownFields(*form_), longSms.List());
 
-    // Choosing another folder keeps the message shown.
+    // Another folder chosen: the message, whose file is listed no more, is no longer shown.
     ChooseAndWait(Path("empty"), {});
-    QCOMPARE(ShownFields(*form_), longSms.List());
+    QCOMPARE(ShownFields(*form_), kEmptyFields);
 }
 
 void WindowTest::keyboardShowsMessage() {
@@ -1077,6 +1079,49 @@ void WindowTest::orderOfList() {
     QCOMPARE(Control<QComboBox>(second, "cboOrder")->currentIndex(), index);
     second.OpenAtStart(std::nullopt);
     QTRY_COMPARE(ListedPaths(second), paths);
+}
+
+void WindowTest::newOrderStartsAtFirstRowAndOpenedFileIsInView_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("by name") << 1 << "10.sms";
+    QTest::newRow("by date") << 2 << "69.sms";
+}
+
+void WindowTest::newOrderStartsAtFirstRowAndOpenedFileIsInView() {
+    QFETCH(int, index);
+    QFETCH(QString, first);
+    // 10.sms to 69.sms, dated by their number.
+    QStringList paths;
+    for (int number = 10; number < 70; ++number) {
+        BackupSpec spec;
+        spec.timeStampMs = 1199145600000 + static_cast<std::uint64_t>(number) * 86400000;
+        paths << Path(QStringLiteral("dated/%1.sms").arg(number));
+        Write(QStringLiteral("dated/%1.sms").arg(number), spec.Build());
+    }
+    QDir().mkpath(Path("other"));
+    ChooseAndWait(Path("dated"), paths);
+    QListView* list = List(*form_);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    QVERIFY(list->indexAt(QPoint(0, 0)).row() > 0);
+
+    auto* order = Control<QComboBox>(*form_, "cboOrder");
+    order->setCurrentIndex(index);
+    QTRY_COMPARE(ListedPaths(*form_).value(0), Path("dated/" + first));
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(list->indexAt(QPoint(0, 0)).row(), 0);
+
+    // A file opened in another folder, in this order.
+    ChooseAndWait(Path("other"), {});
+    const QString opened = Path("dated/40.sms");
+    QVERIFY(OpenPath(*form_, opened));
+    QTRY_COMPARE(SelectedPaths(*form_), QStringList{opened});
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCOMPARE(SelectedPaths(*form_), QStringList{opened});
+    const QRect shown = list->visualRect(ListIndex(opened));
+    QVERIFY2(
+        list->viewport()->rect().contains(shown),
+        qPrintable(QStringLiteral("row %1 at %2").arg(ListedRow(*form_, opened)).arg(shown.y())));
 }
 
 void WindowTest::windowGrows() {

@@ -398,6 +398,36 @@ TEST_F(Win32WindowTest, OpenedFileIsSelectedAndShownOnceListed) {
     OpenAndWait(second);
     EXPECT_EQ(SelectedRow(), RowOf(second));
     EXPECT_EQ(Text(varnok::win32::kMessageText), L"второй");
+TEST_F(Win32WindowTest, OpenedFileIsSelectedShownAndScrolledIntoViewInEveryOrder) {
+    // 10.sms to 39.sms dated by their number; "0100.sms", found first, last by name and dated
+    // amid them.
+    const auto dated = [](int number) {
+        return Sms(u"день " + std::u16string(1, static_cast<char16_t>(u'0' + number % 10)),
+                   1199145600000 + static_cast<std::uint64_t>(number) * 86400000);
+    };
+    Write("dated/0100.sms", dated(25));
+    for (int number = 10; number < 40; ++number)
+        Write("dated/" + std::to_string(number) + ".sms", dated(number));
+    fs::create_directories(Path("other"));
+    const std::string opened = Path("dated/13.sms");
+    const HWND list = Control(varnok::win32::kFoundList);
+    const HWND orderBox = Control(varnok::win32::kOrderBox);
+    for (const int order : {0, 1, 2}) {  // as found, by name, by date
+        SCOPED_TRACE(order);
+        OpenAndWait(Path("other"));
+        SendMessageW(orderBox, CB_SETCURSEL, static_cast<WPARAM>(order), 0);
+        SendMessageW(window_.Handle(), WM_COMMAND,
+                     MAKEWPARAM(varnok::win32::kOrderBox, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(orderBox));
+        OpenAndWait(opened);
+        ASSERT_EQ(SelectedRow(), RowOf(opened));
+        const int top = ListView_GetTopIndex(list);
+        const int rows = ListView_GetCountPerPage(list);
+        EXPECT_TRUE(*SelectedRow() >= top && *SelectedRow() < top + rows)
+            << "row " << *SelectedRow() << ", rows " << top << " to " << top + rows - 1;
+        EXPECT_EQ(Text(varnok::win32::kMessageText), L"день 3");
+    }
+    EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(Win32WindowTest, DroppedFileIsOpened) {
