@@ -13,6 +13,7 @@
 #include "cli/inputs.h"
 #include "cli/message_selection.h"
 #include "cli/message_sinks.h"
+#include "cli/option_values.h"
 #include "cli/output_streams.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
@@ -22,12 +23,19 @@ namespace varnok::cli {
 
 namespace {
 
-// The names of show's formats.
-const std::map<std::string, Format> kFormats = {{"text", Format::Text},
-                                                {"json", Format::Json},
-                                                {"csv", Format::Csv},
-                                                {"xml", Format::Xml},
-                                                {"html", Format::Html}};
+// The values of --format.
+const OptionValue<Format> kFormats[] = {
+    {"text", Format::Text,
+     "the text export, LF line ends, each message after a line that names its file, "
+     "\"==> PATH <==\", and an empty line between messages"},
+    {"json", Format::Json, "one object a line"},
+    {"csv", Format::Csv,
+     "RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes as numbers separated "
+     "by spaces (\"1200 640\")"},
+    {"xml", Format::Xml, "one restore file for the Android app SMS Backup & Restore"},
+    {"html", Format::Html, "one page of conversations, for a browser"},
+};
+const std::map<std::string, Format> kFormatsByName = ValuesByName(kFormats);
 
 // Refuses an option that `format` has no use for, which would otherwise pass without a word.
 void RefuseOptionsUnusedBy(Format format, const MessageOptions& options) {
@@ -47,15 +55,8 @@ class ShowCommand : public FileCommand {
               "show", "Decode backup files and print them in UTF-8 on standard output.")),
           shared_(shared) {
         Command()
-            .add_option("--format", formatName_,
-                        "text: the text export, LF line ends, each message after a line that names "
-                        "its file, \"==> PATH <==\", and an empty line between messages;\n"
-                        "json: one object a line;\n"
-                        "csv: RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes "
-                        "as numbers separated by spaces (\"1200 640\");\n"
-                        "xml: one restore file for the Android app SMS Backup & Restore;\n"
-                        "html: one page of conversations, for a browser")
-            ->check(CLI::IsMember(kFormats))
+            .add_option("--format", formatName_, HelpOfValues(kFormats))
+            ->check(CLI::IsMember(kFormatsByName))
             ->capture_default_str();
         AddQuietFlag(Command(), shared.quiet);
         AddFilterOptions(Command(), shared.messageOptions);
@@ -65,9 +66,10 @@ class ShowCommand : public FileCommand {
 
     void Prepare(Streams& streams) override {
         const MessageOptions& messageOptions = shared_.messageOptions;
-        RefuseOptionsUnusedBy(kFormats.at(formatName_), messageOptions);
+        RefuseOptionsUnusedBy(kFormatsByName.at(formatName_), messageOptions);
         selection_.emplace(messageOptions);
-        sink_.emplace(SinkFor(kFormats.at(formatName_), *selection_, streams.AreTerminals().out,
+        sink_.emplace(SinkFor(kFormatsByName.at(formatName_), *selection_,
+                              streams.AreTerminals().out,
                               [&streams](const std::string& text) { streams.WriteText(text); }));
     }
     bool WritesOutputAsItGoes() const override { return true; }
