@@ -53,38 +53,47 @@ std::string ExportPathOf(const BackupFile& file, const std::optional<std::string
     return TextExportPath(JoinPath(*outputDir, BeneathArgument(file)));
 }
 
+// Where the export of a file goes, unless it is refused.
+struct ExportTarget {
+    std::string path;
+    /// When not empty, the export is refused before the file is read, and this note says why.
+    std::string refusal;
+};
+
 // Works out every file's export path before anything is written, and refuses every export that
 // would replace a file it must not: a file whose name does not end in ".sms" (the export's name
 // replaces the last three characters, which could make it the backup file itself, or another
 // file the user keeps), and two files whose exports would be one file, of which neither is
-// written, since either would lose the other. Returns the export paths, in the order of `files`.
-std::vector<std::string> ExportPathsRefusingUnsafe(std::vector<BackupFile>& files,
-                                                   const std::optional<std::string>& outputDir) {
-    std::vector<std::string> exportPaths(files.size());
+// written, since either would lose the other. Returns the targets, in the order of `files`.
+std::vector<ExportTarget> ExportTargetsRefusingUnsafe(const std::vector<BackupFile>& files,
+                                                      const std::optional<std::string>& outputDir) {
+    std::vector<ExportTarget> targets(files.size());
     std::unordered_map<std::string, std::size_t> firstWithExport;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        BackupFile& file = files[i];
-        if (!file.refusal.empty())
+        const BackupFile& file = files[i];
+        if (!IsFile(file))
             continue;
+        ExportTarget& target = targets[i];
         if (!file.path.ends_with(kBackupFileSuffix)) {
-            file.refusal = "cannot export " + Quoted(file.path) + ": name does not end in \"" +
-                           kBackupFileSuffix + "\"";
+            target.refusal = "cannot export " + Quoted(file.path) + ": name does not end in \"" +
+                             kBackupFileSuffix + "\"";
             continue;
         }
-        const std::string& exportPath = exportPaths[i] = ExportPathOf(file, outputDir);
+        const std::string& exportPath = target.path = ExportPathOf(file, outputDir);
         const auto [first, isFirst] = firstWithExport.try_emplace(PathComparisonKey(exportPath), i);
         if (isFirst)
             continue;
-        BackupFile& other = files[first->second];
+        const BackupFile& other = files[first->second];
+        ExportTarget& otherTarget = targets[first->second];
         const auto sharedWith = [&exportPath](const BackupFile& with) {
             return ": " + Quoted(with.path) + " would be exported to the same file " +
                    Quoted(exportPath);
         };
-        if (other.refusal.empty())
-            other.refusal = "cannot export " + Quoted(other.path) + sharedWith(file);
-        file.refusal = "cannot export " + Quoted(file.path) + sharedWith(other);
+        if (otherTarget.refusal.empty())
+            otherTarget.refusal = "cannot export " + Quoted(other.path) + sharedWith(file);
+        target.refusal = "cannot export " + Quoted(file.path) + sharedWith(other);
     }
-    return exportPaths;
+    return targets;
 }
 
 // Writes the export of `file` at `exportPath`, making its folder beneath the output folder when
@@ -109,8 +118,11 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
 }
 
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
-                         const std::string& exportPath, const MessageSelection& selection,
+                         const ExportTarget& target, const MessageSelection& selection,
                          ItemRoom& room) {
+    if (!target.refusal.empty())
+        return FailedWith<FileOutcome<>>(target.refusal);
+    const std::string& exportPath = target.path;
     FileOutcome<> outcome;
     // The export is in Windows-1251; the filter may compare the texts with every character kept.
     const auto facts = Decode(worker, file.path,
@@ -181,9 +193,9 @@ class ExportCommand : public FileCommand {
         std::string ignored;  // a folder that cannot be made absolute fails when it is written
         if (outputDir_ && MakeAbsolute(*outputDir_, absolute, ignored))
             outputDir_ = absolute;
-        std::vector<BackupFile> files =
+        const std::vector<BackupFile> files =
             CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
-        const std::vector<std::string> exportTo = ExportPathsRefusingUnsafe(files, outputDir_);
+        const std::vector<ExportTarget> exportTo = ExportTargetsRefusingUnsafe(files, outputDir_);
         ExportRun run;
         run.options.existing = overwrite_ ? Existing::Replace : Existing::Keep;
         run.options.written = &run.written;
@@ -199,7 +211,8 @@ class ExportCommand : public FileCommand {
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
             streams);
         streams.EndProgress([&files, &run](double seconds) {
-            return "exported " + OfFiles(run.exported, files.size()) + " " + InSeconds(seconds);
+            return "exported " + OfFiles(run.exported, FilesAmong(files)) + " " +
+                   InSeconds(seconds);
         });
         return status;
     }

@@ -1,5 +1,6 @@
 #include "cli/file_handling.h"
 
+#include <algorithm>
 #include <new>
 
 #include "cli/inputs.h"
@@ -22,6 +23,10 @@ constexpr std::size_t kBytesHeldPerTextByte = 3;
 constexpr std::size_t kTextBytesKept = std::size_t{1} << 20;
 
 }  // namespace
+
+std::size_t FilesAmong(const std::vector<BackupFile>& entries) {
+    return static_cast<std::size_t>(std::ranges::count_if(entries, IsFile));
+}
 
 void GiveBackLargeTexts(MessageView& view) {
     for (std::string* text : {&view.Text, &view.TextUtf8}) {

@@ -31,6 +31,17 @@ struct Worker {
     std::optional<OutputFolder> exportFolder;
 };
 
+/// Whether an entry of the list that the arguments make is a file. An argument that names none
+/// (a path that does not exist, a folder that cannot be listed, a file given to find, which
+/// searches folders) stands in the list as its refusal, which is not one. A file counts whether
+/// it is then skipped, refused or failed.
+inline bool IsFile(const BackupFile& entry) {
+    return entry.refusal.empty();
+}
+
+/// The files among `entries`: what every summary and the progress line count.
+std::size_t FilesAmong(const std::vector<BackupFile>& entries);
+
 /// Gives back the room of the view's texts when they were a message of millions of characters,
 /// which would otherwise stay with the thread for the next file.
 void GiveBackLargeTexts(MessageView& view);
@@ -76,20 +87,21 @@ Outcome FailedWith(std::string note) {
 std::string MessageOf(const std::exception_ptr& error);
 
 /// Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
-/// `take` in the order of `files`, each before its note goes out. Throws what `take` throws, once
-/// every thread is done.
+/// `take` in the order of `files`, each before its note goes out; the progress line counts the
+/// files among them. Throws what `take` throws, once every thread is done.
 template <typename Handle, typename Take>
 int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
     using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t, ItemRoom&>;
     int status = kAllHandled;
     ProgressLine* progress = streams.Progress();
     if (progress)
-        progress->Handling(files.size());
-    std::size_t done = 0;
+        progress->Handling(FilesAmong(files));
+    std::size_t taken = 0;  // outcomes, in the order of `files`
+    std::size_t done = 0;   // files
     RunInOrder<Worker>(
         files.size(), UsableProcessors(), kMaxBytesHeld,
         [&](Worker& worker, std::size_t i, ItemRoom& room) {
-            if (!files[i].refusal.empty())
+            if (!IsFile(files[i]))
                 return FailedWith<Outcome>(files[i].refusal);
             Outcome outcome = handle(worker, i, room);
             GiveBackLargeTexts(worker.view);
@@ -101,9 +113,8 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
                 streams.Note(outcome.note);
             if (outcome.failed)
                 status = kSomeFailed;
-            ++done;
-            if (progress)
-                progress->Handled(done);
+            if (IsFile(files[taken++]) && progress)
+                progress->Handled(++done);
         },
         [&](std::size_t i, const std::exception_ptr& error) {
             return FailedWith<Outcome>("cannot handle " + Quoted(files[i].path) + ": " +

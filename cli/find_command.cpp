@@ -1,6 +1,5 @@
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -44,31 +43,26 @@ int Find(const std::vector<std::string>& folders, const std::optional<MessageSel
          bool nullAfterEach, Streams& streams) {
     const std::vector<BackupFile> files =
         CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
-    // The files found, for the summary, which only a long run on a terminal writes.
-    const auto searched = [&files] {
-        return static_cast<std::size_t>(std::ranges::count_if(
-            files, [](const BackupFile& file) { return file.refusal.empty(); }));
-    };
     if (selection) {
         FoundPaths found(streams, nullAfterEach);
         std::size_t listed = 0;
         const int status = ShowFiles(files, *selection, found, streams, listed);
-        streams.EndProgress([listed, &searched](double seconds) {
-            return "found " + OfFiles(listed, searched()) + " " + InSeconds(seconds);
+        streams.EndProgress([listed, &files](double seconds) {
+            return "found " + OfFiles(listed, FilesAmong(files)) + " " + InSeconds(seconds);
         });
         return status;
     }
     int status = kAllHandled;
     for (const BackupFile& file : files) {
-        if (!file.refusal.empty()) {
+        if (!IsFile(file)) {
             streams.Note(file.refusal);
             status = kSomeFailed;
         } else {
             streams.WritePath(file.path, nullAfterEach);
         }
     }
-    streams.EndProgress([&searched](double seconds) {
-        return "found " + Counted(searched(), "file") + " " + InSeconds(seconds);
+    streams.EndProgress([&files](double seconds) {
+        return "found " + Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
     });
     return status;
 }

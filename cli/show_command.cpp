@@ -83,7 +83,7 @@ class ShowCommand : public FileCommand {
         const int status = std::visit(showThrough, *sink_);
         streams.EndProgress([&files, shown](double seconds) {
             return "showed " + Counted(shown, "message") + " from " +
-                   Counted(files.size(), "file") + " " + InSeconds(seconds);
+                   Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
         });
         return status;
     }
