@@ -2,13 +2,28 @@
 
 #include <CLI/CLI.hpp>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "cli/option_values.h"
+#include "cli/usage_messages.h"
 #include "platform/errors.h"
 
 namespace varnok::cli {
 
 namespace {
+
+// The values of --sort.
+enum class Order { Path, Time };
+const OptionValue<Order> kOrders[] = {
+    {"path", Order::Path, "the order of the paths and the search (default)"},
+    {"time", Order::Time, "by the stored time, the same time in path order"},
+};
+const std::map<std::string, Order> kOrdersByName = ValuesByName(kOrders);
+
+// The values of --kind, which the filter reads by their names.
+const std::vector<std::string> kKinds = {"sms", "mms"};
 
 interop::FolderTypes FolderTypesOf(const MessageOptions& options) {
     interop::FolderTypes types;
@@ -75,8 +90,8 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
         ->check(NotEmpty())
         ->type_name("TEXT")
         ->group(group);
-    command.add_option("--kind", filter.kind, "sms or mms")
-        ->check(CLI::IsMember({"sms", "mms"}))
+    command.add_option("--kind", filter.kind, Listed(kKinds, "or"))
+        ->check(CLI::IsMember(kKinds))
         ->type_name("KIND")
         ->group(group);
     command
@@ -95,10 +110,8 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
 }
 
 void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
-    show.add_option("--sort", options.sort,
-                    "path: the order of the paths and the search (default);\n"
-                    "time: by the stored time, the same time in path order")
-        ->check(CLI::IsMember({"path", "time"}))
+    show.add_option("--sort", options.sort, HelpOfValues(kOrders))
+        ->check(CLI::IsMember(kOrdersByName))
         ->capture_default_str();
     show.add_option("--timezone", options.timeZone,
                     "For xml: the zone the phone's clock was set to, an IANA name "
@@ -123,7 +136,7 @@ MessageSelection::MessageSelection(const MessageOptions& options)
                                : interop::ContactIdentity::OfLocale()),
       filter_(options.filter, contacts_),
       folderTypes_(FolderTypesOf(options)),
-      sortByTime_(options.sort == "time"),
+      sortByTime_(kOrdersByName.at(options.sort) == Order::Time),
       keepDuplicates_(options.keepDuplicates) {
     // A wrong zone is wrong whatever the format, so it is named before anything is written.
     if (options.timeZone)

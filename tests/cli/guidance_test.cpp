@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,61 @@ TEST_F(CliProgressLine, FindCountsTheFilesFoundAsTheSearchGoes) {
     EXPECT_EQ(filtered.out, "");
     EXPECT_TRUE(filtered.err.ends_with("varnok-cli: found 0 of 3 files in 3.2 s\n"))
         << filtered.err;
+}
+
+// What the summary at the end of `err` says before the seconds it took: "found 2 files" for
+// "varnok-cli: found 2 files in 1.6 s".
+std::string SummaryOf(const std::string& err) {
+    static const std::regex summary("varnok-cli: ([^\r\n]*) in [0-9]+\\.[0-9] s\n$");
+    std::smatch match;
+    return std::regex_search(err, match, summary) ? match[1].str() : "none";
+}
+
+// The totals of the progress line in `err`: 3 for "2 of 3 files, 2 files/s", each time drawn.
+std::vector<std::string> TotalsOfProgressLine(const std::string& err) {
+    static const std::regex drawn("\r[0-9,]+ of ([0-9,]+) files");
+    std::vector<std::string> totals;
+    for (auto match = std::sregex_iterator(err.begin(), err.end(), drawn);
+         match != std::sregex_iterator(); ++match)
+        totals.push_back((*match)[1].str());
+    return totals;
+}
+
+// A missing path names no file, a folder the backup files beneath it, a file argument itself
+// (for find, which takes folders only, none), whether or not the file is then handled; the
+// progress line counts them alike.
+TEST_F(CliProgressLine, EverySummaryCountsTheFilesTheArgumentsName) {
+    const std::string missing = dir_.Path().string() + "/missing.sms";
+    const std::string folder = dir_.Path().string() + "/phone";
+    dir_.Write("phone/a.sms", BackupSpec{}.Build());
+    dir_.Write("phone/b.sms", BackupSpec{}.Build());
+    const std::string file = dir_.Write("c.sms", BackupSpec{}.Build());
+    const std::string notBackupName = dir_.Write("notes.txt", BackupSpec{}.Build());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string summary;
+        std::string files;  // as the progress line counts them
+    } cases[] = {
+        {{"find", missing, folder, file}, "found 2 files", "2"},
+        {{"find", "--kind", "mms", missing, folder}, "found 0 of 2 files", "2"},
+        {{"show", "--format", "json", missing, folder, file},
+         "showed 3 messages from 3 files",
+         "3"},
+        {{"show", "--kind", "mms", missing, file}, "showed 0 messages from 1 file", "1"},
+        {{"export", "--overwrite", missing, folder, file}, "exported 3 files", "3"},
+        // A file that export refuses is a file all the same.
+        {{"export", "--overwrite", missing, file, notBackupName}, "exported 1 of 2 files", "2"},
+    };
+    for (const auto& [arguments, summary, files] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+
+        const CliRun run = RunCli(arguments, {false, true}, Stepping(400ms));
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(SummaryOf(run.err), summary) << run.err;
+        for (const std::string& total : TotalsOfProgressLine(run.err))
+            EXPECT_EQ(total, files) << run.err;
+    }
 }
 
 TEST_F(CliProgressLine, AShortRunLeavesNothingBehind) {

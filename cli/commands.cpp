@@ -1,0 +1,17 @@
+#include "cli/commands.h"
+
+#include <CLI/CLI.hpp>
+
+namespace varnok::cli {
+
+void AddQuietFlag(CLI::App& command, bool& quiet) {
+    command.add_flag("-q,--quiet", quiet,
+                     "No progress line and no summary on standard error; both are shown only "
+                     "when it is a terminal and the run takes a second or longer");
+}
+
+bool FileCommand::Parsed() const {
+    return command_.parsed();
+}
+
+}  // namespace varnok::cli

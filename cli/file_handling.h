@@ -1,0 +1,159 @@
+#pragma once
+// The work on each backup file of a run: decoding it on one of the ordered pool's threads, and
+// handing what came of it, file by file in the order of the paths, to the command's output.
+
+#include <cstddef>
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "cli/file_outcome.h"
+#include "cli/inputs.h"
+#include "cli/message_selection.h"
+#include "cli/ordered_pool.h"
+#include "cli/output_streams.h"
+#include "format/backup_reader.h"
+#include "format/message_view.h"
+#include "platform/errors.h"
+#include "platform/file_output.h"
+#include "platform/processors.h"
+
+namespace varnok::cli {
+/// What one thread needs to decode files; a reader serves one thread only.
+struct Worker {
+    BackupReader reader;
+    MessageView view;
+    // The folder of the last export written, held open: the files of one folder come one after
+    // another, and writing each relative to its folder spares the system walking its path.
+    std::optional<OutputFolder> exportFolder;
+};
+
+/// Whether an entry of the list that the arguments make is a file. An argument that names none
+/// (a path that does not exist, a folder that cannot be listed, a file given to find, which
+/// searches folders) stands in the list as its refusal, which is not one. A file counts whether
+/// it is then skipped, refused or failed.
+inline bool IsFile(const BackupFile& entry) {
+    return entry.refusal.empty();
+}
+
+/// The files among `entries`: what every summary and the progress line count.
+std::size_t FilesAmong(const std::vector<BackupFile>& entries);
+
+/// Gives back the room of the view's texts when they were a message of millions of characters,
+/// which would otherwise stay with the thread for the next file.
+void GiveBackLargeTexts(MessageView& view);
+
+/// Decodes `path` into the worker's view, with the forms of the texts that `forms` names, once
+/// `room` has room for them. A skip or a failure is written into `report`, and then nothing is
+/// returned. A file cut short (one still being copied) is decoded as far as it goes, and failed
+/// with a note, as what is shown or exported of it is not all of its message.
+std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextForms forms,
+                                  FileReport& report, ItemRoom& room);
+
+/// Decodes `file` and, when the selection accepts its message, has `sink` render it.
+template <typename Sink>
+FileOutcome<typename Sink::Rendered> ShowFile(Worker& worker, const BackupFile& file,
+                                              const MessageSelection& selection, const Sink& sink,
+                                              ItemRoom& room) {
+    FileOutcome<typename Sink::Rendered> outcome;
+    // Every output of show carries the texts with each stored character kept.
+    const auto facts = Decode(worker, file.path, TextForms::Utf8, outcome, room);
+    if (!facts || !selection.Accepts(worker.view, *facts))
+        return outcome;
+    // A message whose time a document cannot convert (xml) is left out of it with a note, and
+    // the others still go in.
+    try {
+        outcome.rendered.emplace(sink.Render(file.path, worker.view, *facts));
+    } catch (const Error& error) {
+        outcome.note = "cannot convert " + Quoted(file.path) + ": " + error.what();
+        outcome.failed = true;
+    }
+    return outcome;
+}
+
+/// An outcome that failed with `note`.
+template <typename Outcome>
+Outcome FailedWith(std::string note) {
+    Outcome outcome;
+    outcome.note = std::move(note);
+    outcome.failed = true;
+    return outcome;
+}
+
+/// What `error` says, for a note.
+std::string MessageOf(const std::exception_ptr& error);
+
+/// Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
+/// `take` in the order of `files`, each before its note goes out; the progress line counts the
+/// files among them. Throws what `take` throws, once every thread is done.
+template <typename Handle, typename Take>
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
+    using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t, ItemRoom&>;
+    int status = kAllHandled;
+    ProgressLine* progress = streams.Progress();
+    if (progress)
+        progress->Handling(FilesAmong(files));
+    std::size_t taken = 0;  // outcomes, in the order of `files`
+    std::size_t done = 0;   // files
+    RunInOrder<Worker>(
+        files.size(), UsableProcessors(), kMaxBytesHeld,
+        [&](Worker& worker, std::size_t i, ItemRoom& room) {
+            if (!IsFile(files[i]))
+                return FailedWith<Outcome>(files[i].refusal);
+            Outcome outcome = handle(worker, i, room);
+            GiveBackLargeTexts(worker.view);
+            return outcome;
+        },
+        [&](const Outcome& outcome) {
+            take(outcome);
+            if (!outcome.note.empty())
+                streams.Note(outcome.note);
+            if (outcome.failed)
+                status = kSomeFailed;
+            if (IsFile(files[taken++]) && progress)
+                progress->Handled(++done);
+        },
+        [&](std::size_t i, const std::exception_ptr& error) {
+            return FailedWith<Outcome>("cannot handle " + Quoted(files[i].path) + ": " +
+                                       MessageOf(error));
+        },
+        [](const Outcome& outcome) { return BytesHeld(outcome); });
+    return status;
+}
+
+/// Shows every file through `sink`, which writes what it held once the last file is through;
+/// counts the messages it took into `shown`.
+template <typename Sink>
+int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& selection, Sink& sink,
+              Streams& streams, std::size_t& shown) {
+    shown = 0;
+    const int status = HandleFiles(
+        files,
+        [&files, &selection, &sink](Worker& worker, std::size_t i, ItemRoom& room) {
+            return ShowFile(worker, files[i], selection, sink, room);
+        },
+        [&sink, &shown](const FileOutcome<typename Sink::Rendered>& outcome) {
+            if (outcome.rendered) {
+                sink.Add(*outcome.rendered);
+                ++shown;
+            }
+        },
+        streams);
+    sink.Finish();
+    if constexpr (requires { sink.DuplicatesLeftOut(); }) {
+        if (const std::size_t count = sink.DuplicatesLeftOut()) {
+            streams.Note(std::to_string(count) + " duplicate message" + (count == 1 ? "" : "s") +
+                         " left out; --keep-duplicates keeps them");
+            shown -= count;
+        }
+    }
+    return status;
+}
+
+/// Tells the progress line, while the run shows one, how many files the search found so far.
+FoundSoFar FoundSoFarOn(Streams& streams);
+
+}  // namespace varnok::cli

@@ -1,0 +1,108 @@
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/file_handling.h"
+#include "cli/inputs.h"
+#include "cli/message_selection.h"
+#include "cli/output_streams.h"
+#include "cli/progress_line.h"
+#include "cli/run_summary.h"
+
+namespace varnok::cli {
+
+namespace {
+
+// The sink of find with a filter: the path of each file whose message the filter accepts.
+class FoundPaths {
+  public:
+    using Rendered = std::string;
+
+    FoundPaths(Streams& streams, bool nullAfterEach)
+        : streams_(streams), nullAfterEach_(nullAfterEach) {}
+
+    Rendered Render(const std::string& path, const MessageView&, const RecordFacts&) const {
+        return path;
+    }
+    void Add(const Rendered& path) { streams_.WritePath(path, nullAfterEach_); }
+    void Finish() {}
+
+  private:
+    Streams& streams_;
+    bool nullAfterEach_;
+};
+
+// Lists the backup files beneath `folders`; with a selection, only those whose message it
+// accepts, which means reading each of them.
+int Find(const std::vector<std::string>& folders, const std::optional<MessageSelection>& selection,
+         bool nullAfterEach, Streams& streams) {
+    const std::vector<BackupFile> files =
+        CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
+    if (selection) {
+        FoundPaths found(streams, nullAfterEach);
+        std::size_t listed = 0;
+        const int status = ShowFiles(files, *selection, found, streams, listed);
+        streams.EndProgress([listed, &files](double seconds) {
+            return "found " + OfFiles(listed, FilesAmong(files)) + " " + InSeconds(seconds);
+        });
+        return status;
+    }
+    int status = kAllHandled;
+    for (const BackupFile& file : files) {
+        if (!IsFile(file)) {
+            streams.Note(file.refusal);
+            status = kSomeFailed;
+        } else {
+            streams.WritePath(file.path, nullAfterEach);
+        }
+    }
+    streams.EndProgress([&files](double seconds) {
+        return "found " + Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
+    });
+    return status;
+}
+
+class FindCommand : public FileCommand {
+  public:
+    FindCommand(CLI::App& app, SharedOptions& shared)
+        : FileCommand(*app.add_subcommand(
+              "find",
+              "List the backup files beneath each folder, one full path a line, in search order. "
+              "Given a filter, read each file and list only those whose message matches.")),
+          shared_(shared) {
+        Command().add_option("FOLDER", folders_, "Folders to search")->required();
+        Command().add_flag("--null", nullAfterEach_,
+                           "End each path with a NUL character instead of a line end, every byte "
+                           "as it is, for xargs -0 and other scripts");
+        AddQuietFlag(Command(), shared.quiet);
+        AddFilterOptions(Command(), shared.messageOptions);
+    }
+
+    void Prepare(Streams&) override {
+        if (shared_.messageOptions.ChoosesMessages())
+            selection_.emplace(shared_.messageOptions);
+    }
+    bool WritesOutputAsItGoes() const override { return true; }
+    int Run(Streams& streams) override {
+        return Find(folders_, selection_, nullAfterEach_, streams);
+    }
+
+  private:
+    SharedOptions& shared_;
+    std::vector<std::string> folders_;
+    bool nullAfterEach_ = false;
+    std::optional<MessageSelection> selection_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileCommand> AddFindCommand(CLI::App& app, SharedOptions& shared) {
+    return std::make_unique<FindCommand>(app, shared);
+}
+
+}  // namespace varnok::cli
