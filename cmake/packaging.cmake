@@ -4,10 +4,10 @@ include(GNUInstallDirs)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME varnok)
-set(CPACK_PACKAGE_VENDOR "The Varnok developers")
+set(CPACK_PACKAGE_VENDOR "${VARNOK_VENDOR}")
 # We have no mailing list. example.org is reserved for examples (RFC 2606) and takes no mail, so
 # the address names the developers without leading anyone's mail to a stranger.
-set(CPACK_PACKAGE_CONTACT "The Varnok developers <varnok@example.org>")
+set(CPACK_PACKAGE_CONTACT "${VARNOK_VENDOR} <varnok@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for the message backup files of p2k phones")
 # Debian's control file wants the lines under 80 characters; CPack indents them.
 set(CPACK_PACKAGE_DESCRIPTION

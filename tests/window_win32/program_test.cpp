@@ -1,16 +1,19 @@
-// The real program, varnok.exe, started as Explorer starts it: with a folder on its command line,
-// closed as the user closes it, and what it keeps for the next run. The program is the one built
-// beside the test, or the one the environment variable VARNOK_PROGRAM names.
+// The real programs. varnok.exe started as Explorer starts it: with a folder on its command line,
+// closed as the user closes it, and what it keeps for the next run. Both programs' files as
+// Explorer reads them: their icon and version information. The programs are the ones built beside
+// the test, or the ones the environment variables VARNOK_PROGRAM and VARNOK_CLI_PROGRAM name.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/config_folder.h"
 #include "platform/native_path.h"
@@ -57,6 +60,83 @@ HWND WindowOf(DWORD processId) {
     return search.found;
 }
 
+/// The program the environment variable `variable` names (the installer's check names the
+/// installed ones), otherwise the one built beside the test.
+std::string ProgramPath(const char* variable, const char* built) {
+    return varnok::PathFromEnvironment(variable).value_or(built);
+}
+
+std::string Viewer() {
+    return ProgramPath("VARNOK_PROGRAM", VARNOK_PROGRAM);
+}
+
+struct ProgramFile {
+    const char* fileName;
+    const char* variable;
+    const char* built;
+};
+
+class ProgramFileTest : public ::testing::TestWithParam<ProgramFile> {};
+
+/// The value `name` of the version information's US English strings, or "" without one.
+std::wstring VersionString(std::vector<char>& information, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(information.data(), path.c_str(), &value, &length) || length == 0)
+        return {};
+    return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+// What the file's properties show, and the icon of Explorer, the Start menu and the uninstall
+// entry.
+TEST_P(ProgramFileTest, CarriesTheIconAndTheVersionInformation) {
+    const std::wstring path =
+        varnok::WideFromUtf8(ProgramPath(GetParam().variable, GetParam().built));
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    ASSERT_GT(size, 0u) << "no version information";
+    std::vector<char> information(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, information.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedLength = 0;
+    ASSERT_TRUE(
+        VerQueryValueW(information.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedLength));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(VARNOK_VERSION_MINOR, VARNOK_VERSION_MAJOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, VARNOK_VERSION_PATCH));
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(VersionString(information, L"ProductName"), L"Varnok");
+    EXPECT_EQ(VersionString(information, L"ProductVersion"), L"" VARNOK_VERSION);
+    EXPECT_EQ(VersionString(information, L"FileVersion"), L"" VARNOK_VERSION);
+    EXPECT_EQ(VersionString(information, L"CompanyName"), L"The Varnok developers");
+    EXPECT_EQ(VersionString(information, L"OriginalFilename"),
+              varnok::WideFromUtf8(GetParam().fileName));
+    EXPECT_NE(VersionString(information, L"FileDescription"), L"");
+    EXPECT_NE(VersionString(information, L"LegalCopyright").find(L"GNU General Public License"),
+              std::wstring::npos);
+
+    HICON largeIcon = nullptr;
+    HICON smallIcon = nullptr;
+    EXPECT_EQ(ExtractIconExW(path.c_str(), 0, &largeIcon, &smallIcon, 1), 2u) << "no icon";
+    for (HICON icon : {largeIcon, smallIcon}) {
+        ICONINFO parts{};
+        EXPECT_TRUE(icon && GetIconInfo(icon, &parts));
+        if (icon) {
+            DeleteObject(parts.hbmColor);
+            DeleteObject(parts.hbmMask);
+            DestroyIcon(icon);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramFileTest,
+    ::testing::Values(ProgramFile{"varnok.exe", "VARNOK_PROGRAM", VARNOK_PROGRAM},
+                      ProgramFile{"varnok-cli.exe", "VARNOK_CLI_PROGRAM", VARNOK_CLI_PROGRAM}),
+    [](const auto& info) {
+        return std::string(info.param.fileName) == "varnok.exe" ? "Viewer" : "Cli";
+    });
+
 TEST(Program, OpensTheFolderOnItsCommandLineAndKeepsItWhenClosed) {
     TempDir dir;
     const std::string folder = SystemSpelling(varnok::Utf8FromPath(dir.Path() / "a"));
@@ -65,9 +145,7 @@ TEST(Program, OpensTheFolderOnItsCommandLineAndKeepsItWhenClosed) {
     const std::string stateFile = SystemSpelling(varnok::Utf8FromPath(dir.Path() / "state"));
     const ScopedEnvironmentVariable keptIn("VARNOK_STATE_FILE", stateFile);
 
-    // The installer's check points VARNOK_PROGRAM at the installed program.
-    const std::string program =
-        varnok::PathFromEnvironment("VARNOK_PROGRAM").value_or(VARNOK_PROGRAM);
+    const std::string program = Viewer();
     std::wstring commandLine =
         L"\"" + varnok::WideFromUtf8(program) + L"\" \"" + varnok::WideFromUtf8(folder) + L"\"";
     STARTUPINFOW startup{};
