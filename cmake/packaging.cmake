@@ -52,7 +52,7 @@ if(WIN32)
     set(CPACK_NSIS_LICENSE_PAGE "!insertmacro VarnokLicencePage")
     set(CPACK_NSIS_PAGE_COMPONENTS "!insertmacro VarnokComponentsPage")
     set(CPACK_NSIS_FULL_INSTALL "!insertmacro VarnokInstallFiles")
-    set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "SetDetailsPrint lastused\n!insertmacro VarnokInstallUserPath")
+    set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "SetDetailsPrint lastused\n!insertmacro VarnokNameUninstallShortcut\n!insertmacro VarnokInstallUserPath")
     # The uninstall entry's icon, the installer's and the uninstaller's: the programs' own.
     set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\varnok-cli.exe")
     set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/windows_resources/varnok.ico)

@@ -123,6 +123,9 @@ smoke=0
     "$build/wineprefix-x11" > /dev/null || smoke=$?
 ((smoke == 0 || smoke == 77)) || fail "the installed varnok.exe did not show its window in Xvfb"
 [[ -f $startMenu/Varnok.lnk ]] || fail "no Start menu entry in $startMenu"
+# The uninstaller's entry in the installer's language, English here.
+[[ -f "$startMenu/Uninstall Varnok.lnk" ]] ||
+    fail "the Start menu's entries are: $(ls "$startMenu"), without \"Uninstall Varnok\""
 classes='HKLM\Software\Classes'
 wine reg query "$classes\.sms\OpenWithProgids" /v Varnok.Backup > /dev/null 2>&1 ||
     fail "backup files do not list Varnok among the programs that open them"

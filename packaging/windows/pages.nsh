@@ -3,6 +3,10 @@
 ; texts are chosen in the installer's language once its window is made. Needs texts.nsh and
 ; user_path.nsh, and VarnokLicenceFile defined (cmake/packaging.cmake).
 
+; The one option says what it does at the top of its page: no box for descriptions, which Modern
+; UI takes for every components page before the first page.
+!define MUI_COMPONENTSPAGE_NODESC
+
 Var VarnokLicenceTitle
 Var VarnokLicenceSubtitle
 Var VarnokLicenceTop
@@ -35,7 +39,6 @@ FunctionEnd
 !macroend
 
 !macro VarnokComponentsPage
-    !define MUI_COMPONENTSPAGE_NODESC
     !define MUI_COMPONENTSPAGE_TEXT_TOP $VarnokComponentsTop
     !insertmacro MUI_PAGE_COMPONENTS
 !macroend

@@ -8,7 +8,8 @@
 ; Needs VarnokVendor, VarnokRegistryKey and VarnokUninstaller defined (cmake/packaging.cmake), and
 ; texts.nsh included first, and user_path.nsh after.
 
-; The installer's own key: the folder installed into, and what it appended to the PATH.
+; The installer's own key: the folder installed into, what it appended to the PATH and the name of
+; the uninstaller's Start menu entry.
 !define VarnokSettingsKey "Software\${VarnokVendor}\${VarnokRegistryKey}"
 
 ; Pops a folder and pushes the first file in its bin folder that cannot be written over or
@@ -103,6 +104,7 @@ SectionEnd
 !macro VarnokUninstallWhenClosed
     !insertmacro VarnokWaitUntilClosed "un." "$INSTDIR" VarnokInUseUninstalling
     !insertmacro VarnokUninstallUserPath
+    !insertmacro VarnokUninstallShortcutNamed
     DeleteRegKey SHCTX "${VarnokSettingsKey}"
     DeleteRegKey /ifempty SHCTX "Software\${VarnokVendor}"
 !macroend

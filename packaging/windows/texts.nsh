@@ -50,6 +50,10 @@
 !define VarnokPathNotRemoved_Russian \
     "Переменная PATH (символов: $R6) слишком длинна, чтобы программа удаления могла изменить её, не обрезав, поэтому папка $R7 осталась в ней. Удалите её из PATH самостоятельно."
 
+; The Start menu's entry for the uninstaller, which CPack names "Uninstall".
+!define VarnokUninstallShortcut_English "Uninstall Varnok"
+!define VarnokUninstallShortcut_Russian "Удалить Varnok"
+
 ; Sets $R3 to the text NAME in the installer's language: Russian (1049) in Russian, English in
 ; any other. Chosen here rather than by LangString, which leaves a text empty in every language
 ; it is not given for, and CPack's installer has some sixty.
@@ -75,4 +79,26 @@
 !macro VarnokInstallFiles
     File /r "${INST_DIR}\*.*"
     SetDetailsPrint none
+!macroend
+
+; CPack's Start menu entry for the uninstaller, "Uninstall.lnk", renamed in the installer's
+; language; the name is kept in the installer's key for the uninstaller, which removes it before
+; CPack's part takes the rest of the Start menu folder.
+!define VarnokUninstallShortcutValue "Uninstall shortcut"
+!macro VarnokNameUninstallShortcut
+    ${If} ${FileExists} "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk"
+        !insertmacro VarnokText VarnokUninstallShortcut
+        Delete "$SMPROGRAMS\$STARTMENU_FOLDER\$R3.lnk"
+        ClearErrors
+        Rename "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk" "$SMPROGRAMS\$STARTMENU_FOLDER\$R3.lnk"
+        ${IfNot} ${Errors}
+            WriteRegStr SHCTX "${VarnokSettingsKey}" "${VarnokUninstallShortcutValue}" "$R3.lnk"
+        ${EndIf}
+    ${EndIf}
+!macroend
+!macro VarnokUninstallShortcutNamed
+    ReadRegStr $R0 SHCTX "${VarnokSettingsKey}" "${VarnokUninstallShortcutValue}"
+    ${If} $R0 != ""
+        Delete "$SMPROGRAMS\$START_MENU\$R0"
+    ${EndIf}
 !macroend
