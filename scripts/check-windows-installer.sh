@@ -4,8 +4,9 @@
 # icon and version, the Start menu entry, "Open with" for backup files, the uninstall entry's icon
 # and varnok-cli's folder on the user's PATH; a silent upgrade and a silent uninstall while one of
 # the installed programs runs, which must fail and change nothing; an upgrade; then a silent
-# uninstall that leaves nothing, the PATH as it was. Last, a PATH too long for the installer to
-# change is left whole. Runs in the test command's Windows stage, with its wine prefix and server.
+# uninstall that leaves nothing, the PATH as it was. Last, the PATH's other cases: too long for
+# the installer to change, changed since the installation, holding the folder already. Runs in
+# the test command's Windows stage, with its wine prefix and server.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/windows"
@@ -196,14 +197,35 @@ if wine reg query "$vendorKey" > /dev/null 2>&1; then
     fail "the uninstaller left $vendorKey"
 fi
 
-# A PATH longer than NSIS's strings hold (1,023 characters with Debian's nsis) is neither cut nor
-# changed: the installation goes on without the option, with a note.
-long="REG_SZ C:\\$(printf 'x%.0s' {1..1100})"
-set_user_path "${long%% *}" "${long#* }"
-wine "$build/$package.exe" /S "/D=$target" || fail "an installation over a long PATH ended with $?"
-check_installed "the installation over a long PATH"
-[[ $(user_path) == "$long" ]] || fail "the installer changed a PATH it cannot hold"
+# A PATH longer than NSIS's strings hold (1,023 characters with Debian's nsis), or one that would
+# grow beyond that with the folder, is neither cut nor changed: the installation goes on without
+# the option, with a note.
+for length in 1100 1008; do
+    long="REG_SZ C:\\$(printf 'x%.0s' $(seq "$((length - 3))"))"
+    set_user_path "${long%% *}" "${long#* }"
+    wine "$build/$package.exe" /S "/D=$target" ||
+        fail "an installation over a PATH of $length characters ended with $?"
+    check_installed "the installation over a PATH of $length characters"
+    [[ $(user_path) == "$long" ]] ||
+        fail "the installer changed a PATH of $length characters into one of $(($(user_path | wc -c) - 8))"
+    uninstall
+    [[ ! -e $folder ]] || fail "the uninstaller left $folder after an installation over a long PATH"
+    [[ $(user_path) == "$long" ]] || fail "the uninstaller changed a PATH of $length characters"
+done
+# The folder moved within the PATH since the installation: the uninstaller takes it from where it
+# is, with one separator.
+set_user_path "${userPath%% *}" "${userPath#* }"
+wine "$build/$package.exe" /S "/D=$target" || fail "an installation ended with exit code $?"
+check_on_path "the installation before the PATH changed"
+set_user_path "${userPath%% *}" "${userPath#* };$target\bin;C:\varnok-check-later"
 uninstall
-[[ ! -e $folder ]] || fail "the uninstaller left $folder after an installation over a long PATH"
-[[ $(user_path) == "$long" ]] || fail "the uninstaller changed a PATH it cannot hold"
+[[ $(user_path) == "$userPath;C:\varnok-check-later" ]] ||
+    fail "the uninstaller left the changed PATH \"$(user_path)\""
+# The folder on the PATH already (here with a closing backslash): not appended again, and left.
+own="REG_EXPAND_SZ C:\varnok-check-other;$target\bin\;C:\varnok-check-later"
+set_user_path "${own%% *}" "${own#* }"
+wine "$build/$package.exe" /S "/D=$target" || fail "an installation ended with exit code $?"
+[[ $(user_path) == "$own" ]] || fail "the installer changed a PATH that held its folder: $(user_path)"
+uninstall
+[[ $(user_path) == "$own" ]] || fail "the uninstaller took the user's own folder from the PATH"
 echo "Windows installer: installed, ran and uninstalled $package"

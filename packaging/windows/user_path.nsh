@@ -44,34 +44,42 @@ SectionEnd
         ${EndIf}
     FunctionEnd
 
-    ; Sets $R8 to where the element $R7 (with or without a closing backslash) starts in the PATH
-    ; $R4, or to -1; $R9 to its length. Letter case does not count, as in Windows' paths.
+    ; Sets $R8 to where the element $R7 (or $R7 with a closing backslash) starts in the PATH $R4,
+    ; or to -1, and $R9 to its length. Letter case does not count, as in Windows' paths. Walks
+    ; the PATH itself: a copy with separators added could be cut.
     Function ${un}VarnokFindInPath
         Push $0
         Push $1
-        StrCpy $0 ";$R4;"
+        Push $2
+        Push $3
+        StrLen $1 $R4
         StrCpy $R8 -1
-        StrCpy $1 0
-        ${Do}
-            StrLen $R9 ";$R7;"
-            StrCpy $R9 $0 $R9 $1
-            ${If} $R9 == ";$R7;"
-                StrLen $R9 $R7
-                StrCpy $R8 $1
+        ; The element from $0 up to the separator or the end at $3.
+        StrCpy $0 0
+        ${DoWhile} $0 <= $1
+            StrCpy $3 $0
+            ${Do}
+                StrCpy $2 $R4 1 $3
+                ${If} $2 == ";"
+                ${OrIf} $2 == ""
+                    ${Break}
+                ${EndIf}
+                IntOp $3 $3 + 1
+            ${Loop}
+            IntOp $R9 $3 - $0
+            StrCpy $2 ""
+            ${If} $R9 > 0
+                StrCpy $2 $R4 $R9 $0
+            ${EndIf}
+            ${If} $2 == $R7
+            ${OrIf} $2 == "$R7\"
+                StrCpy $R8 $0
                 ${Break}
             ${EndIf}
-            StrLen $R9 ";$R7\;"
-            StrCpy $R9 $0 $R9 $1
-            ${If} $R9 == ";$R7\;"
-                StrLen $R9 "$R7\"
-                StrCpy $R8 $1
-                ${Break}
-            ${EndIf}
-            ${If} $R9 == ""
-                ${Break}
-            ${EndIf}
-            IntOp $1 $1 + 1
+            IntOp $0 $3 + 1
         ${Loop}
+        Pop $3
+        Pop $2
         Pop $1
         Pop $0
     FunctionEnd
@@ -109,7 +117,9 @@ SectionEnd
             ${OrIf} $R9 == ";"
                 StrCpy $R1 $R7
             ${EndIf}
-            StrLen $R9 "$R4$R1"
+            ; Counted apart: joined, the two would be cut to what a string holds.
+            StrLen $R9 $R1
+            IntOp $R9 $R9 + $R6
             ${If} $R9 >= ${NSIS_MAX_STRLEN}
                 !insertmacro VarnokNote VarnokPathTooLong
             ${Else}
