@@ -1,6 +1,7 @@
 ; The installer's pages that CPack's differ from: the licence shown for information, with Next
-; rather than "I Agree", and the components page with the PATH option alone (user_path.nsh). Their
-; texts are chosen in the installer's language once its window is made. Needs texts.nsh and
+; rather than "I Agree", the components page with the PATH option alone (user_path.nsh), and the
+; finish page's start of the viewer. Their texts are chosen in the installer's language once its
+; window is made. Needs texts.nsh and
 ; user_path.nsh, and VarnokLicenceFile defined (cmake/packaging.cmake).
 
 ; The one option says what it does at the top of its page: no box for descriptions, which Modern
@@ -42,3 +43,11 @@ FunctionEnd
     !define MUI_COMPONENTSPAGE_TEXT_TOP $VarnokComponentsTop
     !insertmacro MUI_PAGE_COMPONENTS
 !macroend
+
+; The finish page's "Run Varnok" (CPack's CPACK_NSIS_MUI_FINISHPAGE_RUN): Explorer starts the
+; viewer, with the user's own rights. Started by the installer, which runs as administrator, it
+; would run so too, and Windows would not let files be dropped on it from Explorer.
+!define MUI_FINISHPAGE_RUN_FUNCTION VarnokStartViewer
+Function VarnokStartViewer
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\bin\varnok.exe"'
+FunctionEnd
