@@ -4,10 +4,10 @@ include(GNUInstallDirs)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME varnok)
-set(CPACK_PACKAGE_VENDOR "The Varnok developers")
+set(CPACK_PACKAGE_VENDOR "${VARNOK_VENDOR}")
 # We have no mailing list. example.org is reserved for examples (RFC 2606) and takes no mail, so
 # the address names the developers without leading anyone's mail to a stranger.
-set(CPACK_PACKAGE_CONTACT "The Varnok developers <varnok@example.org>")
+set(CPACK_PACKAGE_CONTACT "${VARNOK_VENDOR} <varnok@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for the message backup files of p2k phones")
 # Debian's control file wants the lines under 80 characters; CPack indents them.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -35,19 +35,37 @@ if(WIN32)
     # every quote and backslash of them escaped twice. An installed Varnok is uninstalled by the
     # installer's first section, once none of its programs runs, rather than by CPack's question
     # at start, which ran the old uninstaller whatever ran and took no note of how it ended.
+    set(nsh ${PROJECT_SOURCE_DIR}/packaging/windows)
     string(APPEND CPACK_NSIS_DEFINES
            "\n!define VarnokVendor '${CPACK_PACKAGE_VENDOR}'"
            "\n!define VarnokRegistryKey '${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'"
            "\n!define VarnokUninstaller '${CPACK_NSIS_UNINSTALL_NAME}.exe'"
-           "\n!include /CHARSET=UTF8 '${PROJECT_SOURCE_DIR}/packaging/windows/replace_installed.nsh'")
+           "\n!define VarnokLicenceFile '${CPACK_RESOURCE_FILE_LICENSE}'"
+           "\n!include /CHARSET=UTF8 '${nsh}/texts.nsh'"
+           "\n!include '${nsh}/replace_installed.nsh'"
+           "\n!include '${nsh}/user_path.nsh'"
+           "\n!include '${nsh}/pages.nsh'")
     set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro VarnokUninstallWhenClosed")
+    # The licence is shown for information: the GPL asks nobody to accept it in order to run the
+    # programs. The components page offers the PATH option alone, on by default, which is taken
+    # once the programs are in place.
+    set(CPACK_NSIS_LICENSE_PAGE "!insertmacro VarnokLicencePage")
+    set(CPACK_NSIS_PAGE_COMPONENTS "!insertmacro VarnokComponentsPage")
+    set(CPACK_NSIS_FULL_INSTALL "!insertmacro VarnokInstallFiles")
+    set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "SetDetailsPrint lastused\n!insertmacro VarnokNameUninstallShortcut\n!insertmacro VarnokInstallUserPath")
+    # The uninstall entry's icon, the installer's and the uninstaller's: the programs' own.
+    set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\varnok-cli.exe")
+    set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/windows_resources/varnok.ico)
+    set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/windows_resources/varnok.ico)
     if(TARGET varnok)
         # A Start menu entry, and "Open with" for backup files.
         set(CPACK_PACKAGE_EXECUTABLES varnok Varnok)
-        string(APPEND CPACK_NSIS_DEFINES
-               "\n!include '${PROJECT_SOURCE_DIR}/packaging/windows/open_with.nsh'")
-        set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro VarnokInstallOpenWith")
+        string(APPEND CPACK_NSIS_DEFINES "\n!include '${nsh}/open_with.nsh'")
+        string(APPEND CPACK_NSIS_EXTRA_INSTALL_COMMANDS "\n!insertmacro VarnokInstallOpenWith")
         string(APPEND CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "\n!insertmacro VarnokUninstallOpenWith")
+        set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\varnok.exe")
+        # The finish page offers to start the viewer.
+        set(CPACK_NSIS_MUI_FINISHPAGE_RUN varnok.exe)
     endif()
     include(CPack)
     return()

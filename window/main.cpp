@@ -3,31 +3,22 @@
 #include <QLocale>
 #include <iostream>
 
-#include "window/command_line.h"
+#include "viewer/command_line.h"
 #include "window/interface_language.h"
 #include "window/tform1.h"
 
 int main(int argc, char* argv[]) {
-    varnok::CommandLine commandLine = varnok::ReadCommandLine(argc, argv);
-    switch (commandLine.request) {
-        case varnok::CommandLine::Request::Help:
-            std::cout << varnok::Usage();
-            return 0;
-        case varnok::CommandLine::Request::Version:
-            std::cout << "varnok " VARNOK_VERSION "\n";
-            return 0;
-        case varnok::CommandLine::Request::Unknown:
-            std::cerr << "varnok: unknown option \"" << commandLine.unknown << "\"\n"
-                      << varnok::Usage();
-            return 2;
-        case varnok::CommandLine::Request::OpenWindow:
-            break;
+    varnok::CommandLine commandLine =
+        varnok::ReadCommandLine(argc, argv, varnok::WindowToolkit::Qt);
+    if (const auto reply = varnok::ReplyInsteadOfWindow(commandLine, varnok::WindowToolkit::Qt)) {
+        (reply->isError ? std::cerr : std::cout) << reply->text;
+        return reply->exitCode;
     }
     // Qt sees its own options alone: a path after "--" may look like one of them. The path is
     // kept byte for byte as the system names it.
-    int qtArgc = static_cast<int>(commandLine.qtArguments.size());
-    commandLine.qtArguments.push_back(nullptr);
-    QApplication application(qtArgc, commandLine.qtArguments.data());
+    int qtArgc = static_cast<int>(commandLine.toolkitArguments.size());
+    commandLine.toolkitArguments.push_back(nullptr);
+    QApplication application(qtArgc, commandLine.toolkitArguments.data());
     QApplication::setApplicationName(QStringLiteral("varnok"));
     QApplication::setDesktopFileName(QStringLiteral("varnok"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/varnok.xpm")));

@@ -5,37 +5,12 @@
 ; the programs' files are checked first: the user is asked to close them (Retry or Cancel), and
 ; a silent run (/S) stops at once, having changed nothing, with exit code 2 (NSIS's for an
 ; installation its script aborted).
-; Needs VarnokVendor, VarnokRegistryKey and VarnokUninstaller defined (cmake/packaging.cmake).
+; Needs VarnokVendor, VarnokRegistryKey and VarnokUninstaller defined (cmake/packaging.cmake), and
+; texts.nsh included first, and user_path.nsh after.
 
-!include LogicLib.nsh
-
+; The installer's own key: the folder installed into, what it appended to the PATH and the name of
+; the uninstaller's Start menu entry.
 !define VarnokSettingsKey "Software\${VarnokVendor}\${VarnokRegistryKey}"
-
-; The texts, in English and in Russian. $R0 is the file in use, $R1 the folder of the installed
-; Varnok, $R2 its uninstaller's exit code.
-!define VarnokInUseInstalling_English \
-    "$R0 is in use, most likely by a running Varnok or varnok-cli, and cannot be replaced.$\n$\nClose Varnok and varnok-cli and retry, or cancel: the installed Varnok stays as it is."
-!define VarnokInUseInstalling_Russian \
-    "Файл $R0 занят (скорее всего, запущены Varnok или varnok-cli) и не может быть заменён.$\n$\nЗакройте Varnok и varnok-cli и повторите попытку или отмените установку: установленный Varnok останется как есть."
-!define VarnokInUseUninstalling_English \
-    "$R0 is in use, most likely by a running Varnok or varnok-cli, and cannot be removed.$\n$\nClose Varnok and varnok-cli and retry, or cancel: Varnok stays installed as it is."
-!define VarnokInUseUninstalling_Russian \
-    "Файл $R0 занят (скорее всего, запущены Varnok или varnok-cli) и не может быть удалён.$\n$\nЗакройте Varnok и varnok-cli и повторите попытку или отмените удаление: Varnok останется установленным как есть."
-!define VarnokOldNotRemoved_English \
-    "The installed Varnok in $R1 could not be removed (its uninstaller ended with code $R2), so the new one is not installed."
-!define VarnokOldNotRemoved_Russian \
-    "Установленный Varnok в папке $R1 не удалось удалить (его программа удаления завершилась с кодом $R2), поэтому новая версия не установлена."
-
-; Sets $R3 to the text NAME in the installer's language: Russian (1049) in Russian, English in
-; any other. Chosen here rather than by LangString, which leaves a text empty in every language
-; it is not given for, and CPack's installer has some sixty.
-!macro VarnokText NAME
-    ${If} $LANGUAGE = 1049
-        StrCpy $R3 "${${NAME}_Russian}"
-    ${Else}
-        StrCpy $R3 "${${NAME}_English}"
-    ${EndIf}
-!macroend
 
 ; Pops a folder and pushes the first file in its bin folder that cannot be written over or
 ; deleted now, or "" when there is none: a running program (Windows refuses to open one for
@@ -128,6 +103,8 @@ SectionEnd
 ; which it made.
 !macro VarnokUninstallWhenClosed
     !insertmacro VarnokWaitUntilClosed "un." "$INSTDIR" VarnokInUseUninstalling
+    !insertmacro VarnokUninstallUserPath
+    !insertmacro VarnokUninstallShortcutNamed
     DeleteRegKey SHCTX "${VarnokSettingsKey}"
     DeleteRegKey /ifempty SHCTX "Software\${VarnokVendor}"
 !macroend

@@ -1,4 +1,4 @@
-#include "window/command_line.h"
+#include "viewer/command_line.h"
 
 #include <algorithm>
 #include <array>
@@ -33,10 +33,10 @@ bool HoldsPrefixOf(const auto& prefixes, std::string_view name) {
 
 }  // namespace
 
-CommandLine ReadCommandLine(int argc, char* argv[]) {
+CommandLine ReadCommandLine(int argc, char* argv[], WindowToolkit toolkit) {
     CommandLine read;
     if (argc > 0)
-        read.qtArguments.push_back(argv[0]);
+        read.toolkitArguments.push_back(argv[0]);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -59,12 +59,14 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
             std::string_view name = argument.substr(1);
             if (name.starts_with('-'))
                 name.remove_prefix(1);
-            if (Holds(kQtOptionsWithValue, name)) {
-                read.qtArguments.push_back(argv[i]);
+            const bool qt = toolkit == WindowToolkit::Qt;
+            if (qt && Holds(kQtOptionsWithValue, name)) {
+                read.toolkitArguments.push_back(argv[i]);
                 if (i + 1 < argc)
-                    read.qtArguments.push_back(argv[++i]);
-            } else if (Holds(kQtFlags, name) || HoldsPrefixOf(kQtOptionsWithJoinedValue, name)) {
-                read.qtArguments.push_back(argv[i]);
+                    read.toolkitArguments.push_back(argv[++i]);
+            } else if (qt &&
+                       (Holds(kQtFlags, name) || HoldsPrefixOf(kQtOptionsWithJoinedValue, name))) {
+                read.toolkitArguments.push_back(argv[i]);
             } else {
                 read.request = CommandLine::Request::Unknown;
                 read.unknown = std::string(argument);
@@ -75,19 +77,39 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     return read;
 }
 
-std::string Usage() {
-    return "Usage: varnok [OPTION]... [--] [FILE_OR_FOLDER]\n"
-           "Shows the messages that p2k phones keep in backup files (.sms). Opens FILE_OR_FOLDER\n"
-           "when it is given, otherwise the folder chosen when the window was last closed, or\n"
-           "the home folder.\n"
-           "\n"
-           "  -h, --help     print this help and exit\n"
-           "      --version  print the version and exit\n"
-           "  --             end the options: what follows is a path, even one starting with "
-           "\"-\"\n"
-           "\n"
-           "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE, are\n"
-           "passed on to Qt.\n";
+std::string Usage(WindowToolkit toolkit) {
+    std::string usage =
+        "Usage: varnok [OPTION]... [--] [FILE_OR_FOLDER]\n"
+        "Shows the messages that p2k phones keep in backup files (.sms). Opens FILE_OR_FOLDER\n"
+        "when it is given, otherwise the folder chosen when the window was last closed, or\n"
+        "the home folder.\n"
+        "\n"
+        "  -h, --help     print this help and exit\n"
+        "      --version  print the version and exit\n"
+        "  --             end the options: what follows is a path, even one starting with \"-\"\n";
+    if (toolkit == WindowToolkit::Qt)
+        usage +=
+            "\n"
+            "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE, are\n"
+            "passed on to Qt.\n";
+    return usage;
+}
+
+std::optional<ReplyWithoutWindow> ReplyInsteadOfWindow(const CommandLine& commandLine,
+                                                       WindowToolkit toolkit) {
+    switch (commandLine.request) {
+        case CommandLine::Request::Help:
+            return ReplyWithoutWindow{Usage(toolkit), false, 0};
+        case CommandLine::Request::Version:
+            return ReplyWithoutWindow{"varnok " VARNOK_VERSION "\n", false, 0};
+        case CommandLine::Request::Unknown:
+            return ReplyWithoutWindow{
+                "varnok: unknown option \"" + commandLine.unknown + "\"\n" + Usage(toolkit), true,
+                2};
+        case CommandLine::Request::OpenWindow:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace varnok
