@@ -88,6 +88,9 @@ inline constexpr InterfaceText kHexadecimalOutOfRangeReason =
 
 }  // namespace texts
 
+/// The state the status label tells before any message is shown: read, not locked.
+inline constexpr MessageState kStateBeforeAnyMessage{true, false};
+
 /// What the status label says of a message in `state`.
 constexpr InterfaceText StatusText(MessageState state) {
     if (state.read)

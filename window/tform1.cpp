@@ -306,7 +306,7 @@ void TForm1::Retranslate() {
     // Before any message, the label reads as for a read message that is not locked; emptied
     // fields leave it empty.
     if (!statusShown_)
-        lbl5->setText(StatusText({true, false}));
+        lbl5->setText(StatusText(varnok::kStateBeforeAnyMessage));
     else if (shownState_)
         lbl5->setText(StatusText(*shownState_));
     lbl6->setText(Translated(texts::kDateLabel));

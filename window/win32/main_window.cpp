@@ -67,8 +67,6 @@ constexpr LabelledField kFields[] = {
     {kDateLabel, texts::kDateLabel, {397, 60}, kDateField, {480, 56}},
 };
 constexpr POINT kStatusPlace{400, 84};
-/// Before any message, the status label reads as for a read message that is not locked.
-constexpr MessageState kStatusBeforeAnyMessage{true, false};
 constexpr POINT kMessagePlace{408, 112};
 /// The height of the button below the message text that shows its next part.
 constexpr int kMoreTextHeight = 24;
@@ -322,8 +320,8 @@ void MainWindow::CreateControls() {
             name.pop_back();
         SetAccessibleName(edit, std::move(name));
     }
-    statusLabel_ = control(WC_STATICW, Say(StatusText(kStatusBeforeAnyMessage)).c_str(),
-                           SS_NOPREFIX, kStatusLabel);
+    statusLabel_ = control(WC_STATICW, Say(StatusText(kStateBeforeAnyMessage)).c_str(), SS_NOPREFIX,
+                           kStatusLabel);
     fieldPlaces_.push_back({statusLabel_, kStatusPlace, true});
     messageText_ =
         control(WC_EDITW, L"",
