@@ -21,10 +21,6 @@ struct TextPartSize {
     std::size_t lineCharacters = 2'000;
 };
 
-/// What a window says below a part with more after it, with "%1" for the count of characters that
-/// follow; acting on it shows the next part. The English source of the text table's entry.
-inline constexpr char kMoreTextNote[] = "\u2026 %1 more characters \u2014 show the next part";
-
 /// A part of a UTF-8 text: the bytes [begin, end), which end at the end of a character, and how
 /// many characters follow them.
 struct TextPart {

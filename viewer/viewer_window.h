@@ -34,7 +34,7 @@ struct MessageFields {
     /// language; nothing when no message is shown.
     std::optional<MessageState> state;
     /// How many characters of the message text follow `text`; while any do, the window offers
-    /// the next part (kMoreTextNote), which ViewerSession::ShowNextTextPart shows.
+    /// the next part (texts::kMoreTextNote), which ViewerSession::ShowNextTextPart shows.
     std::size_t moreCharacters = 0;
 
     bool operator==(const MessageFields&) const = default;

@@ -4,12 +4,18 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <string>
+#include <vector>
+
+#include "viewer/interface_language.h"
 
 namespace varnok {
 
 bool AsksForRussian(const QLocale& locale) {
-    const QStringList languages = locale.uiLanguages();
-    return !languages.isEmpty() && QLocale(languages.first()).language() == QLocale::Russian;
+    std::vector<std::string> languages;
+    for (const QString& language : locale.uiLanguages())
+        languages.push_back(language.toStdString());
+    return LanguageFor(languages) == InterfaceLanguage::Russian;
 }
 
 void SetInterfaceLanguage(const QLocale& locale) {
@@ -29,6 +35,10 @@ void SetInterfaceLanguage(const QLocale& locale) {
         QCoreApplication::installTranslator(&qtTexts);
         QCoreApplication::installTranslator(&ownTexts);
     }
+}
+
+QString Translated(const InterfaceText& text) {
+    return QCoreApplication::translate(text.context, text.source);
 }
 
 }  // namespace varnok

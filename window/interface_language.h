@@ -1,5 +1,11 @@
 #pragma once
-// The language the window speaks: Russian for a Russian user, English for every other one.
+// The language the window speaks: Russian for a Russian user, English for every other one
+// (viewer/interface_language.h), with the texts of the viewer's text table
+// (viewer/interface_texts.h).
+
+#include <QString>
+
+#include "viewer/interface_texts.h"
 
 class QLocale;
 
@@ -12,5 +18,8 @@ bool AsksForRussian(const QLocale& locale);
 /// from now on: each window puts its texts anew on the LanguageChange event this sends. Needs the
 /// application object.
 void SetInterfaceLanguage(const QLocale& locale);
+
+/// `text` in the language the window speaks now.
+QString Translated(const InterfaceText& text);
 
 }  // namespace varnok

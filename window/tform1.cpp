@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,14 +34,14 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
-#include <string_view>
 
 #include "platform/config_folder.h"
+#include "viewer/interface_texts.h"
 #include "viewer/screen_fit.h"
-#include "viewer/text_part.h"
 #include "window/file_reveal.h"
 #include "window/found_files_model.h"
 #include "window/handler_errors.h"
+#include "window/interface_language.h"
 #include "window/path_text.h"
 
 namespace {
@@ -62,12 +61,6 @@ constexpr int kShortTree = 150;
 constexpr int kTallList = 393;
 /// The height of the button below the message text that shows its next part.
 constexpr int kMoreTextHeight = 24;
-
-// The note below a part of the message text is the viewer's (kMoreTextNote). Qt's translation
-// tools read only the window's own files, so that its words stand here too, checked to be the same.
-static_assert(std::string_view(QT_TRANSLATE_NOOP("TForm1",
-                                                 "… %1 more characters — show the next part")) ==
-              varnok::kMoreTextNote);
 
 QFont FormFont(int pixelSize) {
     // Debian's fonts-liberation maps this name to Liberation Serif, which has the same metrics.
@@ -300,35 +293,37 @@ void TForm1::FormCreate() {
 }
 
 QString TForm1::StatusText(varnok::MessageState state) {
-    if (state.read)
-        return state.locked ? tr("Read, locked") : tr("Read, not locked");
-    return state.locked ? tr("Not read, locked") : tr("Not read, not locked");
+    return varnok::Translated(varnok::StatusText(state));
 }
 
 void TForm1::Retranslate() {
-    lbl1->setText(tr("Folder:"));
-    lbl2->setText(tr("Type:"));
-    lbl3->setText(tr("From:"));
-    lbl4->setText(tr("To:"));
+    using varnok::Translated;
+    namespace texts = varnok::texts;
+    lbl1->setText(Translated(texts::kFolderLabel));
+    lbl2->setText(Translated(texts::kKindLabel));
+    lbl3->setText(Translated(texts::kSenderLabel));
+    lbl4->setText(Translated(texts::kRecipientLabel));
     // Before any message, the label reads as for a read message that is not locked; emptied
     // fields leave it empty.
     if (!statusShown_)
-        lbl5->setText(StatusText({true, false}));
+        lbl5->setText(StatusText(varnok::kStateBeforeAnyMessage));
     else if (shownState_)
         lbl5->setText(StatusText(*shownState_));
-    lbl6->setText(tr("Date and time:"));
+    lbl6->setText(Translated(texts::kDateLabel));
     for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6})
         label->adjustSize();
-    N1->setText(tr("Save as text..."));
-    N2->setText(tr("Open the file's folder..."));
-    tv1->setAccessibleName(tr("Folders"));
-    lst2->setAccessibleName(tr("Found files"));
-    edtSearch->setPlaceholderText(tr("Search"));
-    edtSearch->setAccessibleName(tr("Search"));
-    cboOrder->setAccessibleName(tr("Order"));
-    cboOrder->setItemText(0, tr("As found"));
-    cboOrder->setItemText(1, tr("By name"));
-    cboOrder->setItemText(2, tr("By date"));
+    N1->setText(Translated(texts::kSaveAsText));
+    N2->setText(Translated(texts::kRevealFile));
+    tv1->setAccessibleName(Translated(texts::kFolders));
+    btn3->setAccessibleName(Translated(texts::kSwapHeights));
+    lst2->setAccessibleName(Translated(texts::kFoundFiles));
+    edtSearch->setPlaceholderText(Translated(texts::kSearch));
+    edtSearch->setAccessibleName(Translated(texts::kSearch));
+    cboOrder->setAccessibleName(Translated(texts::kOrder));
+    cboOrder->setItemText(0, Translated(texts::kAsFound));
+    cboOrder->setItemText(1, Translated(texts::kByName));
+    cboOrder->setItemText(2, Translated(texts::kByDate));
+    mmo1->setAccessibleName(Translated(texts::kMessageText));
     ShowMatchCountText();
     ShowMoreTextNote();
 }
@@ -630,7 +625,7 @@ void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
 
 void TForm1::ShowMoreTextNote() {
     btnMoreText->setVisible(moreCharacters_ > 0);
-    btnMoreText->setText(QCoreApplication::translate("TForm1", varnok::kMoreTextNote)
+    btnMoreText->setText(varnok::Translated(varnok::texts::kMoreTextNote)
                              .arg(QLocale().toString(static_cast<qulonglong>(moreCharacters_))));
 }
 
@@ -654,7 +649,7 @@ void TForm1::ShowMatchCountText() {
         return;
     }
     QString text =
-        tr("%1 of %2")
+        varnok::Translated(varnok::texts::kMatchCount)
             .arg(QString::number(matchCount_->matching), QString::number(matchCount_->total));
     // Files not looked at yet may match too.
     if (!matchCount_->complete)

@@ -21,7 +21,7 @@ struct Texts {
     QStringList menu;    // N1, N2
     QStringList orders;  // the items of cboOrder
     QString searchPlaceholder;
-    QStringList accessibleNames;  // tv1, lst2, edtSearch, cboOrder
+    QStringList accessibleNames;  // tv1, lst2, edtSearch, btn3, mmo1, cboOrder
     QString matchCount;           // of one file matching out of two
     QString cannotOpen;           // the action of a path that does not exist
     QString cannotShow;           // the action of a file that cannot be shown
@@ -33,7 +33,8 @@ const Texts kRussian = {
     {"Сохранить как текст...", "Открыть папку с файлом..."},
     {"Как найдены", "По имени", "По дате"},
     "Поиск",
-    {"Папки", "Найденные файлы", "Поиск", "Порядок"},
+    {"Папки", "Найденные файлы", "Поиск", "Поменять высоты папок и списка", "Текст сообщения",
+     "Порядок"},
     "1 из 2",
     "Не удалось открыть",
     "Не удалось показать",
@@ -45,7 +46,8 @@ const Texts kEnglish = {
     {"Save as text...", "Open the file's folder..."},
     {"As found", "By name", "By date"},
     "Search",
-    {"Folders", "Found files", "Search", "Order"},
+    {"Folders", "Found files", "Search", "Swap the heights of the folders and the list",
+     "Message text", "Order"},
     "1 of 2",
     "Cannot open",
     "Cannot show",
@@ -128,7 +130,7 @@ void LanguageTest::windowInEachLanguage() {
     auto* search = Control<QLineEdit>(*form_, "edtSearch");
     QCOMPARE(search->placeholderText(), texts.searchPlaceholder);
     QStringList names;
-    for (const char* name : {"tv1", "lst2", "edtSearch"}) {
+    for (const char* name : {"tv1", "lst2", "edtSearch", "btn3", "mmo1"}) {
         names << QAccessible::queryAccessibleInterface(Control<QWidget>(*form_, name))
                      ->text(QAccessible::Name);
     }

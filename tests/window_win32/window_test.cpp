@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -38,7 +39,7 @@
 #include "support/temp_dir.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
-#include "window/win32/failure_text.h"
+#include "window/win32/interface_texts.h"
 #include "window/win32/main_window.h"
 
 // Where a control stands, compared and printed by the tests' checks.
@@ -54,6 +55,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace varnok::testing;
+using varnok::InterfaceLanguage;
 using varnok::WideFromUtf8;
 using varnok::win32::MainWindow;
 
@@ -79,7 +81,9 @@ std::wstring TextOf(HWND control) {
 
 class Win32WindowTest : public ::testing::Test {
   protected:
-    Win32WindowTest() {
+    /// A window that speaks `language`: Russian unless a test asks for another.
+    explicit Win32WindowTest(InterfaceLanguage language = InterfaceLanguage::Russian)
+        : window_(GetModuleHandleW(nullptr), std::nullopt, language) {
         window_.SetFailureDisplay([this](const std::wstring& text) { failures_.push_back(text); });
         window_.SetFolderLookObserver([this](bool refilled) { looks_.push_back(refilled); });
         window_.Session().SetFinder(SortedFinder);
@@ -197,6 +201,42 @@ class Win32WindowTest : public ::testing::Test {
         MapWindowPoints(nullptr, window_.Handle(), reinterpret_cast<POINT*>(&place), 2);
         return place;
     }
+    /// The items of the list's menu as it offers them now, each with whether it is enabled.
+    std::vector<std::pair<std::wstring, bool>> ListMenuItems() const {
+        const HMENU menu = window_.MakeListMenu();
+        std::vector<std::pair<std::wstring, bool>> items;
+        for (int item = 0; menu && item < GetMenuItemCount(menu); ++item) {
+            std::array<wchar_t, 128> text{};
+            GetMenuStringW(menu, static_cast<UINT>(item), text.data(),
+                           static_cast<int>(text.size()), MF_BYPOSITION);
+            const bool enabled =
+                !(GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION) & MF_GRAYED);
+            items.emplace_back(text.data(), enabled);
+        }
+        if (menu)
+            DestroyMenu(menu);
+        return items;
+    }
+    /// The name a screen reader says for control `id`; COM is initialised on the thread.
+    std::wstring AccessibleName(int id) const {
+        IAccessible* accessible = nullptr;
+        if (AccessibleObjectFromWindow(Control(id), static_cast<DWORD>(OBJID_CLIENT),
+                                       IID_IAccessible,
+                                       reinterpret_cast<void**>(&accessible)) != S_OK) {
+            ADD_FAILURE() << "control " << id << " has no accessible object";
+            return {};
+        }
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR told = nullptr;
+        EXPECT_EQ(accessible->get_accName(self, &told), S_OK) << "control " << id;
+        std::wstring name(told ? told : L"");
+        SysFreeString(told);
+        accessible->Release();
+        return name;
+    }
+
     /// Types `text` in the search field, and waits until every file is read.
     void SearchAndWait(const std::wstring& text) {
         SetWindowTextW(Control(varnok::win32::kSearchField), text.c_str());
@@ -205,7 +245,7 @@ class Win32WindowTest : public ::testing::Test {
 
     const fs::path startFolder_ = fs::current_path();
     TempDir dir_;
-    MainWindow window_{GetModuleHandleW(nullptr), std::nullopt};
+    MainWindow window_;
     std::vector<std::wstring> failures_;
     std::vector<bool> looks_;
 };
@@ -456,27 +496,12 @@ TEST_F(Win32WindowTest, ListMenuOffersSaveAsTextOnlyForTheShownFile) {
     OpenAndWait(Root());
     EXPECT_EQ(window_.MakeListMenu(), nullptr);  // nothing selected
 
-    const auto menuItems = [this] {
-        const HMENU menu = window_.MakeListMenu();
-        std::vector<std::pair<std::wstring, bool>> items;
-        for (int item = 0; menu && item < GetMenuItemCount(menu); ++item) {
-            std::array<wchar_t, 128> text{};
-            GetMenuStringW(menu, static_cast<UINT>(item), text.data(),
-                           static_cast<int>(text.size()), MF_BYPOSITION);
-            const bool enabled =
-                !(GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION) & MF_GRAYED);
-            items.emplace_back(text.data(), enabled);
-        }
-        if (menu)
-            DestroyMenu(menu);
-        return items;
-    };
     Click(RowOf(shown));
-    EXPECT_EQ(menuItems(),
+    EXPECT_EQ(ListMenuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", true},
                                                           {L"Открыть папку с файлом...", true}}));
     Click(RowOf(small));
-    EXPECT_EQ(menuItems(),
+    EXPECT_EQ(ListMenuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", false},
                                                           {L"Открыть папку с файлом...", true}}));
 }
@@ -530,52 +555,6 @@ TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
             << "item " << command;
     }
     DestroyMenu(menu);
-}
-
-TEST_F(Win32WindowTest, ControlsAreNamedForScreenReaders) {
-    using namespace varnok::win32;
-    // The fields and the search field hold texts of their own, which are not their names.
-    const std::string shown = Write("1.sms", Sms(u"Привет!"));
-    OpenAndWait(Root());
-    Click(RowOf(shown));
-    SearchAndWait(L"привет");
-    ASSERT_EQ(Text(kSenderField), L" +79001234567");
-
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const struct {
-        int id;
-        const wchar_t* name;
-    } controls[] = {
-        {kFolderTree, L"Папки"},
-        {kLayoutButton, L"Поменять высоты папок и списка"},
-        {kSearchField, L"Поиск"},
-        {kOrderBox, L"Порядок"},
-        {kFoundList, L"Найденные файлы"},
-        {kFolderField, L"Папка"},
-        {kKindField, L"Тип"},
-        {kSenderField, L"От"},
-        {kRecipientField, L"Кому"},
-        {kDateField, L"Дата и время"},
-        {kMessageText, L"Текст сообщения"},
-    };
-    for (const auto& [id, name] : controls) {
-        IAccessible* accessible = nullptr;
-        ASSERT_EQ(
-            AccessibleObjectFromWindow(Control(id), static_cast<DWORD>(OBJID_CLIENT),
-                                       IID_IAccessible, reinterpret_cast<void**>(&accessible)),
-            S_OK)
-            << "control " << id;
-        VARIANT self{};
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        BSTR told = nullptr;
-        EXPECT_EQ(accessible->get_accName(self, &told), S_OK) << "control " << id;
-        EXPECT_EQ(std::wstring(told ? told : L""), name) << "control " << id;
-        SysFreeString(told);
-        accessible->Release();
-    }
-    if (SUCCEEDED(com))
-        CoUninitialize();
 }
 
 TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
@@ -680,30 +659,183 @@ TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
     EXPECT_EQ(ListRows(), (std::vector{newer, older}));
 }
 
-TEST_F(Win32WindowTest, PathThatCannotBeOpenedIsReportedInRussian) {
-    const std::string missing = Path("missing");
-    EXPECT_FALSE(window_.Open(missing));
-    EXPECT_EQ(failures_,
-              std::vector<std::wstring>{L"Не удалось открыть \"" + WideFromUtf8(missing) + L"\": " +
-                                        WideFromUtf8(kNoSuchFile)});
+/// What the window shows in one language.
+struct WindowTexts {
+    const char* name;
+    InterfaceLanguage language;
+    std::vector<std::wstring> labels;  // the fields' and the status before any message
+    std::wstring notRead;              // the status of a message not read, not locked
+    std::vector<std::wstring> orders;
+    std::wstring searchCue;
+    std::vector<std::wstring> menu;
+    std::wstring matchCount;          // of one file matching out of three
+    std::wstring moreText;            // with 123 characters after the part shown
+    std::wstring cannotOpen;          // a path that does not exist, up to the path
+    std::wstring cannotShow;          // a file that cannot be shown, up to the path
+    std::wstring timeStamp;           // the reason a time stamp cannot be read
+    std::vector<std::wstring> names;  // the controls' for screen readers, in kNamedControls' order
+};
+
+void PrintTo(const WindowTexts& texts, std::ostream* out) {
+    *out << texts.name;
 }
 
-TEST(FailureText, NamesTheFileAndTheReasonInTheWindowsWords) {
+const WindowTexts kRussian{
+    "Russian",
+    InterfaceLanguage::Russian,
+    {L"Папка:", L"Тип:", L"От:", L"Кому:", L"Дата и время:", L"Прочитано, не заблокировано"},
+    L"Не прочитано, не заблокировано",
+    {L"Как найдены", L"По имени", L"По дате"},
+    L"Поиск",
+    {L"Сохранить как текст...", L"Открыть папку с файлом..."},
+    L"1 из 3",
+    L"… ещё знаков: 123 — показать следующую часть",
+    L"Не удалось открыть",
+    L"Не удалось показать",
+    L"время за пределами допустимого",
+    {L"Папки", L"Поменять высоты папок и списка", L"Поиск", L"Порядок", L"Найденные файлы",
+     L"Папка", L"Тип", L"От", L"Кому", L"Дата и время", L"Текст сообщения"},
+};
+
+const WindowTexts kEnglish{
+    "English",
+    InterfaceLanguage::English,
+    {L"Folder:", L"Type:", L"From:", L"To:", L"Date and time:", L"Read, not locked"},
+    L"Not read, not locked",
+    {L"As found", L"By name", L"By date"},
+    L"Search",
+    {L"Save as text...", L"Open the file's folder..."},
+    L"1 of 3",
+    L"… 123 more characters — show the next part",
+    L"Cannot open",
+    L"Cannot show",
+    L"time stamp out of range",
+    {L"Folders", L"Swap the heights of the folders and the list", L"Search", L"Order",
+     L"Found files", L"Folder", L"Type", L"From", L"To", L"Date and time", L"Message text"},
+};
+
+class Win32WindowLanguageTest : public Win32WindowTest,
+                                public ::testing::WithParamInterface<WindowTexts> {
+  protected:
+    Win32WindowLanguageTest() : Win32WindowTest(GetParam().language) {}
+};
+
+TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
+    using namespace varnok::win32;
+    const WindowTexts& texts = GetParam();
+    std::vector<std::wstring> labels;
+    for (const int id :
+         {kFolderLabel, kKindLabel, kSenderLabel, kRecipientLabel, kDateLabel, kStatusLabel})
+        labels.push_back(Text(id));
+    EXPECT_EQ(labels, texts.labels);
+    const HWND orderBox = Control(kOrderBox);
+    std::vector<std::wstring> orders;
+    for (LRESULT item = 0; item < SendMessageW(orderBox, CB_GETCOUNT, 0, 0); ++item) {
+        std::array<wchar_t, 64> text{};
+        SendMessageW(orderBox, CB_GETLBTEXT, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(text.data()));
+        orders.emplace_back(text.data());
+    }
+    EXPECT_EQ(orders, texts.orders);
+    std::array<wchar_t, 64> cue{};
+    Edit_GetCueBannerText(Control(kSearchField), cue.data(), static_cast<int>(cue.size()));
+    EXPECT_EQ(std::wstring(cue.data()), texts.searchCue);
+
+    BackupSpec notRead;
+    notRead.readFlag = 0;
+    const std::string greeting = Write("1.sms", notRead.Build());
+    BackupSpec outOfRange;
+    outOfRange.timeStampMs = 0x8000000000000000u;
+    const std::string unreadable = Write("2.sms", outOfRange.Build());
+    constexpr std::size_t kPart = varnok::TextPartSize{}.lineCharacters;
+    const std::string longMessage = Write("3.sms", MmsWithText(LongText(kPart + 123)).Build());
+    OpenAndWait(Root());
+    SearchAndWait(L"привет");
+    EXPECT_EQ(Text(kMatchCount), texts.matchCount);
+    SearchAndWait(L"");
+
+    Click(RowOf(greeting));
+    EXPECT_EQ(Text(kStatusLabel), texts.notRead);
+    EXPECT_EQ(ListMenuItems(), (std::vector<std::pair<std::wstring, bool>>{{texts.menu[0], true},
+                                                                           {texts.menu[1], true}}));
+    Click(RowOf(longMessage));
+    EXPECT_EQ(Text(kMoreText), texts.moreText);
+
+    // The action and the core's own reason in the language, inside the sentence; the path and
+    // the system's reason as they are.
+    ASSERT_TRUE(failures_.empty());
+    Click(RowOf(unreadable));
+    const std::string missing = Path("missing.sms");
+    EXPECT_FALSE(window_.Open(missing));
+    EXPECT_EQ(failures_,
+              (std::vector<std::wstring>{texts.cannotShow + L" \"" + WideFromUtf8(unreadable) +
+                                             L"\": " + texts.timeStamp + L": 8000000000000000",
+                                         texts.cannotOpen + L" \"" + WideFromUtf8(missing) +
+                                             L"\": " + WideFromUtf8(kNoSuchFile)}));
+}
+
+TEST_P(Win32WindowLanguageTest, NamesItsControlsForScreenReadersInTheChosenLanguage) {
+    using namespace varnok::win32;
+    // The fields and the search field hold texts of their own, which are not their names.
+    const std::string shown = Write("1.sms", Sms(u"Привет!"));
+    OpenAndWait(Root());
+    Click(RowOf(shown));
+    SearchAndWait(L"привет");
+    ASSERT_EQ(Text(kSenderField), L" +79001234567");
+
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    constexpr int kNamedControls[] = {
+        kFolderTree, kLayoutButton, kSearchField,    kOrderBox,  kFoundList,   kFolderField,
+        kKindField,  kSenderField,  kRecipientField, kDateField, kMessageText,
+    };
+    std::vector<std::wstring> names;
+    for (const int id : kNamedControls)
+        names.push_back(AccessibleName(id));
+    EXPECT_EQ(names, GetParam().names);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Win32WindowLanguageTest, ::testing::Values(kRussian, kEnglish),
+                         [](const ::testing::TestParamInfo<WindowTexts>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(FailureText, PutsTheFailureInTheWindowsLanguageFromTheTextTable) {
     const struct {
         varnok::Failure failure;
+        InterfaceLanguage language;
         std::wstring text;
     } cases[] = {
         {{"cannot open", "C:\\a\\1.sms", "Access is denied"},
+         InterfaceLanguage::Russian,
          L"Не удалось открыть \"C:\\a\\1.sms\": Access is denied"},
-        {{"cannot write", "C:\\a\\1.txt", "Disk full"},
-         L"Не удалось записать \"C:\\a\\1.txt\": Disk full"},
-        {{"cannot frobnicate", "C:\\a", "why"}, L"cannot frobnicate \"C:\\a\": why"},
+        {{"cannot write", "C:\\a\\1.txt", "Larger than 64 KiB"},
+         InterfaceLanguage::Russian,
+         L"Не удалось записать \"C:\\a\\1.txt\": Больше 64 КиБ"},
         {{"cannot show", "", "time stamp out of range: 1"},
-         L"Не удалось показать: time stamp out of range: 1"},
-        {{"", "", "bad allocation"}, L"bad allocation"},
+         InterfaceLanguage::Russian,
+         L"Не удалось показать: время за пределами допустимого: 1"},
+        {{"cannot show", "", "time stamp out of range: 1"},
+         InterfaceLanguage::English,
+         L"Cannot show: time stamp out of range: 1"},
     };
-    for (const auto& [failure, text] : cases)
-        EXPECT_EQ(varnok::win32::FailureText(failure), text) << failure.Text();
+    for (const auto& [failure, language, text] : cases)
+        EXPECT_EQ(varnok::win32::FailureText(failure, language), text) << failure.Text();
+}
+
+// The language wine takes from LC_ALL, which CTest sets for this test alone, with the language
+// the window is then to speak in VARNOK_SYSTEM_LANGUAGE (win32_window.system_language_*).
+TEST(Win32WindowSystemLanguage, WindowSpeaksTheLanguageOfTheUsersSystem) {
+    const char* expected = std::getenv("VARNOK_SYSTEM_LANGUAGE");
+    if (!expected)
+        GTEST_SKIP() << "run by CTest with LC_ALL set";
+    const bool russian = std::string(expected) == "Russian";
+    EXPECT_EQ(varnok::win32::SystemInterfaceLanguage(),
+              russian ? InterfaceLanguage::Russian : InterfaceLanguage::English);
+    const MainWindow window(GetModuleHandleW(nullptr), std::nullopt);
+    EXPECT_EQ(TextOf(GetDlgItem(window.Handle(), varnok::win32::kFolderLabel)),
+              russian ? L"Папка:" : L"Folder:");
 }
 
 TEST(Win32WindowTasks, RunOnTheWindowsThreadInTurnAndAreDroppedWithTheWindow) {

@@ -166,5 +166,13 @@
         <source>… %1 more characters — show the next part</source>
         <translation>… ещё знаков: %1 — показать следующую часть</translation>
     </message>
+    <message>
+        <source>Swap the heights of the folders and the list</source>
+        <translation>Поменять высоты папок и списка</translation>
+    </message>
+    <message>
+        <source>Message text</source>
+        <translation>Текст сообщения</translation>
+    </message>
 </context>
 </TS>

@@ -17,8 +17,8 @@
 #include "platform/windows_system.h"
 #include "viewer/screen_fit.h"
 #include "window/win32/accessible_name.h"
-#include "window/win32/failure_text.h"
 #include "window/win32/file_reveal.h"
+#include "window/win32/interface_texts.h"
 #include "window/win32/xpm_bitmap.h"
 
 // The pictures of the list's menu, as the Qt window's menu has them.
@@ -54,38 +54,31 @@ constexpr SIZE kFieldSize{121, 21};
 
 struct LabelledField {
     int labelId;
-    const wchar_t* label;
+    InterfaceText label;
     POINT labelPlace;
     int fieldId;
     POINT fieldPlace;
 };
 constexpr LabelledField kFields[] = {
-    {kFolderLabel, L"Папка:", {400, 12}, kFolderField, {448, 8}},
-    {kKindLabel, L"Тип:", {584, 12}, kKindField, {624, 8}},
-    {kSenderLabel, L"От:", {400, 36}, kSenderField, {448, 32}},
-    {kRecipientLabel, L"Кому:", {584, 36}, kRecipientField, {624, 32}},
-    {kDateLabel, L"Дата и время:", {397, 60}, kDateField, {480, 56}},
+    {kFolderLabel, texts::kFolderLabel, {400, 12}, kFolderField, {448, 8}},
+    {kKindLabel, texts::kKindLabel, {584, 12}, kKindField, {624, 8}},
+    {kSenderLabel, texts::kSenderLabel, {400, 36}, kSenderField, {448, 32}},
+    {kRecipientLabel, texts::kRecipientLabel, {584, 36}, kRecipientField, {624, 32}},
+    {kDateLabel, texts::kDateLabel, {397, 60}, kDateField, {480, 56}},
 };
 constexpr POINT kStatusPlace{400, 84};
-constexpr wchar_t kStatusBeforeAnyMessage[] = L"Прочитано, не заблокировано";
 constexpr POINT kMessagePlace{408, 112};
-constexpr wchar_t kMessageName[] = L"Текст сообщения";
-constexpr wchar_t kSearchName[] = L"Поиск";
-constexpr wchar_t kOrderName[] = L"Порядок";
-/// The viewer's note below a part of the message text (kMoreTextNote), as the text table has it;
-/// "%1" stands for the count of characters that follow.
-constexpr wchar_t kMoreTextNoteShown[] = L"… ещё знаков: %1 — показать следующую часть";
 /// The height of the button below the message text that shows its next part.
 constexpr int kMoreTextHeight = 24;
 
 struct OrderChoice {
     ListOrder order;
-    const wchar_t* text;
+    InterfaceText text;
 };
 constexpr OrderChoice kOrders[] = {
-    {ListOrder::AsFound, L"Как найдены"},
-    {ListOrder::ByName, L"По имени"},
-    {ListOrder::ByDate, L"По дате"},
+    {ListOrder::AsFound, texts::kAsFound},
+    {ListOrder::ByName, texts::kByName},
+    {ListOrder::ByDate, texts::kByDate},
 };
 
 [[noreturn]] void ThrowLastError(const char* what) {
@@ -184,8 +177,11 @@ struct MenuDestroyer {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile)
-    : instance_(instance), session_(std::make_unique<ViewerSession>(*this, std::move(stateFile))) {
+MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
+                       InterfaceLanguage language)
+    : instance_(instance),
+      language_(language),
+      session_(std::make_unique<ViewerSession>(*this, std::move(stateFile))) {
     const INITCOMMONCONTROLSEX controls{
         sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -275,7 +271,7 @@ void MainWindow::CreateControls() {
     // Created in the order the Tab key goes, each field right after its label. The controls
     // whose text does not say what they are (a field's is what it holds) are named for screen
     // readers; the tree, the list and the layout button are named by their texts.
-    tree_ = control(WC_TREEVIEWW, L"Папки",
+    tree_ = control(WC_TREEVIEWW, Say(texts::kFolders).c_str(),
                     WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                         TVS_SHOWSELALWAYS,
                     kFolderTree);
@@ -286,23 +282,23 @@ void MainWindow::CreateControls() {
     // The search field shows how far it narrows the list at its right end, over its margin.
     searchField_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
                            kSearchField);
-    Edit_SetCueBannerText(searchField_, kSearchName);
-    SetAccessibleName(searchField_, kSearchName);
+    Edit_SetCueBannerText(searchField_, Say(texts::kSearch).c_str());
+    SetAccessibleName(searchField_, Say(texts::kSearch));
     matchCount_ = control(WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, kMatchCount);
     ShowWindow(matchCount_, SW_HIDE);
     layoutButton_ =
-        control(WC_BUTTONW, L"Поменять высоты папок и списка", BS_OWNERDRAW, kLayoutButton);
+        control(WC_BUTTONW, Say(texts::kSwapHeights).c_str(), BS_OWNERDRAW, kLayoutButton);
     // A drop-down list's text is its choice.
-    orderBox_ =
-        control(WC_COMBOBOXW, kOrderName, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
-    SetAccessibleName(orderBox_, kOrderName);
+    orderBox_ = control(WC_COMBOBOXW, Say(texts::kOrder).c_str(),
+                        WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
+    SetAccessibleName(orderBox_, Say(texts::kOrder));
     for (const OrderChoice& choice : kOrders) {
-        const auto index = ComboBox_AddString(orderBox_, choice.text);
+        const auto index = ComboBox_AddString(orderBox_, Say(choice.text).c_str());
         if (choice.order == session_->Order())
             ComboBox_SetCurSel(orderBox_, index);
     }
 
-    list_ = control(WC_LISTVIEWW, L"Найденные файлы",
+    list_ = control(WC_LISTVIEWW, Say(texts::kFoundFiles).c_str(),
                     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
                         LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                     kFoundList);
@@ -312,25 +308,27 @@ void MainWindow::CreateControls() {
     ListView_InsertColumn(list_, 0, &column);
 
     for (const LabelledField& field : kFields) {
-        const HWND label = control(WC_STATICW, field.label, SS_NOPREFIX, field.labelId);
+        const std::wstring labelText = Say(field.label);
+        const HWND label = control(WC_STATICW, labelText.c_str(), SS_NOPREFIX, field.labelId);
         fieldPlaces_.push_back({label, field.labelPlace, true});
         const HWND edit = control(
             WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, field.fieldId);
         fieldPlaces_.push_back({edit, field.fieldPlace, false});
         // A field's text is what it shows: its name is its label's, without the colon.
-        std::wstring name = field.label;
+        std::wstring name = labelText;
         if (name.ends_with(L':'))
             name.pop_back();
         SetAccessibleName(edit, std::move(name));
     }
-    statusLabel_ = control(WC_STATICW, kStatusBeforeAnyMessage, SS_NOPREFIX, kStatusLabel);
+    statusLabel_ = control(WC_STATICW, Say(StatusText(kStateBeforeAnyMessage)).c_str(), SS_NOPREFIX,
+                           kStatusLabel);
     fieldPlaces_.push_back({statusLabel_, kStatusPlace, true});
     messageText_ =
         control(WC_EDITW, L"",
                 WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                 kMessageText);
     SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
-    SetAccessibleName(messageText_, kMessageName);
+    SetAccessibleName(messageText_, Say(texts::kMessageText));
     moreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kMoreText);
     ShowWindow(moreText_, SW_HIDE);
     for (const FieldPlace& place : fieldPlaces_) {
@@ -688,19 +686,20 @@ HMENU MainWindow::MakeListMenu() const {
         ThrowLastError("cannot make the list's menu");
     const struct {
         MenuCommand command;
-        const wchar_t* text;
+        InterfaceText text;
         HBITMAP picture;
         bool enabled;
     } items[] = {
-        {kSaveAsText, L"Сохранить как текст...", saveTextPicture_, session_->SaveAsTextOffered()},
-        {kRevealFile, L"Открыть папку с файлом...", revealFilePicture_, true},
+        {kSaveAsText, texts::kSaveAsText, saveTextPicture_, session_->SaveAsTextOffered()},
+        {kRevealFile, texts::kRevealFile, revealFilePicture_, true},
     };
-    for (const auto& [command, text, picture, enabled] : items) {
+    for (const auto& [command, entry, picture, enabled] : items) {
+        std::wstring text = Say(entry);
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
         item.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_BITMAP;
         item.wID = static_cast<UINT>(command);
-        item.dwTypeData = const_cast<wchar_t*>(text);
+        item.dwTypeData = text.data();
         item.fState = enabled ? MFS_ENABLED : MFS_GRAYED;
         item.hbmpItem = picture;
         InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item);
@@ -746,8 +745,9 @@ void MainWindow::ShowMatchCountText() {
         SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 0));
         return;
     }
-    std::wstring text = std::to_wstring(matchCountShown_->matching) + L" из " +
-                        std::to_wstring(matchCountShown_->total);
+    std::wstring text = Text(
+        texts::kMatchCount, language_,
+        {std::to_wstring(matchCountShown_->matching), std::to_wstring(matchCountShown_->total)});
     // Files not looked at yet may match too.
     if (!matchCountShown_->complete)
         text += L'\u2026';
@@ -861,13 +861,17 @@ void MainWindow::ChosenFolderLookedAt(bool refilled) {
 }
 
 void MainWindow::ShowMessageFields(const MessageFields& fields) {
-    const std::pair<int, const std::string*> texts[] = {
+    const std::pair<int, const std::string*> shown[] = {
         {kFolderField, &fields.folder}, {kKindField, &fields.kind},
         {kSenderField, &fields.sender}, {kRecipientField, &fields.recipient},
-        {kDateField, &fields.dateTime}, {kStatusLabel, &fields.status},
+        {kDateField, &fields.dateTime},
     };
-    for (const auto& [id, text] : texts)
+    for (const auto& [id, text] : shown)
         SetDlgItemTextW(window_, id, WideFromUtf8(*text).c_str());
+    // The status in the interface's language: in Russian the phone's own words, as the core has
+    // them.
+    SetWindowTextW(statusLabel_, fields.state ? Say(StatusText(*fields.state)).c_str()
+                                              : WideFromUtf8(fields.status).c_str());
     FitToText(statusLabel_);
     SetWindowTextW(messageText_, WithControlLineBreaks(fields.text).c_str());
     moreCharacters_ = fields.moreCharacters;
@@ -876,9 +880,8 @@ void MainWindow::ShowMessageFields(const MessageFields& fields) {
 }
 
 void MainWindow::ShowMoreTextNote() {
-    std::wstring note = kMoreTextNoteShown;
-    note.replace(note.find(L"%1"), 2, GroupedNumber(moreCharacters_));
-    SetWindowTextW(moreText_, note.c_str());
+    SetWindowTextW(moreText_,
+                   Text(texts::kMoreTextNote, language_, {GroupedNumber(moreCharacters_)}).c_str());
     // A hidden button would keep the keyboard's focus where nothing shows it.
     if (moreCharacters_ == 0 && GetFocus() == moreText_)
         SetFocus(messageText_);
@@ -904,7 +907,7 @@ void MainWindow::ShowMatchCount(const std::optional<MatchCount>& count) {
 }
 
 void MainWindow::ReportError(const Failure& failure) {
-    const std::wstring text = FailureText(failure);
+    const std::wstring text = FailureText(failure, language_);
     if (showFailure_) {
         showFailure_(text);
     } else {

@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "viewer/interface_language.h"
+#include "viewer/interface_texts.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
 #include "window/win32/folder_tree.h"
 #include "window/win32/folder_watch.h"
+#include "window/win32/interface_texts.h"
 
 namespace varnok::win32 {
 
@@ -56,8 +59,9 @@ class MainWindow : public ViewerWindow {
   public:
     /// Creates the window, not shown yet, at its default size (or where it stood when the state
     /// was last kept), with the layout toggle kept then. The state is read from and kept in
-    /// `stateFile` (with nullopt nothing is read or kept).
-    MainWindow(HINSTANCE instance, std::optional<std::string> stateFile);
+    /// `stateFile` (with nullopt nothing is read or kept). The window speaks `language`.
+    MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
+               InterfaceLanguage language = SystemInterfaceLanguage());
     /// Stops the session's work and the tree's, and drops the tasks still waiting for their turn.
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
@@ -106,6 +110,9 @@ class MainWindow : public ViewerWindow {
     }
 
   private:
+    /// `text` in the window's language.
+    std::wstring Say(const InterfaceText& text) const { return Text(text, language_); }
+
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Notified(const NMHDR& header);
@@ -146,6 +153,7 @@ class MainWindow : public ViewerWindow {
     void ReportError(const Failure& failure) override;
 
     const HINSTANCE instance_;
+    const InterfaceLanguage language_;
     HWND window_ = nullptr;
     HWND tree_ = nullptr;
     HWND layoutButton_ = nullptr;
