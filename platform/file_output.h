@@ -193,11 +193,4 @@ class OutputFolder {
     void RemoveLeftoversOnce() const;
 };
 
-/// Makes SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and the console closing) remove every
-/// temporary file a write has beside its target at that moment, and then end the process as the
-/// signal would have, with its exit status (130, 143 and 129 in a shell). A signal the process
-/// was started with ignored stays ignored. Call it once, first thing in main, before any thread
-/// starts: the signals are then taken by a thread of their own.
-void RemoveTemporaryFilesOnInterrupt();
-
 }  // namespace varnok

@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,7 +15,6 @@
 #include <random>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -649,33 +647,6 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
 void WriteFileReplacing(const std::string& path, std::string_view bytes,
                         const WriteOptions& options) {
     OutputFolder(FolderOf(path)).Write(path, bytes, options);
-}
-
-void RemoveTemporaryFilesOnInterrupt() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-            sigaddset(&signals, signal);
-    }
-    // Blocked here, and so in every thread started after: only the thread below takes them, at a
-    // point where it may lock and remove files, which a signal handler may not.
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
-        int signal = 0;
-        while (::sigwait(&signals, &signal) != 0) {
-        }
-        TemporaryFiles::Instance().RemoveAllAndStop();
-        // End as the signal ends a process, so that a shell or a script sees what ended it.
-        std::signal(signal, SIG_DFL);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, signal);
-        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-        std::raise(signal);
-        ::_exit(128 + signal);
-    }).detach();
 }
 
 }  // namespace varnok

@@ -194,15 +194,4 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
     WriteFileReplacing(path, bytes, options);
 }
 
-void RemoveTemporaryFilesOnInterrupt() {
-    // The system calls this on a thread of its own; returning FALSE lets the next handler, the
-    // default one, end the process.
-    ::SetConsoleCtrlHandler(
-        [](DWORD) -> BOOL {
-            TemporaryFiles::Instance().RemoveAllAndStop();
-            return FALSE;
-        },
-        TRUE);
-}
-
 }  // namespace varnok
