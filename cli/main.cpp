@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
-#include "platform/file_output.h"
+#include "platform/temporary_files.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -193,20 +193,4 @@ class OutputFolder {
     void RemoveLeftoversOnce() const;
 };
 
-/// Creates a file for the program's own scratch data, readable and writable by this process only,
-/// that no other program opens and that the system removes when it is closed or the process
-/// ends, however it ends: on Linux a file without a name where the file system has them (else
-/// one whose name is removed as soon as it is made), in the folder $TMPDIR names, else /var/tmp
-/// (which, unlike /tmp, is seldom kept in memory), else /tmp; on Windows in the user's temporary
-/// folder. Never replaces anything. Sets `folder` to the folder it is in. Throws FileError
-/// "cannot create a temporary file in" naming the folder and the system's reason.
-OwnedFile CreateScratchFile(std::string& folder);
-
-/// Makes SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and the console closing) remove every
-/// temporary file a write has beside its target at that moment, and then end the process as the
-/// signal would have, with its exit status (130, 143 and 129 in a shell). A signal the process
-/// was started with ignored stays ignored. Call it once, first thing in main, before any thread
-/// starts: the signals are then taken by a thread of their own.
-void RemoveTemporaryFilesOnInterrupt();
-
 }  // namespace varnok

@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,12 +11,10 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -548,54 +545,6 @@ void WriteAll(int descriptor, std::string_view bytes, std::uint64_t endAfter,
     }
 }
 
-namespace {
-
-// Where the file may go, in the order tried: the folder the user chose, or else /var/tmp,
-// which, unlike /tmp, is seldom kept in memory, and then /tmp.
-std::vector<std::string> TemporaryFolders() {
-    const char* chosen = std::getenv("TMPDIR");
-    if (chosen && *chosen)
-        return {chosen};
-    return {"/var/tmp", "/tmp"};
-}
-
-// A file in `folder` that no other process can open, readable and writable; none, with errno
-// set, when it cannot be made there.
-OwnedFile CreateIn(const std::string& folder) {
-#ifdef O_TMPFILE
-    // O_EXCL: the file can never be given a name.
-    OwnedFile unnamed(::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
-    // EISDIR: a kernel that predates files without a name.
-    if (unnamed.IsOpen() || (errno != EOPNOTSUPP && errno != EISDIR))
-        return unnamed;
-#endif
-    std::string name = folder + "/varnok-XXXXXX";
-    OwnedFile named(::mkstemp(name.data()));
-    if (!named.IsOpen())
-        return named;
-    ::fcntl(named.Get(), F_SETFD, FD_CLOEXEC);
-    if (::unlink(name.c_str()) != 0) {
-        const int error = errno;
-        named.Close();
-        errno = error;
-    }
-    return named;
-}
-
-}  // namespace
-
-OwnedFile CreateScratchFile(std::string& folder) {
-    int error = 0;
-    for (const std::string& candidate : TemporaryFolders()) {
-        folder = candidate;
-        OwnedFile file = CreateIn(candidate);
-        if (file.IsOpen())
-            return file;
-        error = errno;
-    }
-    ThrowFileError("cannot create a temporary file in", folder, error);
-}
-
 OutputFolder::OutputFolder(std::string folder, WriteRoute route)
     : folder_(std::move(folder)),
       route_(route),
@@ -698,33 +647,6 @@ void OutputFolder::Write(const std::string& path, std::string_view bytes,
 void WriteFileReplacing(const std::string& path, std::string_view bytes,
                         const WriteOptions& options) {
     OutputFolder(FolderOf(path)).Write(path, bytes, options);
-}
-
-void RemoveTemporaryFilesOnInterrupt() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-            sigaddset(&signals, signal);
-    }
-    // Blocked here, and so in every thread started after: only the thread below takes them, at a
-    // point where it may lock and remove files, which a signal handler may not.
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
-        int signal = 0;
-        while (::sigwait(&signals, &signal) != 0) {
-        }
-        TemporaryFiles::Instance().RemoveAllAndStop();
-        // End as the signal ends a process, so that a shell or a script sees what ended it.
-        std::signal(signal, SIG_DFL);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, signal);
-        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-        std::raise(signal);
-        ::_exit(128 + signal);
-    }).detach();
 }
 
 }  // namespace varnok

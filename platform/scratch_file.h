@@ -43,11 +43,14 @@ class ScratchFile {
     std::string Read(Piece piece) const;
 
   private:
-    /// The system's file: made by the one file writer, written and read in scratch_file_posix.cpp
-    /// and scratch_file_windows.cpp.
+    /// The system's file: made, written and read in scratch_file_posix.cpp and
+    /// scratch_file_windows.cpp.
     class File {
       public:
-        /// Creates the file (CreateScratchFile); throws FileError.
+        /// Creates the file, which no other program opens and which never replaces anything: on
+        /// Linux one without a name where the file system has them, else one whose name is removed
+        /// as soon as it is made. Throws FileError "cannot create a temporary file in" naming the
+        /// folder and the system's reason.
         File();
         ~File();
         File(const File&) = delete;

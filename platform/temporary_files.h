@@ -1,6 +1,7 @@
 #pragma once
-// The temporary files that writes have beside their targets at any moment, so that an
-// interrupted program can remove them before it ends. Used by the writer alone.
+// The temporary files that writes have beside their targets at any moment, and their removal when
+// the program is interrupted: the writer says which files stand, and a program's main has them
+// removed on an interrupt (RemoveTemporaryFilesOnInterrupt).
 
 #include <condition_variable>
 #include <cstdint>
@@ -41,5 +42,12 @@ class TemporaryFiles {
     unsigned inside_ = 0;
     bool stopping_ = false;
 };
+
+/// Makes SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and the console closing) remove every
+/// temporary file a write has beside its target at that moment, and then end the process as the
+/// signal would have, with its exit status (130, 143 and 129 in a shell). A signal the process
+/// was started with ignored stays ignored. Call it once, first thing in main, before any thread
+/// starts: the signals are then taken by a thread of their own.
+void RemoveTemporaryFilesOnInterrupt();
 
 }  // namespace varnok

@@ -1,7 +1,6 @@
 #pragma once
-// The window's one boundary between the core's paths and Qt's: the core keeps paths as UTF-8 on
-// Windows and as the file system's own bytes elsewhere, and Qt takes them as QStrings. The build
-// picks the POSIX or the Windows implementation.
+// The window's one boundary between the core's paths and Qt's: the core keeps paths as the file
+// system's own bytes, and Qt takes them as QStrings.
 
 #include <QString>
 #include <string>

@@ -29,6 +29,7 @@
 
 #include "platform/errors.h"
 #include "platform/owned_file.h"
+#include "platform/temporary_files.h"
 #include "support/files.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
