@@ -432,12 +432,6 @@ TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
     }
 }
 
-TEST_F(Win32WindowTest, OpenedFileIsSelectedAndShownOnceListed) {
-    Write("1.sms", RussianSms());
-    const std::string second = Write("2.sms", Sms(u"второй"));
-    OpenAndWait(second);
-    EXPECT_EQ(SelectedRow(), RowOf(second));
-    EXPECT_EQ(Text(varnok::win32::kMessageText), L"второй");
 TEST_F(Win32WindowTest, OpenedFileIsSelectedShownAndScrolledIntoViewInEveryOrder) {
     // 10.sms to 39.sms dated by their number; "0100.sms", found first, last by name and dated
     // amid them.
