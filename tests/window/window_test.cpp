@@ -157,6 +157,7 @@ class WindowTest : public QObject, public WindowFixture {
     void controlsStandWhereTheLayoutPutsThem_data();
     void controlsStandWhereTheLayoutPutsThem();
     void firstPlacementFitsTheScreen();
+    void dateShownWhole();
     void placementRemembered_data();
     void placementRemembered();
 };
@@ -1254,6 +1255,20 @@ void WindowTest::firstPlacementFitsTheScreen() {
     // It can be made smaller than that.
     form_->resize(640, 400);
     QTRY_COMPARE(form_->size(), QSize(640, 400));
+}
+
+void WindowTest::dateShownWhole() {
+    BackupSpec late;
+    late.timeStampMs = 1767225599000;
+    Write("1.sms", late.Build());
+    ChooseAndWait(dir_->path(), {Path("1.sms")});
+    ClickItem(Path("1.sms"));
+    auto* date = Control<QLineEdit>(*form_, "edt5");
+    QCOMPARE(date->text(), QStringLiteral(" 23:59:59 31.12.2025"));
+    // Within the field's one-pixel frame and the line edit's margins of 2 on each side.
+    QVERIFY2(date->width() - 2 - 2 * 2 >= date->fontMetrics().horizontalAdvance(date->text()),
+             qPrintable(QString::number(date->width())));
+    QVERIFY(form_->rect().contains(date->geometry()));
 }
 
 void WindowTest::placementRemembered_data() {
