@@ -38,8 +38,9 @@ struct ControlSize {
 inline constexpr ControlSize kStartClientSize{754, 584};
 inline constexpr ControlPoint kStartPosition{238, 220};
 /// The least inner size, in pixels at 96 DPI: small enough for a 1366 x 768 screen at 150 %, large
-/// enough for the tree, the list and the fields to show what they hold.
-inline constexpr ControlSize kLeastClientSize{640, 400};
+/// enough for the tree, the list and the fields to show what they hold, and the search field a
+/// count of five-digit numbers beside some of what is typed.
+inline constexpr ControlSize kLeastClientSize{700, 400};
 
 /// What the places depend on. Sizes are in the window system's pixels.
 struct LayoutInput {

@@ -175,7 +175,7 @@ void WindowTest::windowAndControlsAsDesigned() {
     // The frame's corner at the starting place, the inside at the starting size.
     QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), QRect(238, 220, 754, 584));
     // It grows from there, may be maximised, and shrinks as far as the layout's least size.
-    QCOMPARE(form_->minimumSize(), QSize(640, 400));
+    QCOMPARE(form_->minimumSize(), QSize(700, 400));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -1193,13 +1193,13 @@ void WindowTest::windowGrows() {
         QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(), startPlaces[i]);
     // No smaller than the least size.
     form_->resize(600, 300);
-    QTRY_COMPARE(form_->size(), QSize(640, 400));
+    QTRY_COMPARE(form_->size(), QSize(700, 400));
 }
 
 void WindowTest::controlsStandWhereTheLayoutPutsThem_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("clicks");
-    for (const QSize size : {QSize(754, 584), QSize(1054, 784), QSize(640, 400)}) {
+    for (const QSize size : {QSize(754, 584), QSize(1054, 784), QSize(700, 400)}) {
         for (const int clicks : {0, 1, 2}) {
             QTest::addRow("%dx%d, %d clicks", size.width(), size.height(), clicks)
                 << size << clicks;
@@ -1253,8 +1253,8 @@ void WindowTest::firstPlacementFitsTheScreen() {
     QVERIFY2(expected != placed.end(), "a screen of tests/window/screen_*.json");
     QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), expected->second);
     // It can be made smaller than that.
-    form_->resize(640, 400);
-    QTRY_COMPARE(form_->size(), QSize(640, 400));
+    form_->resize(700, 400);
+    QTRY_COMPARE(form_->size(), QSize(700, 400));
 }
 
 void WindowTest::dateShownWhole() {

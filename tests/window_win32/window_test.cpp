@@ -463,7 +463,7 @@ TEST(Win32WindowPlacement, TheFirstWindowIsFittedToTheWorkAreaItOpensOn) {
         // It can be made smaller than that, down to the layout's least size.
         MINMAXINFO limits{};
         SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-        EXPECT_EQ(limits.ptMinTrackSize.x, 640 + frameAround.right - frameAround.left);
+        EXPECT_EQ(limits.ptMinTrackSize.x, 700 + frameAround.right - frameAround.left);
         EXPECT_EQ(limits.ptMinTrackSize.y, 400 + frameHeight);
     }
 }
@@ -643,7 +643,7 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheTog
     using namespace varnok::win32;
     int clicks = 0;
     // Sizes the null driver's screen holds, which bounds the window's.
-    for (const SIZE size : {SIZE{854, 692}, SIZE{640, 400}, SIZE{754, 584}}) {
+    for (const SIZE size : {SIZE{854, 692}, SIZE{700, 400}, SIZE{754, 584}}) {
         ResizeClient(size);
         for (int i = 0; i < 3; ++i) {
             if (i > 0) {
