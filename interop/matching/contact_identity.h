@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "format/message_view.h"
-#include "interop/message_parties.h"
-#include "interop/phone_numbers.h"
+#include "interop/matching/message_parties.h"
+#include "interop/matching/phone_numbers.h"
 
 namespace varnok::interop {
 

@@ -1,4 +1,4 @@
-#include "interop/local_time_zone.h"
+#include "interop/time/local_time_zone.h"
 
 #include <array>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "interop/c_runtime_clock.h"
-#include "interop/number_text.h"
-#include "interop/zone_rules.h"
+#include "interop/matching/number_text.h"
+#include "interop/time/c_runtime_clock.h"
+#include "interop/time/zone_rules.h"
 #include "platform/errors.h"
 #include "platform/file_input.h"
 

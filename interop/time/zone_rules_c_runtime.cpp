@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "format/date_time.h"
-#include "interop/c_runtime_clock.h"
-#include "interop/zone_rules.h"
+#include "interop/time/c_runtime_clock.h"
+#include "interop/time/zone_rules.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

@@ -10,8 +10,8 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/contact_identity.h"
-#include "interop/message_filter.h"
+#include "interop/matching/contact_identity.h"
+#include "interop/matching/message_filter.h"
 
 namespace varnok::interop {
 

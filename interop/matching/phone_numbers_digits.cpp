@@ -1,6 +1,6 @@
-#include "interop/phone_numbers.h"
+#include "interop/matching/phone_numbers.h"
 
-#include "interop/number_text.h"
+#include "interop/matching/number_text.h"
 
 namespace varnok::interop::phone_numbers {
 

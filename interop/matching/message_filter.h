@@ -8,7 +8,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/contact_identity.h"
+#include "interop/matching/contact_identity.h"
 
 namespace varnok::interop {
 

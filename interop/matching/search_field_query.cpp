@@ -1,11 +1,11 @@
-#include "interop/search_field_query.h"
+#include "interop/matching/search_field_query.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
-#include "interop/number_text.h"
+#include "interop/matching/number_text.h"
 
 namespace varnok::interop {
 

@@ -1,4 +1,4 @@
-#include "interop/russian_text.h"
+#include "interop/matching/russian_text.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +19,7 @@ struct FoldPair {
 };
 
 constexpr FoldPair kCaseFolding[] = {
-#include "interop/case_folding.inc"
+#include "interop/matching/case_folding.inc"
 };
 
 // The pair of the table that changes `point`, or nullptr when it stays as it is (a binary search,

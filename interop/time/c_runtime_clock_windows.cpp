@@ -2,7 +2,7 @@
 // by _mkgmtime64 for the offset.
 #include <ctime>
 
-#include "interop/c_runtime_clock.h"
+#include "interop/time/c_runtime_clock.h"
 
 namespace varnok::interop {
 

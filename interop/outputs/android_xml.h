@@ -9,8 +9,8 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/local_time_zone.h"
-#include "interop/message_parties.h"
+#include "interop/matching/message_parties.h"
+#include "interop/time/local_time_zone.h"
 
 namespace varnok::interop {
 

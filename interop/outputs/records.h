@@ -6,7 +6,7 @@
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 
-namespace varnok::cli {
+namespace varnok::interop {
 
 /// A line naming the file, "==> PATH <==" as head and tail name theirs, then the lines of the
 /// text export in UTF-8 with LF line ends, the folder and the text with every stored character
@@ -22,4 +22,4 @@ std::string CsvHeader();
 /// One CSV record, ending in CR LF; `path` is written byte for byte.
 std::string CsvRecord(const std::string& path, const MessageView& view, const RecordFacts& facts);
 
-}  // namespace varnok::cli
+}  // namespace varnok::interop

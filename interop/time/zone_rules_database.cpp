@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "interop/zone_rules.h"
+#include "interop/time/zone_rules.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

@@ -1,12 +1,12 @@
-#include "interop/conversation_html.h"
+#include "interop/outputs/conversation_html.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
-#include "interop/number_text.h"
-#include "interop/russian_text.h"
+#include "interop/matching/number_text.h"
+#include "interop/matching/russian_text.h"
 
 namespace varnok::interop {
 

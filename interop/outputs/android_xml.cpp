@@ -1,11 +1,11 @@
-#include "interop/android_xml.h"
+#include "interop/outputs/android_xml.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
-#include "interop/russian_text.h"
+#include "interop/matching/russian_text.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

@@ -1,4 +1,4 @@
-#include "cli/records.h"
+#include "interop/outputs/records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include "format/date_time.h"
 #include "format/text_export.h"
 
-namespace varnok::cli {
+namespace varnok::interop {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::string CsvRecord(const std::string& path, const MessageView& view, const Re
     return line;
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::interop

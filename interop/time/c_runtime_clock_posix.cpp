@@ -1,7 +1,7 @@
 // The C runtime's local clock on POSIX systems: localtime_r and the offset it reports.
 #include <ctime>
 
-#include "interop/c_runtime_clock.h"
+#include "interop/time/c_runtime_clock.h"
 
 namespace varnok::interop {
 

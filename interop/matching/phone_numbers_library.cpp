@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "interop/number_text.h"
-#include "interop/phone_numbers.h"
+#include "interop/matching/number_text.h"
+#include "interop/matching/phone_numbers.h"
 
 namespace varnok::interop::phone_numbers {
 

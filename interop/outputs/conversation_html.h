@@ -11,8 +11,8 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/contact_identity.h"
-#include "interop/message_parties.h"
+#include "interop/matching/contact_identity.h"
+#include "interop/matching/message_parties.h"
 #include "platform/scratch_file.h"
 
 namespace varnok::interop {

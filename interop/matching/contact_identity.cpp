@@ -1,11 +1,11 @@
-#include "interop/contact_identity.h"
+#include "interop/matching/contact_identity.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
-#include "interop/number_text.h"
-#include "interop/russian_text.h"
+#include "interop/matching/number_text.h"
+#include "interop/matching/russian_text.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

@@ -1,8 +1,8 @@
-#include "interop/message_parties.h"
+#include "interop/matching/message_parties.h"
 
 #include <utility>
 
-#include "interop/russian_text.h"
+#include "interop/matching/russian_text.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

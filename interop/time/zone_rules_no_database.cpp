@@ -1,6 +1,6 @@
 // Zone rules for a build without a zone database (Windows): zone names and zone files are
 // refused, and the system's zone is the one the C runtime applies to local times.
-#include "interop/zone_rules.h"
+#include "interop/time/zone_rules.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {

@@ -1,6 +1,6 @@
 // The CSV cells a spreadsheet program would take for formulas, as varnok-cli writes them.
 
-#include "cli/records.h"
+#include "interop/outputs/records.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ std::string RecordWith(const std::string& cell) {
     view.Kind = " sms";
     view.Sender = " " + cell;
     view.TextUtf8 = cell;
-    return cli::CsvRecord("/p.sms", view, RecordFacts{});
+    return interop::CsvRecord("/p.sms", view, RecordFacts{});
 }
 
 TEST(CsvRecord, PutsAQuoteBeforeEveryCellThatBeginsLikeAFormula) {

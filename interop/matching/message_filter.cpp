@@ -1,11 +1,11 @@
-#include "interop/message_filter.h"
+#include "interop/matching/message_filter.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "interop/number_text.h"
-#include "interop/russian_text.h"
+#include "interop/matching/number_text.h"
+#include "interop/matching/russian_text.h"
 #include "platform/errors.h"
 
 namespace varnok::interop {
