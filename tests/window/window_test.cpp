@@ -24,7 +24,7 @@
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
-#include "window/found_files_model.h"
+#include "window/qt/found_files_model.h"
 
 using namespace varnok::testing;
 

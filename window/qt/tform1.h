@@ -11,7 +11,7 @@
 
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
-#include "window/found_files_model.h"
+#include "window/qt/found_files_model.h"
 
 class QFileSystemModel;
 class QFileSystemWatcher;

@@ -1,8 +1,8 @@
-#include "window/found_files_model.h"
+#include "window/qt/found_files_model.h"
 
 #include <QSize>
 
-#include "window/path_text.h"
+#include "window/qt/path_text.h"
 
 namespace varnok {
 

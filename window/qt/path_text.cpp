@@ -1,4 +1,4 @@
-#include "window/path_text.h"
+#include "window/qt/path_text.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "window/tform1.h"
+#include "window/qt/tform1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,11 +38,11 @@
 #include "platform/config_folder.h"
 #include "viewer/interface_texts.h"
 #include "viewer/screen_fit.h"
-#include "window/file_reveal.h"
-#include "window/found_files_model.h"
-#include "window/handler_errors.h"
-#include "window/interface_language.h"
-#include "window/path_text.h"
+#include "window/qt/file_reveal.h"
+#include "window/qt/found_files_model.h"
+#include "window/qt/handler_errors.h"
+#include "window/qt/interface_language.h"
+#include "window/qt/path_text.h"
 
 namespace {
 

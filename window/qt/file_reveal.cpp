@@ -1,4 +1,4 @@
-#include "window/file_reveal.h"
+#include "window/qt/file_reveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

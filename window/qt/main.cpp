@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "viewer/command_line.h"
-#include "window/interface_language.h"
-#include "window/tform1.h"
+#include "window/qt/interface_language.h"
+#include "window/qt/tform1.h"
 
 int main(int argc, char* argv[]) {
     varnok::CommandLine commandLine =

@@ -1,4 +1,4 @@
-#include "window/interface_language.h"
+#include "window/qt/interface_language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "window/handler_errors.h"
+#include "window/qt/handler_errors.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "viewer/failure_text.h"
 #include "viewer/viewer_window.h"
-#include "window/interface_language.h"
+#include "window/qt/interface_language.h"
 
 namespace varnok {
 
