@@ -10,10 +10,10 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/contact_identity.h"
-#include "interop/local_time_zone.h"
-#include "interop/message_filter.h"
-#include "interop/message_parties.h"
+#include "interop/matching/contact_identity.h"
+#include "interop/matching/message_filter.h"
+#include "interop/matching/message_parties.h"
+#include "interop/time/local_time_zone.h"
 
 namespace CLI {
 class App;

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/records.h"
 #include "cli/terminal_text.h"
 #include "format/ansi_text.h"
+#include "interop/outputs/records.h"
 
 namespace varnok::cli {
 
@@ -46,14 +46,14 @@ class KeyHasher {
 
 // A text record needs no facts: the text export it follows is made of the view's fields alone.
 std::string TextRecordOf(const std::string& path, const MessageView& view, const RecordFacts&) {
-    return TextRecord(path, view);
+    return interop::TextRecord(path, view);
 }
 
 // On a terminal the line that names the file shows the path's line breaks and tabs too, as every
 // path on a terminal is shown, so that a name cannot split it; the message's own lines pass.
 std::string TextRecordOnTerminalOf(const std::string& path, const MessageView& view,
                                    const RecordFacts&) {
-    return TextRecord(ShownOnTerminal(path, LineBreaks::Show), view);
+    return interop::TextRecord(ShownOnTerminal(path, LineBreaks::Show), view);
 }
 
 }  // namespace
@@ -161,10 +161,10 @@ MessageSink SinkFor(Format format, const MessageSelection& selection, bool toTer
             shape = {toTerminal ? TextRecordOnTerminalOf : TextRecordOf, "", "\n"};
             break;
         case Format::Json:
-            shape = {JsonRecord, "", ""};
+            shape = {interop::JsonRecord, "", ""};
             break;
         case Format::Csv:
-            shape = {CsvRecord, CsvHeader(), ""};
+            shape = {interop::CsvRecord, interop::CsvHeader(), ""};
             break;
         case Format::Xml:
             return AndroidRestoreDocument(

@@ -19,8 +19,8 @@
 #include "cli/message_selection.h"
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/android_xml.h"
-#include "interop/conversation_html.h"
+#include "interop/outputs/android_xml.h"
+#include "interop/outputs/conversation_html.h"
 #include "platform/scratch_file.h"
 
 namespace varnok::cli {

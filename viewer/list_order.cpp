@@ -5,7 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "interop/russian_text.h"
+#include "interop/matching/russian_text.h"
 #include "platform/native_path.h"
 
 namespace varnok {

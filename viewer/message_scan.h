@@ -12,7 +12,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/search_field_query.h"
+#include "interop/matching/search_field_query.h"
 #include "platform/file_stamp.h"
 #include "viewer/owner_channel.h"
 

@@ -15,8 +15,8 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/contact_identity.h"
-#include "interop/search_field_query.h"
+#include "interop/matching/contact_identity.h"
+#include "interop/matching/search_field_query.h"
 #include "platform/file_stamp.h"
 #include "viewer/folder_listing.h"
 #include "viewer/folder_search.h"

@@ -1,4 +1,4 @@
-#include "interop/android_xml.h"
+#include "interop/outputs/android_xml.h"
 
 #include <gtest/gtest.h>
 #ifdef VARNOK_TEST_PARSES_XML

@@ -1,7 +1,7 @@
 // Which addresses are one contact, by the rule this test is built with: libphonenumber's
 // (VARNOK_TEST_PHONE_NUMBER_LIBRARY 1) or the digits of the build without it (0).
 
-#include "interop/contact_identity.h"
+#include "interop/matching/contact_identity.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interop/number_text.h"
+#include "interop/matching/number_text.h"
 #include "platform/errors.h"
 #include "support/environment.h"
 

@@ -1,4 +1,4 @@
-#include "interop/conversation_html.h"
+#include "interop/outputs/conversation_html.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interop/local_time_zone.h"
+#include "interop/time/local_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interop/message_filter.h"
+#include "interop/matching/message_filter.h"
 #include "platform/errors.h"
 #include "support/environment.h"
 #include "support/files.h"

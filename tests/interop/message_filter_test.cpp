@@ -1,4 +1,4 @@
-#include "interop/message_filter.h"
+#include "interop/matching/message_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "format/conversions.h"
-#include "interop/number_text.h"
-#include "interop/russian_text.h"
+#include "interop/matching/number_text.h"
+#include "interop/matching/russian_text.h"
 #include "message_fixtures.h"
 #include "platform/errors.h"
 #include "support/files.h"

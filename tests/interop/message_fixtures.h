@@ -6,7 +6,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/russian_text.h"
+#include "interop/matching/russian_text.h"
 
 namespace varnok::testing {
 

@@ -1,4 +1,4 @@
-#include "interop/search_field_query.h"
+#include "interop/matching/search_field_query.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/date_time.h"
-#include "interop/local_time_zone.h"
+#include "interop/time/local_time_zone.h"
 #include "platform/errors.h"
 #include "support/environment.h"
 

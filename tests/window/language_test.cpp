@@ -8,8 +8,8 @@
 
 #include "tests/window/window_fixture.h"
 #include "viewer/viewer_window.h"
-#include "window/handler_errors.h"
-#include "window/interface_language.h"
+#include "window/qt/handler_errors.h"
+#include "window/qt/interface_language.h"
 
 using namespace varnok::testing;
 

@@ -26,9 +26,9 @@
 
 #include "support/backup_builder.h"
 #include "support/platform.h"
-#include "window/handler_errors.h"
-#include "window/interface_language.h"
-#include "window/tform1.h"
+#include "window/qt/handler_errors.h"
+#include "window/qt/interface_language.h"
+#include "window/qt/tform1.h"
 
 namespace varnok::testing {
 

@@ -27,7 +27,7 @@
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
 #include "viewer/window_layout.h"
-#include "window/found_files_model.h"
+#include "window/qt/found_files_model.h"
 
 using namespace varnok::testing;
 

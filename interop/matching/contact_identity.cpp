@@ -1,0 +1,119 @@
+#include "interop/matching/contact_identity.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "interop/matching/number_text.h"
+#include "interop/matching/russian_text.h"
+#include "platform/errors.h"
+
+namespace varnok::interop {
+
+namespace {
+
+// Where the locale names no country.
+constexpr std::string_view kRegionByDefault = "RU";
+
+// Reading a number costs several microseconds with libphonenumber, and a backup holds few
+// addresses many times over; past this many, addresses are read each time they come.
+constexpr std::size_t kMostRemembered = 1 << 16;
+
+std::string UpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> LocaleCountry(std::string_view locale) {
+    // language[_territory][.codeset][@modifier]
+    const std::size_t underscore = locale.find('_');
+    if (underscore == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view territory = locale.substr(underscore + 1, 2);
+    const std::size_t after = underscore + 3;
+    if (territory.size() != 2 || !IsLetter(territory[0]) || !IsLetter(territory[1]) ||
+        (after < locale.size() && locale[after] != '.' && locale[after] != '@')) {
+        return std::nullopt;
+    }
+    return UpperCase(territory);
+}
+
+struct ContactIdentity::ReadNumbers {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>> byAddress;
+};
+
+ContactIdentity::ContactIdentity(std::string_view region)
+    : region_(UpperCase(region)), numbers_(std::make_shared<ReadNumbers>()) {
+    if (!phone_numbers::IsKnownRegion(region_)) {
+        throw Error("not a region: \"" + std::string(region) +
+                    "\" (a country's two-letter code, such as RU, UA or KZ)");
+    }
+}
+
+ContactIdentity ContactIdentity::OfLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* locale = std::getenv(variable);
+        if (locale == nullptr || *locale == '\0')
+            continue;
+        const std::optional<std::string> country = LocaleCountry(locale);
+        if (country && phone_numbers::IsKnownRegion(*country))
+            return ContactIdentity(*country);
+        break;
+    }
+    return ContactIdentity(kRegionByDefault);
+}
+
+std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
+    std::string_view address) const {
+    if (!IsNumberText(address))
+        return std::nullopt;
+    const std::string key(address);
+    {
+        const std::lock_guard lock(numbers_->mutex);
+        const auto found = numbers_->byAddress.find(key);
+        if (found != numbers_->byAddress.end())
+            return found->second;
+    }
+    std::optional<phone_numbers::PhoneNumber> number =
+        phone_numbers::ReadPhoneNumber(address, region_);
+    const std::lock_guard lock(numbers_->mutex);
+    if (numbers_->byAddress.size() < kMostRemembered)
+        numbers_->byAddress.emplace(key, number);
+    return number;
+}
+
+std::string ContactIdentity::KeyOf(std::string_view address) const {
+    if (std::optional<phone_numbers::PhoneNumber> number = NumberOf(address))
+        return std::move(number->key);
+    // Never equal to a number's key, which begins with + or a digit.
+    return "text:" + FoldForSearch(Trimmed(address));
+}
+
+std::string ContactIdentity::KeyOf(const MessageView& view, MessageType type) const {
+    return KeyOf(OtherParty(view, type));
+}
+
+std::vector<std::string> ContactIdentity::DialledDigits(std::string_view address) const {
+    std::optional<phone_numbers::PhoneNumber> number = NumberOf(address);
+    return number ? std::move(number->dialledDigits) : std::vector<std::string>();
+}
+
+}  // namespace varnok::interop

@@ -1,0 +1,37 @@
+#include <phonenumbers/phonenumberutil.h>
+
+#include <set>
+
+#include "interop/matching/number_text.h"
+#include "interop/matching/phone_numbers.h"
+
+namespace varnok::interop::phone_numbers {
+
+using i18n::phonenumbers::PhoneNumberUtil;
+
+bool IsKnownRegion(const std::string& region) {
+    std::set<std::string> regions;
+    PhoneNumberUtil::GetInstance()->GetSupportedRegions(&regions);
+    return regions.contains(region);
+}
+
+std::optional<PhoneNumber> ReadPhoneNumber(std::string_view address, const std::string& region) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    i18n::phonenumbers::PhoneNumber number;
+    // A number of possible length, not only one of the ranges given out today: old backups hold
+    // numbers of ranges since changed.
+    if (util.Parse(std::string(address), region, &number) != PhoneNumberUtil::NO_PARSING_ERROR ||
+        !util.IsPossibleNumber(number)) {
+        return std::nullopt;
+    }
+    PhoneNumber read;
+    util.Format(number, PhoneNumberUtil::E164, &read.key);
+    std::string national;
+    util.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    read.dialledDigits.push_back(DigitsOf(read.key));
+    if (std::string nationalDigits = DigitsOf(national); nationalDigits != read.dialledDigits[0])
+        read.dialledDigits.push_back(std::move(nationalDigits));
+    return read;
+}
+
+}  // namespace varnok::interop::phone_numbers

@@ -1,0 +1,189 @@
+#include "interop/matching/search_field_query.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "format/ansi_text.h"
+#include "format/date_time.h"
+#include "interop/matching/number_text.h"
+
+namespace varnok::interop {
+
+std::string_view SearchFieldText(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+namespace {
+
+using CalendarFields = SearchFieldQuery::CalendarFields;
+
+// The number of `fewest` to `most` digits at `at`, moving `at` past them.
+std::optional<int> ReadDigits(std::string_view text, std::size_t& at, std::size_t fewest,
+                              std::size_t most) {
+    std::size_t count = 0;
+    while (at + count < text.size() && count < most && IsDigit(text[at + count]))
+        ++count;
+    return count < fewest ? std::nullopt : ReadNumber(text, at, count);
+}
+
+bool IsDay(int year, int month, int day) {
+    return std::chrono::year_month_day(std::chrono::year(year),
+                                       std::chrono::month(static_cast<unsigned>(month)),
+                                       std::chrono::day(static_cast<unsigned>(day)))
+        .ok();
+}
+
+// An ISO year, month or day ("2008", "2008-01", "2008-01-21"), or a day as the window writes it,
+// with or without zeros ("21.1.2008", "01.01.2008").
+std::optional<CalendarFields> DayOf(std::string_view text) {
+    std::size_t at = 0;
+    const std::optional<int> first = ReadDigits(text, at, 1, 4);
+    CalendarFields fields;
+    if (first && at == 4) {
+        fields.year = *first;
+        if (at == text.size())
+            return fields;
+        const auto month = ReadSeparator(text, at, "-") ? ReadDigits(text, at, 2, 2) : std::nullopt;
+        if (!month || *month < 1 || *month > 12)
+            return std::nullopt;
+        fields.month = *month;
+        if (at == text.size())
+            return fields;
+        fields.day = ReadSeparator(text, at, "-") ? ReadDigits(text, at, 2, 2) : std::nullopt;
+    } else if (first && at <= 2) {
+        fields.day = *first;
+        fields.month = ReadSeparator(text, at, ".") ? ReadDigits(text, at, 1, 2) : std::nullopt;
+        if (fields.month && ReadSeparator(text, at, "."))
+            fields.year = ReadDigits(text, at, 4, 4);
+    }
+    if (!fields.year || !fields.month || !fields.day || at != text.size() ||
+        !IsDay(static_cast<int>(*fields.year), *fields.month, *fields.day)) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+// A time to the minute or the second ("18:30", "8:05:00").
+std::optional<CalendarFields> TimeOf(std::string_view text) {
+    std::size_t at = 0;
+    CalendarFields fields;
+    fields.hour = ReadDigits(text, at, 1, 2);
+    if (fields.hour && ReadSeparator(text, at, ":"))
+        fields.minute = ReadDigits(text, at, 2, 2);
+    if (fields.minute && ReadSeparator(text, at, ":")) {
+        fields.second = ReadDigits(text, at, 2, 2);
+        if (!fields.second || *fields.second > 59)
+            return std::nullopt;
+    }
+    if (!fields.minute || at != text.size() || *fields.hour > 23 || *fields.minute > 59)
+        return std::nullopt;
+    return fields;
+}
+
+// A day, a time, or a time and a day in either order.
+std::optional<CalendarFields> MomentOf(std::string_view text) {
+    if (std::optional<CalendarFields> day = DayOf(text))
+        return day;
+    if (std::optional<CalendarFields> time = TimeOf(text))
+        return time;
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view before = text.substr(0, space);
+    const std::string_view after = text.substr(space + 1);
+    std::optional<CalendarFields> time = TimeOf(before);
+    std::optional<CalendarFields> day = time ? DayOf(after) : DayOf(before);
+    if (!time && day)
+        time = TimeOf(after);
+    if (!time || !day)
+        return std::nullopt;
+    day->hour = time->hour;
+    day->minute = time->minute;
+    day->second = time->second;
+    return day;
+}
+
+bool Holds(const CalendarFields& fields, std::int64_t timeStampMs) {
+    const CivilDateTime moment = CivilFromUnixMilliseconds(timeStampMs);
+    const auto same = [](const auto& wanted, auto value) { return !wanted || *wanted == value; };
+    return same(fields.year, moment.year) && same(fields.month, moment.month) &&
+           same(fields.day, moment.day) && same(fields.hour, moment.hour) &&
+           same(fields.minute, moment.minute) && same(fields.second, moment.second);
+}
+
+FilterCriteria TextCriterion(std::string_view typed) {
+    FilterCriteria criteria;
+    criteria.text = std::string(typed);
+    return criteria;
+}
+
+MessageFilter ContactFilter(std::string_view contact, const ContactIdentity& contacts) {
+    FilterCriteria criteria;
+    criteria.contact = std::string(contact);
+    return MessageFilter(criteria, contacts);
+}
+
+// The years a phone's messages bear, for four digits typed alone: "2008" is the year, while
+// "7788", no such year, is the end of a number.
+constexpr int kFirstPhoneYear = 1980;
+constexpr int kLastPhoneYear = 2099;
+
+// Whether `text` is a date or a time, written with its separators or as a year of the phones'
+// time, rather than a number.
+bool IsWrittenMoment(std::string_view text) {
+    const std::optional<CalendarFields> moment = MomentOf(text);
+    if (!moment)
+        return false;
+    if (DigitsOf(text).size() != text.size())
+        return true;
+    return moment->year && *moment->year >= kFirstPhoneYear && *moment->year <= kLastPhoneYear;
+}
+
+// The contacts `typed` (with ASCII digits) names: itself, when it is written as a number, or as a
+// name else, and each whole phone number that its words hold. A date or time names none.
+std::vector<MessageFilter> ContactFilters(std::string_view typed, const ContactIdentity& contacts) {
+    if (IsWrittenMoment(typed))
+        return {};
+    std::vector<MessageFilter> filters{ContactFilter(typed, contacts)};
+    if (IsNumberText(typed))
+        return filters;
+    // The words of a number: those written as one that are no date or time.
+    std::string run;
+    const auto endRun = [&] {
+        if (IsNumberText(run) && !contacts.DialledDigits(run).empty())
+            filters.push_back(ContactFilter(run, contacts));
+        run.clear();
+    };
+    std::size_t at = 0;
+    while (at < typed.size()) {
+        const std::size_t space = std::min(typed.find_first_of(" \t", at), typed.size());
+        const std::string_view word = typed.substr(at, space - at);
+        if (!word.empty() && IsNumberText(word) && !IsWrittenMoment(word))
+            run += (run.empty() ? "" : " ") + std::string(word);
+        else if (!word.empty())
+            endRun();
+        at = space + 1;
+    }
+    endRun();
+    return filters;
+}
+
+}  // namespace
+
+SearchFieldQuery::SearchFieldQuery(std::string_view typed, const ContactIdentity& contacts)
+    : byText_(TextCriterion(SearchFieldText(typed)), contacts),
+      byContacts_(ContactFilters(WithAsciiDigits(SearchFieldText(typed)), contacts)),
+      moment_(MomentOf(WithAsciiDigits(SearchFieldText(typed)))) {}
+
+bool SearchFieldQuery::Matches(const MessageView& view, const RecordFacts& facts) const {
+    if (moment_ && Holds(*moment_, facts.TimeStampMs))
+        return true;
+    return byText_.Matches(view, facts) ||
+           std::any_of(byContacts_.begin(), byContacts_.end(),
+                       [&](const MessageFilter& filter) { return filter.Matches(view, facts); });
+}
+
+}  // namespace varnok::interop

@@ -1,0 +1,653 @@
+#include "window/qt/tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QFileSystemWatcher>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+
+#include "platform/config_folder.h"
+#include "viewer/interface_texts.h"
+#include "viewer/screen_fit.h"
+#include "viewer/window_layout.h"
+#include "window/qt/file_reveal.h"
+#include "window/qt/found_files_model.h"
+#include "window/qt/handler_errors.h"
+#include "window/qt/interface_language.h"
+#include "window/qt/path_text.h"
+
+namespace {
+
+/// The program's name, which the title always ends in.
+constexpr char kProgramTitle[] = "Varnok...     by Tolm & Orvo";
+
+QFont FormFont(int pixelSize) {
+    // Debian's fonts-liberation maps this name to Liberation Serif, which has the same metrics.
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void MakeFlat(QFrame* frame) {
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+}
+
+/// The same one-pixel line in the text colour as MakeFlat, where the style would draw a frame
+/// of its own.
+void MakeFlat(QLineEdit* edit) {
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(window-text); }"));
+}
+
+/// Shows the menu's pictures at their own sizes (18 x 21 and 18 x 17) rather than squeezed into
+/// the style's small icon size.
+class MenuPictureStyle : public QProxyStyle {
+  public:
+    static constexpr int kLargestPicture = 21;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return kLargestPicture;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+}  // namespace
+
+template <typename... Args>
+auto TForm1::Handler(void (TForm1::*handler)(Args...)) {
+    return [this, handler](Args... args) {
+        varnok::RunHandler(this, [&] { (this->*handler)(args...); });
+    };
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      folders_(new QFileSystemModel(this)),
+      folderWatcher_(new QFileSystemWatcher(this)),
+      session_(*this, varnok::RememberedStateFile()) {
+    setObjectName(QStringLiteral("Form1"));
+    setGeometry(varnok::kStartPosition.left, varnok::kStartPosition.top,
+                varnok::kStartClientSize.width, varnok::kStartClientSize.height);
+    setMinimumSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height);
+    setFont(FormFont(13));
+    setAcceptDrops(true);
+
+    folders_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
+    folders_->setReadOnly(true);
+    // The model alone asks only the icon theme, which a bare desktop may lack; this provider
+    // falls back to the style's folder icons. It must outlive every window's model.
+    static QFileIconProvider folderIcons;
+    folders_->setIconProvider(&folderIcons);
+    folders_->setRootPath(QDir::rootPath());
+
+    tv1 = new QTreeView(this);
+    tv1->setObjectName(QStringLiteral("tv1"));
+    tv1->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        tv1->hideColumn(column);
+    tv1->header()->hide();
+    tv1->setRootIsDecorated(false);
+    tv1->setIndentation(19);
+    tv1->setUniformRowHeights(true);
+    MakeFlat(tv1);
+    // Without lines at the root the root folder could not be opened, so it starts open.
+    tv1->expand(folders_->index(QDir::rootPath()));
+
+    btn3 = new QToolButton(this);
+    btn3->setObjectName(QStringLiteral("btn3"));
+    btn3->setAutoRaise(true);
+    btn3->setFocusPolicy(Qt::NoFocus);
+    btn3->setIconSize(QSize(123, 18));
+    btn3->setIcon(QIcon(QStringLiteral(":/pictures/up_arrows.xpm")));
+
+    lst2 = new QListView(this);
+    lst2->setObjectName(QStringLiteral("lst2"));
+    lst2->setModel(&foundFiles_);
+    lst2->setUniformItemSizes(true);
+    lst2->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lst2->setTextElideMode(Qt::ElideMiddle);
+    lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MakeFlat(lst2);
+    lst2->installEventFilter(this);
+    lst2->viewport()->installEventFilter(this);
+
+    // Beside the arrows of btn3, over the parts of it that show nothing.
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    MakeFlat(edtSearch);
+    edtSearch->installEventFilter(this);
+    lblMatches = new QLabel(edtSearch);
+    lblMatches->setObjectName(QStringLiteral("lblMatches"));
+    lblMatches->setForegroundRole(QPalette::PlaceholderText);
+    lblMatches->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblMatches->hide();
+    cboOrder = new QComboBox(this);
+    cboOrder->setObjectName(QStringLiteral("cboOrder"));
+    for (const varnok::ListOrder order :
+         {varnok::ListOrder::AsFound, varnok::ListOrder::ByName, varnok::ListOrder::ByDate}) {
+        cboOrder->addItem(QString(), static_cast<int>(order));
+    }
+    cboOrder->setCurrentIndex(cboOrder->findData(static_cast<int>(session_.Order())));
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    auto* menuStyle = new MenuPictureStyle;
+    menuStyle->setParent(pm1);
+    pm1->setStyle(menuStyle);
+    N1 = pm1->addAction(QIcon(QStringLiteral(":/pictures/save_text.xpm")), QString());
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = pm1->addAction(QIcon(QStringLiteral(":/pictures/show_file.xpm")), QString());
+    N2->setObjectName(QStringLiteral("N2"));
+
+    const auto makeLabel = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    const auto makeEdit = [this](const char* name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        MakeFlat(edit);
+        return edit;
+    };
+    lbl1 = makeLabel("lbl1");
+    edt1 = makeEdit("edt1");
+    lbl2 = makeLabel("lbl2");
+    edt2 = makeEdit("edt2");
+    lbl3 = makeLabel("lbl3");
+    edt3 = makeEdit("edt3");
+    lbl4 = makeLabel("lbl4");
+    edt4 = makeEdit("edt4");
+    lbl6 = makeLabel("lbl6");
+    edt5 = makeEdit("edt5");
+    lbl5 = makeLabel("lbl5");
+    // Screen readers announce each edit by its label.
+    lbl1->setBuddy(edt1);
+    lbl2->setBuddy(edt2);
+    lbl3->setBuddy(edt3);
+    lbl4->setBuddy(edt4);
+    lbl6->setBuddy(edt5);
+
+    mmo1 = new QPlainTextEdit(this);
+    mmo1->setObjectName(QStringLiteral("mmo1"));
+    mmo1->setReadOnly(true);
+    mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmo1->setFont(FormFont(16));
+    MakeFlat(mmo1);
+    btnMoreText = new QPushButton(this);
+    btnMoreText->setObjectName(QStringLiteral("btnMoreText"));
+    btnMoreText->hide();
+
+    setTabOrder(tv1, edt1);
+    setTabOrder(edt1, edt2);
+    setTabOrder(edt2, edt3);
+    setTabOrder(edt3, edt4);
+    setTabOrder(edt4, mmo1);
+    setTabOrder(mmo1, btnMoreText);
+    setTabOrder(btnMoreText, edt5);
+    setTabOrder(edt5, edtSearch);
+    setTabOrder(edtSearch, cboOrder);
+    setTabOrder(cboOrder, lst2);
+
+    connect(tv1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            Handler(&TForm1::tv1Change));
+    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { session_.ChosenFolderChanged(); });
+    // A mouse click sets the current item before it selects it, so the selection is what
+    // tells that the user picked another file.
+    connect(lst2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            Handler(&TForm1::lst2Click));
+    connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
+    connect(edtSearch, &QLineEdit::textChanged, this, Handler(&TForm1::edtSearchChange));
+    connect(cboOrder, &QComboBox::currentIndexChanged, this, Handler(&TForm1::cboOrderChange));
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+            [this] {
+                edtSearch->setFocus(Qt::ShortcutFocusReason);
+                edtSearch->selectAll();
+            });
+    connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
+    connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
+    connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
+    // The tree fills in the folders around an opened folder one listing at a time, each of which
+    // may push it out of view, until the user turns to the tree.
+    const auto keepOpenedFolderInView = [this] {
+        if (openedFolder_.isValid() && openedFolder_ == tv1->currentIndex()) {
+            tv1->scrollTo(openedFolder_);
+        } else {
+            openedFolder_ = QPersistentModelIndex();
+        }
+    };
+    connect(folders_, &QAbstractItemModel::rowsInserted, tv1, keepOpenedFolderInView);
+    connect(folders_, &QAbstractItemModel::layoutChanged, tv1, keepOpenedFolderInView);
+    tv1->viewport()->installEventFilter(this);
+    tv1->verticalScrollBar()->installEventFilter(this);
+
+    FormCreate();
+    if (!session_.Remembered().tallTreeLayout)
+        btn3Click();
+    Restore(session_.Remembered().placement);
+    LayOut();
+}
+
+// The session, which goes with the window's members, stops its search and clears the busy cursor.
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    UpdateTitle();
+    Retranslate();
+}
+
+QString TForm1::StatusText(varnok::MessageState state) {
+    return varnok::Translated(varnok::StatusText(state));
+}
+
+void TForm1::Retranslate() {
+    using varnok::Translated;
+    namespace texts = varnok::texts;
+    lbl1->setText(Translated(texts::kFolderLabel));
+    lbl2->setText(Translated(texts::kKindLabel));
+    lbl3->setText(Translated(texts::kSenderLabel));
+    lbl4->setText(Translated(texts::kRecipientLabel));
+    // Before any message, the label reads as for a read message that is not locked; emptied
+    // fields leave it empty.
+    if (!statusShown_)
+        lbl5->setText(StatusText(varnok::kStateBeforeAnyMessage));
+    else if (shownState_)
+        lbl5->setText(StatusText(*shownState_));
+    lbl6->setText(Translated(texts::kDateLabel));
+    for (QLabel* label : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6})
+        label->adjustSize();
+    N1->setText(Translated(texts::kSaveAsText));
+    N2->setText(Translated(texts::kRevealFile));
+    tv1->setAccessibleName(Translated(texts::kFolders));
+    btn3->setAccessibleName(Translated(texts::kSwapHeights));
+    lst2->setAccessibleName(Translated(texts::kFoundFiles));
+    edtSearch->setPlaceholderText(Translated(texts::kSearch));
+    edtSearch->setAccessibleName(Translated(texts::kSearch));
+    cboOrder->setAccessibleName(Translated(texts::kOrder));
+    cboOrder->setItemText(0, Translated(texts::kAsFound));
+    cboOrder->setItemText(1, Translated(texts::kByName));
+    cboOrder->setItemText(2, Translated(texts::kByDate));
+    mmo1->setAccessibleName(Translated(texts::kMessageText));
+    ShowMatchCountText();
+    ShowMoreTextNote();
+}
+
+void TForm1::UpdateTitle() {
+    const QString program = QString::fromLatin1(kProgramTitle);
+    const std::optional<std::string>& folder = session_.ChosenFolder();
+    setWindowTitle(folder ? varnok::PathToQt(*folder) + QStringLiteral(" \u2014 ") + program
+                          : program);
+}
+
+void TForm1::LayOut() {
+    varnok::LayoutInput input;
+    input.client = {width(), height()};
+    input.tallTreeLayout = TallTreeLayout;
+    input.layoutToggled = LayoutToggled;
+    input.moreTextShown = moreCharacters_ > 0;
+    // The shown date whole: its text, the line edit's margins of 2 on each side and its frame.
+    input.dateFieldWidth = edt5->fontMetrics().horizontalAdvance(edt5->text()) + 2 * 2 + 2 + 1;
+    if (matchCount_)
+        input.matchCountText = {lblMatches->width(), lblMatches->height()};
+    const varnok::WindowLayout layout = varnok::LayOutWindow(input);
+
+    const auto place = [](QWidget* control, const varnok::ControlRect& rect) {
+        control->setGeometry(rect.left, rect.top, rect.width, rect.height);
+    };
+    place(tv1, layout.tv1);
+    place(btn3, layout.btn3);
+    place(edtSearch, layout.edtSearch);
+    place(cboOrder, layout.cboOrder);
+    place(lst2, layout.lst2);
+    const std::pair<QLabel*, varnok::ControlPoint> labels[] = {
+        {lbl1, layout.lbl1}, {lbl2, layout.lbl2}, {lbl3, layout.lbl3},
+        {lbl4, layout.lbl4}, {lbl5, layout.lbl5}, {lbl6, layout.lbl6},
+    };
+    for (const auto& [label, corner] : labels)
+        label->move(corner.left, corner.top);
+    const std::pair<QLineEdit*, varnok::ControlRect> fields[] = {
+        {edt1, layout.edt1}, {edt2, layout.edt2}, {edt3, layout.edt3},
+        {edt4, layout.edt4}, {edt5, layout.edt5},
+    };
+    for (const auto& [field, rect] : fields)
+        place(field, rect);
+    place(mmo1, layout.mmo1);
+    place(btnMoreText, layout.btnMoreText);
+    // The count is the search field's child.
+    lblMatches->move(layout.lblMatches.left - layout.edtSearch.left,
+                     layout.lblMatches.top - layout.edtSearch.top);
+    edtSearch->setTextMargins(0, 0, layout.searchRightMargin, 0);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const auto popupAt = [this](QPoint globalPosition, bool fromKeyboard) {
+        Handler (&TForm1::lst2ContextPopup)(globalPosition, fromKeyboard);
+        return true;
+    };
+    const bool inTree = watched == tv1->viewport() || watched == tv1->verticalScrollBar();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            if (inTree)
+                openedFolder_ = QPersistentModelIndex();
+            if (watched != lst2->viewport())
+                break;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            // The menu acts on the selected file, so a right click must leave the selection;
+            // so must a click below the last item, which would otherwise clear it.
+            return mouse->button() == Qt::RightButton ||
+                   (event->type() != QEvent::MouseButtonRelease &&
+                    !lst2->indexAt(mouse->position().toPoint()).isValid());
+        }
+        case QEvent::ContextMenu: {
+            const auto* request = static_cast<QContextMenuEvent*>(event);
+            return popupAt(request->globalPos(), request->reason() != QContextMenuEvent::Mouse);
+        }
+        case QEvent::KeyPress: {
+            // Not every platform turns these keys into a menu request of its own.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+            const bool shiftF10 =
+                key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+            if (watched == lst2 && (menuKey || shiftF10))
+                return popupAt({}, true);
+            if (watched == edtSearch && key->key() == Qt::Key_Escape &&
+                key->modifiers() == Qt::NoModifier) {
+                edtSearch->clear();
+                lst2->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            break;
+        }
+        case QEvent::Wheel:
+            if (inTree)
+                openedFolder_ = QPersistentModelIndex();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    LayOut();
+    QWidget::resizeEvent(event);
+}
+
+void TForm1::tv1Change() {
+    session_.ChooseFolder(TreeFolder());
+    UpdateTitle();
+}
+
+void TForm1::lst2Click() {
+    session_.ShowSelected();
+}
+
+void TForm1::btn3Click() {
+    btn3->setIcon(QIcon(TallTreeLayout ? QStringLiteral(":/pictures/down_arrows.xpm")
+                                       : QStringLiteral(":/pictures/up_arrows.xpm")));
+    TallTreeLayout = !TallTreeLayout;
+    LayoutToggled = true;
+    LayOut();
+}
+
+void TForm1::edtSearchChange(const QString& text) {
+    session_.SetSearchText(text.toStdString());
+}
+
+void TForm1::cboOrderChange(int index) {
+    session_.SetOrder(static_cast<varnok::ListOrder>(cboOrder->itemData(index).toInt()));
+}
+
+void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
+    if (!session_.SelectedPath())
+        return;
+    N1->setEnabled(session_.SaveAsTextOffered());
+    pm1->popup(fromKeyboard ? lst2->mapToGlobal(QPoint(0, 0)) : globalPosition);
+}
+
+void TForm1::N1Click() {
+    session_.SaveAsText();
+}
+
+void TForm1::btnMoreTextClick() {
+    session_.ShowNextTextPart();
+    mmo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::N2Click() {
+    if (const std::optional<std::string> file = session_.FileToReveal())
+        varnok::RevealInFileManager(this, *file);
+}
+
+bool TForm1::Open(const std::string& path) {
+    return session_.Open(path);
+}
+
+void TForm1::OpenAtStart(const std::optional<std::string>& path) {
+    session_.OpenAtStart(path, varnok::UserHomeFolder());
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    session_.KeepState(TallTreeLayout, Placement());
+    QWidget::closeEvent(event);
+}
+
+varnok::WindowPlacement TForm1::Placement() const {
+    const bool normal =
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    if (normal)
+        return {x(), y(), width(), height(), false};
+    // The frame the window has when not maximised is not known now, nor before it is shown at
+    // the next start: the inside's corner is kept, which Restore gives back as such.
+    const QRect inside = normalGeometry();
+    return {inside.x(), inside.y(), inside.width(), inside.height(), isMaximized()};
+}
+
+void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
+    // A screen gone since, or moved, would leave the window out of reach, and a size the state
+    // file names would be taken whatever it is; the starting placement may not fit a small
+    // screen either. The screen the window opens on comes first.
+    std::vector<varnok::ScreenArea> workAreas;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* opensOn = screen()) {
+        screens.removeOne(opensOn);
+        screens.prepend(opensOn);
+    }
+    for (const QScreen* each : screens) {
+        const QRect area = each->availableGeometry();
+        workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    // The frame is not known before the window is shown.
+    const varnok::WindowPlacement place =
+        varnok::PlacementOnScreens(placement, {x(), y(), width(), height(), false}, {}, workAreas);
+    const QRect kept(place.left, place.top, place.width, place.height);
+    setMinimumSize(QSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height)
+                       .boundedTo(kept.size()));
+    if (place.maximised) {
+        // Where it goes when no longer maximised: the inside, as Placement keeps it then.
+        setGeometry(kept);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // Before the window is shown, move() places the frame's corner, as the placement keeps it.
+    move(kept.topLeft());
+    resize(kept.size());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    Open(varnok::PathOfLocalFileUrl(urls.first()));
+}
+
+std::optional<std::string> TForm1::TreeFolder() const {
+    const QModelIndex current = tv1->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return varnok::PathFromQt(QDir::toNativeSeparators(folders_->filePath(current)));
+}
+
+void TForm1::RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) {
+    // Either way dropped with the window.
+    if (delay.count() == 0) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    } else {
+        QTimer::singleShot(delay, this, std::move(task));
+    }
+}
+
+void TForm1::ListReset() {
+    foundFiles_.Reset();
+}
+
+void TForm1::RowsAppended(std::size_t count) {
+    foundFiles_.Appended(count);
+}
+
+void TForm1::SelectListRow(int row) {
+    const QModelIndex index = foundFiles_.index(row);
+    lst2->setCurrentIndex(index);
+    lst2->scrollTo(index);
+}
+
+void TForm1::ScrollListRowToTop(int row) {
+    lst2->scrollTo(foundFiles_.index(row), QAbstractItemView::PositionAtTop);
+}
+
+std::optional<int> TForm1::ListTopRow() const {
+    const QModelIndex top = lst2->indexAt(QPoint(0, 0));
+    return top.isValid() ? std::optional(top.row()) : std::nullopt;
+}
+
+std::optional<int> TForm1::SelectedListRow() const {
+    const QModelIndexList selected = lst2->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? std::nullopt : std::optional(selected.first().row());
+}
+
+void TForm1::ChooseFolderInView(const std::string& folder) {
+    const QModelIndex index = folders_->index(QDir::fromNativeSeparators(varnok::PathToQt(folder)));
+    tv1->setCurrentIndex(index);
+    tv1->scrollTo(index);
+    openedFolder_ = index;
+}
+
+void TForm1::WatchFolder(const std::optional<std::string>& folder) {
+    if (const QStringList watched = folderWatcher_->directories(); !watched.isEmpty())
+        folderWatcher_->removePaths(watched);
+    if (folder)
+        folderWatcher_->addPath(varnok::PathToQt(*folder));
+}
+
+void TForm1::ChosenFolderLookedAt(bool refilled) {
+    emit ChosenFolderChecked(refilled);
+}
+
+void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
+    edt1->setText(QString::fromStdString(fields.folder));
+    edt2->setText(QString::fromStdString(fields.kind));
+    edt3->setText(QString::fromStdString(fields.sender));
+    edt4->setText(QString::fromStdString(fields.recipient));
+    edt5->setText(QString::fromStdString(fields.dateTime));
+    // The status in the interface's language: in Russian the phone's own words, as the core has
+    // them.
+    lbl5->setText(fields.state ? StatusText(*fields.state) : QString::fromStdString(fields.status));
+    lbl5->adjustSize();
+    statusShown_ = true;
+    shownState_ = fields.state;
+    mmo1->setPlainText(QString::fromStdString(fields.text));
+    moreCharacters_ = fields.moreCharacters;
+    ShowMoreTextNote();
+    LayOut();
+}
+
+void TForm1::ShowMoreTextNote() {
+    btnMoreText->setVisible(moreCharacters_ > 0);
+    btnMoreText->setText(varnok::Translated(varnok::texts::kMoreTextNote)
+                             .arg(QLocale().toString(static_cast<qulonglong>(moreCharacters_))));
+}
+
+void TForm1::SetBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TForm1::ShowMatchCount(const std::optional<varnok::MatchCount>& count) {
+    matchCount_ = count;
+    ShowMatchCountText();
+}
+
+void TForm1::ShowMatchCountText() {
+    if (!matchCount_) {
+        lblMatches->hide();
+        LayOut();
+        return;
+    }
+    QString text =
+        varnok::Translated(varnok::texts::kMatchCount)
+            .arg(QString::number(matchCount_->matching), QString::number(matchCount_->total));
+    // Files not looked at yet may match too.
+    if (!matchCount_->complete)
+        text += QChar(0x2026);
+    lblMatches->setText(text);
+    lblMatches->adjustSize();
+    LayOut();
+    lblMatches->show();
+}
+
+void TForm1::ReportError(const varnok::Failure& failure) {
+    varnok::ReportError(this, failure);
+}

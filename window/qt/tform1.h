@@ -1,0 +1,163 @@
+#pragma once
+// The viewer's window: the folder tree, the found backup files and the message they hold.
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "viewer/viewer_session.h"
+#include "viewer/viewer_window.h"
+#include "window/qt/found_files_model.h"
+
+class QFileSystemModel;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QAction;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeView;
+
+/// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
+/// actions on to it.
+class TForm1 : public QWidget, private varnok::ViewerWindow {
+    Q_OBJECT
+
+  public:
+    /// Reads the state kept from the last run (see RememberedStateFile) and takes over its
+    /// layout toggle, and its placement when the screens hold the whole of it.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// Opens `path` as the user would: a folder is chosen in the tree (expanded down to it and
+    /// searched); a file chooses its folder and is selected and shown once the search lists it.
+    /// A path that does not exist or cannot be entered is reported; then it returns false.
+    bool Open(const std::string& path);
+    /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
+    /// window was last closed, if it can still be entered.
+    void OpenAtStart(const std::optional<std::string>& path);
+
+    /// The session the window shows; tests and benchmarks reach its seams through it.
+    varnok::ViewerSession& Session() { return session_; }
+
+  signals:
+    /// The chosen folder was looked at after the system reported a change in it; `refilled`
+    /// tells whether an entry had come, gone or been renamed, so that it was searched again.
+    void ChosenFolderChecked(bool refilled);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void FormCreate();
+    /// Puts every text in the interface's language.
+    void Retranslate();
+    /// `state` in the interface's language.
+    static QString StatusText(varnok::MessageState state);
+    void tv1Change();
+    void lst2Click();
+    void btn3Click();
+    void edtSearchChange(const QString& text);
+    void cboOrderChange(int index);
+    void lst2ContextPopup(QPoint globalPosition, bool fromKeyboard);
+    void N1Click();
+    void N2Click();
+    void btnMoreTextClick();
+
+    /// Wraps a handler so that its failures are reported by the window's one error report.
+    template <typename... Args>
+    auto Handler(void (TForm1::*handler)(Args...));
+
+    /// The folder chosen in the tree, as the system names it.
+    std::optional<std::string> TreeFolder() const;
+    /// Names the chosen folder, if there is one, before the program's name.
+    void UpdateTitle();
+    /// Places the controls for the window's size and the layout toggle.
+    void LayOut();
+    /// Offers the next part of the message text while characters follow the part shown.
+    void ShowMoreTextNote();
+    /// Shows the last count of ShowMatchCount in the search field, or hides it.
+    void ShowMatchCountText();
+    /// Where the window stands, as it is when not maximised.
+    varnok::WindowPlacement Placement() const;
+    /// Puts the window where varnok::PlacementOnScreens says for the kept `placement`, if any: the
+    /// kept one or the starting one where the screens hold the whole of it, otherwise centred on
+    /// the screen the window opens on and shrunk to it.
+    void Restore(const std::optional<varnok::WindowPlacement>& placement);
+
+    // What the session asks of the window.
+    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override;
+    void ListReset() override;
+    void RowsAppended(std::size_t count) override;
+    void SelectListRow(int row) override;
+    void ScrollListRowToTop(int row) override;
+    std::optional<int> ListTopRow() const override;
+    std::optional<int> SelectedListRow() const override;
+    void ChooseFolderInView(const std::string& folder) override;
+    void WatchFolder(const std::optional<std::string>& folder) override;
+    void ChosenFolderLookedAt(bool refilled) override;
+    void ShowMessageFields(const varnok::MessageFields& fields) override;
+    void SetBusy(bool busy) override;
+    void ShowMatchCount(const std::optional<varnok::MatchCount>& count) override;
+    void ReportError(const varnok::Failure& failure) override;
+
+    QTreeView* tv1;
+    QToolButton* btn3;
+    QListView* lst2;
+    QLabel* lbl1;
+    QLabel* lbl2;
+    QLabel* lbl3;
+    QLabel* lbl4;
+    QLabel* lbl5;
+    QLabel* lbl6;
+    QLineEdit* edt1;
+    QLineEdit* edt2;
+    QLineEdit* edt3;
+    QLineEdit* edt4;
+    QLineEdit* edt5;
+    QPlainTextEdit* mmo1;
+    /// Below the message text while more of it follows: shows the next part.
+    QPushButton* btnMoreText;
+    QLineEdit* edtSearch;
+    QLabel* lblMatches;
+    QComboBox* cboOrder;
+    QMenu* pm1;
+    QAction* N1;
+    QAction* N2;
+
+    /// Whether the tree has its tall layout; btn3 flips it.
+    bool TallTreeLayout = true;
+    /// Whether btn3 has flipped the layout: its tall layout puts btn3 8 pixels higher than the
+    /// layout the window starts with.
+    bool LayoutToggled = false;
+    /// Whether lbl5 shows a shown message's status rather than its starting text, and that
+    /// message's state (nothing when the fields were emptied).
+    bool statusShown_ = false;
+    std::optional<varnok::MessageState> shownState_;
+    /// How many characters of the message text follow the part shown.
+    std::size_t moreCharacters_ = 0;
+    /// How far the search field narrows the list, while it holds text.
+    std::optional<varnok::MatchCount> matchCount_;
+
+    QFileSystemModel* folders_;
+    QFileSystemWatcher* folderWatcher_;
+    /// A folder opened by path: kept in view while the tree lists the folders around it, until
+    /// the user clicks, scrolls or chooses in the tree.
+    QPersistentModelIndex openedFolder_;
+
+    /// Last but the list's model, as it calls on the window until it has gone.
+    varnok::ViewerSession session_;
+    /// Shows the session's list; goes before it.
+    varnok::FoundFilesModel foundFiles_{session_.Listed()};
+};
