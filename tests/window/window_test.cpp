@@ -17,13 +17,16 @@
 #include <QToolButton>
 #include <future>
 #include <iostream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/errors.h"
 #include "search/find_backup_files.h"
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
+#include "viewer/window_layout.h"
 #include "window/qt/found_files_model.h"
 
 using namespace varnok::testing;
@@ -151,6 +154,10 @@ class WindowTest : public QObject, public WindowFixture {
     void newOrderStartsAtFirstRowAndOpenedFileIsInView_data();
     void newOrderStartsAtFirstRowAndOpenedFileIsInView();
     void windowGrows();
+    void controlsStandWhereTheLayoutPutsThem_data();
+    void controlsStandWhereTheLayoutPutsThem();
+    void firstPlacementFitsTheScreen();
+    void dateShownWhole();
     void placementRemembered_data();
     void placementRemembered();
 };
@@ -165,9 +172,10 @@ void WindowTest::cleanup() {
 
 void WindowTest::windowAndControlsAsDesigned() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Varnok...     by Tolm & Orvo"));
-    QCOMPARE(form_->geometry(), QRect(238, 220, 754, 584));
-    // It grows from there, and may be maximised.
-    QCOMPARE(form_->minimumSize(), QSize(754, 584));
+    // The frame's corner at the starting place, the inside at the starting size.
+    QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), QRect(238, 220, 754, 584));
+    // It grows from there, may be maximised, and shrinks as far as the layout's least size.
+    QCOMPARE(form_->minimumSize(), QSize(700, 400));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -1183,9 +1191,84 @@ void WindowTest::windowGrows() {
     QCOMPARE(text->geometry(), startText);
     for (qsizetype i = 0; i < fields.size(); ++i)
         QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(), startPlaces[i]);
-    // No smaller than that.
-    form_->resize(600, 400);
-    QTRY_COMPARE(form_->size(), QSize(754, 584));
+    // No smaller than the least size.
+    form_->resize(600, 300);
+    QTRY_COMPARE(form_->size(), QSize(700, 400));
+}
+
+void WindowTest::controlsStandWhereTheLayoutPutsThem_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("clicks");
+    for (const QSize size : {QSize(754, 584), QSize(1054, 784), QSize(700, 400)}) {
+        for (const int clicks : {0, 1, 2}) {
+            QTest::addRow("%dx%d, %d clicks", size.width(), size.height(), clicks)
+                << size << clicks;
+        }
+    }
+}
+
+void WindowTest::controlsStandWhereTheLayoutPutsThem() {
+    QFETCH(QSize, size);
+    QFETCH(int, clicks);
+    form_->resize(size);
+    QTRY_COMPARE(form_->size(), size);
+    auto* button = Control<QToolButton>(*form_, "btn3");
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, 11));
+    varnok::LayoutInput input;
+    input.client = {size.width(), size.height()};
+    input.tallTreeLayout = clicks % 2 == 0;
+    input.layoutToggled = clicks > 0;
+    const varnok::WindowLayout layout = varnok::LayOutWindow(input);
+    const std::pair<const char*, varnok::ControlRect> places[] = {
+        {"tv1", layout.tv1},           {"btn3", layout.btn3}, {"edtSearch", layout.edtSearch},
+        {"cboOrder", layout.cboOrder}, {"lst2", layout.lst2}, {"edt1", layout.edt1},
+        {"edt2", layout.edt2},         {"edt3", layout.edt3}, {"edt4", layout.edt4},
+        {"edt5", layout.edt5},         {"mmo1", layout.mmo1},
+    };
+    for (const auto& [name, rect] : places) {
+        QCOMPARE(Control<QWidget>(*form_, name)->geometry(),
+                 QRect(rect.left, rect.top, rect.width, rect.height));
+    }
+    const std::pair<const char*, varnok::ControlPoint> labels[] = {
+        {"lbl1", layout.lbl1}, {"lbl2", layout.lbl2}, {"lbl3", layout.lbl3},
+        {"lbl4", layout.lbl4}, {"lbl5", layout.lbl5}, {"lbl6", layout.lbl6},
+    };
+    for (const auto& [name, corner] : labels)
+        QCOMPARE(Control<QWidget>(*form_, name)->pos(), QPoint(corner.left, corner.top));
+    // Every control within the window.
+    for (const auto& [name, rect] : places)
+        QVERIFY2(form_->rect().contains(Control<QWidget>(*form_, name)->geometry()), name);
+}
+
+void WindowTest::firstPlacementFitsTheScreen() {
+    // The tests run on a screen that holds the starting placement, and again on one lower than
+    // it (tests/window/screen_*.json): there the window is centred and as high as the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::map<std::pair<int, int>, QRect> placed = {
+        {{1280, 1024}, QRect(238, 220, 754, 584)},
+        {{1024, 540}, QRect(135, 0, 754, 540)},
+    };
+    const auto expected = placed.find({screen.width(), screen.height()});
+    QVERIFY2(expected != placed.end(), "a screen of tests/window/screen_*.json");
+    QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), expected->second);
+    // It can be made smaller than that.
+    form_->resize(700, 400);
+    QTRY_COMPARE(form_->size(), QSize(700, 400));
+}
+
+void WindowTest::dateShownWhole() {
+    BackupSpec late;
+    late.timeStampMs = 1767225599000;
+    Write("1.sms", late.Build());
+    ChooseAndWait(dir_->path(), {Path("1.sms")});
+    ClickItem(Path("1.sms"));
+    auto* date = Control<QLineEdit>(*form_, "edt5");
+    QCOMPARE(date->text(), QStringLiteral(" 23:59:59 31.12.2025"));
+    // Within the field's one-pixel frame and the line edit's margins of 2 on each side.
+    QVERIFY2(date->width() - 2 - 2 * 2 >= date->fontMetrics().horizontalAdvance(date->text()),
+             qPrintable(QString::number(date->width())));
+    QVERIFY(form_->rect().contains(date->geometry()));
 }
 
 void WindowTest::placementRemembered_data() {
@@ -1215,11 +1298,8 @@ void WindowTest::placementRemembered() {
     QVERIFY(second.close());
 
     // A placement the screens do not hold whole is not taken: the window's frame opens at its
-    // starting size, centred where its starting place is off the screen (the offscreen screen is
-    // 800 pixels wide).
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect centred(screen.x() + (screen.width() - 754) / 2,
-                        screen.y() + (screen.height() - 584) / 2, 754, 584);
+    // starting place and size, which the test's screen holds.
+    const QRect starting(238, 220, 754, 584);
     for (const varnok::WindowPlacement& kept :
          {varnok::WindowPlacement{5000, 5000, 900, 700, maximised},
           varnok::WindowPlacement{0, 0, 30000, 30000, maximised},
@@ -1230,7 +1310,7 @@ void WindowTest::placementRemembered() {
         third.show();
         QVERIFY(QTest::qWaitForWindowExposed(&third));
         QVERIFY(!third.isMaximized());
-        QCOMPARE(QRect(third.frameGeometry().topLeft(), third.size()), centred);
+        QCOMPARE(QRect(third.frameGeometry().topLeft(), third.size()), starting);
     }
 }
 

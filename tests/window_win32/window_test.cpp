@@ -39,6 +39,7 @@
 #include "support/temp_dir.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
+#include "viewer/window_layout.h"
 #include "window/win32/interface_texts.h"
 #include "window/win32/main_window.h"
 
@@ -49,6 +50,12 @@ bool operator==(const RECT& a, const RECT& b) {
 std::ostream& operator<<(std::ostream& out, const RECT& rect) {
     return out << "(" << rect.left << ", " << rect.top << ") - (" << rect.right << ", "
                << rect.bottom << ")";
+}
+bool operator==(const POINT& a, const POINT& b) {
+    return a.x == b.x && a.y == b.y;
+}
+std::ostream& operator<<(std::ostream& out, const POINT& point) {
+    return out << "(" << point.x << ", " << point.y << ")";
 }
 
 namespace {
@@ -236,7 +243,21 @@ class Win32WindowTest : public ::testing::Test {
         accessible->Release();
         return name;
     }
-
+    /// Gives the window's inner area `size` as dragging its frame does: the system sends WM_SIZE.
+    void ResizeClient(SIZE size) const {
+        RECT frame{0, 0, size.cx, size.cy};
+        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+                           GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
+        SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
+                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    /// Clicks the layout button on its arrows.
+    void ClickLayoutButton() const {
+        const HWND button = Control(varnok::win32::kLayoutButton);
+        RECT area;
+        GetClientRect(button, &area);
+        LeftClick(button, {area.right / 2, area.bottom / 2});
+    }
     /// Types `text` in the search field, and waits until every file is read.
     void SearchAndWait(const std::wstring& text) {
         SetWindowTextW(Control(varnok::win32::kSearchField), text.c_str());
@@ -407,6 +428,46 @@ TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsTh
     EXPECT_EQ(std::count(listedOn->begin(), listedOn->end(), windowThread), 0);
 }
 
+TEST(Win32WindowPlacement, TheFirstWindowIsFittedToTheWorkAreaItOpensOn) {
+    const struct {
+        const char* name;
+        varnok::ScreenArea workArea;
+        bool startingPlacementTaken;
+    } table[] = {
+        {"a work area that holds the starting placement", {0, 0, 1920, 1040}, true},
+        {"a work area lower than it", {100, 50, 1024, 540}, false},
+    };
+    for (const auto& [name, area, startingPlacementTaken] : table) {
+        SCOPED_TRACE(name);
+        MainWindow window(GetModuleHandleW(nullptr), std::nullopt, InterfaceLanguage::Russian,
+                          [area](HWND) { return std::vector{area}; });
+        window.Show(SW_SHOWNORMAL);
+        const HWND handle = window.Handle();
+        RECT frame;
+        GetWindowRect(handle, &frame);
+        RECT client;
+        GetClientRect(handle, &client);
+        RECT frameAround{0, 0, 0, 0};
+        AdjustWindowRectEx(&frameAround, GetWindowLongW(handle, GWL_STYLE), FALSE,
+                           GetWindowLongW(handle, GWL_EXSTYLE));
+        const int frameHeight = frameAround.bottom - frameAround.top;
+        if (startingPlacementTaken) {
+            EXPECT_EQ((POINT{frame.left, frame.top}), (POINT{238, 220}));
+            EXPECT_EQ(client, (RECT{0, 0, 754, 584}));
+        } else {
+            // Centred, as high as the work area, as wide as at the start.
+            EXPECT_EQ(client, (RECT{0, 0, 754, area.height - frameHeight}));
+            EXPECT_EQ(frame.top, area.top);
+            EXPECT_EQ(frame.left - area.left, area.left + area.width - frame.right);
+        }
+        // It can be made smaller than that, down to the layout's least size.
+        MINMAXINFO limits{};
+        SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, 700 + frameAround.right - frameAround.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, 400 + frameHeight);
+    }
+}
+
 TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
     TempDir dir;
     const std::string stateFile = varnok::Utf8FromPath(dir.Path() / "state");
@@ -566,14 +627,110 @@ TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
 TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     using namespace varnok::win32;
     ASSERT_TRUE(window_.TallTreeLayout());
-    SendMessageW(Control(kLayoutButton), BM_CLICK, 0, 0);
+    ClickLayoutButton();
     EXPECT_FALSE(window_.TallTreeLayout());
     EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 158}));
+    EXPECT_EQ(Place(kLayoutButton), (RECT{8, 160, 393, 182}));
     EXPECT_EQ(Place(kFoundList), (RECT{8, 184, 393, 577}));
-    SendMessageW(Control(kLayoutButton), BM_CLICK, 0, 0);
+    ClickLayoutButton();
     EXPECT_TRUE(window_.TallTreeLayout());
     EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 428}));
+    EXPECT_EQ(Place(kLayoutButton), (RECT{8, 424, 393, 446}));
     EXPECT_EQ(Place(kFoundList), (RECT{8, 456, 393, 577}));
+}
+
+TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheToggle) {
+    using namespace varnok::win32;
+    int clicks = 0;
+    // Sizes the null driver's screen holds, which bounds the window's.
+    for (const SIZE size : {SIZE{854, 692}, SIZE{700, 400}, SIZE{754, 584}}) {
+        ResizeClient(size);
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) {
+                ClickLayoutButton();
+                ++clicks;
+            }
+            SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy) + ", " +
+                         std::to_string(clicks) + " clicks");
+            varnok::LayoutInput input;
+            input.client = {size.cx, size.cy};
+            input.tallTreeLayout = clicks % 2 == 0;
+            input.layoutToggled = clicks > 0;
+            const varnok::WindowLayout layout = varnok::LayOutWindow(input);
+            const std::pair<int, varnok::ControlRect> places[] = {
+                {kFolderTree, layout.tv1},        {kLayoutButton, layout.btn3},
+                {kSearchField, layout.edtSearch}, {kFoundList, layout.lst2},
+                {kFolderField, layout.edt1},      {kKindField, layout.edt2},
+                {kSenderField, layout.edt3},      {kRecipientField, layout.edt4},
+                {kDateField, layout.edt5},        {kMessageText, layout.mmo1},
+            };
+            for (const auto& [id, rect] : places) {
+                EXPECT_EQ(Place(id), (RECT{rect.left, rect.top, rect.Right(), rect.Bottom()}))
+                    << "control " << id;
+            }
+            // A drop-down list's height is its selection field's.
+            const RECT order = Place(kOrderBox);
+            EXPECT_EQ(
+                (RECT{order.left, order.top, order.right, 0}),
+                (RECT{layout.cboOrder.left, layout.cboOrder.top, layout.cboOrder.Right(), 0}));
+            const std::pair<int, varnok::ControlPoint> labels[] = {
+                {kFolderLabel, layout.lbl1}, {kKindLabel, layout.lbl2},
+                {kSenderLabel, layout.lbl3}, {kRecipientLabel, layout.lbl4},
+                {kStatusLabel, layout.lbl5}, {kDateLabel, layout.lbl6},
+            };
+            for (const auto& [id, corner] : labels) {
+                const RECT place = Place(id);
+                EXPECT_EQ((POINT{place.left, place.top}), (POINT{corner.left, corner.top}))
+                    << "label " << id;
+            }
+        }
+    }
+}
+
+TEST_F(Win32WindowTest, AResizeRedrawsEveryControlWhole) {
+    using namespace varnok::win32;
+    // Everything drawn once, as the window stands.
+    RedrawWindow(window_.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ResizeClient({854, 692});
+    for (const int id :
+         {kFolderTree, kLayoutButton, kSearchField, kOrderBox, kFoundList, kFolderLabel,
+          kFolderField, kKindLabel, kKindField, kSenderLabel, kSenderField, kRecipientLabel,
+          kRecipientField, kDateLabel, kDateField, kStatusLabel, kMessageText}) {
+        RECT whole;
+        GetClientRect(Control(id), &whole);
+        RECT waiting{};
+        GetUpdateRect(Control(id), &waiting, FALSE);
+        EXPECT_EQ(waiting, whole) << "control " << id;
+    }
+}
+
+TEST_F(Win32WindowTest, TheDateAndTheSearchCountAreShownWhole) {
+    using namespace varnok::win32;
+    const std::string late = Write("1.sms", Sms(u"поздно", 1767225599000));
+    Write("2.sms", Sms(u"другое"));
+    OpenAndWait(Root());
+    Click(RowOf(late));
+    const HWND date = Control(kDateField);
+    ASSERT_EQ(Text(kDateField), L" 23:59:59 31.12.2025");
+    // The text, the edit's margins and its border fit the field.
+    const HDC context = GetDC(date);
+    SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(date, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    const std::wstring text = Text(kDateField);
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
+    ReleaseDC(date, context);
+    const auto margins = static_cast<DWORD>(SendMessageW(date, EM_GETMARGINS, 0, 0));
+    RECT inside;
+    GetClientRect(date, &inside);
+    EXPECT_GE(inside.right - LOWORD(margins) - HIWORD(margins), extent.cx);
+
+    SearchAndWait(L"поздно");
+    ASSERT_EQ(Text(kMatchCount), L"1 из 2");
+    const RECT count = Place(kMatchCount);
+    const RECT field = Place(kSearchField);
+    EXPECT_TRUE(count.left > field.left && count.right < field.right && count.top >= field.top &&
+                count.bottom <= field.bottom)
+        << count;
 }
 
 TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {

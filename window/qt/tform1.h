@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
@@ -93,8 +91,9 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void ShowMatchCountText();
     /// Where the window stands, as it is when not maximised.
     varnok::WindowPlacement Placement() const;
-    /// Puts the window where `placement` says, when the screens hold the whole of it, otherwise
-    /// where varnok::PlacementOnScreens puts a window whose placement does not fit.
+    /// Puts the window where varnok::PlacementOnScreens says for the kept `placement`, if any: the
+    /// kept one or the starting one where the screens hold the whole of it, otherwise centred on
+    /// the screen the window opens on and shrunk to it.
     void Restore(const std::optional<varnok::WindowPlacement>& placement);
 
     // What the session asks of the window.
@@ -142,9 +141,6 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     /// Whether btn3 has flipped the layout: its tall layout puts btn3 8 pixels higher than the
     /// layout the window starts with.
     bool LayoutToggled = false;
-    /// The labels and edits above the message text, each with its place in a window of the
-    /// starting size; they keep to the top, and move right as the column to their left widens.
-    std::vector<std::pair<QWidget*, QPoint>> fieldPlaces_;
     /// Whether lbl5 shows a shown message's status rather than its starting text, and that
     /// message's state (nothing when the fields were emptied).
     bool statusShown_ = false;

@@ -16,8 +16,10 @@
 
 #include "viewer/interface_language.h"
 #include "viewer/interface_texts.h"
+#include "viewer/screen_fit.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
+#include "viewer/window_layout.h"
 #include "window/win32/folder_tree.h"
 #include "window/win32/folder_watch.h"
 #include "window/win32/interface_texts.h"
@@ -57,11 +59,17 @@ enum MenuCommand : int {
 /// actions on to it. What the session asks of it is reached through ViewerWindow.
 class MainWindow : public ViewerWindow {
   public:
-    /// Creates the window, not shown yet, at its default size (or where it stood when the state
-    /// was last kept), with the layout toggle kept then. The state is read from and kept in
-    /// `stateFile` (with nullopt nothing is read or kept). The window speaks `language`.
+    /// The work area of each screen, the one the window is on first.
+    using WorkAreaSource = std::function<std::vector<ScreenArea>(HWND window)>;
+
+    /// Creates the window, not shown yet, where PlacementOnScreens puts it: where it stood when
+    /// the state was last kept, or at its starting place and size, each where the screens hold
+    /// it; with the layout toggle kept then. The state is read from and kept in `stateFile` (with
+    /// nullopt nothing is read or kept). The window speaks `language`. `workAreas` stands in for
+    /// the screens' (a seam for tests).
     MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
-               InterfaceLanguage language = SystemInterfaceLanguage());
+               InterfaceLanguage language = SystemInterfaceLanguage(),
+               WorkAreaSource workAreas = {});
     /// Stops the session's work and the tree's, and drops the tasks still waiting for their turn.
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
@@ -123,14 +131,17 @@ class MainWindow : public ViewerWindow {
     void CreateControls();
     void ApplyDpi(UINT dpi);
     int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
-    /// Places the controls for the client area's size: the left column widens in proportion to
-    /// the window, the tree and the list share the height it gains, the message text takes the
-    /// rest.
+    /// Places the controls where LayOutWindow puts them for the client area's size and the DPI,
+    /// and draws them anew.
     void LayOut();
+    /// Where LayOutWindow puts the controls now.
+    WindowLayout CurrentLayout() const;
     void FitToText(HWND label) const;
     void ToggleLayout();
     void ShowListMenu(POINT screenPoint, bool fromKeyboard);
     void ShowMatchCountText();
+    /// Shows the count at the search field's end where `layout` puts it, or hides it.
+    void PlaceMatchCount(const WindowLayout& layout);
     /// Offers the next part of the message text while characters follow the part shown.
     void ShowMoreTextNote();
     void DrawLayoutButton(const DRAWITEMSTRUCT& item) const;
@@ -165,14 +176,6 @@ class MainWindow : public ViewerWindow {
     HWND messageText_ = nullptr;
     /// Below the message text while more of it follows: shows the next part.
     HWND moreText_ = nullptr;
-    /// The labels and fields beside the message text, each at its place at the default size;
-    /// the labels keep the size of their text.
-    struct FieldPlace {
-        HWND control;
-        POINT place;
-        bool isLabel;
-    };
-    std::vector<FieldPlace> fieldPlaces_;
 
     UINT dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -192,8 +195,8 @@ class MainWindow : public ViewerWindow {
     /// The tree's selection is being changed without choosing a folder.
     bool quietTree_ = false;
     bool startMaximised_ = false;
-    /// The least inner size the window can be given, in pixels at 96 DPI: the starting size, or
-    /// the size it was shrunk to for a smaller screen.
+    /// The least inner size the window can be given, in pixels at 96 DPI: the layout's least
+    /// size, or the size the window was shrunk to for a smaller screen.
     SIZE leastSize_{};
     /// The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
