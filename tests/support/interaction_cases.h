@@ -5,6 +5,7 @@
 // gives the focus to a control) first, then takes its steps, and tells what must follow.
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "viewer/interaction.h"
@@ -57,6 +58,11 @@ struct InteractionCase {
     const char* searchTextAfter = nullptr;
     bool searchTextSelected = false;
 };
+
+/// A case as GoogleTest prints it: by its name.
+inline void PrintTo(const InteractionCase& test, std::ostream* out) {
+    *out << test.name;
+}
 
 inline std::vector<InteractionCase> InteractionCases() {
     using C = Control;

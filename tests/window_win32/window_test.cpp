@@ -34,6 +34,7 @@
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/files.h"
+#include "support/interaction_cases.h"
 #include "support/platform.h"
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
@@ -1022,6 +1023,154 @@ TEST(Win32WindowTasks, RunOnTheWindowsThreadInTurnAndAreDroppedWithTheWindow) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&message);
     EXPECT_FALSE(leftRan);
+}
+
+}  // namespace
+
+namespace {
+
+/// A stop of the tab order (the fixture's Control finds a control by its id).
+using Stop = varnok::Control;
+using varnok::Key;
+using varnok::testing::InteractionCase;
+using varnok::testing::kBelowRows;
+using varnok::testing::MenuShown;
+using varnok::testing::UserStep;
+
+/// The table of mouse and key cases every window passes, driven by the messages the system sends
+/// the controls for the user's clicks and keys, so that the list view's own handling runs.
+class Win32InteractionTest : public Win32WindowTest,
+                             public ::testing::WithParamInterface<InteractionCase> {
+  protected:
+    HWND Of(Stop control) const { return Control(varnok::win32::ControlIdOf(control)); }
+    std::optional<Stop> Focused() const {
+        for (const Stop control : varnok::kTabOrder) {
+            if (Of(control) == GetFocus())
+                return control;
+        }
+        return std::nullopt;
+    }
+    /// Where the case's click on `row` lands in the list's client area.
+    POINT RowPoint(int row) const {
+        const HWND list = Of(Stop::FoundList);
+        RECT area;
+        if (row == kBelowRows) {
+            GetClientRect(list, &area);
+            return {20, area.bottom - 5};
+        }
+        ListView_GetItemRect(list, row, &area, LVIR_BOUNDS);
+        return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    }
+    /// Sends `key` to the control with the focus with `modifiers` held, through the message loop.
+    void Press(Key key, varnok::Modifiers modifiers) {
+        const WPARAM virtualKey = key == Key::Tab      ? VK_TAB
+                                  : key == Key::Enter  ? VK_RETURN
+                                  : key == Key::Escape ? VK_ESCAPE
+                                  : key == Key::F      ? 'F'
+                                  : key == Key::F10    ? VK_F10
+                                                       : VK_APPS;
+        std::array<BYTE, 256> keys{};
+        GetKeyboardState(keys.data());
+        keys[VK_SHIFT] = modifiers.shift ? 0x80 : 0;
+        keys[VK_CONTROL] = modifiers.control ? 0x80 : 0;
+        keys[VK_MENU] = modifiers.alt ? 0x80 : 0;
+        SetKeyboardState(keys.data());
+        // F10 is the system's key, which comes as one.
+        const bool system = key == Key::F10 || modifiers.alt;
+        const HWND focus = GetFocus();
+        PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, 1);
+        PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, 0xC0000001);
+        RunUntil([] { return true; });
+        keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_MENU] = 0;
+        SetKeyboardState(keys.data());
+    }
+};
+
+TEST_P(Win32InteractionTest, Case) {
+    const InteractionCase& test = GetParam();
+    std::vector<std::string> files;
+    for (int file = 0; file < test.files; ++file)
+        files.push_back(
+            Write(std::string(1, static_cast<char>('a' + file)) + ".sms", RussianSms()));
+    OpenAndWait(Root());
+    ASSERT_EQ(ListRows(), files);
+    const HWND list = Of(Stop::FoundList);
+    std::vector<POINT> menus;
+    window_.SetMenuPicker([&](HMENU, POINT at) {
+        menus.push_back(at);
+        return test.savedRow ? varnok::win32::kSaveAsText : 0;
+    });
+    if (test.selectFirst)
+        ClickRow(*test.selectFirst);
+    if (*test.searchText != '\0')
+        SearchAndWait(WideFromUtf8(test.searchText));
+    if (test.focusFirst)
+        SetFocus(Of(*test.focusFirst));
+
+    std::vector<Stop> focusAfterEach;
+    std::optional<POINT> pointer;
+    for (const UserStep& step : test.steps) {
+        if (step.kind == UserStep::Press) {
+            Press(step.key, step.modifiers);
+        } else {
+            const POINT at = RowPoint(step.row);
+            const LPARAM where = MAKELPARAM(at.x, at.y);
+            if (step.kind == UserStep::LeftClick) {
+                LeftClick(list, at);
+            } else {
+                // The release waits in the queue, as the user's does, for the list view that
+                // watches for it while it handles the press.
+                PostMessageW(list, WM_RBUTTONUP, 0, where);
+                SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, where);
+            }
+            pointer = at;
+            ClientToScreen(list, &*pointer);
+        }
+        ASSERT_TRUE(RunUntilIdle());
+        const std::optional<Stop> focused = Focused();
+        ASSERT_TRUE(focused);
+        focusAfterEach.push_back(*focused);
+    }
+
+    EXPECT_EQ(SelectedRow(), test.selected);
+    ASSERT_EQ(menus.size(), test.menu == MenuShown::No ? 0u : 1u);
+    if (test.menu != MenuShown::No) {
+        POINT corner{0, 0};
+        ClientToScreen(list, &corner);
+        const POINT expected = test.menu == MenuShown::AtListCorner ? corner : pointer.value();
+        EXPECT_EQ(menus.front().x, expected.x);
+        EXPECT_EQ(menus.front().y, expected.y);
+    }
+    for (int file = 0; file < test.files; ++file) {
+        const std::string written = Path(std::string(1, static_cast<char>('a' + file)) + ".txt");
+        EXPECT_EQ(fs::exists(varnok::PathFromUtf8(written)), test.savedRow == file) << written;
+    }
+    if (!test.focusAfterEach.empty()) {
+        EXPECT_EQ(focusAfterEach, test.focusAfterEach);
+    }
+    if (test.searchTextAfter) {
+        const HWND search = Of(Stop::SearchField);
+        EXPECT_EQ(TextOf(search), WideFromUtf8(test.searchTextAfter));
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(search, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start == 0 && end == TextOf(search).size() && end > 0, test.searchTextSelected);
+    }
+    EXPECT_TRUE(failures_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Win32InteractionTest,
+                         ::testing::ValuesIn(varnok::testing::InteractionCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {
+    Write("a/1.sms", RussianSms());
+    OpenAndWait(Path("a"));
+    EXPECT_EQ(TextOf(window_.Handle()),
+              WideFromUtf8(Path("a")) + L" — Varnok...     by Tolm & Orvo");
+    OpenAndWait(Root());
+    EXPECT_EQ(TextOf(window_.Handle()), WideFromUtf8(Root()) + L" — Varnok...     by Tolm & Orvo");
 }
 
 }  // namespace

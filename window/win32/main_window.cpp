@@ -84,14 +84,6 @@ constexpr std::pair<Control, int> kTabStops[] = {
     {Control::FoundList, kFoundList},
 };
 
-int IdOf(Control control) {
-    for (const auto& [which, id] : kTabStops) {
-        if (which == control)
-            return id;
-    }
-    throw std::logic_error("a control outside the tab order");
-}
-
 [[noreturn]] void ThrowLastError(const char* what) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }
@@ -231,6 +223,14 @@ struct MenuDestroyer {
 };
 
 }  // namespace
+
+int ControlIdOf(Control control) {
+    for (const auto& [which, id] : kTabStops) {
+        if (which == control)
+            return id;
+    }
+    throw std::logic_error("a control outside the tab order");
+}
 
 MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
                        InterfaceLanguage language, WorkAreaSource workAreas)
@@ -854,7 +854,7 @@ std::optional<Control> MainWindow::ControlOf(HWND control) const {
 }
 
 void MainWindow::FocusControl(Control control) {
-    const HWND stop = GetDlgItem(window_, IdOf(control));
+    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
     SetFocus(stop);
     // A one-line field gives its text whole, as the dialog manager does, so that typing replaces
     // it; the message text keeps its place.
@@ -872,11 +872,11 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
             return false;
         case KeyAction::NextControl:
         case KeyAction::PreviousControl:
-            FocusControl(NextInTabOrder(focused, action == KeyAction::PreviousControl,
-                                        [this](Control control) {
-                                            const HWND stop = GetDlgItem(window_, IdOf(control));
-                                            return IsWindowVisible(stop) && IsWindowEnabled(stop);
-                                        }));
+            FocusControl(NextInTabOrder(
+                focused, action == KeyAction::PreviousControl, [this](Control control) {
+                    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+                    return IsWindowVisible(stop) && IsWindowEnabled(stop);
+                }));
             return true;
         case KeyAction::FocusSearchField:
             FocusControl(Control::SearchField);

@@ -50,6 +50,9 @@ enum ControlId : int {
     kMoreText,
 };
 
+/// The ControlId of `control`.
+int ControlIdOf(Control control);
+
 /// The commands of the list's menu.
 enum MenuCommand : int {
     kSaveAsText = 200,
