@@ -1164,6 +1164,59 @@ INSTANTIATE_TEST_SUITE_P(Table, Win32InteractionTest,
                          ::testing::ValuesIn(varnok::testing::InteractionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+/// The colour of `control` at `point` of its client area, as it paints itself.
+COLORREF PaintedColour(HWND control, POINT point) {
+    RECT client;
+    GetClientRect(control, &client);
+    const HDC screen = GetDC(control);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ previous = SelectObject(memory, picture);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF colour = GetPixel(memory, point.x, point.y);
+    SelectObject(memory, previous);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return colour;
+}
+
+/// How far apart two colours are, channel by channel.
+int ColourDistance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
+    using namespace varnok::win32;
+    Write("1.sms", RussianSms());
+    OpenAndWait(Root());
+    ClickRow(0);
+    const HWND list = Control(kFoundList);
+    const HWND tree = Control(kFolderTree);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+
+    SetFocus(tree);
+    RECT row;
+    ASSERT_TRUE(ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS));
+    // The row's right end, past its text.
+    const COLORREF rowColour = PaintedColour(list, {row.right - 3, (row.top + row.bottom) / 2});
+    EXPECT_GE(ColourDistance(rowColour, window), 60) << std::hex << rowColour;
+    EXPECT_NE(rowColour, buttonFace);
+
+    SetFocus(list);
+    const HTREEITEM chosen = TreeView_GetSelection(tree);
+    ASSERT_TRUE(chosen);
+    RECT item;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, chosen, &item, TRUE));
+    // The name's background, at its left end before the text.
+    const COLORREF folderColour = PaintedColour(tree, {item.left + 1, item.top + 1});
+    EXPECT_GE(ColourDistance(folderColour, window), 60) << std::hex << folderColour;
+    EXPECT_NE(folderColour, buttonFace);
+}
+
 TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {
     Write("a/1.sms", RussianSms());
     OpenAndWait(Path("a"));
