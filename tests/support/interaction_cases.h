@@ -10,6 +10,18 @@
 
 #include "viewer/interaction.h"
 
+namespace varnok {
+
+/// A stop of the tab order as GoogleTest prints it.
+inline void PrintTo(Control control, std::ostream* out) {
+    constexpr const char* kNames[] = {"FolderTree",     "FolderField", "KindField", "SenderField",
+                                      "RecipientField", "MessageText", "MoreText",  "DateField",
+                                      "SearchField",    "OrderBox",    "FoundList"};
+    *out << kNames[static_cast<int>(control)];
+}
+
+}  // namespace varnok
+
 namespace varnok::testing {
 
 /// A row below the last one, in the list's empty part.

@@ -128,7 +128,7 @@ class WindowTest : public QObject, public WindowFixture {
     void fieldsEmptiedWhenFileCannotBeShown_data();
     void fieldsEmptiedWhenFileCannotBeShown();
 
-    void flatEditsTabOrderAndAccessibleNames();
+    void flatEditsAndAccessibleNames();
     void clickBelowItemsKeepsSelection();
     void interactionTable_data();
     void interactionTable();
@@ -512,7 +512,7 @@ void WindowTest::fieldsEmptiedWhenFileCannotBeShown() {
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
 }
 
-void WindowTest::flatEditsTabOrderAndAccessibleNames() {
+void WindowTest::flatEditsAndAccessibleNames() {
     // Flat: a one-pixel line in the same colour as the list's, square at the corners.
     const QImage list = List(*form_)->grab().toImage();
     const QColor line = list.pixelColor(0, 0);
@@ -526,20 +526,6 @@ void WindowTest::flatEditsTabOrderAndAccessibleNames() {
             QVERIFY2(edit.pixelColor(point) == line, name);
         }
     }
-
-    // The tab order leaves out the layout toggle; the search field and the order come just
-    // before the list they narrow and order.
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    Tree(*form_)->setFocus();
-    QStringList visited;
-    for (int step = 0; step < 10; ++step) {
-        visited << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(visited, QStringList({"tv1", "edt1", "edt2", "edt3", "edt4", "mmo1", "edt5",
-                                   "edtSearch", "cboOrder", "lst2"}));
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tv1"));
 
     const struct {
         const char* control;

@@ -778,22 +778,6 @@ TEST_F(Win32WindowTest, SearchFieldNarrowsTheListAndEscapeEmptiesIt) {
     EXPECT_FALSE(IsWindowVisible(Control(kMatchCount)));
 }
 
-TEST_F(Win32WindowTest, ControlFFocusesTheSearchField) {
-    using namespace varnok::win32;
-    const HWND list = Control(kFoundList);
-    SetFocus(list);
-    std::array<BYTE, 256> keys{};
-    GetKeyboardState(keys.data());
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys.data());
-    MSG find{list, WM_KEYDOWN, 'F', 0, 0, {}};
-    const bool handled = window_.PreTranslate(find);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys.data());
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(GetFocus(), Control(kSearchField));
-}
-
 TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
     using namespace varnok::win32;
     const std::string older = Write("1.sms", Sms(u"старое", 1199145600000));
