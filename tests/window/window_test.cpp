@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFileSystemWatcher>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -23,6 +24,7 @@
 
 #include "platform/errors.h"
 #include "search/find_backup_files.h"
+#include "support/interaction_cases.h"
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
@@ -126,8 +128,10 @@ class WindowTest : public QObject, public WindowFixture {
     void fieldsEmptiedWhenFileCannotBeShown_data();
     void fieldsEmptiedWhenFileCannotBeShown();
 
-    void flatEditsTabOrderAndAccessibleNames();
+    void flatEditsAndAccessibleNames();
     void clickBelowItemsKeepsSelection();
+    void interactionTable_data();
+    void interactionTable();
     void openFolder();
     void openFile_data();
     void openFile();
@@ -508,7 +512,7 @@ void WindowTest::fieldsEmptiedWhenFileCannotBeShown() {
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
 }
 
-void WindowTest::flatEditsTabOrderAndAccessibleNames() {
+void WindowTest::flatEditsAndAccessibleNames() {
     // Flat: a one-pixel line in the same colour as the list's, square at the corners.
     const QImage list = List(*form_)->grab().toImage();
     const QColor line = list.pixelColor(0, 0);
@@ -522,20 +526,6 @@ void WindowTest::flatEditsTabOrderAndAccessibleNames() {
             QVERIFY2(edit.pixelColor(point) == line, name);
         }
     }
-
-    // The tab order leaves out the layout toggle; the search field and the order come just
-    // before the list they narrow and order.
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    Tree(*form_)->setFocus();
-    QStringList visited;
-    for (int step = 0; step < 10; ++step) {
-        visited << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(visited, QStringList({"tv1", "edt1", "edt2", "edt3", "edt4", "mmo1", "edt5",
-                                   "edtSearch", "cboOrder", "lst2"}));
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tv1"));
 
     const struct {
         const char* control;
@@ -569,6 +559,108 @@ void WindowTest::clickBelowItemsKeepsSelection() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(SelectedPaths(*form_), QStringList{Path("2.sms")});
     QCOMPARE(ShownFields(*form_), MixedMmsFields().List());
+}
+
+void WindowTest::interactionTable_data() {
+    QTest::addColumn<int>("index");
+    const std::vector<InteractionCase> cases = InteractionCases();
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        QTest::newRow(cases[index].name) << static_cast<int>(index);
+}
+
+void WindowTest::interactionTable() {
+    QFETCH(int, index);
+    const InteractionCase test = InteractionCases().at(static_cast<std::size_t>(index));
+    // The widget of each stop of the tab order, in varnok::Control's order.
+    const char* const widgets[] = {"tv1",         "edt1", "edt2",      "edt3",     "edt4", "mmo1",
+                                   "btnMoreText", "edt5", "edtSearch", "cboOrder", "lst2"};
+    const auto widgetOf = [&](varnok::Control control) {
+        return Control<QWidget>(*form_, widgets[static_cast<int>(control)]);
+    };
+    const auto fileOf = [this](int row) {
+        return Path(QStringLiteral("%1.sms").arg(QChar(u'a' + row)));
+    };
+    QStringList files;
+    for (int row = 0; row < test.files; ++row) {
+        files << fileOf(row);
+        Write(QFileInfo(files.last()).fileName(), RussianSms());
+    }
+    ChooseAndWait(dir_->path(), files);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QListView* list = List(*form_);
+    auto* search = Control<QLineEdit>(*form_, "edtSearch");
+    auto* menu = Control<QMenu>(*form_, "pm1");
+    if (test.selectFirst)
+        ClickItem(fileOf(*test.selectFirst));
+    if (*test.searchText != '\0') {
+        search->setText(QString::fromUtf8(test.searchText));
+        QTRY_COMPARE(Sorted(ListedPaths(*form_)), files);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+    }
+    if (test.focusFirst)
+        widgetOf(*test.focusFirst)->setFocus();
+
+    QStringList focusAfterEach;
+    QPoint pointer;
+    for (const UserStep& step : test.steps) {
+        if (step.kind == UserStep::Press) {
+            const std::map<varnok::Key, Qt::Key> keys = {
+                {varnok::Key::Tab, step.modifiers.shift ? Qt::Key_Backtab : Qt::Key_Tab},
+                {varnok::Key::Enter, Qt::Key_Return},
+                {varnok::Key::Escape, Qt::Key_Escape},
+                {varnok::Key::F, Qt::Key_F},
+                {varnok::Key::F10, Qt::Key_F10},
+                {varnok::Key::Menu, Qt::Key_Menu}};
+            Qt::KeyboardModifiers modifiers;
+            modifiers.setFlag(Qt::ShiftModifier, step.modifiers.shift);
+            modifiers.setFlag(Qt::ControlModifier, step.modifiers.control);
+            modifiers.setFlag(Qt::AltModifier, step.modifiers.alt);
+            QTest::keyClick(QApplication::focusWidget(), keys.at(step.key), modifiers);
+        } else {
+            const QPoint at = step.row == kBelowRows
+                                  ? QPoint(20, list->viewport()->height() - 5)
+                                  : list->visualRect(ListIndex(fileOf(step.row))).center();
+            QVERIFY(step.row != kBelowRows || !list->indexAt(at).isValid());
+            ClickAt(list->viewport(), at,
+                    step.kind == UserStep::LeftClick ? Qt::LeftButton : Qt::RightButton);
+            pointer = list->viewport()->mapToGlobal(at);
+        }
+        QVERIFY(QApplication::focusWidget());
+        focusAfterEach << QApplication::focusWidget()->objectName();
+    }
+
+    QCOMPARE(SelectedPaths(*form_),
+             test.selected ? QStringList{fileOf(*test.selected)} : QStringList());
+    QCOMPARE(menu->isVisible(), test.menu != MenuShown::No);
+    if (test.menu != MenuShown::No) {
+        if (test.menu == MenuShown::AtListCorner) {
+            QCOMPARE(menu->pos(), list->mapToGlobal(QPoint(0, 0)));
+        } else {
+            // At the pointer, moved up as far as the screen needs to hold it whole.
+            const QRect placed = menu->geometry();
+            QCOMPARE(placed.left(), pointer.x());
+            QVERIFY(placed.top() <= pointer.y() && pointer.y() <= placed.bottom() + 1);
+        }
+        menu->hide();
+        if (test.savedRow)
+            Control<QAction>(*form_, "N1")->trigger();
+    }
+    for (int row = 0; row < test.files; ++row) {
+        const QString written = Path(QStringLiteral("%1.txt").arg(QChar(u'a' + row)));
+        QVERIFY2(QFile::exists(written) == (test.savedRow == row), qPrintable(written));
+    }
+    if (!test.focusAfterEach.empty()) {
+        QStringList expected;
+        for (const varnok::Control control : test.focusAfterEach)
+            expected << widgets[static_cast<int>(control)];
+        QCOMPARE(focusAfterEach, expected);
+    }
+    if (test.searchTextAfter) {
+        QCOMPARE(search->text(), QString::fromUtf8(test.searchTextAfter));
+        QCOMPARE(search->hasSelectedText() && search->selectedText() == search->text(),
+                 test.searchTextSelected);
+    }
 }
 
 void WindowTest::openFolder() {

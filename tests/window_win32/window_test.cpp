@@ -34,6 +34,7 @@
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/files.h"
+#include "support/interaction_cases.h"
 #include "support/platform.h"
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
@@ -777,22 +778,6 @@ TEST_F(Win32WindowTest, SearchFieldNarrowsTheListAndEscapeEmptiesIt) {
     EXPECT_FALSE(IsWindowVisible(Control(kMatchCount)));
 }
 
-TEST_F(Win32WindowTest, ControlFFocusesTheSearchField) {
-    using namespace varnok::win32;
-    const HWND list = Control(kFoundList);
-    SetFocus(list);
-    std::array<BYTE, 256> keys{};
-    GetKeyboardState(keys.data());
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys.data());
-    MSG find{list, WM_KEYDOWN, 'F', 0, 0, {}};
-    const bool handled = window_.PreTranslate(find);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys.data());
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(GetFocus(), Control(kSearchField));
-}
-
 TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
     using namespace varnok::win32;
     const std::string older = Write("1.sms", Sms(u"старое", 1199145600000));
@@ -1022,6 +1007,207 @@ TEST(Win32WindowTasks, RunOnTheWindowsThreadInTurnAndAreDroppedWithTheWindow) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&message);
     EXPECT_FALSE(leftRan);
+}
+
+}  // namespace
+
+namespace {
+
+/// A stop of the tab order (the fixture's Control finds a control by its id).
+using Stop = varnok::Control;
+using varnok::Key;
+using varnok::testing::InteractionCase;
+using varnok::testing::kBelowRows;
+using varnok::testing::MenuShown;
+using varnok::testing::UserStep;
+
+/// The table of mouse and key cases every window passes, driven by the messages the system sends
+/// the controls for the user's clicks and keys, so that the list view's own handling runs.
+class Win32InteractionTest : public Win32WindowTest,
+                             public ::testing::WithParamInterface<InteractionCase> {
+  protected:
+    HWND Of(Stop control) const { return Control(varnok::win32::ControlIdOf(control)); }
+    std::optional<Stop> Focused() const {
+        for (const Stop control : varnok::kTabOrder) {
+            if (Of(control) == GetFocus())
+                return control;
+        }
+        return std::nullopt;
+    }
+    /// Where the case's click on `row` lands in the list's client area.
+    POINT RowPoint(int row) const {
+        const HWND list = Of(Stop::FoundList);
+        RECT area;
+        if (row == kBelowRows) {
+            GetClientRect(list, &area);
+            return {20, area.bottom - 5};
+        }
+        ListView_GetItemRect(list, row, &area, LVIR_BOUNDS);
+        return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    }
+    /// Sends `key` to the control with the focus with `modifiers` held, through the message loop.
+    void Press(Key key, varnok::Modifiers modifiers) {
+        const WPARAM virtualKey = key == Key::Tab      ? VK_TAB
+                                  : key == Key::Enter  ? VK_RETURN
+                                  : key == Key::Escape ? VK_ESCAPE
+                                  : key == Key::F      ? 'F'
+                                  : key == Key::F10    ? VK_F10
+                                                       : VK_APPS;
+        std::array<BYTE, 256> keys{};
+        GetKeyboardState(keys.data());
+        keys[VK_SHIFT] = modifiers.shift ? 0x80 : 0;
+        keys[VK_CONTROL] = modifiers.control ? 0x80 : 0;
+        keys[VK_MENU] = modifiers.alt ? 0x80 : 0;
+        SetKeyboardState(keys.data());
+        // F10 is the system's key, which comes as one.
+        const bool system = key == Key::F10 || modifiers.alt;
+        const HWND focus = GetFocus();
+        PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, 1);
+        PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, 0xC0000001);
+        RunUntil([] { return true; });
+        keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_MENU] = 0;
+        SetKeyboardState(keys.data());
+    }
+};
+
+TEST_P(Win32InteractionTest, Case) {
+    const InteractionCase& test = GetParam();
+    std::vector<std::string> files;
+    for (int file = 0; file < test.files; ++file)
+        files.push_back(
+            Write(std::string(1, static_cast<char>('a' + file)) + ".sms", RussianSms()));
+    OpenAndWait(Root());
+    ASSERT_EQ(ListRows(), files);
+    const HWND list = Of(Stop::FoundList);
+    std::vector<POINT> menus;
+    window_.SetMenuPicker([&](HMENU, POINT at) {
+        menus.push_back(at);
+        return test.savedRow ? varnok::win32::kSaveAsText : 0;
+    });
+    if (test.selectFirst)
+        ClickRow(*test.selectFirst);
+    if (*test.searchText != '\0')
+        SearchAndWait(WideFromUtf8(test.searchText));
+    if (test.focusFirst)
+        SetFocus(Of(*test.focusFirst));
+
+    std::vector<Stop> focusAfterEach;
+    std::optional<POINT> pointer;
+    for (const UserStep& step : test.steps) {
+        if (step.kind == UserStep::Press) {
+            Press(step.key, step.modifiers);
+        } else {
+            const POINT at = RowPoint(step.row);
+            const LPARAM where = MAKELPARAM(at.x, at.y);
+            if (step.kind == UserStep::LeftClick) {
+                LeftClick(list, at);
+            } else {
+                // The release waits in the queue, as the user's does, for the list view that
+                // watches for it while it handles the press.
+                PostMessageW(list, WM_RBUTTONUP, 0, where);
+                SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, where);
+            }
+            pointer = at;
+            ClientToScreen(list, &*pointer);
+        }
+        ASSERT_TRUE(RunUntilIdle());
+        const std::optional<Stop> focused = Focused();
+        ASSERT_TRUE(focused);
+        focusAfterEach.push_back(*focused);
+    }
+
+    EXPECT_EQ(SelectedRow(), test.selected);
+    ASSERT_EQ(menus.size(), test.menu == MenuShown::No ? 0u : 1u);
+    if (test.menu != MenuShown::No) {
+        POINT corner{0, 0};
+        ClientToScreen(list, &corner);
+        const POINT expected = test.menu == MenuShown::AtListCorner ? corner : pointer.value();
+        EXPECT_EQ(menus.front().x, expected.x);
+        EXPECT_EQ(menus.front().y, expected.y);
+    }
+    for (int file = 0; file < test.files; ++file) {
+        const std::string written = Path(std::string(1, static_cast<char>('a' + file)) + ".txt");
+        EXPECT_EQ(fs::exists(varnok::PathFromUtf8(written)), test.savedRow == file) << written;
+    }
+    if (!test.focusAfterEach.empty()) {
+        EXPECT_EQ(focusAfterEach, test.focusAfterEach);
+    }
+    if (test.searchTextAfter) {
+        const HWND search = Of(Stop::SearchField);
+        EXPECT_EQ(TextOf(search), WideFromUtf8(test.searchTextAfter));
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(search, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start == 0 && end == TextOf(search).size() && end > 0, test.searchTextSelected);
+    }
+    EXPECT_TRUE(failures_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Win32InteractionTest,
+                         ::testing::ValuesIn(varnok::testing::InteractionCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// The colour of `control` at `point` of its client area, as it paints itself.
+COLORREF PaintedColour(HWND control, POINT point) {
+    RECT client;
+    GetClientRect(control, &client);
+    const HDC screen = GetDC(control);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ previous = SelectObject(memory, picture);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF colour = GetPixel(memory, point.x, point.y);
+    SelectObject(memory, previous);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return colour;
+}
+
+/// How far apart two colours are, channel by channel.
+int ColourDistance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
+    using namespace varnok::win32;
+    Write("1.sms", RussianSms());
+    OpenAndWait(Root());
+    ClickRow(0);
+    const HWND list = Control(kFoundList);
+    const HWND tree = Control(kFolderTree);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+
+    SetFocus(tree);
+    RECT row;
+    ASSERT_TRUE(ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS));
+    // The row's right end, past its text.
+    const COLORREF rowColour = PaintedColour(list, {row.right - 3, (row.top + row.bottom) / 2});
+    EXPECT_GE(ColourDistance(rowColour, window), 60) << std::hex << rowColour;
+    EXPECT_NE(rowColour, buttonFace);
+
+    SetFocus(list);
+    const HTREEITEM chosen = TreeView_GetSelection(tree);
+    ASSERT_TRUE(chosen);
+    RECT item;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, chosen, &item, TRUE));
+    // The name's background, at its left end before the text.
+    const COLORREF folderColour = PaintedColour(tree, {item.left + 1, item.top + 1});
+    EXPECT_GE(ColourDistance(folderColour, window), 60) << std::hex << folderColour;
+    EXPECT_NE(folderColour, buttonFace);
+}
+
+TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {
+    Write("a/1.sms", RussianSms());
+    OpenAndWait(Path("a"));
+    EXPECT_EQ(TextOf(window_.Handle()),
+              WideFromUtf8(Path("a")) + L" — Varnok...     by Tolm & Orvo");
+    OpenAndWait(Root());
+    EXPECT_EQ(TextOf(window_.Handle()), WideFromUtf8(Root()) + L" — Varnok...     by Tolm & Orvo");
 }
 
 }  // namespace

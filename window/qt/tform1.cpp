@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -46,9 +45,6 @@
 #include "window/qt/path_text.h"
 
 namespace {
-
-/// The program's name, which the title always ends in.
-constexpr char kProgramTitle[] = "Varnok...     by Tolm & Orvo";
 
 QFont FormFont(int pixelSize) {
     // Debian's fonts-liberation maps this name to Liberation Serif, which has the same metrics.
@@ -80,6 +76,28 @@ class MenuPictureStyle : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
+
+/// The key of the window's table of keys (viewer/interaction.h) that `key` is, if any.
+std::optional<varnok::Key> TableKey(int key) {
+    switch (key) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return varnok::Key::Tab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return varnok::Key::Enter;
+        case Qt::Key_Escape:
+            return varnok::Key::Escape;
+        case Qt::Key_F:
+            return varnok::Key::F;
+        case Qt::Key_F10:
+            return varnok::Key::F10;
+        case Qt::Key_Menu:
+            return varnok::Key::Menu;
+        default:
+            return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -141,14 +159,12 @@ TForm1::TForm1(QWidget* parent)
     lst2->setTextElideMode(Qt::ElideMiddle);
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MakeFlat(lst2);
-    lst2->installEventFilter(this);
     lst2->viewport()->installEventFilter(this);
 
     // Beside the arrows of btn3, over the parts of it that show nothing.
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     MakeFlat(edtSearch);
-    edtSearch->installEventFilter(this);
     lblMatches = new QLabel(edtSearch);
     lblMatches->setObjectName(QStringLiteral("lblMatches"));
     lblMatches->setForegroundRole(QPalette::PlaceholderText);
@@ -212,16 +228,25 @@ TForm1::TForm1(QWidget* parent)
     btnMoreText->setObjectName(QStringLiteral("btnMoreText"));
     btnMoreText->hide();
 
-    setTabOrder(tv1, edt1);
-    setTabOrder(edt1, edt2);
-    setTabOrder(edt2, edt3);
-    setTabOrder(edt3, edt4);
-    setTabOrder(edt4, mmo1);
-    setTabOrder(mmo1, btnMoreText);
-    setTabOrder(btnMoreText, edt5);
-    setTabOrder(edt5, edtSearch);
-    setTabOrder(edtSearch, cboOrder);
-    setTabOrder(cboOrder, lst2);
+    tabStops_ = {{
+        {varnok::Control::FolderTree, tv1},
+        {varnok::Control::FolderField, edt1},
+        {varnok::Control::KindField, edt2},
+        {varnok::Control::SenderField, edt3},
+        {varnok::Control::RecipientField, edt4},
+        {varnok::Control::MessageText, mmo1},
+        {varnok::Control::MoreText, btnMoreText},
+        {varnok::Control::DateField, edt5},
+        {varnok::Control::SearchField, edtSearch},
+        {varnok::Control::OrderBox, cboOrder},
+        {varnok::Control::FoundList, lst2},
+    }};
+    // Qt's own chain in the same order, for what walks it (screen readers); the keys go by the
+    // table (eventFilter).
+    for (std::size_t stop = 0; stop + 1 < varnok::kTabOrder.size(); ++stop)
+        setTabOrder(WidgetOf(varnok::kTabOrder[stop]), WidgetOf(varnok::kTabOrder[stop + 1]));
+    for (const auto& [control, widget] : tabStops_)
+        widget->installEventFilter(this);
 
     connect(tv1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Handler(&TForm1::tv1Change));
@@ -234,11 +259,6 @@ TForm1::TForm1(QWidget* parent)
     connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
     connect(edtSearch, &QLineEdit::textChanged, this, Handler(&TForm1::edtSearchChange));
     connect(cboOrder, &QComboBox::currentIndexChanged, this, Handler(&TForm1::cboOrderChange));
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
-            [this] {
-                edtSearch->setFocus(Qt::ShortcutFocusReason);
-                edtSearch->selectAll();
-            });
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
     connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
@@ -267,7 +287,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    UpdateTitle();
+    ShowTitle(varnok::WindowTitle(std::nullopt));
     Retranslate();
 }
 
@@ -307,11 +327,58 @@ void TForm1::Retranslate() {
     ShowMoreTextNote();
 }
 
-void TForm1::UpdateTitle() {
-    const QString program = QString::fromLatin1(kProgramTitle);
-    const std::optional<std::string>& folder = session_.ChosenFolder();
-    setWindowTitle(folder ? varnok::PathToQt(*folder) + QStringLiteral(" \u2014 ") + program
-                          : program);
+void TForm1::ShowTitle(const std::string& title) {
+    setWindowTitle(varnok::PathToQt(title));
+}
+
+QWidget* TForm1::WidgetOf(varnok::Control control) const {
+    for (const auto& [stop, widget] : tabStops_) {
+        if (stop == control)
+            return widget;
+    }
+    return nullptr;
+}
+
+std::optional<varnok::Control> TForm1::ControlOf(const QObject* widget) const {
+    for (const auto& [stop, stopWidget] : tabStops_) {
+        if (stopWidget == widget)
+            return stop;
+    }
+    return std::nullopt;
+}
+
+bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control> focused) {
+    using varnok::KeyAction;
+    switch (action) {
+        case KeyAction::None:
+            return false;
+        case KeyAction::NextControl:
+        case KeyAction::PreviousControl: {
+            const bool backwards = action == KeyAction::PreviousControl;
+            QWidget* next = WidgetOf(
+                varnok::NextInTabOrder(focused, backwards, [this](varnok::Control control) {
+                    const QWidget* widget = WidgetOf(control);
+                    return widget->isVisible() && widget->isEnabled();
+                }));
+            next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+        case KeyAction::FocusSearchField:
+            edtSearch->setFocus(Qt::ShortcutFocusReason);
+            edtSearch->selectAll();
+            return true;
+        case KeyAction::EmptySearchField:
+            edtSearch->clear();
+            lst2->setFocus(Qt::OtherFocusReason);
+            return true;
+        case KeyAction::FocusList:
+            lst2->setFocus(Qt::OtherFocusReason);
+            return true;
+        case KeyAction::ShowListMenu:
+            Handler (&TForm1::lst2ContextPopup)({}, true);
+            return true;
+    }
+    return false;
 }
 
 void TForm1::LayOut() {
@@ -369,32 +436,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (watched != lst2->viewport())
                 break;
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            // The menu acts on the selected file, so a right click must leave the selection;
-            // so must a click below the last item, which would otherwise clear it.
-            return mouse->button() == Qt::RightButton ||
-                   (event->type() != QEvent::MouseButtonRelease &&
-                    !lst2->indexAt(mouse->position().toPoint()).isValid());
+            if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+                break;
+            const varnok::MouseButton button = mouse->button() == Qt::LeftButton
+                                                   ? varnok::MouseButton::Left
+                                                   : varnok::MouseButton::Right;
+            // A press the list must not take is kept from it, and so is its right button's
+            // release; the window system asks for the menu all the same.
+            const bool onRow = lst2->indexAt(mouse->position().toPoint()).isValid();
+            return !varnok::ListPressSelects(button, onRow) &&
+                   (event->type() != QEvent::MouseButtonRelease ||
+                    button == varnok::MouseButton::Right);
         }
         case QEvent::ContextMenu: {
+            // The other controls keep their own menus.
+            if (watched != lst2 && watched != lst2->viewport())
+                break;
             const auto* request = static_cast<QContextMenuEvent*>(event);
             return popupAt(request->globalPos(), request->reason() != QContextMenuEvent::Mouse);
         }
-        case QEvent::KeyPress: {
-            // Not every platform turns these keys into a menu request of its own.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
-            const bool shiftF10 =
-                key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
-            if (watched == lst2 && (menuKey || shiftF10))
-                return popupAt({}, true);
-            if (watched == edtSearch && key->key() == Qt::Key_Escape &&
-                key->modifiers() == Qt::NoModifier) {
-                edtSearch->clear();
-                lst2->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
+        case QEvent::KeyPress:
+            // The window's own keys go by the one table, before the control takes them.
+            if (const std::optional<varnok::Control> focused = ControlOf(watched))
+                return KeyPressed(*static_cast<QKeyEvent*>(event), focused);
             break;
-        }
         case QEvent::Wheel:
             if (inTree)
                 openedFolder_ = QPersistentModelIndex();
@@ -403,6 +468,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::KeyPressed(const QKeyEvent& key, std::optional<varnok::Control> focused) {
+    const std::optional<varnok::Key> tableKey = TableKey(key.key());
+    if (!tableKey)
+        return false;
+    const Qt::KeyboardModifiers held = key.modifiers();
+    const varnok::Modifiers modifiers{
+        .shift = held.testFlag(Qt::ShiftModifier) || key.key() == Qt::Key_Backtab,
+        .control = held.testFlag(Qt::ControlModifier),
+        .alt = held.testFlag(Qt::AltModifier)};
+    return DoKeyAction(varnok::ActionOfKey(*tableKey, modifiers, focused), focused);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // A key the focused control left to the window, or sent to the window itself.
+    if (!KeyPressed(*event, ControlOf(QApplication::focusWidget())))
+        QWidget::keyPressEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -418,7 +501,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::tv1Change() {
     session_.ChooseFolder(TreeFolder());
-    UpdateTitle();
 }
 
 void TForm1::lst2Click() {
@@ -442,7 +524,7 @@ void TForm1::cboOrderChange(int index) {
 }
 
 void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
-    if (!session_.SelectedPath())
+    if (!session_.ListMenuOffered())
         return;
     N1->setEnabled(session_.SaveAsTextOffered());
     pm1->popup(fromKeyboard ? lst2->mapToGlobal(QPoint(0, 0)) : globalPosition);

@@ -15,6 +15,7 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/interaction.h"
 #include "viewer/screen_fit.h"
 #include "viewer/window_layout.h"
 #include "window/win32/accessible_name.h"
@@ -31,7 +32,6 @@ namespace varnok::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VarnokMainWindow";
-constexpr wchar_t kTitle[] = L"Varnok...     by Tolm & Orvo";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 
@@ -67,6 +67,21 @@ constexpr OrderChoice kOrders[] = {
     {ListOrder::AsFound, texts::kAsFound},
     {ListOrder::ByName, texts::kByName},
     {ListOrder::ByDate, texts::kByDate},
+};
+
+/// The control of each stop of the tab order (kTabOrder).
+constexpr std::pair<Control, int> kTabStops[] = {
+    {Control::FolderTree, kFolderTree},
+    {Control::FolderField, kFolderField},
+    {Control::KindField, kKindField},
+    {Control::SenderField, kSenderField},
+    {Control::RecipientField, kRecipientField},
+    {Control::MessageText, kMessageText},
+    {Control::MoreText, kMoreText},
+    {Control::DateField, kDateField},
+    {Control::SearchField, kSearchField},
+    {Control::OrderBox, kOrderBox},
+    {Control::FoundList, kFoundList},
 };
 
 [[noreturn]] void ThrowLastError(const char* what) {
@@ -162,11 +177,60 @@ std::vector<ScreenArea> WorkAreas(HWND window) {
     return found.areas;
 }
 
+/// The background of a selected row or folder while its control lacks the focus: the selection's
+/// colour, lightened towards the window's so that it reads as the selection at rest, yet stands out
+/// from the rows around it (the system's button face barely differs from white).
+COLORREF InactiveSelectionColour() {
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const auto mix = [](BYTE selection, BYTE background) {
+        return static_cast<BYTE>((2 * selection + 3 * background) / 5);
+    };
+    return RGB(mix(GetRValue(highlight), GetRValue(window)),
+               mix(GetGValue(highlight), GetGValue(window)),
+               mix(GetBValue(highlight), GetBValue(window)));
+}
+
+/// The key of the window's table of keys (viewer/interaction.h) that `virtualKey` is, if any.
+std::optional<Key> TableKey(WPARAM virtualKey) {
+    switch (virtualKey) {
+        case VK_TAB:
+            return Key::Tab;
+        case VK_RETURN:
+            return Key::Enter;
+        case VK_ESCAPE:
+            return Key::Escape;
+        case 'F':
+            return Key::F;
+        case VK_F10:
+            return Key::F10;
+        case VK_APPS:
+            return Key::Menu;
+        default:
+            return std::nullopt;
+    }
+}
+
+/// The modifier keys held as the message being handled was sent.
+Modifiers HeldModifiers() {
+    return {.shift = GetKeyState(VK_SHIFT) < 0,
+            .control = GetKeyState(VK_CONTROL) < 0,
+            .alt = GetKeyState(VK_MENU) < 0};
+}
+
 struct MenuDestroyer {
     void operator()(HMENU menu) const { DestroyMenu(menu); }
 };
 
 }  // namespace
+
+int ControlIdOf(Control control) {
+    for (const auto& [which, id] : kTabStops) {
+        if (which == control)
+            return id;
+    }
+    throw std::logic_error("a control outside the tab order");
+}
 
 MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
                        InterfaceLanguage language, WorkAreaSource workAreas)
@@ -181,8 +245,9 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
         tallTreeLayout_ = false;
         layoutToggled_ = true;
     }
-    if (!CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this)) {
+    if (!CreateWindowExW(kExStyle, kClassName, WideFromUtf8(WindowTitle(std::nullopt)).c_str(),
+                         kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         nullptr, nullptr, instance_, this)) {
         ThrowLastError("cannot create the window");
     }
     try {
@@ -293,6 +358,7 @@ void MainWindow::CreateControls() {
                         LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                     kFoundList);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(list_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     ListView_InsertColumn(list_, 0, &column);
@@ -572,6 +638,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT MainWindow::Notified(const NMHDR& header) {
     if (header.hwndFrom == tree_) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+        if (header.code == NM_CUSTOMDRAW) {
+            return DrawTreeItem(reinterpret_cast<const NMTVCUSTOMDRAW&>(header));
+        }
         if (header.code == TVN_ITEMEXPANDINGW) {
             folders_->Expanding(change);
         } else if (header.code == TVN_SELCHANGEDW && !quietTree_) {
@@ -609,6 +678,19 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
     return 0;
 }
 
+LRESULT MainWindow::DrawTreeItem(const NMTVCUSTOMDRAW& draw) const {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+        return CDRF_NOTIFYITEMDRAW;
+    // The chosen folder stays marked, as the selected row does, while the tree lacks the focus.
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != tree_ &&
+        (draw.nmcd.uItemState & CDIS_SELECTED)) {
+        auto& colours = const_cast<NMTVCUSTOMDRAW&>(draw);
+        colours.clrText = GetSysColor(COLOR_WINDOWTEXT);
+        colours.clrTextBk = InactiveSelectionColour();
+    }
+    return CDRF_DODEFAULT;
+}
+
 LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
         return CDRF_NOTIFYITEMDRAW;
@@ -623,10 +705,12 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
     const bool focused = GetFocus() == list_;
     RECT area;
     ListView_GetItemRect(list_, row, &area, LVIR_BOUNDS);
-    FillRect(draw.nmcd.hdc, &area,
-             GetSysColorBrush(!selected ? COLOR_WINDOW
-                              : focused ? COLOR_HIGHLIGHT
-                                        : COLOR_BTNFACE));
+    const COLORREF background = !selected ? GetSysColor(COLOR_WINDOW)
+                                : focused ? GetSysColor(COLOR_HIGHLIGHT)
+                                          : InactiveSelectionColour();
+    const HBRUSH brush = CreateSolidBrush(background);
+    FillRect(draw.nmcd.hdc, &area, brush);
+    DeleteObject(brush);
     SetBkMode(draw.nmcd.hdc, TRANSPARENT);
     SetTextColor(draw.nmcd.hdc,
                  GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -676,7 +760,7 @@ void MainWindow::Command(int id, int code) {
 }
 
 HMENU MainWindow::MakeListMenu() const {
-    if (!session_->SelectedPath())
+    if (!session_->ListMenuOffered())
         return nullptr;
     const HMENU menu = CreatePopupMenu();
     if (!menu)
@@ -712,25 +796,125 @@ void MainWindow::ShowListMenu(POINT screenPoint, bool fromKeyboard) {
         screenPoint = {0, 0};
         ClientToScreen(list_, &screenPoint);
     }
-    TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenPoint.x,
-                     screenPoint.y, window_, nullptr);
+    const int picked =
+        pickFromMenu_
+            ? pickFromMenu_(menu.get(), screenPoint)
+            : static_cast<int>(TrackPopupMenuEx(
+                  menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                  screenPoint.x, screenPoint.y, window_, nullptr));
+    if (picked != 0)
+        Command(picked, 0);
 }
 
-bool MainWindow::PreTranslate(MSG& message) {
-    if (message.message == WM_KEYDOWN &&
-        (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
-        const bool control = GetKeyState(VK_CONTROL) < 0;
-        const bool shiftOrAlt = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
-        if (message.wParam == 'F' && control && !shiftOrAlt) {
-            SetFocus(searchField_);
-            Edit_SetSel(searchField_, 0, -1);
-            return true;
+LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self) {
+    try {
+        if (const std::optional<LRESULT> handled =
+                reinterpret_cast<MainWindow*>(self)->ListPointer(message, lParam)) {
+            return *handled;
         }
-        if (message.wParam == VK_ESCAPE && message.hwnd == searchField_ && !control &&
-            !shiftOrAlt) {
+    } catch (const std::exception& error) {
+        reinterpret_cast<MainWindow*>(self)->ReportError({"", "", error.what()});
+        return 0;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
+    const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+    const bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
+    if (left || right) {
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const bool onRow = ListView_HitTest(list_, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
+        if (ListPressSelects(left ? MouseButton::Left : MouseButton::Right, onRow))
+            return std::nullopt;
+        // Kept from the list, which would select the row under a right click, or clear the
+        // selection below the rows; the press still gives it the focus.
+        SetFocus(list_);
+        return 0;
+    }
+    if (message == WM_RBUTTONUP) {
+        // The list took no press to ask for its menu by itself.
+        POINT screenPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(list_, &screenPoint);
+        ShowListMenu(screenPoint, false);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<Control> MainWindow::ControlOf(HWND control) const {
+    for (const auto& [which, id] : kTabStops) {
+        const HWND stop = GetDlgItem(window_, id);
+        if (control == stop || IsChild(stop, control))
+            return which;
+    }
+    return std::nullopt;
+}
+
+void MainWindow::FocusControl(Control control) {
+    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+    SetFocus(stop);
+    // A one-line field gives its text whole, as the dialog manager does, so that typing replaces
+    // it; the message text keeps its place.
+    const bool oneLineField = control == Control::FolderField || control == Control::KindField ||
+                              control == Control::SenderField ||
+                              control == Control::RecipientField || control == Control::DateField ||
+                              control == Control::SearchField;
+    if (oneLineField)
+        Edit_SetSel(stop, 0, -1);
+}
+
+bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
+    switch (action) {
+        case KeyAction::None:
+            return false;
+        case KeyAction::NextControl:
+        case KeyAction::PreviousControl:
+            FocusControl(NextInTabOrder(
+                focused, action == KeyAction::PreviousControl, [this](Control control) {
+                    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+                    return IsWindowVisible(stop) && IsWindowEnabled(stop);
+                }));
+            return true;
+        case KeyAction::FocusSearchField:
+            FocusControl(Control::SearchField);
+            return true;
+        case KeyAction::EmptySearchField:
             SetWindowTextW(searchField_, L"");
             SetFocus(list_);
             return true;
+        case KeyAction::FocusList:
+            SetFocus(list_);
+            return true;
+        case KeyAction::ShowListMenu:
+            ShowListMenu({}, true);
+            return true;
+    }
+    return false;
+}
+
+bool MainWindow::PreTranslate(MSG& message) {
+    // The window's own keys go by the one table, before any control, such as the message text
+    // that would keep Tab, or the dialog manager, takes them; F10 comes as a system key.
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+        (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+        if (const std::optional<Key> key = TableKey(message.wParam)) {
+            const Modifiers modifiers = HeldModifiers();
+            const std::optional<Control> focused = ControlOf(message.hwnd);
+            if (DoKeyAction(ActionOfKey(*key, modifiers, focused), focused))
+                return true;
+        }
+    }
+    // The release of a key that opened the list's menu would open it again where the system
+    // makes a menu request of it.
+    if ((message.message == WM_KEYUP || message.message == WM_SYSKEYUP) &&
+        IsChild(window_, message.hwnd)) {
+        if (const std::optional<Key> key = TableKey(message.wParam)) {
+            const Modifiers modifiers = HeldModifiers();
+            if (ActionOfKey(*key, modifiers, ControlOf(message.hwnd)) == KeyAction::ShowListMenu)
+                return true;
         }
     }
     return IsDialogMessageW(window_, &message);
@@ -849,6 +1033,10 @@ void MainWindow::ChooseFolderInView(const std::string& folder) {
     TreeView_SelectItem(tree_, nullptr);
     quietTree_ = false;
     session_->ChooseFolder(folder);
+}
+
+void MainWindow::ShowTitle(const std::string& title) {
+    SetWindowTextW(window_, WideFromUtf8(title).c_str());
 }
 
 void MainWindow::WatchFolder(const std::optional<std::string>& folder) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/interaction.h"
 #include "viewer/interface_language.h"
 #include "viewer/interface_texts.h"
 #include "viewer/screen_fit.h"
@@ -48,6 +49,9 @@ enum ControlId : int {
     kMessageText,
     kMoreText,
 };
+
+/// The ControlId of `control`.
+int ControlIdOf(Control control);
 
 /// The commands of the list's menu.
 enum MenuCommand : int {
@@ -90,14 +94,22 @@ class MainWindow : public ViewerWindow {
     void OpenAtStart(const std::optional<std::string>& path);
 
     /// Takes the keys the window handles itself out of the message loop before they are
-    /// dispatched: Ctrl+F focuses the search field, Esc in it empties it, Tab moves between the
-    /// controls. True when `message` was handled so.
+    /// dispatched, by the one table of keys (kKeyBindings): Tab and Shift+Tab go round the
+    /// controls, Ctrl+F focuses the search field, Esc in it empties it, ... True when `message`
+    /// was handled so.
     bool PreTranslate(MSG& message);
 
     /// The menu the list offers now, for the caller to destroy: "save as text" (enabled while the
     /// session offers it) and "show in folder", each with its picture (which stays the window's);
     /// null while no file is selected.
     HMENU MakeListMenu() const;
+
+    /// Replaces showing the list's menu (a modal loop) with `pick`, which gets the menu and the
+    /// point on the screen it would open at, and gives the command picked, or 0 for none (a seam
+    /// for tests, which cannot pick from a real menu).
+    void SetMenuPicker(std::function<int(HMENU menu, POINT at)> pick) {
+        pickFromMenu_ = std::move(pick);
+    }
 
     /// Whether the tree has its tall layout; the layout button flips it.
     bool TallTreeLayout() const { return tallTreeLayout_; }
@@ -126,6 +138,20 @@ class MainWindow : public ViewerWindow {
     LRESULT Notified(const NMHDR& header);
     /// Draws a row of the list (NM_CUSTOMDRAW).
     LRESULT DrawListRow(const NMLVCUSTOMDRAW& draw) const;
+    /// Marks the chosen folder while the tree lacks the focus (NM_CUSTOMDRAW).
+    LRESULT DrawTreeItem(const NMTVCUSTOMDRAW& draw) const;
+    /// The list's own procedure, before the list view's: the presses of the mouse buttons the
+    /// list must not take (ListPressSelects), and the right button's release, which asks for the
+    /// list's menu.
+    static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR self);
+    std::optional<LRESULT> ListPointer(UINT message, LPARAM lParam);
+    /// The stop of the tab order that `control` is, or is part of.
+    std::optional<Control> ControlOf(HWND control) const;
+    void FocusControl(Control control);
+    /// Does `action` of the table of keys, pressed while `focused` had the focus; false when the
+    /// key is left to the control.
+    bool DoKeyAction(KeyAction action, std::optional<Control> focused);
     void Command(int id, int code);
 
     void CreateControls();
@@ -158,6 +184,7 @@ class MainWindow : public ViewerWindow {
     void ChooseFolderInView(const std::string& folder) override;
     void WatchFolder(const std::optional<std::string>& folder) override;
     void ChosenFolderLookedAt(bool refilled) override;
+    void ShowTitle(const std::string& title) override;
     void ShowMessageFields(const MessageFields& fields) override;
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<MatchCount>& count) override;
@@ -210,6 +237,7 @@ class MainWindow : public ViewerWindow {
 
     std::function<void(const std::wstring&)> showFailure_;
     std::function<void(bool)> folderLooked_;
+    std::function<int(HMENU, POINT)> pickFromMenu_;
 
     std::unique_ptr<FolderTree> folders_;
     std::unique_ptr<FolderWatch> watch_;
