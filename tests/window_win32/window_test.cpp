@@ -1191,13 +1191,23 @@ TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
     EXPECT_NE(rowColour, buttonFace);
 
     SetFocus(list);
-    const HTREEITEM chosen = TreeView_GetSelection(tree);
-    ASSERT_TRUE(chosen);
-    RECT item;
-    ASSERT_TRUE(TreeView_GetItemRect(tree, chosen, &item, TRUE));
-    // The name's background, at its left end before the text.
-    const COLORREF folderColour = PaintedColour(tree, {item.left + 1, item.top + 1});
-    EXPECT_GE(ColourDistance(folderColour, window), 60) << std::hex << folderColour;
+    // The folders of the folders above the chosen one join the tree from their listings' threads
+    // and move its items, out of view too (the temporary folder holds other tests' folders), so
+    // the chosen folder is brought into view and looked at until the tree paints it marked.
+    COLORREF folderColour = window;
+    EXPECT_TRUE(RunUntil([&] {
+        const HTREEITEM chosen = TreeView_GetSelection(tree);
+        RECT item;
+        if (!chosen)
+            return false;
+        TreeView_EnsureVisible(tree, chosen);
+        if (!TreeView_GetItemRect(tree, chosen, &item, TRUE))
+            return false;
+        // The name's background, at its left end before the text.
+        folderColour = PaintedColour(tree, {item.left + 1, item.top + 1});
+        return ColourDistance(folderColour, window) >= 60;
+    })) << std::hex
+        << folderColour;
     EXPECT_NE(folderColour, buttonFace);
 }
 
