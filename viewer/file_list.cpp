@@ -119,12 +119,9 @@ void FileList::SearchFinished() {
         // The folder's first list in its order.
         StartAtFirstRow();
         Relist();
-    } else {
-        if (placeToRestore_) {
-            RestorePlace(listed_.size());
-            placeToRestore_.reset();
-        }
-        hooks_.workChanged();
+    } else if (placeToRestore_) {
+        RestorePlace(listed_.size());
+        placeToRestore_.reset();
     }
 }
 
@@ -149,8 +146,7 @@ void FileList::SetSearchText(const std::string& text, bool searchRuns) {
     if (!query_)
         listed_.rows_ = EveryFoundFile();
     window_.ListReset();
-    if (query_)
-        ShowMatchCount(false);
+    ShowMatchCount(false);
     hooks_.workChanged();
 }
 
@@ -328,8 +324,7 @@ void FileList::ScanFinished() {
         window_.ListReset();
         RestorePlace(0);
     }
-    if (query_)
-        ShowMatchCount(true);
+    ShowMatchCount(true);
     placeToRestore_.reset();
     hooks_.rowsRemade();
     hooks_.workChanged();

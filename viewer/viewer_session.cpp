@@ -203,6 +203,7 @@ void ViewerSession::ChosenFolderGone(const std::string& reason) {
 
 void ViewerSession::SearchFinished() {
     list_.SearchFinished();
+    UpdateBusy();
     if (lookPending_)
         LookAtChosenFolder();
 }
