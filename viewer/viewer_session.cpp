@@ -73,6 +73,7 @@ void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
     list_.ForgetPlace();
     window_.WatchFolder(std::nullopt);
     chosenFolder_ = folder && LiesBelowDriveRoot(*folder) ? folder : std::nullopt;
+    window_.ShowTitle(WindowTitle(chosenFolder_));
     if (chosenFolder_) {
         Reported(window_, [this] {
             const std::string chosen = *chosenFolder_;

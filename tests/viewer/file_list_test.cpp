@@ -50,6 +50,7 @@ class ListWindow : public ViewerWindow {
     void ChosenFolderLookedAt(bool) override {}
     void ShowMessageFields(const MessageFields&) override {}
     void SetBusy(bool) override {}
+    void ShowTitle(const std::string&) override {}
     void ShowMatchCount(const std::optional<MatchCount>& count) override { matchCount = count; }
     void ReportError(const Failure& failure) override { failures.push_back(failure); }
 };
