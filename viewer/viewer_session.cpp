@@ -1,11 +1,7 @@
 #include "viewer/viewer_session.h"
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
-#include <string_view>
 #include <system_error>
-#include <unordered_map>
 
 #include "format/ansi_text.h"
 #include "format/text_export.h"
@@ -14,7 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
-#include "viewer/list_order.h"
+#include "viewer/window_calls.h"
 
 namespace varnok {
 
@@ -36,13 +32,6 @@ std::string WithNewlines(std::string text) {
     return lines;
 }
 
-/// What the session's workers hand their results to: the window's thread, at once.
-std::function<void(std::function<void()>)> RunOnWindowThread(ViewerWindow& window) {
-    return [&window](std::function<void()> task) {
-        window.RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
-    };
-}
-
 }  // namespace
 
 std::string Failure::Text() const {
@@ -57,33 +46,21 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
       errors_(errors),
       stateFile_(std::move(stateFile)),
       remembered_(stateFile_ ? ReadRememberedState(*stateFile_, errors) : RememberedState{}),
-      order_(remembered_.order),
       listing_(RunOnWindowThread(window), [this](FolderNames& listing) { FolderListed(listing); }),
       search_(
-          RunOnWindowThread(window), [this](std::vector<std::string>& paths) { ListFound(paths); },
+          RunOnWindowThread(window),
+          [this](std::vector<std::string>& paths) { list_.Found(paths); },
           [this] { SearchFinished(); }),
-      scan_(
-          RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
-          [this] { ScanFinished(); }),
-      sort_(RunOnWindowThread(window),
-            [this](std::vector<std::size_t>& rows) { ListInOrder(std::move(rows)); }) {}
+      list_(window, remembered_.order,
+            {[this] { UpdateBusy(); }, [this] { EmptyFieldsUnlessShownIsListed(); },
+             [this](const std::string& path) {
+                 if (shownPath_ == path)
+                     EmptyFields();
+             }}) {}
 
 ViewerSession::~ViewerSession() {
     if (busy_)
         window_.SetBusy(false);
-}
-
-template <typename Action>
-bool ViewerSession::Reported(Action&& action) {
-    try {
-        std::forward<Action>(action)();
-        return true;
-    } catch (const FileError& error) {
-        window_.ReportError({error.Action(), error.Path(), error.Reason()});
-    } catch (const std::exception& error) {
-        window_.ReportError({"", "", error.what()});
-    }
-    return false;
 }
 
 void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
@@ -93,12 +70,12 @@ void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
     firstNotice_.reset();
     lookPending_ = false;
     listing_.Stop();
-    placeToRestore_.reset();
+    list_.ForgetPlace();
     window_.WatchFolder(std::nullopt);
     chosenFolder_ = folder && LiesBelowDriveRoot(*folder) ? folder : std::nullopt;
     window_.ShowTitle(WindowTitle(chosenFolder_));
     if (chosenFolder_) {
-        Reported([this] {
+        Reported(window_, [this] {
             const std::string chosen = *chosenFolder_;
             EnterFolder(chosen);
             // Watched before it is listed, so that no change after the listing goes unseen.
@@ -112,7 +89,7 @@ void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
 void ViewerSession::Search(const std::string& folder) {
     // What was read of another folder's files is of no use any more.
     if (folder != listedFolder_)
-        scanCache_.reset();
+        list_.ForgetReadMessages();
     listedFolder_ = folder;
     listedFolderNames_.reset();
     EmptyList();
@@ -120,8 +97,7 @@ void ViewerSession::Search(const std::string& folder) {
     // of its own, as the search is, since a network folder may not answer.
     listingFor_ = ListingFor::Search;
     listing_.Start(folder);
-    if (query_)
-        ShowMatchCount(false);
+    list_.ShowMatchCount(false);
     UpdateBusy();
 }
 
@@ -159,7 +135,7 @@ void ViewerSession::LookAtChosenFolder() {
     }
     lookPending_ = false;
     listingFor_ = ListingFor::Look;
-    Reported([this] { listing_.Start(*listedFolder_); });
+    Reported(window_, [this] { listing_.Start(*listedFolder_); });
 }
 
 void ViewerSession::FolderListed(FolderNames& listing) {
@@ -167,7 +143,7 @@ void ViewerSession::FolderListed(FolderNames& listing) {
         LookedAt(listing);
     } else {
         listedFolderNames_ = std::move(listing.names);
-        Reported([this] { search_.Start(*listedFolder_); });
+        Reported(window_, [this] { search_.Start(*listedFolder_); });
     }
     UpdateBusy();
     if (lookPending_)
@@ -184,65 +160,23 @@ void ViewerSession::LookedAt(FolderNames& listing) {
     const bool refill = listing.names && listing.names != listedFolderNames_;
     if (refill) {
         Refill(std::move(listing.names));
-    } else if (query_ || order_ == ListOrder::ByDate) {
-        // A file may have been written over in place: what the search field and the order by
-        // date made of it is made anew, from its message read again if it changed.
-        std::fill(dates_.begin(), dates_.end(), kDateNotRead);
-        Relist(true);
+    } else {
+        // A file may have been written over in place.
+        list_.ReadAgain();
     }
     window_.ChosenFolderLookedAt(refill);
 }
 
 void ViewerSession::Refill(Listing names) {
     listedFolderNames_ = std::move(names);
-    refillFound_ = std::make_shared<std::vector<std::string>>();
-    Reported([this] { search_.Start(*listedFolder_); });
+    list_.StartRefill();
+    Reported(window_, [this] { search_.Start(*listedFolder_); });
     UpdateBusy();
-}
-
-void ViewerSession::AdoptRefill() {
-    std::shared_ptr<std::vector<std::string>> found = std::move(refillFound_);
-    std::unordered_map<std::string_view, std::size_t> where;
-    where.reserve(found->size());
-    for (std::size_t file = 0; file < found->size(); ++file)
-        where.emplace((*found)[file], file);
-    // What was read of the files gone is of no use any more.
-    if (scanCache_) {
-        for (const std::string& path : *listed_.found_) {
-            if (!where.contains(path))
-                scanCache_->Forget(path);
-        }
-    }
-    std::vector<std::size_t> rows;
-    rows.reserve(listed_.size());
-    for (std::size_t row = 0; row < listed_.size(); ++row) {
-        if (const auto file = where.find(listed_[row]); file != where.end())
-            rows.push_back(file->second);
-    }
-    const bool rowsGone = rows.size() != listed_.size();
-    if (rowsGone)
-        KeepPlace();
-    listed_.found_ = std::move(found);
-    listed_.rows_ = std::move(rows);
-    dates_.assign(listed_.found_->size(), kDateNotRead);
-    if (rowsGone) {
-        window_.ListReset();
-        RestorePlace(0);
-        EmptyFieldsUnlessShownIsListed();
-    }
 }
 
 void ViewerSession::EmptyList() {
     search_.Stop();
-    scan_.Stop();
-    sort_.Stop();
-    sortWhenScanned_ = false;
-    keepRowsUntilScanned_ = false;
-    refillFound_.reset();
-    listed_.found_ = std::make_shared<std::vector<std::string>>();
-    listed_.rows_.clear();
-    dates_.clear();
-    window_.ListReset();
+    list_.Empty();
     // The shown message's file is listed no more; one whose failure was reported is reported
     // again when the user picks it in the next list.
     reportedFailure_.reset();
@@ -256,297 +190,31 @@ void ViewerSession::ChosenFolderGone(const std::string& reason) {
     firstNotice_.reset();
     lookPending_ = false;
     window_.WatchFolder(std::nullopt);
-    placeToRestore_.reset();
+    list_.ForgetPlace();
     listedFolder_.reset();
     listedFolderNames_.reset();
-    scanCache_.reset();
+    list_.ForgetReadMessages();
     EmptyList();
-    if (query_)
-        ShowMatchCount(true);
+    list_.ShowMatchCount(true);
     UpdateBusy();
     window_.ChosenFolderLookedAt(true);
     // Last: the window's answer to the report may take the user's next choice.
     window_.ReportError({"cannot read", folder, reason});
 }
 
-void ViewerSession::ListFound(std::vector<std::string>& paths) {
-    if (refillFound_) {
-        // The list stays as it is until the refill is done.
-        refillFound_->insert(refillFound_->end(), std::make_move_iterator(paths.begin()),
-                             std::make_move_iterator(paths.end()));
-        return;
-    }
-    std::vector<std::string>& found = *listed_.found_;
-    const std::size_t first = found.size();
-    found.insert(found.end(), std::make_move_iterator(paths.begin()),
-                 std::make_move_iterator(paths.end()));
-    dates_.resize(found.size(), kDateNotRead);
-    if (query_) {
-        // Matched once the search is done, in the list's order.
-        ShowMatchCount(false);
-        return;
-    }
-    // In the order found meanwhile; another order is made once the search is done.
-    const std::size_t firstRow = listed_.rows_.size();
-    for (std::size_t file = first; file < found.size(); ++file)
-        listed_.rows_.push_back(file);
-    window_.RowsAppended(found.size() - first);
-    RestorePlace(firstRow);
-}
-
 void ViewerSession::SearchFinished() {
-    if (refillFound_) {
-        AdoptRefill();
-        Relist(true);
-    } else if (query_ || order_ != ListOrder::AsFound) {
-        // The folder's first list in its order.
-        StartAtFirstRow();
-        Relist();
-    } else {
-        if (placeToRestore_) {
-            RestorePlace(listed_.size());
-            placeToRestore_.reset();
-        }
-        UpdateBusy();
-    }
+    list_.SearchFinished();
+    UpdateBusy();
     if (lookPending_)
         LookAtChosenFolder();
 }
 
 void ViewerSession::SetSearchText(const std::string& text) {
-    const std::string trimmed(interop::SearchFieldText(text));
-    if (trimmed == searchText_)
-        return;
-    searchText_ = trimmed;
-    query_ = trimmed.empty()
-                 ? nullptr
-                 : std::make_shared<const interop::SearchFieldQuery>(trimmed, contacts_);
-    if (!query_)
-        window_.ShowMatchCount(std::nullopt);
-    if (!search_.Running()) {
-        Relist();
-        return;
-    }
-    // The search goes on; what it found so far is listed, or waits for it to end to be matched.
-    scan_.Stop();
-    keepRowsUntilScanned_ = false;
-    listed_.rows_.clear();
-    if (!query_)
-        listed_.rows_ = EveryFoundFile();
-    window_.ListReset();
-    if (query_)
-        ShowMatchCount(false);
-    UpdateBusy();
+    list_.SetSearchText(text, search_.Running());
 }
 
 void ViewerSession::SetOrder(ListOrder order) {
-    if (order == order_)
-        return;
-    order_ = order;
-    StartAtFirstRow();
-    // A search that runs lists its finds as found until it is done.
-    if (!search_.Running())
-        Relist();
-}
-
-ViewerSession::ListPlace ViewerSession::CurrentPlace() const {
-    const std::optional<int> top = window_.ListTopRow();
-    const bool topListed = top && *top >= 0 && static_cast<std::size_t>(*top) < listed_.size();
-    return ListPlace{
-        SelectedPath(),
-        topListed ? std::optional(listed_[static_cast<std::size_t>(*top)]) : std::nullopt,
-        std::nullopt};
-}
-
-void ViewerSession::KeepPlace() {
-    // A file to select, or to show at the top, that is not listed yet stays so; a list still to
-    // start at its first row shows no other at the top.
-    ListPlace place = CurrentPlace();
-    if (placeToRestore_ && !place.selected)
-        place.selected = placeToRestore_->selected;
-    if (placeToRestore_ && placeToRestore_->fromFirstRow) {
-        place.top.reset();
-        place.fromFirstRow = true;
-    } else if (placeToRestore_ && !place.top) {
-        place.top = placeToRestore_->top;
-    }
-    placeToRestore_ = std::move(place);
-}
-
-void ViewerSession::StartAtFirstRow() {
-    if (!placeToRestore_)
-        placeToRestore_ = ListPlace{};
-    placeToRestore_->top.reset();
-    placeToRestore_->topRow.reset();
-    placeToRestore_->fromFirstRow = true;
-}
-
-void ViewerSession::Relist(bool keepRows) {
-    scan_.Stop();
-    sort_.Stop();
-    sortWhenScanned_ = false;
-    keepRowsUntilScanned_ = keepRows;
-    KeepPlace();
-
-    if (order_ == ListOrder::AsFound) {
-        ListInOrder(EveryFoundFile());
-    } else if (order_ == ListOrder::ByDate && !EveryDateRead()) {
-        // Listed as found until every date is read, then sorted.
-        sortWhenScanned_ = true;
-        if (query_) {
-            ListInOrder(EveryFoundFile());
-            return;
-        }
-        // A list of every file stays as it is meanwhile.
-        if (!keepRows && listed_.rows_.size() != listed_.found_->size()) {
-            listed_.rows_ = EveryFoundFile();
-            window_.ListReset();
-            RestorePlace(0);
-        }
-        std::vector<std::size_t> unread;
-        for (std::size_t file = 0; file < dates_.size(); ++file) {
-            if (dates_[file] == kDateNotRead)
-                unread.push_back(file);
-        }
-        StartScan(std::move(unread), nullptr);
-    } else {
-        // The list stays as it is until the sort is done.
-        sort_.Start(order_, listed_.found_, dates_);
-        UpdateBusy();
-    }
-}
-
-void ViewerSession::ListInOrder(std::vector<std::size_t> ordered) {
-    if (query_) {
-        if (!keepRowsUntilScanned_) {
-            listed_.rows_.clear();
-            window_.ListReset();
-            ShowMatchCount(false);
-        }
-        StartScan(std::move(ordered), query_);
-        return;
-    }
-    keepRowsUntilScanned_ = false;
-    listed_.rows_ = std::move(ordered);
-    window_.ListReset();
-    RestorePlace(0);
-    placeToRestore_.reset();
-    EmptyFieldsUnlessShownIsListed();
-    UpdateBusy();
-}
-
-std::vector<std::size_t> ViewerSession::EveryFoundFile() const {
-    std::vector<std::size_t> files(listed_.found_->size());
-    for (std::size_t file = 0; file < files.size(); ++file)
-        files[file] = file;
-    return files;
-}
-
-bool ViewerSession::EveryDateRead() const {
-    return std::find(dates_.begin(), dates_.end(), kDateNotRead) == dates_.end();
-}
-
-void ViewerSession::StartScan(std::vector<std::size_t> files,
-                              std::shared_ptr<const interop::SearchFieldQuery> query) {
-    scanFiles_ = files;
-    scanStatus_.assign(scanFiles_.size(), ScanStatus::Pending);
-    scanListedUpTo_ = 0;
-    if (!scanCache_)
-        scanCache_ = std::make_shared<MessageCache>();
-    Reported([&] {
-        scan_.Start(listed_.found_, std::move(files), scanCache_, std::move(query), scanThreads_);
-    });
-    UpdateBusy();
-}
-
-void ViewerSession::Scanned(std::vector<ScannedFile>& batch) {
-    for (const ScannedFile& scanned : batch) {
-        dates_[scanFiles_[scanned.position]] = scanned.timeMs.value_or(kNoDate);
-        scanStatus_[scanned.position] =
-            scanned.matches ? ScanStatus::Matches : ScanStatus::DoesNotMatch;
-    }
-    if (!query_ || keepRowsUntilScanned_)
-        return;
-    // The shown file leaves the list once it is found not to match.
-    if (shownPath_ && std::any_of(batch.begin(), batch.end(), [this](const ScannedFile& scanned) {
-            return !scanned.matches &&
-                   (*listed_.found_)[scanFiles_[scanned.position]] == *shownPath_;
-        })) {
-        EmptyFields();
-    }
-    // The rows keep the list's order: a file is listed once every file before it is read.
-    const std::size_t firstRow = listed_.rows_.size();
-    for (; scanListedUpTo_ < scanStatus_.size() &&
-           scanStatus_[scanListedUpTo_] != ScanStatus::Pending;
-         ++scanListedUpTo_) {
-        if (scanStatus_[scanListedUpTo_] == ScanStatus::Matches)
-            listed_.rows_.push_back(scanFiles_[scanListedUpTo_]);
-    }
-    if (listed_.rows_.size() > firstRow) {
-        window_.RowsAppended(listed_.rows_.size() - firstRow);
-        RestorePlace(firstRow);
-    }
-    ShowMatchCount(false);
-}
-
-void ViewerSession::ScanFinished() {
-    const bool rowsKept = std::exchange(keepRowsUntilScanned_, false) && query_;
-    if (rowsKept) {
-        // The rows shown until now give way to what the scan matched.
-        KeepPlace();
-        listed_.rows_.clear();
-        for (std::size_t position = 0; position < scanStatus_.size(); ++position) {
-            if (scanStatus_[position] == ScanStatus::Matches)
-                listed_.rows_.push_back(scanFiles_[position]);
-        }
-        if (!sortWhenScanned_) {
-            window_.ListReset();
-            RestorePlace(0);
-        }
-    }
-    if (std::exchange(sortWhenScanned_, false)) {
-        if (!query_) {
-            Relist();
-            return;
-        }
-        if (!rowsKept)
-            KeepPlace();
-        SortByDate(listed_.rows_, dates_);
-        window_.ListReset();
-        RestorePlace(0);
-    }
-    if (query_)
-        ShowMatchCount(true);
-    placeToRestore_.reset();
-    EmptyFieldsUnlessShownIsListed();
-    UpdateBusy();
-}
-
-void ViewerSession::ShowMatchCount(bool complete) {
-    window_.ShowMatchCount(MatchCount{listed_.size(), listed_.found_->size(), complete});
-}
-
-void ViewerSession::RestorePlace(std::size_t first) {
-    // First, so that the selected file is then scrolled into view from there.
-    if (placeToRestore_ && placeToRestore_->fromFirstRow && first == 0 && listed_.size() > 0)
-        window_.ScrollListRowToTop(0);
-    for (std::size_t row = first; placeToRestore_ && row < listed_.size(); ++row) {
-        ListPlace& place = *placeToRestore_;
-        if (place.top && listed_[row] == *place.top) {
-            place.topRow = static_cast<int>(row);
-            place.top.reset();
-        }
-        // A file the user picked meanwhile stays picked.
-        if (place.selected && listed_[row] == *place.selected && !window_.SelectedListRow()) {
-            place.selected.reset();
-            // The window shows the file's message before this returns, which may take the user's
-            // answer to an error, and with it the searches' next turns.
-            window_.SelectListRow(static_cast<int>(row));
-        }
-    }
-    // The list may not reach far enough yet for the first row to be at the top.
-    if (placeToRestore_ && placeToRestore_->topRow)
-        window_.ScrollListRowToTop(*placeToRestore_->topRow);
+    list_.SetOrder(order, search_.Running());
 }
 
 void ViewerSession::ShowSelected() {
@@ -590,7 +258,7 @@ void ViewerSession::ShowSelected() {
 }
 
 bool ViewerSession::Open(const std::string& path) {
-    return Reported([&] { OpenPath(path); });
+    return Reported(window_, [&] { OpenPath(path); });
 }
 
 void ViewerSession::OpenAtStart(const std::optional<std::string>& path,
@@ -623,19 +291,11 @@ void ViewerSession::OpenPath(const std::string& path) {
 
     window_.ChooseFolderInView(folder);
     if (!isFolder) {
-        placeToRestore_ = ListPlace{full, std::nullopt, std::nullopt};
         // The folder may have been chosen and searched already.
-        RestorePlace(0);
+        list_.SelectWhenListed(full);
         if (!Busy())
-            placeToRestore_.reset();
+            list_.ForgetPlace();
     }
-}
-
-std::optional<std::string> ViewerSession::SelectedPath() const {
-    const std::optional<int> row = window_.SelectedListRow();
-    if (!row || *row < 0 || static_cast<std::size_t>(*row) >= listed_.size())
-        return std::nullopt;
-    return listed_[static_cast<std::size_t>(*row)];
 }
 
 bool ViewerSession::SaveAsTextOffered() const {
@@ -656,7 +316,8 @@ void ViewerSession::SaveAsText() {
         if (!SaveAsTextOffered())
             return;
     }
-    Reported([this] { WriteFileReplacing(TextExportPath(*shownPath_), ComposeTextExport(view_)); });
+    Reported(window_,
+             [this] { WriteFileReplacing(TextExportPath(*shownPath_), ComposeTextExport(view_)); });
 }
 
 std::optional<std::string> ViewerSession::FileToReveal() const {
@@ -672,7 +333,8 @@ void ViewerSession::KeepState(bool tallTreeLayout,
     if (!stateFile_)
         return;
     try {
-        WriteRememberedState(*stateFile_, {chosenFolder_, tallTreeLayout, order_, placement});
+        WriteRememberedState(*stateFile_,
+                             {chosenFolder_, tallTreeLayout, list_.Order(), placement});
     } catch (const std::exception& error) {
         // Closing goes on: losing the remembered folder must not keep the window open.
         errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
@@ -682,7 +344,7 @@ void ViewerSession::KeepState(bool tallTreeLayout,
 bool ViewerSession::Busy() const {
     // A look at the folder is no search: it shows nothing while it runs.
     return (listing_.Running() && listingFor_ == ListingFor::Search) || search_.Running() ||
-           scan_.Running() || sort_.Running();
+           list_.Working();
 }
 
 void ViewerSession::UpdateBusy() {
@@ -726,8 +388,9 @@ void ViewerSession::EmptyFields() {
 void ViewerSession::EmptyFieldsUnlessShownIsListed() {
     if (!shownPath_)
         return;
-    for (std::size_t row = 0; row < listed_.size(); ++row) {
-        if (listed_[row] == *shownPath_)
+    const ListedFiles& listed = list_.Listed();
+    for (std::size_t row = 0; row < listed.size(); ++row) {
+        if (listed[row] == *shownPath_)
             return;
     }
     EmptyFields();

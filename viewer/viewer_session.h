@@ -1,7 +1,8 @@
 #pragma once
-// The viewer without its window: the search of the chosen folder and its refills, the found
-// file's message, its export, and what is remembered between runs. A window (ViewerWindow) shows
-// it and hands the user's actions to it; the session itself knows no toolkit.
+// The viewer without its window: the search of the chosen folder and its refills, which fill the
+// list of found files (viewer/file_list.h), the found file's message, its export, and what is
+// remembered between runs. A window (ViewerWindow) shows it and hands the user's actions to it;
+// the session itself knows no toolkit.
 
 #include <chrono>
 #include <cstdint>
@@ -15,34 +16,16 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
-#include "interop/matching/contact_identity.h"
-#include "interop/matching/search_field_query.h"
 #include "platform/file_stamp.h"
+#include "viewer/file_list.h"
 #include "viewer/folder_listing.h"
 #include "viewer/folder_search.h"
 #include "viewer/interaction.h"
-#include "viewer/message_scan.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
 #include "viewer/viewer_window.h"
 
 namespace varnok {
-
-/// The rows of the list: the found files in the chosen order, only those whose message matches
-/// the search field while it holds text.
-class ListedFiles {
-  public:
-    std::size_t size() const { return rows_.size(); }
-    const std::string& operator[](std::size_t row) const { return (*found_)[rows_[row]]; }
-
-  private:
-    friend class ViewerSession;
-    /// Every file found, in the order found. A new search makes a new list, so that the sorts and
-    /// scans of the one before may read theirs to their end.
-    std::shared_ptr<std::vector<std::string>> found_ = std::make_shared<std::vector<std::string>>();
-    /// The index in `found_` of each row.
-    std::vector<std::size_t> rows_;
-};
 
 /// How long the session waits after a change notice for more before it looks at the chosen
 /// folder: long enough to gather a copy of many files into one refill, short enough to look
@@ -110,14 +93,14 @@ class ViewerSession {
     /// The user chose the list's order: the list, made anew, starts at its first row, the selected
     /// file kept selected. Remembered by KeepState.
     void SetOrder(ListOrder order);
-    ListOrder Order() const { return order_; }
+    ListOrder Order() const { return list_.Order(); }
 
     /// The found files the list shows.
-    const ListedFiles& Listed() const { return listed_; }
+    const ListedFiles& Listed() const { return list_.Listed(); }
     /// The chosen folder, when it is below a drive root.
     const std::optional<std::string>& ChosenFolder() const { return chosenFolder_; }
     /// The file selected in the list.
-    std::optional<std::string> SelectedPath() const;
+    std::optional<std::string> SelectedPath() const { return list_.SelectedPath(); }
     /// Whether the list's menu opens when the user asks for it (a right click on the list, or from
     /// the keyboard): while a file is selected. It acts on that file, wherever the click was.
     bool ListMenuOffered() const { return SelectedPath().has_value(); }
@@ -142,22 +125,13 @@ class ViewerSession {
     /// Tells `read` of each file the scans started from now on read from the disk, on the scans'
     /// threads (a seam for tests, which count the reads).
     void SetScanReadObserver(std::function<void(const std::string& path)> read) {
-        scan_.SetReadObserver(std::move(read));
+        list_.SetScanReadObserver(std::move(read));
     }
     /// Sets how many threads read the found files for the search field and the order by date
     /// (a seam for tests, which take one so that the results come in the list's order).
-    void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
+    void SetScanThreads(unsigned threads) { list_.SetScanThreads(threads); }
 
   private:
-    /// Where the list stood before it was refilled, or the file to select once it is listed.
-    struct ListPlace {
-        std::optional<std::string> selected;
-        std::optional<std::string> top;
-        std::optional<int> topRow;  // the row of `top`, once it is listed
-        /// The list is made anew in another order or for another folder: it starts at its first
-        /// row, with no `top`, and the selected file is scrolled into view from there.
-        bool fromFirstRow = false;
-    };
     /// A file whose message could not be shown, and its stamp then.
     struct ReadFailure {
         std::string path;
@@ -175,44 +149,17 @@ class ViewerSession {
     /// Searches the listed folder again, now that its names are `names`; the list stays as it is
     /// until the search is done.
     void Refill(Listing names);
-    /// Takes the refill's finds as the found files, the rows of files still found kept.
-    void AdoptRefill();
-    /// Stops every search, scan and sort, and empties the list.
+    /// Stops every search, scan and sort, and empties the list and the fields.
     void EmptyList();
     void ChosenFolderGone(const std::string& reason);
-    void ListFound(std::vector<std::string>& paths);
     void SearchFinished();
-    /// Makes the list anew from the found files, the order and the search field, keeping the
-    /// selected file and the top row where they stay listed; sorts and reads what that needs.
-    /// With `keepRows`, the rows stay as they are until the new ones are all known.
-    void Relist(bool keepRows = false);
-    /// Keeps the place of the list as it stands, or as it was to be restored, to restore it.
-    void KeepPlace();
-    /// The list, when it is next made anew, starts at its first row; the selected file stays so.
-    void StartAtFirstRow();
-    /// Lists `ordered` (every found file, in the list's order), or the files of it that match the
-    /// search field as they are read.
-    void ListInOrder(std::vector<std::size_t> ordered);
-    std::vector<std::size_t> EveryFoundFile() const;
-    bool EveryDateRead() const;
-    void StartScan(std::vector<std::size_t> files,
-                   std::shared_ptr<const interop::SearchFieldQuery> query);
-    void Scanned(std::vector<ScannedFile>& batch);
-    void ScanFinished();
-    void ShowMatchCount(bool complete);
-    ListPlace CurrentPlace() const;
     bool Busy() const;
     void UpdateBusy();
-    /// Selects and scrolls to the rows `placeToRestore_` asks for among rows `first` onwards.
-    void RestorePlace(std::size_t first);
     /// Shows the fields of `view_`, and its text's part that begins at byte `textFrom`.
     void ShowFields(std::size_t textFrom = 0);
     void EmptyFields();
     /// Empties the fields when the file they show is not listed.
     void EmptyFieldsUnlessShownIsListed();
-    /// Runs `action`; reports a failure that leaves it to the window and returns false then.
-    template <typename Action>
-    bool Reported(Action&& action);
 
     ViewerWindow& window_;
     std::ostream& errors_;
@@ -224,31 +171,6 @@ class ViewerSession {
     /// The folder the list shows the search of, and its names when that search began.
     std::optional<std::string> listedFolder_;
     Listing listedFolderNames_;
-    ListedFiles listed_;
-    /// What the search that refills the list has found so far, while one runs.
-    std::shared_ptr<std::vector<std::string>> refillFound_;
-    /// The date of each found file (kDateNotRead until a scan has read it).
-    std::vector<std::int64_t> dates_;
-    ListOrder order_;
-    /// The search field's text with the white space around it taken off, and what it matches.
-    std::string searchText_;
-    std::shared_ptr<const interop::SearchFieldQuery> query_;
-    interop::ContactIdentity contacts_ = interop::ContactIdentity::OfLocale();
-
-    /// The files the scan that runs reads (indices into the found files) in the list's order,
-    /// what it learned of each so far, and how far the list has been filled from them.
-    enum class ScanStatus : std::uint8_t { Pending, Matches, DoesNotMatch };
-    std::vector<std::size_t> scanFiles_;
-    /// What the scans read of the found files, for the next scans; made by the first scan.
-    std::shared_ptr<MessageCache> scanCache_;
-    std::vector<ScanStatus> scanStatus_;
-    std::size_t scanListedUpTo_ = 0;
-    /// The list waits for the scan's dates to be sorted by date.
-    bool sortWhenScanned_ = false;
-    /// The rows stay as they are until the scan is done, then show what it matched.
-    bool keepRowsUntilScanned_ = false;
-    unsigned scanThreads_ = ScanThreads();
-    std::optional<ListPlace> placeToRestore_;
     /// Counts the change notices; a look waits for the notice it was planned for to be the last.
     unsigned changeNotices_ = 0;
     /// The first notice since the last look, which a look follows within kMaxChangeGatheringWait.
@@ -277,8 +199,8 @@ class ViewerSession {
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     FolderListing listing_;
     FolderSearch search_;
-    MessageScan scan_;
-    BackgroundSort sort_;
+    /// The found files and the rows made of them.
+    FileList list_;
 };
 
 }  // namespace varnok
