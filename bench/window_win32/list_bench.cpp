@@ -25,7 +25,7 @@ int wmain(int argc, wchar_t* argv[]) {
     using Clock = std::chrono::steady_clock;
     varnok::win32::MainWindow window(GetModuleHandleW(nullptr), std::nullopt);
     window.Show(SW_SHOWNORMAL);
-    const HWND list = GetDlgItem(window.Handle(), varnok::win32::kFoundList);
+    const HWND list = GetDlgItem(window.Handle(), varnok::win32::kLst2);
 
     const Clock::time_point start = Clock::now();
     Clock::time_point lastTurn = start;

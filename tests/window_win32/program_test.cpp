@@ -280,7 +280,7 @@ TEST(Program, OpensTheFolderOnItsCommandLineAndKeepsItWhenClosed) {
     HWND window = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return (window = WindowOf(process.dwProcessId)) != nullptr; }));
     if (window) {
-        const HWND list = GetDlgItem(window, varnok::win32::kFoundList);
+        const HWND list = GetDlgItem(window, varnok::win32::kLst2);
         EXPECT_TRUE(WaitUntil([&] { return ListView_GetItemCount(list) == 2; }));
         PostMessageW(window, WM_CLOSE, 0, 0);
     }

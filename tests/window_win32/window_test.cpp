@@ -145,7 +145,7 @@ class Win32WindowTest : public ::testing::Test {
 
     /// The rows of the list as it shows them.
     std::vector<std::string> ListRows() const {
-        const HWND list = Control(varnok::win32::kFoundList);
+        const HWND list = Control(varnok::win32::kLst2);
         std::vector<std::string> rows;
         for (int row = 0; row < ListView_GetItemCount(list); ++row) {
             std::array<wchar_t, 1024> text{};
@@ -167,7 +167,7 @@ class Win32WindowTest : public ::testing::Test {
     }
     /// Clicks `row` of the list in its middle.
     void ClickRow(int row) {
-        const HWND list = Control(varnok::win32::kFoundList);
+        const HWND list = Control(varnok::win32::kLst2);
         RECT area;
         ASSERT_TRUE(ListView_GetItemRect(list, row, &area, LVIR_BOUNDS));
         LeftClick(list, {(area.left + area.right) / 2, (area.top + area.bottom) / 2});
@@ -180,12 +180,12 @@ class Win32WindowTest : public ::testing::Test {
         request.hItem = item;
         request.pszText = name.data();
         request.cchTextMax = static_cast<int>(name.size());
-        TreeView_GetItem(Control(varnok::win32::kFolderTree), &request);
+        TreeView_GetItem(Control(varnok::win32::kTv1), &request);
         return name.data();
     }
     /// The names of the folders in `parent` of the tree, in its order.
     std::vector<std::wstring> TreeChildren(HTREEITEM parent) const {
-        const HWND tree = Control(varnok::win32::kFolderTree);
+        const HWND tree = Control(varnok::win32::kTv1);
         std::vector<std::wstring> names;
         for (HTREEITEM child = TreeView_GetChild(tree, parent); child;
              child = TreeView_GetNextSibling(tree, child)) {
@@ -195,11 +195,11 @@ class Win32WindowTest : public ::testing::Test {
     }
     /// Selects `row` as a click does.
     void Click(int row) {
-        ListView_SetItemState(Control(varnok::win32::kFoundList), row, LVIS_SELECTED | LVIS_FOCUSED,
+        ListView_SetItemState(Control(varnok::win32::kLst2), row, LVIS_SELECTED | LVIS_FOCUSED,
                               LVIS_SELECTED | LVIS_FOCUSED);
     }
     std::optional<int> SelectedRow() const {
-        const int row = ListView_GetNextItem(Control(varnok::win32::kFoundList), -1, LVNI_SELECTED);
+        const int row = ListView_GetNextItem(Control(varnok::win32::kLst2), -1, LVNI_SELECTED);
         return row >= 0 ? std::optional(row) : std::nullopt;
     }
     /// Where control `id` stands in the window's client area.
@@ -254,14 +254,14 @@ class Win32WindowTest : public ::testing::Test {
     }
     /// Clicks the layout button on its arrows.
     void ClickLayoutButton() const {
-        const HWND button = Control(varnok::win32::kLayoutButton);
+        const HWND button = Control(varnok::win32::kBtn3);
         RECT area;
         GetClientRect(button, &area);
         LeftClick(button, {area.right / 2, area.bottom / 2});
     }
     /// Types `text` in the search field, and waits until every file is read.
     void SearchAndWait(const std::wstring& text) {
-        SetWindowTextW(Control(varnok::win32::kSearchField), text.c_str());
+        SetWindowTextW(Control(varnok::win32::kEdtSearch), text.c_str());
         ASSERT_TRUE(RunUntilIdle());
     }
 
@@ -282,10 +282,9 @@ TEST_F(Win32WindowTest, StartsAtItsDefaultSizeWithTheControlsInTheirPlaces) {
         int id;
         RECT place;
     } places[] = {
-        {kFolderTree, {8, 8, 393, 428}},    {kFoundList, {8, 456, 393, 577}},
-        {kFolderField, {448, 8, 569, 29}},  {kKindField, {624, 8, 745, 29}},
-        {kSenderField, {448, 32, 569, 53}}, {kRecipientField, {624, 32, 745, 53}},
-        {kDateField, {480, 56, 601, 77}},   {kMessageText, {408, 112, 745, 577}},
+        {kTv1, {8, 8, 393, 428}},    {kLst2, {8, 456, 393, 577}},   {kEdt1, {448, 8, 569, 29}},
+        {kEdt2, {624, 8, 745, 29}},  {kEdt3, {448, 32, 569, 53}},   {kEdt4, {624, 32, 745, 53}},
+        {kEdt5, {480, 56, 601, 77}}, {kMmo1, {408, 112, 745, 577}},
     };
     for (const auto& [id, place] : places)
         EXPECT_EQ(Place(id), place) << "control " << id;
@@ -293,9 +292,8 @@ TEST_F(Win32WindowTest, StartsAtItsDefaultSizeWithTheControlsInTheirPlaces) {
         int id;
         const wchar_t* text;
     } labels[] = {
-        {kFolderLabel, L"Папка:"},      {kKindLabel, L"Тип:"},
-        {kSenderLabel, L"От:"},         {kRecipientLabel, L"Кому:"},
-        {kDateLabel, L"Дата и время:"}, {kStatusLabel, L"Прочитано, не заблокировано"},
+        {kLbl1, L"Папка:"}, {kLbl2, L"Тип:"},          {kLbl3, L"От:"},
+        {kLbl4, L"Кому:"},  {kLbl6, L"Дата и время:"}, {kLbl5, L"Прочитано, не заблокировано"},
     };
     for (const auto& [id, text] : labels)
         EXPECT_EQ(Text(id), text);
@@ -307,7 +305,7 @@ TEST_F(Win32WindowTest, OpenedFolderIsChosenInTheTreeAndItsBackupFilesListed) {
     Write("a/3.txt", RussianSms());
     OpenAndWait(Path("a"));
     EXPECT_EQ(ListRows(), (std::vector{first, deeper}));
-    const HWND tree = Control(varnok::win32::kFolderTree);
+    const HWND tree = Control(varnok::win32::kTv1);
     const HTREEITEM chosen = TreeView_GetSelection(tree);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(TreeName(chosen), L"a");
@@ -321,7 +319,7 @@ TEST_F(Win32WindowTest, FolderChosenInTheTreeByTheUserIsSearched) {
     const std::string inB = Write("a/b/2.sms", RussianSms());
     OpenAndWait(Path("a"));
     // The user opens "a" and goes down to its first folder, "b", with the keyboard.
-    const HWND tree = Control(varnok::win32::kFolderTree);
+    const HWND tree = Control(varnok::win32::kTv1);
     SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
     // "a" is listed on a thread of its own; its folders come in on the window's thread.
     ASSERT_TRUE(RunUntil([tree] { return TreeView_GetChild(tree, TreeView_GetSelection(tree)); }));
@@ -341,17 +339,20 @@ TEST_F(Win32WindowTest, ClickedRowShowsItsMessageInTheFields) {
         int id;
         const wchar_t* text;
     } shown[] = {
-        {kFolderField, L" Входящие"},         {kKindField, L" sms"},
-        {kSenderField, L" +79001234567"},     {kRecipientField, L" +79007654321"},
-        {kDateField, L" 00:00:00 01.1.2008"}, {kStatusLabel, L"Прочитано, не заблокировано"},
-        {kMessageText, L"Привет!"},
+        {kEdt1, L" Входящие"},
+        {kEdt2, L" sms"},
+        {kEdt3, L" +79001234567"},
+        {kEdt4, L" +79007654321"},
+        {kEdt5, L" 00:00:00 01.1.2008"},
+        {kLbl5, L"Прочитано, не заблокировано"},
+        {kMmo1, L"Привет!"},
     };
     for (const auto& [id, text] : shown)
         EXPECT_EQ(Text(id), text) << "control " << id;
 
     // The edit control breaks its lines at "\r\n", whichever way the phone stored them.
     Click(RowOf(lines));
-    EXPECT_EQ(Text(kMessageText), L"a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(Text(kMmo1), L"a\r\nb\r\nc\r\nd");
     EXPECT_TRUE(failures_.empty());
 }
 
@@ -363,7 +364,7 @@ TEST_F(Win32WindowTest, ALongMessageShowsOnePartAndTheButtonShowsTheNext) {
     const std::wstring wide(text.begin(), text.end());
     const std::string mms = Write("long.sms", MmsWithText(text).Build());
     OpenAndWait(Root());
-    const HWND more = Control(kMoreText);
+    const HWND more = Control(kBtnMoreText);
     EXPECT_FALSE(IsWindowVisible(more));
     const auto digitsOf = [](const std::wstring& note) {
         std::wstring digits;
@@ -372,25 +373,25 @@ TEST_F(Win32WindowTest, ALongMessageShowsOnePartAndTheButtonShowsTheNext) {
     };
 
     ClickRow(RowOf(mms));
-    EXPECT_EQ(Text(kMessageText), wide.substr(0, kPart));
+    EXPECT_EQ(Text(kMmo1), wide.substr(0, kPart));
     EXPECT_TRUE(IsWindowVisible(more));
-    EXPECT_TRUE(Text(kMoreText).starts_with(L"… ещё знаков: ")) << Text(kMoreText);
-    EXPECT_EQ(digitsOf(Text(kMoreText)), std::to_wstring(kPart + 123));
+    EXPECT_TRUE(Text(kBtnMoreText).starts_with(L"… ещё знаков: ")) << Text(kBtnMoreText);
+    EXPECT_EQ(digitsOf(Text(kBtnMoreText)), std::to_wstring(kPart + 123));
     // Below the text, not over it.
-    EXPECT_LT(Place(kMessageText).bottom, Place(kMoreText).top);
+    EXPECT_LT(Place(kMmo1).bottom, Place(kBtnMoreText).top);
 
     RECT button;
     GetClientRect(more, &button);
     LeftClick(more, {button.right / 2, button.bottom / 2});
-    EXPECT_EQ(Text(kMessageText), wide.substr(kPart, kPart));
-    EXPECT_EQ(digitsOf(Text(kMoreText)), L"123");
+    EXPECT_EQ(Text(kMmo1), wide.substr(kPart, kPart));
+    EXPECT_EQ(digitsOf(Text(kBtnMoreText)), L"123");
     // The space bar presses the focused button too.
     SetFocus(more);
     SendMessageW(more, WM_KEYDOWN, VK_SPACE, 0);
     SendMessageW(more, WM_KEYUP, VK_SPACE, 0xC0000001);
-    EXPECT_EQ(Text(kMessageText), wide.substr(2 * kPart));
+    EXPECT_EQ(Text(kMmo1), wide.substr(2 * kPart));
     EXPECT_FALSE(IsWindowVisible(more));
-    EXPECT_EQ(Place(kMessageText).bottom, Place(kFoundList).bottom);
+    EXPECT_EQ(Place(kMmo1).bottom, Place(kLst2).bottom);
     EXPECT_TRUE(failures_.empty());
 }
 
@@ -413,7 +414,7 @@ TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsTh
         return names;
     });
     OpenAndWait(Path("a/b"));
-    const HWND tree = Control(varnok::win32::kFolderTree);
+    const HWND tree = Control(varnok::win32::kTv1);
     // Chosen at once, before any listing is back.
     const HTREEITEM chosen = TreeView_GetSelection(tree);
     ASSERT_TRUE(chosen);
@@ -506,14 +507,14 @@ TEST_F(Win32WindowTest, OpenedFileIsSelectedShownAndScrolledIntoViewInEveryOrder
         Write("dated/" + std::to_string(number) + ".sms", dated(number));
     fs::create_directories(Path("other"));
     const std::string opened = Path("dated/13.sms");
-    const HWND list = Control(varnok::win32::kFoundList);
-    const HWND orderBox = Control(varnok::win32::kOrderBox);
+    const HWND list = Control(varnok::win32::kLst2);
+    const HWND orderBox = Control(varnok::win32::kCboOrder);
     for (const int order : {0, 1, 2}) {  // as found, by name, by date
         SCOPED_TRACE(order);
         OpenAndWait(Path("other"));
         SendMessageW(orderBox, CB_SETCURSEL, static_cast<WPARAM>(order), 0);
         SendMessageW(window_.Handle(), WM_COMMAND,
-                     MAKEWPARAM(varnok::win32::kOrderBox, CBN_SELCHANGE),
+                     MAKEWPARAM(varnok::win32::kCboOrder, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(orderBox));
         OpenAndWait(opened);
         ASSERT_EQ(SelectedRow(), RowOf(opened));
@@ -521,7 +522,7 @@ TEST_F(Win32WindowTest, OpenedFileIsSelectedShownAndScrolledIntoViewInEveryOrder
         const int rows = ListView_GetCountPerPage(list);
         EXPECT_TRUE(*SelectedRow() >= top && *SelectedRow() < top + rows)
             << "row " << *SelectedRow() << ", rows " << top << " to " << top + rows - 1;
-        EXPECT_EQ(Text(varnok::win32::kMessageText), L"день 3");
+        EXPECT_EQ(Text(varnok::win32::kMmo1), L"день 3");
     }
     EXPECT_TRUE(failures_.empty());
 }
@@ -543,7 +544,7 @@ TEST_F(Win32WindowTest, DroppedFileIsOpened) {
     SendMessageW(window_.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(SelectedRow(), RowOf(dropped));
-    EXPECT_EQ(Text(varnok::win32::kMessageText), L"брошенный");
+    EXPECT_EQ(Text(varnok::win32::kMmo1), L"брошенный");
 }
 
 TEST_F(Win32WindowTest, ListMenuOffersSaveAsTextOnlyForTheShownFile) {
@@ -576,8 +577,8 @@ TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
         POINT inColour;
         std::uint32_t colour;
     } pictures[] = {
-        {varnok::win32::kSaveAsText, {18, 21}, {6, 2}, 0xFFE00000},
-        {varnok::win32::kRevealFile, {18, 17}, {8, 3}, 0xFFFFD800},
+        {varnok::win32::kN1, {18, 21}, {6, 2}, 0xFFE00000},
+        {varnok::win32::kN2, {18, 17}, {8, 3}, 0xFFFFD800},
     };
     for (const auto& [command, size, inColour, colour] : pictures) {
         MENUITEMINFOW item{};
@@ -617,7 +618,7 @@ TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
     const std::string shown = Write("1.sms", RussianSms());
     OpenAndWait(Root());
     Click(RowOf(shown));
-    SendMessageW(window_.Handle(), WM_COMMAND, varnok::win32::kSaveAsText, 0);
+    SendMessageW(window_.Handle(), WM_COMMAND, varnok::win32::kN1, 0);
     varnok::BackupReader reader;
     varnok::MessageView view;
     ASSERT_TRUE(reader.ShowBackupRecord(shown, view));
@@ -630,14 +631,14 @@ TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     ASSERT_TRUE(window_.TallTreeLayout());
     ClickLayoutButton();
     EXPECT_FALSE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 158}));
-    EXPECT_EQ(Place(kLayoutButton), (RECT{8, 160, 393, 182}));
-    EXPECT_EQ(Place(kFoundList), (RECT{8, 184, 393, 577}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 158}));
+    EXPECT_EQ(Place(kBtn3), (RECT{8, 160, 393, 182}));
+    EXPECT_EQ(Place(kLst2), (RECT{8, 184, 393, 577}));
     ClickLayoutButton();
     EXPECT_TRUE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 428}));
-    EXPECT_EQ(Place(kLayoutButton), (RECT{8, 424, 393, 446}));
-    EXPECT_EQ(Place(kFoundList), (RECT{8, 456, 393, 577}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 428}));
+    EXPECT_EQ(Place(kBtn3), (RECT{8, 424, 393, 446}));
+    EXPECT_EQ(Place(kLst2), (RECT{8, 456, 393, 577}));
 }
 
 TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheToggle) {
@@ -659,25 +660,23 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheTog
             input.layoutToggled = clicks > 0;
             const varnok::WindowLayout layout = varnok::LayOutWindow(input);
             const std::pair<int, varnok::ControlRect> places[] = {
-                {kFolderTree, layout.tv1},        {kLayoutButton, layout.btn3},
-                {kSearchField, layout.edtSearch}, {kFoundList, layout.lst2},
-                {kFolderField, layout.edt1},      {kKindField, layout.edt2},
-                {kSenderField, layout.edt3},      {kRecipientField, layout.edt4},
-                {kDateField, layout.edt5},        {kMessageText, layout.mmo1},
+                {kTv1, layout.tv1},   {kBtn3, layout.btn3}, {kEdtSearch, layout.edtSearch},
+                {kLst2, layout.lst2}, {kEdt1, layout.edt1}, {kEdt2, layout.edt2},
+                {kEdt3, layout.edt3}, {kEdt4, layout.edt4}, {kEdt5, layout.edt5},
+                {kMmo1, layout.mmo1},
             };
             for (const auto& [id, rect] : places) {
                 EXPECT_EQ(Place(id), (RECT{rect.left, rect.top, rect.Right(), rect.Bottom()}))
                     << "control " << id;
             }
             // A drop-down list's height is its selection field's.
-            const RECT order = Place(kOrderBox);
+            const RECT order = Place(kCboOrder);
             EXPECT_EQ(
                 (RECT{order.left, order.top, order.right, 0}),
                 (RECT{layout.cboOrder.left, layout.cboOrder.top, layout.cboOrder.Right(), 0}));
             const std::pair<int, varnok::ControlPoint> labels[] = {
-                {kFolderLabel, layout.lbl1}, {kKindLabel, layout.lbl2},
-                {kSenderLabel, layout.lbl3}, {kRecipientLabel, layout.lbl4},
-                {kStatusLabel, layout.lbl5}, {kDateLabel, layout.lbl6},
+                {kLbl1, layout.lbl1}, {kLbl2, layout.lbl2}, {kLbl3, layout.lbl3},
+                {kLbl4, layout.lbl4}, {kLbl5, layout.lbl5}, {kLbl6, layout.lbl6},
             };
             for (const auto& [id, corner] : labels) {
                 const RECT place = Place(id);
@@ -693,10 +692,8 @@ TEST_F(Win32WindowTest, AResizeRedrawsEveryControlWhole) {
     // Everything drawn once, as the window stands.
     RedrawWindow(window_.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     ResizeClient({854, 692});
-    for (const int id :
-         {kFolderTree, kLayoutButton, kSearchField, kOrderBox, kFoundList, kFolderLabel,
-          kFolderField, kKindLabel, kKindField, kSenderLabel, kSenderField, kRecipientLabel,
-          kRecipientField, kDateLabel, kDateField, kStatusLabel, kMessageText}) {
+    for (const int id : {kTv1, kBtn3, kEdtSearch, kCboOrder, kLst2, kLbl1, kEdt1, kLbl2, kEdt2,
+                         kLbl3, kEdt3, kLbl4, kEdt4, kLbl6, kEdt5, kLbl5, kMmo1}) {
         RECT whole;
         GetClientRect(Control(id), &whole);
         RECT waiting{};
@@ -711,13 +708,13 @@ TEST_F(Win32WindowTest, TheDateAndTheSearchCountAreShownWhole) {
     Write("2.sms", Sms(u"другое"));
     OpenAndWait(Root());
     Click(RowOf(late));
-    const HWND date = Control(kDateField);
-    ASSERT_EQ(Text(kDateField), L" 23:59:59 31.12.2025");
+    const HWND date = Control(kEdt5);
+    ASSERT_EQ(Text(kEdt5), L" 23:59:59 31.12.2025");
     // The text, the edit's margins and its border fit the field.
     const HDC context = GetDC(date);
     SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(date, WM_GETFONT, 0, 0)));
     SIZE extent{};
-    const std::wstring text = Text(kDateField);
+    const std::wstring text = Text(kEdt5);
     GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
     ReleaseDC(date, context);
     const auto margins = static_cast<DWORD>(SendMessageW(date, EM_GETMARGINS, 0, 0));
@@ -726,9 +723,9 @@ TEST_F(Win32WindowTest, TheDateAndTheSearchCountAreShownWhole) {
     EXPECT_GE(inside.right - LOWORD(margins) - HIWORD(margins), extent.cx);
 
     SearchAndWait(L"поздно");
-    ASSERT_EQ(Text(kMatchCount), L"1 из 2");
-    const RECT count = Place(kMatchCount);
-    const RECT field = Place(kSearchField);
+    ASSERT_EQ(Text(kLblMatches), L"1 из 2");
+    const RECT count = Place(kLblMatches);
+    const RECT field = Place(kEdtSearch);
     EXPECT_TRUE(count.left > field.left && count.right < field.right && count.top >= field.top &&
                 count.bottom <= field.bottom)
         << count;
@@ -743,10 +740,10 @@ TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
                  frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
     // The column widens by 385 * 854 / 754 - 385 = 51; the tree takes 420 / 541 of the height
     // gained, the list the rest.
-    EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 444, 8 + 420 + 83}));
-    EXPECT_EQ(Place(kFoundList), (RECT{8, 456 + 83, 444, 692 - 7}));
-    EXPECT_EQ(Place(kFolderField), (RECT{448 + 51, 8, 569 + 51, 29}));
-    EXPECT_EQ(Place(kMessageText), (RECT{408 + 51, 112, 854 - 9, 692 - 7}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 444, 8 + 420 + 83}));
+    EXPECT_EQ(Place(kLst2), (RECT{8, 456 + 83, 444, 692 - 7}));
+    EXPECT_EQ(Place(kEdt1), (RECT{448 + 51, 8, 569 + 51, 29}));
+    EXPECT_EQ(Place(kMmo1), (RECT{408 + 51, 112, 854 - 9, 692 - 7}));
 }
 
 TEST_F(Win32WindowTest, FileAddedToTheChosenFolderIsListedAfterTheChangeNotice) {
@@ -767,15 +764,15 @@ TEST_F(Win32WindowTest, SearchFieldNarrowsTheListAndEscapeEmptiesIt) {
     OpenAndWait(Root());
     SearchAndWait(L"привет");
     EXPECT_EQ(ListRows(), std::vector{greeting});
-    EXPECT_TRUE(IsWindowVisible(Control(kMatchCount)));
-    EXPECT_EQ(Text(kMatchCount), L"1 из 2");
+    EXPECT_TRUE(IsWindowVisible(Control(kLblMatches)));
+    EXPECT_EQ(Text(kLblMatches), L"1 из 2");
 
-    MSG escape{Control(kSearchField), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    MSG escape{Control(kEdtSearch), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     EXPECT_TRUE(window_.PreTranslate(escape));
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(Text(kSearchField), L"");
+    EXPECT_EQ(Text(kEdtSearch), L"");
     EXPECT_EQ(ListRows(), (std::vector{greeting, other}));
-    EXPECT_FALSE(IsWindowVisible(Control(kMatchCount)));
+    EXPECT_FALSE(IsWindowVisible(Control(kLblMatches)));
 }
 
 TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
@@ -784,11 +781,11 @@ TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
     const std::string newer = Write("2.sms", Sms(u"новое", 1199145600000 + 86400000));
     OpenAndWait(Root());
     ASSERT_EQ(ListRows(), (std::vector{older, newer}));
-    const HWND orderBox = Control(kOrderBox);
+    const HWND orderBox = Control(kCboOrder);
     ASSERT_EQ(SendMessageW(orderBox, CB_GETCOUNT, 0, 0), 3);
     // The user picks "by date", newest first; the box tells its window so.
     SendMessageW(orderBox, CB_SETCURSEL, 2, 0);
-    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kOrderBox, CBN_SELCHANGE),
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kCboOrder, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(orderBox));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(window_.Session().Order(), varnok::ListOrder::ByDate);
@@ -860,11 +857,10 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
     using namespace varnok::win32;
     const WindowTexts& texts = GetParam();
     std::vector<std::wstring> labels;
-    for (const int id :
-         {kFolderLabel, kKindLabel, kSenderLabel, kRecipientLabel, kDateLabel, kStatusLabel})
+    for (const int id : {kLbl1, kLbl2, kLbl3, kLbl4, kLbl6, kLbl5})
         labels.push_back(Text(id));
     EXPECT_EQ(labels, texts.labels);
-    const HWND orderBox = Control(kOrderBox);
+    const HWND orderBox = Control(kCboOrder);
     std::vector<std::wstring> orders;
     for (LRESULT item = 0; item < SendMessageW(orderBox, CB_GETCOUNT, 0, 0); ++item) {
         std::array<wchar_t, 64> text{};
@@ -874,7 +870,7 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
     }
     EXPECT_EQ(orders, texts.orders);
     std::array<wchar_t, 64> cue{};
-    Edit_GetCueBannerText(Control(kSearchField), cue.data(), static_cast<int>(cue.size()));
+    Edit_GetCueBannerText(Control(kEdtSearch), cue.data(), static_cast<int>(cue.size()));
     EXPECT_EQ(std::wstring(cue.data()), texts.searchCue);
 
     BackupSpec notRead;
@@ -887,15 +883,15 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
     const std::string longMessage = Write("3.sms", MmsWithText(LongText(kPart + 123)).Build());
     OpenAndWait(Root());
     SearchAndWait(L"привет");
-    EXPECT_EQ(Text(kMatchCount), texts.matchCount);
+    EXPECT_EQ(Text(kLblMatches), texts.matchCount);
     SearchAndWait(L"");
 
     Click(RowOf(greeting));
-    EXPECT_EQ(Text(kStatusLabel), texts.notRead);
+    EXPECT_EQ(Text(kLbl5), texts.notRead);
     EXPECT_EQ(ListMenuItems(), (std::vector<std::pair<std::wstring, bool>>{{texts.menu[0], true},
                                                                            {texts.menu[1], true}}));
     Click(RowOf(longMessage));
-    EXPECT_EQ(Text(kMoreText), texts.moreText);
+    EXPECT_EQ(Text(kBtnMoreText), texts.moreText);
 
     // The action and the core's own reason in the language, inside the sentence; the path and
     // the system's reason as they are.
@@ -917,12 +913,11 @@ TEST_P(Win32WindowLanguageTest, NamesItsControlsForScreenReadersInTheChosenLangu
     OpenAndWait(Root());
     Click(RowOf(shown));
     SearchAndWait(L"привет");
-    ASSERT_EQ(Text(kSenderField), L" +79001234567");
+    ASSERT_EQ(Text(kEdt3), L" +79001234567");
 
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     constexpr int kNamedControls[] = {
-        kFolderTree, kLayoutButton, kSearchField,    kOrderBox,  kFoundList,   kFolderField,
-        kKindField,  kSenderField,  kRecipientField, kDateField, kMessageText,
+        kTv1, kBtn3, kEdtSearch, kCboOrder, kLst2, kEdt1, kEdt2, kEdt3, kEdt4, kEdt5, kMmo1,
     };
     std::vector<std::wstring> names;
     for (const int id : kNamedControls)
@@ -970,7 +965,7 @@ TEST(Win32WindowSystemLanguage, WindowSpeaksTheLanguageOfTheUsersSystem) {
     EXPECT_EQ(varnok::win32::SystemInterfaceLanguage(),
               russian ? InterfaceLanguage::Russian : InterfaceLanguage::English);
     const MainWindow window(GetModuleHandleW(nullptr), std::nullopt);
-    EXPECT_EQ(TextOf(GetDlgItem(window.Handle(), varnok::win32::kFolderLabel)),
+    EXPECT_EQ(TextOf(GetDlgItem(window.Handle(), varnok::win32::kLbl1)),
               russian ? L"Папка:" : L"Folder:");
 }
 
@@ -1082,7 +1077,7 @@ TEST_P(Win32InteractionTest, Case) {
     std::vector<POINT> menus;
     window_.SetMenuPicker([&](HMENU, POINT at) {
         menus.push_back(at);
-        return test.savedRow ? varnok::win32::kSaveAsText : 0;
+        return test.savedRow ? varnok::win32::kN1 : 0;
     });
     if (test.selectFirst)
         ClickRow(*test.selectFirst);
@@ -1177,8 +1172,8 @@ TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
     Write("1.sms", RussianSms());
     OpenAndWait(Root());
     ClickRow(0);
-    const HWND list = Control(kFoundList);
-    const HWND tree = Control(kFolderTree);
+    const HWND list = Control(kLst2);
+    const HWND tree = Control(kTv1);
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
 

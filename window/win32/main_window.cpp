@@ -49,15 +49,12 @@ struct LabelledField {
     int fieldId;
 };
 constexpr LabelledField kFields[] = {
-    {kFolderLabel, texts::kFolderLabel, kFolderField},
-    {kKindLabel, texts::kKindLabel, kKindField},
-    {kSenderLabel, texts::kSenderLabel, kSenderField},
-    {kRecipientLabel, texts::kRecipientLabel, kRecipientField},
-    {kDateLabel, texts::kDateLabel, kDateField},
+    {kLbl1, texts::kFolderLabel, kEdt1}, {kLbl2, texts::kKindLabel, kEdt2},
+    {kLbl3, texts::kSenderLabel, kEdt3}, {kLbl4, texts::kRecipientLabel, kEdt4},
+    {kLbl6, texts::kDateLabel, kEdt5},
 };
 /// The labels, which take the size of their texts.
-constexpr int kLabels[] = {kFolderLabel,    kKindLabel, kSenderLabel,
-                           kRecipientLabel, kDateLabel, kStatusLabel};
+constexpr int kLabels[] = {kLbl1, kLbl2, kLbl3, kLbl4, kLbl6, kLbl5};
 
 struct OrderChoice {
     ListOrder order;
@@ -71,17 +68,12 @@ constexpr OrderChoice kOrders[] = {
 
 /// The control of each stop of the tab order (kTabOrder).
 constexpr std::pair<Control, int> kTabStops[] = {
-    {Control::FolderTree, kFolderTree},
-    {Control::FolderField, kFolderField},
-    {Control::KindField, kKindField},
-    {Control::SenderField, kSenderField},
-    {Control::RecipientField, kRecipientField},
-    {Control::MessageText, kMessageText},
-    {Control::MoreText, kMoreText},
-    {Control::DateField, kDateField},
-    {Control::SearchField, kSearchField},
-    {Control::OrderBox, kOrderBox},
-    {Control::FoundList, kFoundList},
+    {Control::FolderTree, kTv1},        {Control::FolderField, kEdt1},
+    {Control::KindField, kEdt2},        {Control::SenderField, kEdt3},
+    {Control::RecipientField, kEdt4},   {Control::MessageText, kMmo1},
+    {Control::MoreText, kBtnMoreText},  {Control::DateField, kEdt5},
+    {Control::SearchField, kEdtSearch}, {Control::OrderBox, kCboOrder},
+    {Control::FoundList, kLst2},
 };
 
 [[noreturn]] void ThrowLastError(const char* what) {
@@ -326,42 +318,42 @@ void MainWindow::CreateControls() {
     // Created in the order the Tab key goes, each field right after its label. The controls
     // whose text does not say what they are (a field's is what it holds) are named for screen
     // readers; the tree, the list and the layout button are named by their texts.
-    tree_ = control(WC_TREEVIEWW, Say(texts::kFolders).c_str(),
-                    WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                        TVS_SHOWSELALWAYS,
-                    kFolderTree);
-    folders_ = std::make_unique<FolderTree>(tree_, [this](std::function<void()> task) {
+    tv1_ = control(WC_TREEVIEWW, Say(texts::kFolders).c_str(),
+                   WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                       TVS_SHOWSELALWAYS,
+                   kTv1);
+    folders_ = std::make_unique<FolderTree>(tv1_, [this](std::function<void()> task) {
         RunOnWindowThread(std::move(task), std::chrono::milliseconds(0));
     });
 
     // The search field shows how far it narrows the list at its right end, over its margin.
-    searchField_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
-                           kSearchField);
-    Edit_SetCueBannerText(searchField_, Say(texts::kSearch).c_str());
-    SetAccessibleName(searchField_, Say(texts::kSearch));
-    matchCount_ = control(WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, kMatchCount);
-    ShowWindow(matchCount_, SW_HIDE);
-    layoutButton_ = control(WC_BUTTONW, Say(texts::kSwapHeights).c_str(),
-                            WS_CLIPSIBLINGS | BS_OWNERDRAW, kLayoutButton);
+    edtSearch_ = control(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
+                         kEdtSearch);
+    Edit_SetCueBannerText(edtSearch_, Say(texts::kSearch).c_str());
+    SetAccessibleName(edtSearch_, Say(texts::kSearch));
+    lblMatches_ = control(WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, kLblMatches);
+    ShowWindow(lblMatches_, SW_HIDE);
+    btn3_ = control(WC_BUTTONW, Say(texts::kSwapHeights).c_str(), WS_CLIPSIBLINGS | BS_OWNERDRAW,
+                    kBtn3);
     // A drop-down list's text is its choice.
-    orderBox_ = control(WC_COMBOBOXW, Say(texts::kOrder).c_str(),
-                        WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
-    SetAccessibleName(orderBox_, Say(texts::kOrder));
+    cboOrder_ = control(WC_COMBOBOXW, Say(texts::kOrder).c_str(),
+                        WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboOrder);
+    SetAccessibleName(cboOrder_, Say(texts::kOrder));
     for (const OrderChoice& choice : kOrders) {
-        const auto index = ComboBox_AddString(orderBox_, Say(choice.text).c_str());
+        const auto index = ComboBox_AddString(cboOrder_, Say(choice.text).c_str());
         if (choice.order == session_->Order())
-            ComboBox_SetCurSel(orderBox_, index);
+            ComboBox_SetCurSel(cboOrder_, index);
     }
 
-    list_ = control(WC_LISTVIEWW, Say(texts::kFoundFiles).c_str(),
+    lst2_ = control(WC_LISTVIEWW, Say(texts::kFoundFiles).c_str(),
                     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
                         LVS_SHOWSELALWAYS | LVS_OWNERDATA,
-                    kFoundList);
-    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    SetWindowSubclass(list_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+                    kLst2);
+    ListView_SetExtendedListViewStyle(lst2_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(lst2_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
-    ListView_InsertColumn(list_, 0, &column);
+    ListView_InsertColumn(lst2_, 0, &column);
 
     for (const LabelledField& field : kFields) {
         const std::wstring labelText = Say(field.label);
@@ -374,17 +366,16 @@ void MainWindow::CreateControls() {
             name.pop_back();
         SetAccessibleName(edit, std::move(name));
     }
-    statusLabel_ = control(WC_STATICW, Say(StatusText(kStateBeforeAnyMessage)).c_str(), SS_NOPREFIX,
-                           kStatusLabel);
-    FitToText(statusLabel_);
-    messageText_ =
-        control(WC_EDITW, L"",
-                WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                kMessageText);
-    SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
-    SetAccessibleName(messageText_, Say(texts::kMessageText));
-    moreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kMoreText);
-    ShowWindow(moreText_, SW_HIDE);
+    lbl5_ =
+        control(WC_STATICW, Say(StatusText(kStateBeforeAnyMessage)).c_str(), SS_NOPREFIX, kLbl5);
+    FitToText(lbl5_);
+    mmo1_ = control(
+        WC_EDITW, L"",
+        WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMmo1);
+    SendMessageW(mmo1_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
+    SetAccessibleName(mmo1_, Say(texts::kMessageText));
+    btnMoreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kBtnMoreText);
+    ShowWindow(btnMoreText_, SW_HIDE);
 }
 
 void MainWindow::ApplyDpi(UINT dpi) {
@@ -395,7 +386,7 @@ void MainWindow::ApplyDpi(UINT dpi) {
     textFont_ = MakeFont(Scaled(16), L"Times New Roman");
     // Marlett's "5" and "6" are the system's own up and down arrows.
     arrowFont_ = MakeFont(Scaled(13), L"Marlett");
-    if (list_) {
+    if (lst2_) {
         EnumChildWindows(
             window_,
             [](HWND child, LPARAM font) {
@@ -403,7 +394,7 @@ void MainWindow::ApplyDpi(UINT dpi) {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(formFont_));
-        SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), TRUE);
+        SendMessageW(mmo1_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), TRUE);
         for (const int label : kLabels)
             FitToText(GetDlgItem(window_, label));
     }
@@ -431,12 +422,12 @@ WindowLayout MainWindow::CurrentLayout() const {
     input.layoutToggled = layoutToggled_;
     input.moreTextShown = moreCharacters_ > 0;
     // The shown date whole: its text, the edit's margins, its border and the caret.
-    const HWND dateField = GetDlgItem(window_, kDateField);
+    const HWND dateField = GetDlgItem(window_, kEdt5);
     const auto margins = static_cast<DWORD>(SendMessageW(dateField, EM_GETMARGINS, 0, 0));
     input.dateFieldWidth = TextExtent(dateField).cx + LOWORD(margins) + HIWORD(margins) +
                            2 * GetSystemMetrics(SM_CXEDGE) + 1;
     if (matchCountShown_) {
-        const SIZE extent = TextExtent(matchCount_);
+        const SIZE extent = TextExtent(lblMatches_);
         // One pixel more than the text, for the overhang of its last letter.
         input.matchCountText = {extent.cx + 1, extent.cy};
     }
@@ -444,7 +435,7 @@ WindowLayout MainWindow::CurrentLayout() const {
 }
 
 void MainWindow::LayOut() {
-    if (!list_)
+    if (!lst2_)
         return;
     RECT client;
     GetClientRect(window_, &client);
@@ -460,43 +451,43 @@ void MainWindow::LayOut() {
                                SWP_NOACTIVATE | (after ? 0 : SWP_NOZORDER) | flags);
         }
     };
-    place(tree_, layout.tv1);
+    place(tv1_, layout.tv1);
     // Below the search field and the order box, which lie on it beside its arrows.
-    place(layoutButton_, layout.btn3, HWND_BOTTOM);
-    place(searchField_, layout.edtSearch);
+    place(btn3_, layout.btn3, HWND_BOTTOM);
+    place(edtSearch_, layout.edtSearch);
     // A drop-down list's height includes its open list.
     ControlRect orderBox = layout.cboOrder;
     orderBox.height += Scaled(kOrderListHeight);
-    place(orderBox_, orderBox);
-    place(list_, layout.lst2);
+    place(cboOrder_, orderBox);
+    place(lst2_, layout.lst2);
     const std::pair<int, ControlPoint> labels[] = {
-        {kFolderLabel, layout.lbl1},    {kKindLabel, layout.lbl2}, {kSenderLabel, layout.lbl3},
-        {kRecipientLabel, layout.lbl4}, {kDateLabel, layout.lbl6}, {kStatusLabel, layout.lbl5},
+        {kLbl1, layout.lbl1}, {kLbl2, layout.lbl2}, {kLbl3, layout.lbl3},
+        {kLbl4, layout.lbl4}, {kLbl6, layout.lbl6}, {kLbl5, layout.lbl5},
     };
     for (const auto& [id, corner] : labels)
         place(GetDlgItem(window_, id), {corner.left, corner.top, 0, 0}, nullptr, SWP_NOSIZE);
     const std::pair<int, ControlRect> fields[] = {
-        {kFolderField, layout.edt1},    {kKindField, layout.edt2}, {kSenderField, layout.edt3},
-        {kRecipientField, layout.edt4}, {kDateField, layout.edt5},
+        {kEdt1, layout.edt1}, {kEdt2, layout.edt2}, {kEdt3, layout.edt3},
+        {kEdt4, layout.edt4}, {kEdt5, layout.edt5},
     };
     for (const auto& [id, rect] : fields)
         place(GetDlgItem(window_, id), rect);
-    place(messageText_, layout.mmo1);
-    place(moreText_, layout.btnMoreText);
+    place(mmo1_, layout.mmo1);
+    place(btnMoreText_, layout.btnMoreText);
     if (places)
         EndDeferWindowPos(places);
     PlaceMatchCount(layout);
     // The one column fills the list.
-    ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE_USEHEADER);
+    ListView_SetColumnWidth(lst2_, 0, LVSCW_AUTOSIZE_USEHEADER);
     // Every control drawn anew where it now stands, none left half drawn at its old place.
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void MainWindow::ToggleLayout() {
+void MainWindow::btn3Click() {
     tallTreeLayout_ = !tallTreeLayout_;
     layoutToggled_ = true;
     LayOut();
-    InvalidateRect(layoutButton_, nullptr, TRUE);
+    InvalidateRect(btn3_, nullptr, TRUE);
 }
 
 void MainWindow::DrawLayoutButton(const DRAWITEMSTRUCT& item) const {
@@ -560,12 +551,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Command(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_CONTEXTMENU:
-            if (reinterpret_cast<HWND>(wParam) != list_)
+            if (reinterpret_cast<HWND>(wParam) != lst2_)
                 break;
-            ShowListMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
+            lst2ContextPopup({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
             return 0;
         case WM_DRAWITEM:
-            if (wParam != kLayoutButton)
+            if (wParam != kBtn3)
                 break;
             DrawLayoutButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
@@ -575,9 +566,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             const auto context = reinterpret_cast<HDC>(wParam);
             const auto control = reinterpret_cast<HWND>(lParam);
             const int id = GetDlgCtrlID(control);
-            const bool field = id == kFolderField || id == kKindField || id == kSenderField ||
-                               id == kRecipientField || id == kDateField || id == kMessageText;
-            if (!field && control != matchCount_)
+            const bool field = id == kEdt1 || id == kEdt2 || id == kEdt3 || id == kEdt4 ||
+                               id == kEdt5 || id == kMmo1;
+            if (!field && control != lblMatches_)
                 break;
             SetTextColor(context, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
             SetBkColor(context, GetSysColor(COLOR_WINDOW));
@@ -622,7 +613,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 lastFocus_ = GetFocus();
             break;
         case WM_SETFOCUS:
-            SetFocus(lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_ : tree_);
+            SetFocus(lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_ : tv1_);
             return 0;
         case WM_CLOSE:
             session_->KeepState(tallTreeLayout_, Placement());
@@ -636,7 +627,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT MainWindow::Notified(const NMHDR& header) {
-    if (header.hwndFrom == tree_) {
+    if (header.hwndFrom == tv1_) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
         if (header.code == NM_CUSTOMDRAW) {
             return DrawTreeItem(reinterpret_cast<const NMTVCUSTOMDRAW&>(header));
@@ -650,7 +641,7 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
         }
         return 0;
     }
-    if (header.hwndFrom != list_)
+    if (header.hwndFrom != lst2_)
         return 0;
     if (header.code == LVN_GETDISPINFOW) {
         LVITEMW& item =
@@ -682,7 +673,7 @@ LRESULT MainWindow::DrawTreeItem(const NMTVCUSTOMDRAW& draw) const {
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
         return CDRF_NOTIFYITEMDRAW;
     // The chosen folder stays marked, as the selected row does, while the tree lacks the focus.
-    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != tree_ &&
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != tv1_ &&
         (draw.nmcd.uItemState & CDIS_SELECTED)) {
         auto& colours = const_cast<NMTVCUSTOMDRAW&>(draw);
         colours.clrText = GetSysColor(COLOR_WINDOWTEXT);
@@ -701,10 +692,10 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
     const ListedFiles& listed = session_->Listed();
     if (row < 0 || static_cast<std::size_t>(row) >= listed.size())
         return CDRF_DODEFAULT;
-    const bool selected = ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED;
-    const bool focused = GetFocus() == list_;
+    const bool selected = ListView_GetItemState(lst2_, row, LVIS_SELECTED) & LVIS_SELECTED;
+    const bool focused = GetFocus() == lst2_;
     RECT area;
-    ListView_GetItemRect(list_, row, &area, LVIR_BOUNDS);
+    ListView_GetItemRect(lst2_, row, &area, LVIR_BOUNDS);
     const COLORREF background = !selected ? GetSysColor(COLOR_WINDOW)
                                 : focused ? GetSysColor(COLOR_HIGHLIGHT)
                                           : InactiveSelectionColour();
@@ -714,7 +705,7 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
     SetBkMode(draw.nmcd.hdc, TRANSPARENT);
     SetTextColor(draw.nmcd.hdc,
                  GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    if (focused && (ListView_GetItemState(list_, row, LVIS_FOCUSED) & LVIS_FOCUSED))
+    if (focused && (ListView_GetItemState(lst2_, row, LVIS_FOCUSED) & LVIS_FOCUSED))
         DrawFocusRect(draw.nmcd.hdc, &area);
     area.left += Scaled(2);
     area.right -= Scaled(2);
@@ -726,31 +717,31 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
 
 void MainWindow::Command(int id, int code) {
     switch (id) {
-        case kLayoutButton:
+        case kBtn3:
             if (code == BN_CLICKED)
-                ToggleLayout();
+                btn3Click();
             break;
-        case kSearchField:
+        case kEdtSearch:
             if (code == EN_CHANGE)
-                session_->SetSearchText(Utf8FromWide(TextOf(searchField_)));
+                session_->SetSearchText(Utf8FromWide(TextOf(edtSearch_)));
             break;
-        case kOrderBox:
+        case kCboOrder:
             if (code == CBN_SELCHANGE) {
-                const auto index = ComboBox_GetCurSel(orderBox_);
+                const auto index = ComboBox_GetCurSel(cboOrder_);
                 if (index >= 0 && static_cast<std::size_t>(index) < std::size(kOrders))
                     session_->SetOrder(kOrders[index].order);
             }
             break;
-        case kMoreText:
+        case kBtnMoreText:
             if (code == BN_CLICKED) {
                 session_->ShowNextTextPart();
-                SetFocus(messageText_);
+                SetFocus(mmo1_);
             }
             break;
-        case kSaveAsText:
+        case kN1:
             session_->SaveAsText();
             break;
-        case kRevealFile:
+        case kN2:
             if (const std::optional<std::string> file = session_->FileToReveal())
                 RevealFile(*file);
             break;
@@ -771,8 +762,8 @@ HMENU MainWindow::MakeListMenu() const {
         HBITMAP picture;
         bool enabled;
     } items[] = {
-        {kSaveAsText, texts::kSaveAsText, saveTextPicture_, session_->SaveAsTextOffered()},
-        {kRevealFile, texts::kRevealFile, revealFilePicture_, true},
+        {kN1, texts::kSaveAsText, saveTextPicture_, session_->SaveAsTextOffered()},
+        {kN2, texts::kRevealFile, revealFilePicture_, true},
     };
     for (const auto& [command, entry, picture, enabled] : items) {
         std::wstring text = Say(entry);
@@ -788,13 +779,13 @@ HMENU MainWindow::MakeListMenu() const {
     return menu;
 }
 
-void MainWindow::ShowListMenu(POINT screenPoint, bool fromKeyboard) {
+void MainWindow::lst2ContextPopup(POINT screenPoint, bool fromKeyboard) {
     const std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer> menu(MakeListMenu());
     if (!menu)
         return;
     if (fromKeyboard) {
         screenPoint = {0, 0};
-        ClientToScreen(list_, &screenPoint);
+        ClientToScreen(lst2_, &screenPoint);
     }
     const int picked =
         pickFromMenu_
@@ -826,19 +817,19 @@ std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
     if (left || right) {
         LVHITTESTINFO hit{};
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const bool onRow = ListView_HitTest(list_, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
+        const bool onRow = ListView_HitTest(lst2_, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
         if (ListPressSelects(left ? MouseButton::Left : MouseButton::Right, onRow))
             return std::nullopt;
         // Kept from the list, which would select the row under a right click, or clear the
         // selection below the rows; the press still gives it the focus.
-        SetFocus(list_);
+        SetFocus(lst2_);
         return 0;
     }
     if (message == WM_RBUTTONUP) {
         // The list took no press to ask for its menu by itself.
         POINT screenPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(list_, &screenPoint);
-        ShowListMenu(screenPoint, false);
+        ClientToScreen(lst2_, &screenPoint);
+        lst2ContextPopup(screenPoint, false);
         return 0;
     }
     return std::nullopt;
@@ -882,14 +873,14 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
             FocusControl(Control::SearchField);
             return true;
         case KeyAction::EmptySearchField:
-            SetWindowTextW(searchField_, L"");
-            SetFocus(list_);
+            SetWindowTextW(edtSearch_, L"");
+            SetFocus(lst2_);
             return true;
         case KeyAction::FocusList:
-            SetFocus(list_);
+            SetFocus(lst2_);
             return true;
         case KeyAction::ShowListMenu:
-            ShowListMenu({}, true);
+            lst2ContextPopup({}, true);
             return true;
     }
     return false;
@@ -928,7 +919,7 @@ void MainWindow::ShowMatchCountText() {
         // Files not looked at yet may match too.
         if (!matchCountShown_->complete)
             text += L'\u2026';
-        SetWindowTextW(matchCount_, text.c_str());
+        SetWindowTextW(lblMatches_, text.c_str());
     }
     PlaceMatchCount(CurrentLayout());
 }
@@ -936,14 +927,14 @@ void MainWindow::ShowMatchCountText() {
 void MainWindow::PlaceMatchCount(const WindowLayout& layout) {
     if (matchCountShown_) {
         const ControlRect& count = layout.lblMatches;
-        SetWindowPos(matchCount_, HWND_TOP, count.left, count.top, count.width, count.height,
+        SetWindowPos(lblMatches_, HWND_TOP, count.left, count.top, count.width, count.height,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
         // Drawn whole, not only where its text grew.
-        InvalidateRect(matchCount_, nullptr, TRUE);
+        InvalidateRect(lblMatches_, nullptr, TRUE);
     } else {
-        ShowWindow(matchCount_, SW_HIDE);
+        ShowWindow(lblMatches_, SW_HIDE);
     }
-    SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN,
+    SendMessageW(edtSearch_, EM_SETMARGINS, EC_RIGHTMARGIN,
                  MAKELPARAM(0, layout.searchRightMargin));
 }
 
@@ -984,53 +975,53 @@ void MainWindow::RunOnWindowThread(std::function<void()> task, std::chrono::mill
 
 void MainWindow::ListReset() {
     refillingList_ = true;
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemCountEx(list_, static_cast<int>(session_->Listed().size()), 0);
+    ListView_SetItemState(lst2_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(lst2_, static_cast<int>(session_->Listed().size()), 0);
     if (session_->Listed().size() > 0)
-        ListView_EnsureVisible(list_, 0, FALSE);
+        ListView_EnsureVisible(lst2_, 0, FALSE);
     refillingList_ = false;
 }
 
 void MainWindow::RowsAppended(std::size_t) {
-    ListView_SetItemCountEx(list_, static_cast<int>(session_->Listed().size()),
+    ListView_SetItemCountEx(lst2_, static_cast<int>(session_->Listed().size()),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
 void MainWindow::SelectListRow(int row) {
     // The list tells the session of the new selection before this returns.
-    ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetSelectionMark(list_, row);
-    ListView_EnsureVisible(list_, row, FALSE);
+    ListView_SetItemState(lst2_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(lst2_, row);
+    ListView_EnsureVisible(lst2_, row, FALSE);
 }
 
 void MainWindow::ScrollListRowToTop(int row) {
     RECT item;
-    if (!ListView_GetItemRect(list_, 0, &item, LVIR_BOUNDS))
+    if (!ListView_GetItemRect(lst2_, 0, &item, LVIR_BOUNDS))
         return;
-    ListView_Scroll(list_, 0, (row - ListView_GetTopIndex(list_)) * (item.bottom - item.top));
+    ListView_Scroll(lst2_, 0, (row - ListView_GetTopIndex(lst2_)) * (item.bottom - item.top));
 }
 
 std::optional<int> MainWindow::ListTopRow() const {
-    if (ListView_GetItemCount(list_) == 0)
+    if (ListView_GetItemCount(lst2_) == 0)
         return std::nullopt;
-    return ListView_GetTopIndex(list_);
+    return ListView_GetTopIndex(lst2_);
 }
 
 std::optional<int> MainWindow::SelectedListRow() const {
-    const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+    const int row = ListView_GetNextItem(lst2_, -1, LVNI_SELECTED);
     return row >= 0 ? std::optional(row) : std::nullopt;
 }
 
 void MainWindow::ChooseFolderInView(const std::string& folder) {
     // Selecting the folder's item chooses it, as the user's click does, when it changes.
     if (const HTREEITEM item = folders_->Reveal(folder)) {
-        TreeView_SelectItem(tree_, item);
-        TreeView_EnsureVisible(tree_, item);
+        TreeView_SelectItem(tv1_, item);
+        TreeView_EnsureVisible(tv1_, item);
         return;
     }
     // A folder the tree does not reach, such as on a network share, is chosen all the same.
     quietTree_ = true;
-    TreeView_SelectItem(tree_, nullptr);
+    TreeView_SelectItem(tv1_, nullptr);
     quietTree_ = false;
     session_->ChooseFolder(folder);
 }
@@ -1050,30 +1041,29 @@ void MainWindow::ChosenFolderLookedAt(bool refilled) {
 
 void MainWindow::ShowMessageFields(const MessageFields& fields) {
     const std::pair<int, const std::string*> shown[] = {
-        {kFolderField, &fields.folder}, {kKindField, &fields.kind},
-        {kSenderField, &fields.sender}, {kRecipientField, &fields.recipient},
-        {kDateField, &fields.dateTime},
+        {kEdt1, &fields.folder},    {kEdt2, &fields.kind},     {kEdt3, &fields.sender},
+        {kEdt4, &fields.recipient}, {kEdt5, &fields.dateTime},
     };
     for (const auto& [id, text] : shown)
         SetDlgItemTextW(window_, id, WideFromUtf8(*text).c_str());
     // The status in the interface's language: in Russian the phone's own words, as the core has
     // them.
-    SetWindowTextW(statusLabel_, fields.state ? Say(StatusText(*fields.state)).c_str()
-                                              : WideFromUtf8(fields.status).c_str());
-    FitToText(statusLabel_);
-    SetWindowTextW(messageText_, WithControlLineBreaks(fields.text).c_str());
+    SetWindowTextW(lbl5_, fields.state ? Say(StatusText(*fields.state)).c_str()
+                                       : WideFromUtf8(fields.status).c_str());
+    FitToText(lbl5_);
+    SetWindowTextW(mmo1_, WithControlLineBreaks(fields.text).c_str());
     moreCharacters_ = fields.moreCharacters;
     ShowMoreTextNote();
     LayOut();
 }
 
 void MainWindow::ShowMoreTextNote() {
-    SetWindowTextW(moreText_,
+    SetWindowTextW(btnMoreText_,
                    Text(texts::kMoreTextNote, language_, {GroupedNumber(moreCharacters_)}).c_str());
     // A hidden button would keep the keyboard's focus where nothing shows it.
-    if (moreCharacters_ == 0 && GetFocus() == moreText_)
-        SetFocus(messageText_);
-    ShowWindow(moreText_, moreCharacters_ > 0 ? SW_SHOWNA : SW_HIDE);
+    if (moreCharacters_ == 0 && GetFocus() == btnMoreText_)
+        SetFocus(mmo1_);
+    ShowWindow(btnMoreText_, moreCharacters_ > 0 ? SW_SHOWNA : SW_HIDE);
 }
 
 void MainWindow::SetBusy(bool busy) {

@@ -27,36 +27,37 @@
 
 namespace varnok::win32 {
 
-/// The window's controls, as GetDlgItem finds them.
+/// The window's controls, as GetDlgItem finds them, named as the Qt window (TForm1) names its
+/// own, so that the two can be read side by side.
 enum ControlId : int {
-    kFolderTree = 100,
-    kLayoutButton,
-    kSearchField,
-    kMatchCount,
-    kOrderBox,
-    kFoundList,
-    kFolderLabel,
-    kFolderField,
-    kKindLabel,
-    kKindField,
-    kSenderLabel,
-    kSenderField,
-    kRecipientLabel,
-    kRecipientField,
-    kDateLabel,
-    kDateField,
-    kStatusLabel,
-    kMessageText,
-    kMoreText,
+    kTv1 = 100,    // the folder tree
+    kBtn3,         // the layout toggle
+    kEdtSearch,    // the search field
+    kLblMatches,   // the count of matches, at the search field's end
+    kCboOrder,     // the list's order
+    kLst2,         // the found files
+    kLbl1,         // the folder's label
+    kEdt1,         // the folder
+    kLbl2,         // the kind's label
+    kEdt2,         // the kind
+    kLbl3,         // the sender's label
+    kEdt3,         // the sender
+    kLbl4,         // the recipient's label
+    kEdt4,         // the recipient
+    kLbl6,         // the date's label
+    kEdt5,         // the date and time
+    kLbl5,         // the message's status
+    kMmo1,         // the message text
+    kBtnMoreText,  // the next part of the message text
 };
 
 /// The ControlId of `control`.
 int ControlIdOf(Control control);
 
-/// The commands of the list's menu.
+/// The commands of the list's menu (pm1), named as the Qt window names its items.
 enum MenuCommand : int {
-    kSaveAsText = 200,
-    kRevealFile,
+    kN1 = 200,  // save as text
+    kN2,        // show the file in its folder
 };
 
 /// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
@@ -163,8 +164,10 @@ class MainWindow : public ViewerWindow {
     /// Where LayOutWindow puts the controls now.
     WindowLayout CurrentLayout() const;
     void FitToText(HWND label) const;
-    void ToggleLayout();
-    void ShowListMenu(POINT screenPoint, bool fromKeyboard);
+    /// Flips the layout toggle.
+    void btn3Click();
+    /// Shows the list's menu, asked for at `screenPoint` or from the keyboard.
+    void lst2ContextPopup(POINT screenPoint, bool fromKeyboard);
     void ShowMatchCountText();
     /// Shows the count at the search field's end where `layout` puts it, or hides it.
     void PlaceMatchCount(const WindowLayout& layout);
@@ -193,16 +196,17 @@ class MainWindow : public ViewerWindow {
     const HINSTANCE instance_;
     const InterfaceLanguage language_;
     HWND window_ = nullptr;
-    HWND tree_ = nullptr;
-    HWND layoutButton_ = nullptr;
-    HWND searchField_ = nullptr;
-    HWND matchCount_ = nullptr;
-    HWND orderBox_ = nullptr;
-    HWND list_ = nullptr;
-    HWND statusLabel_ = nullptr;
-    HWND messageText_ = nullptr;
+    // The controls, by their ControlId's names.
+    HWND tv1_ = nullptr;         // the folder tree
+    HWND btn3_ = nullptr;        // the layout toggle
+    HWND edtSearch_ = nullptr;   // the search field
+    HWND lblMatches_ = nullptr;  // the count of matches
+    HWND cboOrder_ = nullptr;    // the list's order
+    HWND lst2_ = nullptr;        // the found files
+    HWND lbl5_ = nullptr;        // the message's status
+    HWND mmo1_ = nullptr;        // the message text
     /// Below the message text while more of it follows: shows the next part.
-    HWND moreText_ = nullptr;
+    HWND btnMoreText_ = nullptr;
 
     UINT dpi_ = 96;
     HFONT formFont_ = nullptr;
