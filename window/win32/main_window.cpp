@@ -15,6 +15,7 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/path_elision.h"
 #include "viewer/screen_fit.h"
 #include "window/win32/accessible_name.h"
 #include "window/win32/file_reveal.h"
@@ -424,9 +425,20 @@ void MainWindow::LayOut() {
     place(moreText_, textLeft, bottom - kMoreTextHeight, width - 9 - textLeft, kMoreTextHeight);
     if (places)
         EndDeferWindowPos(places);
-    // The one column fills the list.
-    ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE_USEHEADER);
+    FitListColumn();
     ShowMatchCountText();
+}
+
+void MainWindow::FitListColumn() const {
+    // Its client area leaves out the vertical scroll bar while that shows. A column as wide
+    // leaves no horizontal one, whose going may take the vertical one with it: then once more.
+    for (int fitting = 0; fitting < 2; ++fitting) {
+        RECT client;
+        GetClientRect(list_, &client);
+        if (ListView_GetColumnWidth(list_, 0) == client.right)
+            return;
+        ListView_SetColumnWidth(list_, 0, client.right);
+    }
 }
 
 void MainWindow::ToggleLayout() {
@@ -617,7 +629,6 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
         return CDRF_NOTIFYITEMDRAW;
     if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
         return CDRF_DODEFAULT;
-    // A path too long for the row loses its middle, not the file's name at its end.
     const int row = static_cast<int>(draw.nmcd.dwItemSpec);
     const ListedFiles& listed = session_->Listed();
     if (row < 0 || static_cast<std::size_t>(row) >= listed.size())
@@ -637,9 +648,18 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
         DrawFocusRect(draw.nmcd.hdc, &area);
     area.left += Scaled(2);
     area.right -= Scaled(2);
-    std::wstring text = WideFromUtf8(listed[static_cast<std::size_t>(row)]);
-    DrawTextW(draw.nmcd.hdc, text.data(), static_cast<int>(text.size()), &area,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    // A path too long for the row loses its middle, as in the Qt window, not the file's name.
+    const HDC context = draw.nmcd.hdc;
+    const std::wstring text = WideFromUtf8(ElidedPath(
+        listed[static_cast<std::size_t>(row)], area.right - area.left,
+        [context](std::string_view piece) {
+            const std::wstring wide = WideFromUtf8(piece);
+            SIZE extent{};
+            GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
+            return static_cast<int>(extent.cx);
+        }));
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     return CDRF_SKIPDEFAULT;
 }
 
@@ -804,12 +824,14 @@ void MainWindow::ListReset() {
     ListView_SetItemCountEx(list_, static_cast<int>(session_->Listed().size()), 0);
     if (session_->Listed().size() > 0)
         ListView_EnsureVisible(list_, 0, FALSE);
+    FitListColumn();
     refillingList_ = false;
 }
 
 void MainWindow::RowsAppended(std::size_t) {
     ListView_SetItemCountEx(list_, static_cast<int>(session_->Listed().size()),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    FitListColumn();
 }
 
 void MainWindow::SelectListRow(int row) {

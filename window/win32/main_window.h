@@ -128,6 +128,9 @@ class MainWindow : public ViewerWindow {
     /// rest.
     void LayOut();
     void FitToText(HWND label) const;
+    /// Sizes the list's one column to the list's width after its vertical scroll bar, so that it
+    /// has no horizontal one.
+    void FitListColumn() const;
     void ToggleLayout();
     void ShowListMenu(POINT screenPoint, bool fromKeyboard);
     void ShowMatchCountText();
