@@ -26,8 +26,9 @@ struct FrameSize {
     int height = 0;
 };
 
-/// Where the window opens, given the placement kept from the last run, the window's own starting
-/// placement, what its frame adds, and the work area of each screen, the one it opens on first:
+/// Where the window opens, given the placement kept from the last run (none for the first window),
+/// the window's own starting placement, what its frame adds, and the work area of each screen, the
+/// one it opens on first:
 /// - the kept placement, when its frame lies whole within one work area;
 /// - otherwise the starting placement, when it lies whole within the first work area;
 /// - otherwise the starting size, shrunk to the first work area where it is larger, centred in it.

@@ -96,6 +96,7 @@ void ViewerSession::ChooseFolder(const std::optional<std::string>& folder) {
     placeToRestore_.reset();
     window_.WatchFolder(std::nullopt);
     chosenFolder_ = folder && LiesBelowDriveRoot(*folder) ? folder : std::nullopt;
+    window_.ShowTitle(WindowTitle(chosenFolder_));
     if (chosenFolder_) {
         Reported([this] {
             const std::string chosen = *chosenFolder_;

@@ -20,6 +20,7 @@
 #include "platform/file_stamp.h"
 #include "viewer/folder_listing.h"
 #include "viewer/folder_search.h"
+#include "viewer/interaction.h"
 #include "viewer/message_scan.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
@@ -117,6 +118,9 @@ class ViewerSession {
     const std::optional<std::string>& ChosenFolder() const { return chosenFolder_; }
     /// The file selected in the list.
     std::optional<std::string> SelectedPath() const;
+    /// Whether the list's menu opens when the user asks for it (a right click on the list, or from
+    /// the keyboard): while a file is selected. It acts on that file, wherever the click was.
+    bool ListMenuOffered() const { return SelectedPath().has_value(); }
     /// Whether "save as text" is offered: for the selected file when its message is shown.
     bool SaveAsTextOffered() const;
     /// Writes the shown message as text beside its backup file, when that is the selected file.

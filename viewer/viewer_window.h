@@ -99,6 +99,9 @@ class ViewerWindow {
     /// tells whether an entry had come, gone or been renamed, so that it is searched again, or
     /// the folder itself was gone, so that the list was emptied.
     virtual void ChosenFolderLookedAt(bool refilled) = 0;
+    /// Shows `title` (WindowTitle) as the window's title; the session tells it each time the
+    /// user or a path opened chooses a folder.
+    virtual void ShowTitle(const std::string& title) = 0;
 
     virtual void ShowMessageFields(const MessageFields& fields) = 0;
     /// Shows that a search runs (the busy cursor), or that none does any more.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/viewer/task_queue.h"
+#include "viewer/interaction.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
 
@@ -50,6 +51,17 @@ class FakeWindow : public ViewerWindow {
     std::optional<MatchCount> matchCount;
     std::vector<std::string> errors;  // each failure's whole text
     std::vector<Failure> failures;
+    std::string title;
+
+    // The window's controls as the rules of viewer/interaction.h move between them.
+    std::optional<Control> focused;
+    std::string searchField;
+    bool searchFieldSelected = false;
+    /// Whether "more text" is shown, so that Tab stops at it.
+    bool moreTextShown = false;
+    /// How many times the list's menu opened, and whether the last opened at the list's corner.
+    int menusShown = 0;
+    bool menuAtListCorner = false;
 
     /// The session this window shows; it is told what the user does.
     ViewerSession* session = nullptr;
@@ -62,6 +74,57 @@ class FakeWindow : public ViewerWindow {
     void UserChooses(const std::optional<std::string>& folder) {
         folderInView = folder;
         session->ChooseFolder(folder);
+    }
+
+    /// Presses `button` on the list, on `row` or below the rows with nullopt; a right click then
+    /// asks for the list's menu.
+    void UserPresses(MouseButton button, std::optional<int> row) {
+        focused = Control::FoundList;
+        if (ListPressSelects(button, row.has_value()))
+            UserSelects(*row);
+        if (button == MouseButton::Right)
+            AskForListMenu(false);
+    }
+    void UserTypesInSearchField(const std::string& text) {
+        searchField = text;
+        searchFieldSelected = false;
+        session->SetSearchText(text);
+    }
+    /// Presses `key` with `modifiers` where the focus is, and does what the table of keys says.
+    void UserPressesKey(Key key, Modifiers modifiers = {}) {
+        const auto takesFocus = [this](Control control) {
+            return control != Control::MoreText || moreTextShown;
+        };
+        switch (ActionOfKey(key, modifiers, focused)) {
+            case KeyAction::None:
+                break;
+            case KeyAction::NextControl:
+            case KeyAction::PreviousControl:
+                focused = NextInTabOrder(
+                    focused, ActionOfKey(key, modifiers, focused) == KeyAction::PreviousControl,
+                    takesFocus);
+                break;
+            case KeyAction::FocusSearchField:
+                focused = Control::SearchField;
+                searchFieldSelected = true;
+                break;
+            case KeyAction::EmptySearchField:
+                UserTypesInSearchField("");
+                focused = Control::FoundList;
+                break;
+            case KeyAction::FocusList:
+                focused = Control::FoundList;
+                break;
+            case KeyAction::ShowListMenu:
+                AskForListMenu(true);
+                break;
+        }
+    }
+    void AskForListMenu(bool fromKeyboard) {
+        if (!session->ListMenuOffered())
+            return;
+        ++menusShown;
+        menuAtListCorner = fromKeyboard;
     }
 
     /// Lets `time` pass: runs the delayed tasks that fall due meanwhile, in the order they fall
@@ -149,6 +212,7 @@ class FakeWindow : public ViewerWindow {
         fields = shown;
         ++fieldsShown;
     }
+    void ShowTitle(const std::string& shown) override { title = shown; }
     void SetBusy(bool on) override { busy = on; }
     void ShowMatchCount(const std::optional<MatchCount>& count) override { matchCount = count; }
     void ReportError(const Failure& failure) override {

@@ -78,8 +78,6 @@ class ContextMenuTest : public QObject, public WindowFixture {
 
     void menuShownOnlyForSelectedItem_data();
     void menuShownOnlyForSelectedItem();
-    void keyboardOpensMenuAtListCorner_data();
-    void keyboardOpensMenuAtListCorner();
     void exportEqualsCommandLineExport_data();
     void exportEqualsCommandLineExport();
     void menuActsOnSelectedItemNotClickedOne();
@@ -179,27 +177,6 @@ void ContextMenuTest::menuShownOnlyForSelectedItem() {
     QCOMPARE(Action("N2")->text(), QStringLiteral("Открыть папку с файлом..."));
     QVERIFY(!Action("N1")->icon().isNull());
     QVERIFY(!Action("N2")->icon().isNull());
-    Menu()->hide();
-}
-
-void ContextMenuTest::keyboardOpensMenuAtListCorner_data() {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
-    QTest::newRow("shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
-}
-
-void ContextMenuTest::keyboardOpensMenuAtListCorner() {
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    Write("1.sms", BackupSpec{}.Build());
-    ChooseAndWait(dir_->path(), {Path("1.sms")});
-    ClickItem(Path("1.sms"));
-    QListView* list = List(*form_);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QVERIFY(Menu()->isVisible());
-    QCOMPARE(Menu()->pos(), list->mapToGlobal(QPoint(0, 0)));
     Menu()->hide();
 }
 

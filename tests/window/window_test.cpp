@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFileSystemWatcher>
+#include <QMenu>
 #include <QMimeData>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -19,13 +20,17 @@
 #include <QToolButton>
 #include <future>
 #include <iostream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/errors.h"
 #include "search/find_backup_files.h"
+#include "support/interaction_cases.h"
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
+#include "viewer/window_layout.h"
 #include "window/qt/found_files_model.h"
 
 using namespace varnok::testing;
@@ -125,8 +130,10 @@ class WindowTest : public QObject, public WindowFixture {
     void fieldsEmptiedWhenFileCannotBeShown_data();
     void fieldsEmptiedWhenFileCannotBeShown();
 
-    void flatEditsTabOrderAndAccessibleNames();
+    void flatEditsAndAccessibleNames();
     void clickBelowItemsKeepsSelection();
+    void interactionTable_data();
+    void interactionTable();
     void openFolder();
     void openFile_data();
     void openFile();
@@ -153,6 +160,10 @@ class WindowTest : public QObject, public WindowFixture {
     void newOrderStartsAtFirstRowAndOpenedFileIsInView_data();
     void newOrderStartsAtFirstRowAndOpenedFileIsInView();
     void windowGrows();
+    void controlsStandWhereTheLayoutPutsThem_data();
+    void controlsStandWhereTheLayoutPutsThem();
+    void firstPlacementFitsTheScreen();
+    void dateShownWhole();
     void longPathLosesItsMiddle();
     void placementRemembered_data();
     void placementRemembered();
@@ -168,9 +179,10 @@ void WindowTest::cleanup() {
 
 void WindowTest::windowAndControlsAsDesigned() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Varnok...     by Tolm & Orvo"));
-    QCOMPARE(form_->geometry(), QRect(238, 220, 754, 584));
-    // It grows from there, and may be maximised.
-    QCOMPARE(form_->minimumSize(), QSize(754, 584));
+    // The frame's corner at the starting place, the inside at the starting size.
+    QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), QRect(238, 220, 754, 584));
+    // It grows from there, may be maximised, and shrinks as far as the layout's least size.
+    QCOMPARE(form_->minimumSize(), QSize(700, 400));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -503,7 +515,7 @@ void WindowTest::fieldsEmptiedWhenFileCannotBeShown() {
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
 }
 
-void WindowTest::flatEditsTabOrderAndAccessibleNames() {
+void WindowTest::flatEditsAndAccessibleNames() {
     // Flat: a one-pixel line in the same colour as the list's, square at the corners.
     const QImage list = List(*form_)->grab().toImage();
     const QColor line = list.pixelColor(0, 0);
@@ -517,20 +529,6 @@ void WindowTest::flatEditsTabOrderAndAccessibleNames() {
             QVERIFY2(edit.pixelColor(point) == line, name);
         }
     }
-
-    // The tab order leaves out the layout toggle; the search field and the order come just
-    // before the list they narrow and order.
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    Tree(*form_)->setFocus();
-    QStringList visited;
-    for (int step = 0; step < 10; ++step) {
-        visited << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(visited, QStringList({"tv1", "edt1", "edt2", "edt3", "edt4", "mmo1", "edt5",
-                                   "edtSearch", "cboOrder", "lst2"}));
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tv1"));
 
     const struct {
         const char* control;
@@ -564,6 +562,108 @@ void WindowTest::clickBelowItemsKeepsSelection() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(SelectedPaths(*form_), QStringList{Path("2.sms")});
     QCOMPARE(ShownFields(*form_), MixedMmsFields().List());
+}
+
+void WindowTest::interactionTable_data() {
+    QTest::addColumn<int>("index");
+    const std::vector<InteractionCase> cases = InteractionCases();
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        QTest::newRow(cases[index].name) << static_cast<int>(index);
+}
+
+void WindowTest::interactionTable() {
+    QFETCH(int, index);
+    const InteractionCase test = InteractionCases().at(static_cast<std::size_t>(index));
+    // The widget of each stop of the tab order, in varnok::Control's order.
+    const char* const widgets[] = {"tv1",         "edt1", "edt2",      "edt3",     "edt4", "mmo1",
+                                   "btnMoreText", "edt5", "edtSearch", "cboOrder", "lst2"};
+    const auto widgetOf = [&](varnok::Control control) {
+        return Control<QWidget>(*form_, widgets[static_cast<int>(control)]);
+    };
+    const auto fileOf = [this](int row) {
+        return Path(QStringLiteral("%1.sms").arg(QChar(u'a' + row)));
+    };
+    QStringList files;
+    for (int row = 0; row < test.files; ++row) {
+        files << fileOf(row);
+        Write(QFileInfo(files.last()).fileName(), RussianSms());
+    }
+    ChooseAndWait(dir_->path(), files);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QListView* list = List(*form_);
+    auto* search = Control<QLineEdit>(*form_, "edtSearch");
+    auto* menu = Control<QMenu>(*form_, "pm1");
+    if (test.selectFirst)
+        ClickItem(fileOf(*test.selectFirst));
+    if (*test.searchText != '\0') {
+        search->setText(QString::fromUtf8(test.searchText));
+        QTRY_COMPARE(Sorted(ListedPaths(*form_)), files);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+    }
+    if (test.focusFirst)
+        widgetOf(*test.focusFirst)->setFocus();
+
+    QStringList focusAfterEach;
+    QPoint pointer;
+    for (const UserStep& step : test.steps) {
+        if (step.kind == UserStep::Press) {
+            const std::map<varnok::Key, Qt::Key> keys = {
+                {varnok::Key::Tab, step.modifiers.shift ? Qt::Key_Backtab : Qt::Key_Tab},
+                {varnok::Key::Enter, Qt::Key_Return},
+                {varnok::Key::Escape, Qt::Key_Escape},
+                {varnok::Key::F, Qt::Key_F},
+                {varnok::Key::F10, Qt::Key_F10},
+                {varnok::Key::Menu, Qt::Key_Menu}};
+            Qt::KeyboardModifiers modifiers;
+            modifiers.setFlag(Qt::ShiftModifier, step.modifiers.shift);
+            modifiers.setFlag(Qt::ControlModifier, step.modifiers.control);
+            modifiers.setFlag(Qt::AltModifier, step.modifiers.alt);
+            QTest::keyClick(QApplication::focusWidget(), keys.at(step.key), modifiers);
+        } else {
+            const QPoint at = step.row == kBelowRows
+                                  ? QPoint(20, list->viewport()->height() - 5)
+                                  : list->visualRect(ListIndex(fileOf(step.row))).center();
+            QVERIFY(step.row != kBelowRows || !list->indexAt(at).isValid());
+            ClickAt(list->viewport(), at,
+                    step.kind == UserStep::LeftClick ? Qt::LeftButton : Qt::RightButton);
+            pointer = list->viewport()->mapToGlobal(at);
+        }
+        QVERIFY(QApplication::focusWidget());
+        focusAfterEach << QApplication::focusWidget()->objectName();
+    }
+
+    QCOMPARE(SelectedPaths(*form_),
+             test.selected ? QStringList{fileOf(*test.selected)} : QStringList());
+    QCOMPARE(menu->isVisible(), test.menu != MenuShown::No);
+    if (test.menu != MenuShown::No) {
+        if (test.menu == MenuShown::AtListCorner) {
+            QCOMPARE(menu->pos(), list->mapToGlobal(QPoint(0, 0)));
+        } else {
+            // At the pointer, moved up as far as the screen needs to hold it whole.
+            const QRect placed = menu->geometry();
+            QCOMPARE(placed.left(), pointer.x());
+            QVERIFY(placed.top() <= pointer.y() && pointer.y() <= placed.bottom() + 1);
+        }
+        menu->hide();
+        if (test.savedRow)
+            Control<QAction>(*form_, "N1")->trigger();
+    }
+    for (int row = 0; row < test.files; ++row) {
+        const QString written = Path(QStringLiteral("%1.txt").arg(QChar(u'a' + row)));
+        QVERIFY2(QFile::exists(written) == (test.savedRow == row), qPrintable(written));
+    }
+    if (!test.focusAfterEach.empty()) {
+        QStringList expected;
+        for (const varnok::Control control : test.focusAfterEach)
+            expected << widgets[static_cast<int>(control)];
+        QCOMPARE(focusAfterEach, expected);
+    }
+    if (test.searchTextAfter) {
+        QCOMPARE(search->text(), QString::fromUtf8(test.searchTextAfter));
+        QCOMPARE(search->hasSelectedText() && search->selectedText() == search->text(),
+                 test.searchTextSelected);
+    }
 }
 
 void WindowTest::openFolder() {
@@ -1248,9 +1348,84 @@ void WindowTest::windowGrows() {
     QCOMPARE(text->geometry(), startText);
     for (qsizetype i = 0; i < fields.size(); ++i)
         QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(), startPlaces[i]);
-    // No smaller than that.
-    form_->resize(600, 400);
-    QTRY_COMPARE(form_->size(), QSize(754, 584));
+    // No smaller than the least size.
+    form_->resize(600, 300);
+    QTRY_COMPARE(form_->size(), QSize(700, 400));
+}
+
+void WindowTest::controlsStandWhereTheLayoutPutsThem_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("clicks");
+    for (const QSize size : {QSize(754, 584), QSize(1054, 784), QSize(700, 400)}) {
+        for (const int clicks : {0, 1, 2}) {
+            QTest::addRow("%dx%d, %d clicks", size.width(), size.height(), clicks)
+                << size << clicks;
+        }
+    }
+}
+
+void WindowTest::controlsStandWhereTheLayoutPutsThem() {
+    QFETCH(QSize, size);
+    QFETCH(int, clicks);
+    form_->resize(size);
+    QTRY_COMPARE(form_->size(), size);
+    auto* button = Control<QToolButton>(*form_, "btn3");
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, 11));
+    varnok::LayoutInput input;
+    input.client = {size.width(), size.height()};
+    input.tallTreeLayout = clicks % 2 == 0;
+    input.layoutToggled = clicks > 0;
+    const varnok::WindowLayout layout = varnok::LayOutWindow(input);
+    const std::pair<const char*, varnok::ControlRect> places[] = {
+        {"tv1", layout.tv1},           {"btn3", layout.btn3}, {"edtSearch", layout.edtSearch},
+        {"cboOrder", layout.cboOrder}, {"lst2", layout.lst2}, {"edt1", layout.edt1},
+        {"edt2", layout.edt2},         {"edt3", layout.edt3}, {"edt4", layout.edt4},
+        {"edt5", layout.edt5},         {"mmo1", layout.mmo1},
+    };
+    for (const auto& [name, rect] : places) {
+        QCOMPARE(Control<QWidget>(*form_, name)->geometry(),
+                 QRect(rect.left, rect.top, rect.width, rect.height));
+    }
+    const std::pair<const char*, varnok::ControlPoint> labels[] = {
+        {"lbl1", layout.lbl1}, {"lbl2", layout.lbl2}, {"lbl3", layout.lbl3},
+        {"lbl4", layout.lbl4}, {"lbl5", layout.lbl5}, {"lbl6", layout.lbl6},
+    };
+    for (const auto& [name, corner] : labels)
+        QCOMPARE(Control<QWidget>(*form_, name)->pos(), QPoint(corner.left, corner.top));
+    // Every control within the window.
+    for (const auto& [name, rect] : places)
+        QVERIFY2(form_->rect().contains(Control<QWidget>(*form_, name)->geometry()), name);
+}
+
+void WindowTest::firstPlacementFitsTheScreen() {
+    // The tests run on a screen that holds the starting placement, and again on one lower than
+    // it (tests/window/screen_*.json): there the window is centred and as high as the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::map<std::pair<int, int>, QRect> placed = {
+        {{1280, 1024}, QRect(238, 220, 754, 584)},
+        {{1024, 540}, QRect(135, 0, 754, 540)},
+    };
+    const auto expected = placed.find({screen.width(), screen.height()});
+    QVERIFY2(expected != placed.end(), "a screen of tests/window/screen_*.json");
+    QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), expected->second);
+    // It can be made smaller than that.
+    form_->resize(700, 400);
+    QTRY_COMPARE(form_->size(), QSize(700, 400));
+}
+
+void WindowTest::dateShownWhole() {
+    BackupSpec late;
+    late.timeStampMs = 1767225599000;
+    Write("1.sms", late.Build());
+    ChooseAndWait(dir_->path(), {Path("1.sms")});
+    ClickItem(Path("1.sms"));
+    auto* date = Control<QLineEdit>(*form_, "edt5");
+    QCOMPARE(date->text(), QStringLiteral(" 23:59:59 31.12.2025"));
+    // Within the field's one-pixel frame and the line edit's margins of 2 on each side.
+    QVERIFY2(date->width() - 2 - 2 * 2 >= date->fontMetrics().horizontalAdvance(date->text()),
+             qPrintable(QString::number(date->width())));
+    QVERIFY(form_->rect().contains(date->geometry()));
 }
 
 void WindowTest::placementRemembered_data() {
@@ -1280,11 +1455,8 @@ void WindowTest::placementRemembered() {
     QVERIFY(second.close());
 
     // A placement the screens do not hold whole is not taken: the window's frame opens at its
-    // starting size, centred where its starting place is off the screen (the offscreen screen is
-    // 800 pixels wide).
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect centred(screen.x() + (screen.width() - 754) / 2,
-                        screen.y() + (screen.height() - 584) / 2, 754, 584);
+    // starting place and size, which the test's screen holds.
+    const QRect starting(238, 220, 754, 584);
     for (const varnok::WindowPlacement& kept :
          {varnok::WindowPlacement{5000, 5000, 900, 700, maximised},
           varnok::WindowPlacement{0, 0, 30000, 30000, maximised},
@@ -1295,7 +1467,7 @@ void WindowTest::placementRemembered() {
         third.show();
         QVERIFY(QTest::qWaitForWindowExposed(&third));
         QVERIFY(!third.isMaximized());
-        QCOMPARE(QRect(third.frameGeometry().topLeft(), third.size()), centred);
+        QCOMPARE(QRect(third.frameGeometry().topLeft(), third.size()), starting);
     }
 }
 

@@ -64,11 +64,17 @@ varnok=$!
 caption='Varnok...     by Tolm & Orvo'
 # Wine makes the X window, named and at the default size, before the program places it and shows
 # it: only a mapped window has its place and size.
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Varnok\.\.\.     by Tolm & Orvo$' |
+# The caption names the chosen folder before the program's name, once the folder is chosen.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Varnok\.\.\.     by Tolm & Orvo$' |
     head -n 1) ||
     fail "no window of $program was mapped"
-name=$(xdotool getwindowname "$window")
-[[ $name == "$caption" ]] || fail "caption is '$name', expected '$caption'"
+expected="$(windows_path "$folder") — $caption"
+for _ in $(seq 50); do
+    name=$(xdotool getwindowname "$window")
+    [[ $name == "$expected" ]] && break
+    sleep 0.1
+done
+[[ $name == "$expected" ]] || fail "caption is '$name', expected '$expected'"
 # Without a window manager the X window is the client area, at its default size.
 read -r left top width height < <(xwininfo -id "$window" | awk '
     /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}

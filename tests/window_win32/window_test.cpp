@@ -34,11 +34,13 @@
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/files.h"
+#include "support/interaction_cases.h"
 #include "support/platform.h"
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
+#include "viewer/window_layout.h"
 #include "window/win32/interface_texts.h"
 #include "window/win32/main_window.h"
 
@@ -49,6 +51,12 @@ bool operator==(const RECT& a, const RECT& b) {
 std::ostream& operator<<(std::ostream& out, const RECT& rect) {
     return out << "(" << rect.left << ", " << rect.top << ") - (" << rect.right << ", "
                << rect.bottom << ")";
+}
+bool operator==(const POINT& a, const POINT& b) {
+    return a.x == b.x && a.y == b.y;
+}
+std::ostream& operator<<(std::ostream& out, const POINT& point) {
+    return out << "(" << point.x << ", " << point.y << ")";
 }
 
 namespace {
@@ -265,7 +273,21 @@ class Win32WindowTest : public ::testing::Test {
         accessible->Release();
         return name;
     }
-
+    /// Gives the window's inner area `size` as dragging its frame does: the system sends WM_SIZE.
+    void ResizeClient(SIZE size) const {
+        RECT frame{0, 0, size.cx, size.cy};
+        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+                           GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
+        SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
+                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    /// Clicks the layout button on its arrows.
+    void ClickLayoutButton() const {
+        const HWND button = Control(varnok::win32::kLayoutButton);
+        RECT area;
+        GetClientRect(button, &area);
+        LeftClick(button, {area.right / 2, area.bottom / 2});
+    }
     /// Types `text` in the search field, and waits until every file is read.
     void SearchAndWait(const std::wstring& text) {
         SetWindowTextW(Control(varnok::win32::kSearchField), text.c_str());
@@ -436,6 +458,46 @@ TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsTh
     EXPECT_EQ(std::count(listedOn->begin(), listedOn->end(), windowThread), 0);
 }
 
+TEST(Win32WindowPlacement, TheFirstWindowIsFittedToTheWorkAreaItOpensOn) {
+    const struct {
+        const char* name;
+        varnok::ScreenArea workArea;
+        bool startingPlacementTaken;
+    } table[] = {
+        {"a work area that holds the starting placement", {0, 0, 1920, 1040}, true},
+        {"a work area lower than it", {100, 50, 1024, 540}, false},
+    };
+    for (const auto& [name, area, startingPlacementTaken] : table) {
+        SCOPED_TRACE(name);
+        MainWindow window(GetModuleHandleW(nullptr), std::nullopt, InterfaceLanguage::Russian,
+                          [area](HWND) { return std::vector{area}; });
+        window.Show(SW_SHOWNORMAL);
+        const HWND handle = window.Handle();
+        RECT frame;
+        GetWindowRect(handle, &frame);
+        RECT client;
+        GetClientRect(handle, &client);
+        RECT frameAround{0, 0, 0, 0};
+        AdjustWindowRectEx(&frameAround, GetWindowLongW(handle, GWL_STYLE), FALSE,
+                           GetWindowLongW(handle, GWL_EXSTYLE));
+        const int frameHeight = frameAround.bottom - frameAround.top;
+        if (startingPlacementTaken) {
+            EXPECT_EQ((POINT{frame.left, frame.top}), (POINT{238, 220}));
+            EXPECT_EQ(client, (RECT{0, 0, 754, 584}));
+        } else {
+            // Centred, as high as the work area, as wide as at the start.
+            EXPECT_EQ(client, (RECT{0, 0, 754, area.height - frameHeight}));
+            EXPECT_EQ(frame.top, area.top);
+            EXPECT_EQ(frame.left - area.left, area.left + area.width - frame.right);
+        }
+        // It can be made smaller than that, down to the layout's least size.
+        MINMAXINFO limits{};
+        SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, 700 + frameAround.right - frameAround.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, 400 + frameHeight);
+    }
+}
+
 TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
     TempDir dir;
     const std::string stateFile = varnok::Utf8FromPath(dir.Path() / "state");
@@ -595,14 +657,110 @@ TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
 TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     using namespace varnok::win32;
     ASSERT_TRUE(window_.TallTreeLayout());
-    SendMessageW(Control(kLayoutButton), BM_CLICK, 0, 0);
+    ClickLayoutButton();
     EXPECT_FALSE(window_.TallTreeLayout());
     EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 158}));
+    EXPECT_EQ(Place(kLayoutButton), (RECT{8, 160, 393, 182}));
     EXPECT_EQ(Place(kFoundList), (RECT{8, 184, 393, 577}));
-    SendMessageW(Control(kLayoutButton), BM_CLICK, 0, 0);
+    ClickLayoutButton();
     EXPECT_TRUE(window_.TallTreeLayout());
     EXPECT_EQ(Place(kFolderTree), (RECT{8, 8, 393, 428}));
+    EXPECT_EQ(Place(kLayoutButton), (RECT{8, 424, 393, 446}));
     EXPECT_EQ(Place(kFoundList), (RECT{8, 456, 393, 577}));
+}
+
+TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheToggle) {
+    using namespace varnok::win32;
+    int clicks = 0;
+    // Sizes the null driver's screen holds, which bounds the window's.
+    for (const SIZE size : {SIZE{854, 692}, SIZE{700, 400}, SIZE{754, 584}}) {
+        ResizeClient(size);
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) {
+                ClickLayoutButton();
+                ++clicks;
+            }
+            SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy) + ", " +
+                         std::to_string(clicks) + " clicks");
+            varnok::LayoutInput input;
+            input.client = {size.cx, size.cy};
+            input.tallTreeLayout = clicks % 2 == 0;
+            input.layoutToggled = clicks > 0;
+            const varnok::WindowLayout layout = varnok::LayOutWindow(input);
+            const std::pair<int, varnok::ControlRect> places[] = {
+                {kFolderTree, layout.tv1},        {kLayoutButton, layout.btn3},
+                {kSearchField, layout.edtSearch}, {kFoundList, layout.lst2},
+                {kFolderField, layout.edt1},      {kKindField, layout.edt2},
+                {kSenderField, layout.edt3},      {kRecipientField, layout.edt4},
+                {kDateField, layout.edt5},        {kMessageText, layout.mmo1},
+            };
+            for (const auto& [id, rect] : places) {
+                EXPECT_EQ(Place(id), (RECT{rect.left, rect.top, rect.Right(), rect.Bottom()}))
+                    << "control " << id;
+            }
+            // A drop-down list's height is its selection field's.
+            const RECT order = Place(kOrderBox);
+            EXPECT_EQ(
+                (RECT{order.left, order.top, order.right, 0}),
+                (RECT{layout.cboOrder.left, layout.cboOrder.top, layout.cboOrder.Right(), 0}));
+            const std::pair<int, varnok::ControlPoint> labels[] = {
+                {kFolderLabel, layout.lbl1}, {kKindLabel, layout.lbl2},
+                {kSenderLabel, layout.lbl3}, {kRecipientLabel, layout.lbl4},
+                {kStatusLabel, layout.lbl5}, {kDateLabel, layout.lbl6},
+            };
+            for (const auto& [id, corner] : labels) {
+                const RECT place = Place(id);
+                EXPECT_EQ((POINT{place.left, place.top}), (POINT{corner.left, corner.top}))
+                    << "label " << id;
+            }
+        }
+    }
+}
+
+TEST_F(Win32WindowTest, AResizeRedrawsEveryControlWhole) {
+    using namespace varnok::win32;
+    // Everything drawn once, as the window stands.
+    RedrawWindow(window_.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ResizeClient({854, 692});
+    for (const int id :
+         {kFolderTree, kLayoutButton, kSearchField, kOrderBox, kFoundList, kFolderLabel,
+          kFolderField, kKindLabel, kKindField, kSenderLabel, kSenderField, kRecipientLabel,
+          kRecipientField, kDateLabel, kDateField, kStatusLabel, kMessageText}) {
+        RECT whole;
+        GetClientRect(Control(id), &whole);
+        RECT waiting{};
+        GetUpdateRect(Control(id), &waiting, FALSE);
+        EXPECT_EQ(waiting, whole) << "control " << id;
+    }
+}
+
+TEST_F(Win32WindowTest, TheDateAndTheSearchCountAreShownWhole) {
+    using namespace varnok::win32;
+    const std::string late = Write("1.sms", Sms(u"поздно", 1767225599000));
+    Write("2.sms", Sms(u"другое"));
+    OpenAndWait(Root());
+    Click(RowOf(late));
+    const HWND date = Control(kDateField);
+    ASSERT_EQ(Text(kDateField), L" 23:59:59 31.12.2025");
+    // The text, the edit's margins and its border fit the field.
+    const HDC context = GetDC(date);
+    SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(date, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    const std::wstring text = Text(kDateField);
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
+    ReleaseDC(date, context);
+    const auto margins = static_cast<DWORD>(SendMessageW(date, EM_GETMARGINS, 0, 0));
+    RECT inside;
+    GetClientRect(date, &inside);
+    EXPECT_GE(inside.right - LOWORD(margins) - HIWORD(margins), extent.cx);
+
+    SearchAndWait(L"поздно");
+    ASSERT_EQ(Text(kMatchCount), L"1 из 2");
+    const RECT count = Place(kMatchCount);
+    const RECT field = Place(kSearchField);
+    EXPECT_TRUE(count.left > field.left && count.right < field.right && count.top >= field.top &&
+                count.bottom <= field.bottom)
+        << count;
 }
 
 TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
@@ -686,22 +844,6 @@ TEST_F(Win32WindowTest, SearchFieldNarrowsTheListAndEscapeEmptiesIt) {
     EXPECT_EQ(Text(kSearchField), L"");
     EXPECT_EQ(ListRows(), (std::vector{greeting, other}));
     EXPECT_FALSE(IsWindowVisible(Control(kMatchCount)));
-}
-
-TEST_F(Win32WindowTest, ControlFFocusesTheSearchField) {
-    using namespace varnok::win32;
-    const HWND list = Control(kFoundList);
-    SetFocus(list);
-    std::array<BYTE, 256> keys{};
-    GetKeyboardState(keys.data());
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys.data());
-    MSG find{list, WM_KEYDOWN, 'F', 0, 0, {}};
-    const bool handled = window_.PreTranslate(find);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys.data());
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(GetFocus(), Control(kSearchField));
 }
 
 TEST_F(Win32WindowTest, OrderBoxOrdersTheList) {
@@ -933,6 +1075,207 @@ TEST(Win32WindowTasks, RunOnTheWindowsThreadInTurnAndAreDroppedWithTheWindow) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&message);
     EXPECT_FALSE(leftRan);
+}
+
+}  // namespace
+
+namespace {
+
+/// A stop of the tab order (the fixture's Control finds a control by its id).
+using Stop = varnok::Control;
+using varnok::Key;
+using varnok::testing::InteractionCase;
+using varnok::testing::kBelowRows;
+using varnok::testing::MenuShown;
+using varnok::testing::UserStep;
+
+/// The table of mouse and key cases every window passes, driven by the messages the system sends
+/// the controls for the user's clicks and keys, so that the list view's own handling runs.
+class Win32InteractionTest : public Win32WindowTest,
+                             public ::testing::WithParamInterface<InteractionCase> {
+  protected:
+    HWND Of(Stop control) const { return Control(varnok::win32::ControlIdOf(control)); }
+    std::optional<Stop> Focused() const {
+        for (const Stop control : varnok::kTabOrder) {
+            if (Of(control) == GetFocus())
+                return control;
+        }
+        return std::nullopt;
+    }
+    /// Where the case's click on `row` lands in the list's client area.
+    POINT RowPoint(int row) const {
+        const HWND list = Of(Stop::FoundList);
+        RECT area;
+        if (row == kBelowRows) {
+            GetClientRect(list, &area);
+            return {20, area.bottom - 5};
+        }
+        ListView_GetItemRect(list, row, &area, LVIR_BOUNDS);
+        return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    }
+    /// Sends `key` to the control with the focus with `modifiers` held, through the message loop.
+    void Press(Key key, varnok::Modifiers modifiers) {
+        const WPARAM virtualKey = key == Key::Tab      ? VK_TAB
+                                  : key == Key::Enter  ? VK_RETURN
+                                  : key == Key::Escape ? VK_ESCAPE
+                                  : key == Key::F      ? 'F'
+                                  : key == Key::F10    ? VK_F10
+                                                       : VK_APPS;
+        std::array<BYTE, 256> keys{};
+        GetKeyboardState(keys.data());
+        keys[VK_SHIFT] = modifiers.shift ? 0x80 : 0;
+        keys[VK_CONTROL] = modifiers.control ? 0x80 : 0;
+        keys[VK_MENU] = modifiers.alt ? 0x80 : 0;
+        SetKeyboardState(keys.data());
+        // F10 is the system's key, which comes as one.
+        const bool system = key == Key::F10 || modifiers.alt;
+        const HWND focus = GetFocus();
+        PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, 1);
+        PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, 0xC0000001);
+        RunUntil([] { return true; });
+        keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_MENU] = 0;
+        SetKeyboardState(keys.data());
+    }
+};
+
+TEST_P(Win32InteractionTest, Case) {
+    const InteractionCase& test = GetParam();
+    std::vector<std::string> files;
+    for (int file = 0; file < test.files; ++file)
+        files.push_back(
+            Write(std::string(1, static_cast<char>('a' + file)) + ".sms", RussianSms()));
+    OpenAndWait(Root());
+    ASSERT_EQ(ListRows(), files);
+    const HWND list = Of(Stop::FoundList);
+    std::vector<POINT> menus;
+    window_.SetMenuPicker([&](HMENU, POINT at) {
+        menus.push_back(at);
+        return test.savedRow ? varnok::win32::kSaveAsText : 0;
+    });
+    if (test.selectFirst)
+        ClickRow(*test.selectFirst);
+    if (*test.searchText != '\0')
+        SearchAndWait(WideFromUtf8(test.searchText));
+    if (test.focusFirst)
+        SetFocus(Of(*test.focusFirst));
+
+    std::vector<Stop> focusAfterEach;
+    std::optional<POINT> pointer;
+    for (const UserStep& step : test.steps) {
+        if (step.kind == UserStep::Press) {
+            Press(step.key, step.modifiers);
+        } else {
+            const POINT at = RowPoint(step.row);
+            const LPARAM where = MAKELPARAM(at.x, at.y);
+            if (step.kind == UserStep::LeftClick) {
+                LeftClick(list, at);
+            } else {
+                // The release waits in the queue, as the user's does, for the list view that
+                // watches for it while it handles the press.
+                PostMessageW(list, WM_RBUTTONUP, 0, where);
+                SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, where);
+            }
+            pointer = at;
+            ClientToScreen(list, &*pointer);
+        }
+        ASSERT_TRUE(RunUntilIdle());
+        const std::optional<Stop> focused = Focused();
+        ASSERT_TRUE(focused);
+        focusAfterEach.push_back(*focused);
+    }
+
+    EXPECT_EQ(SelectedRow(), test.selected);
+    ASSERT_EQ(menus.size(), test.menu == MenuShown::No ? 0u : 1u);
+    if (test.menu != MenuShown::No) {
+        POINT corner{0, 0};
+        ClientToScreen(list, &corner);
+        const POINT expected = test.menu == MenuShown::AtListCorner ? corner : pointer.value();
+        EXPECT_EQ(menus.front().x, expected.x);
+        EXPECT_EQ(menus.front().y, expected.y);
+    }
+    for (int file = 0; file < test.files; ++file) {
+        const std::string written = Path(std::string(1, static_cast<char>('a' + file)) + ".txt");
+        EXPECT_EQ(fs::exists(varnok::PathFromUtf8(written)), test.savedRow == file) << written;
+    }
+    if (!test.focusAfterEach.empty()) {
+        EXPECT_EQ(focusAfterEach, test.focusAfterEach);
+    }
+    if (test.searchTextAfter) {
+        const HWND search = Of(Stop::SearchField);
+        EXPECT_EQ(TextOf(search), WideFromUtf8(test.searchTextAfter));
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(search, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start == 0 && end == TextOf(search).size() && end > 0, test.searchTextSelected);
+    }
+    EXPECT_TRUE(failures_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Win32InteractionTest,
+                         ::testing::ValuesIn(varnok::testing::InteractionCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// The colour of `control` at `point` of its client area, as it paints itself.
+COLORREF PaintedColour(HWND control, POINT point) {
+    RECT client;
+    GetClientRect(control, &client);
+    const HDC screen = GetDC(control);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ previous = SelectObject(memory, picture);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF colour = GetPixel(memory, point.x, point.y);
+    SelectObject(memory, previous);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return colour;
+}
+
+/// How far apart two colours are, channel by channel.
+int ColourDistance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
+    using namespace varnok::win32;
+    Write("1.sms", RussianSms());
+    OpenAndWait(Root());
+    ClickRow(0);
+    const HWND list = Control(kFoundList);
+    const HWND tree = Control(kFolderTree);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+
+    SetFocus(tree);
+    RECT row;
+    ASSERT_TRUE(ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS));
+    // The row's right end, past its text.
+    const COLORREF rowColour = PaintedColour(list, {row.right - 3, (row.top + row.bottom) / 2});
+    EXPECT_GE(ColourDistance(rowColour, window), 60) << std::hex << rowColour;
+    EXPECT_NE(rowColour, buttonFace);
+
+    SetFocus(list);
+    const HTREEITEM chosen = TreeView_GetSelection(tree);
+    ASSERT_TRUE(chosen);
+    RECT item;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, chosen, &item, TRUE));
+    // The name's background, at its left end before the text.
+    const COLORREF folderColour = PaintedColour(tree, {item.left + 1, item.top + 1});
+    EXPECT_GE(ColourDistance(folderColour, window), 60) << std::hex << folderColour;
+    EXPECT_NE(folderColour, buttonFace);
+}
+
+TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {
+    Write("a/1.sms", RussianSms());
+    OpenAndWait(Path("a"));
+    EXPECT_EQ(TextOf(window_.Handle()),
+              WideFromUtf8(Path("a")) + L" — Varnok...     by Tolm & Orvo");
+    OpenAndWait(Root());
+    EXPECT_EQ(TextOf(window_.Handle()), WideFromUtf8(Root()) + L" — Varnok...     by Tolm & Orvo");
 }
 
 }  // namespace

@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -38,6 +37,7 @@
 #include "platform/config_folder.h"
 #include "viewer/interface_texts.h"
 #include "viewer/screen_fit.h"
+#include "viewer/window_layout.h"
 #include "window/qt/elided_path_delegate.h"
 #include "window/qt/file_reveal.h"
 #include "window/qt/found_files_model.h"
@@ -46,22 +46,6 @@
 #include "window/qt/path_text.h"
 
 namespace {
-
-/// The program's name, which the title always ends in.
-constexpr char kProgramTitle[] = "Varnok...     by Tolm & Orvo";
-
-/// The window's starting size, which is also the least it can be given.
-constexpr QSize kStartSize(754, 584);
-/// The width of the tree and the list in a window of the starting size.
-constexpr int kColumnWidth = 385;
-/// The heights of the tree and the list in a window of the starting size: in the tall-tree
-/// layout, and in the other.
-constexpr int kTallTree = 420;
-constexpr int kShortList = 121;
-constexpr int kShortTree = 150;
-constexpr int kTallList = 393;
-/// The height of the button below the message text that shows its next part.
-constexpr int kMoreTextHeight = 24;
 
 QFont FormFont(int pixelSize) {
     // Debian's fonts-liberation maps this name to Liberation Serif, which has the same metrics.
@@ -94,6 +78,28 @@ class MenuPictureStyle : public QProxyStyle {
     }
 };
 
+/// The key of the window's table of keys (viewer/interaction.h) that `key` is, if any.
+std::optional<varnok::Key> TableKey(int key) {
+    switch (key) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return varnok::Key::Tab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return varnok::Key::Enter;
+        case Qt::Key_Escape:
+            return varnok::Key::Escape;
+        case Qt::Key_F:
+            return varnok::Key::F;
+        case Qt::Key_F10:
+            return varnok::Key::F10;
+        case Qt::Key_Menu:
+            return varnok::Key::Menu;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 template <typename... Args>
@@ -111,8 +117,9 @@ TForm1::TForm1(QWidget* parent)
       folderWatcher_(new QFileSystemWatcher(this)),
       session_(*this, varnok::RememberedStateFile()) {
     setObjectName(QStringLiteral("Form1"));
-    setGeometry(QRect(QPoint(238, 220), kStartSize));
-    setMinimumSize(kStartSize);
+    setGeometry(varnok::kStartPosition.left, varnok::kStartPosition.top,
+                varnok::kStartClientSize.width, varnok::kStartClientSize.height);
+    setMinimumSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height);
     setFont(FormFont(13));
     setAcceptDrops(true);
 
@@ -126,7 +133,6 @@ TForm1::TForm1(QWidget* parent)
 
     tv1 = new QTreeView(this);
     tv1->setObjectName(QStringLiteral("tv1"));
-    tv1->setGeometry(8, 8, 385, 420);
     tv1->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column)
         tv1->hideColumn(column);
@@ -140,7 +146,6 @@ TForm1::TForm1(QWidget* parent)
 
     btn3 = new QToolButton(this);
     btn3->setObjectName(QStringLiteral("btn3"));
-    btn3->setGeometry(8, 432, 385, 22);
     btn3->setAutoRaise(true);
     btn3->setFocusPolicy(Qt::NoFocus);
     btn3->setIconSize(QSize(123, 18));
@@ -148,7 +153,6 @@ TForm1::TForm1(QWidget* parent)
 
     lst2 = new QListView(this);
     lst2->setObjectName(QStringLiteral("lst2"));
-    lst2->setGeometry(8, 456, 385, 121);
     lst2->setModel(&foundFiles_);
     lst2->setUniformItemSizes(true);
     lst2->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -156,14 +160,12 @@ TForm1::TForm1(QWidget* parent)
     lst2->setItemDelegate(new varnok::ElidedPathDelegate(lst2));
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MakeFlat(lst2);
-    lst2->installEventFilter(this);
     lst2->viewport()->installEventFilter(this);
 
     // Beside the arrows of btn3, over the parts of it that show nothing.
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     MakeFlat(edtSearch);
-    edtSearch->installEventFilter(this);
     lblMatches = new QLabel(edtSearch);
     lblMatches->setObjectName(QStringLiteral("lblMatches"));
     lblMatches->setForegroundRole(QPalette::PlaceholderText);
@@ -187,35 +189,29 @@ TForm1::TForm1(QWidget* parent)
     N2 = pm1->addAction(QIcon(QStringLiteral(":/pictures/show_file.xpm")), QString());
     N2->setObjectName(QStringLiteral("N2"));
 
-    const auto makeLabel = [this](const char* name, int left, int top) {
+    const auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
-        label->move(left, top);
         return label;
     };
-    const auto makeEdit = [this](const char* name, int left, int top) {
+    const auto makeEdit = [this](const char* name) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setGeometry(left, top, 121, 21);
         edit->setReadOnly(true);
         MakeFlat(edit);
         return edit;
     };
-    lbl1 = makeLabel("lbl1", 400, 12);
-    edt1 = makeEdit("edt1", 448, 8);
-    lbl2 = makeLabel("lbl2", 584, 12);
-    edt2 = makeEdit("edt2", 624, 8);
-    lbl3 = makeLabel("lbl3", 400, 36);
-    edt3 = makeEdit("edt3", 448, 32);
-    lbl4 = makeLabel("lbl4", 584, 36);
-    edt4 = makeEdit("edt4", 624, 32);
-    lbl6 = makeLabel("lbl6", 397, 60);
-    edt5 = makeEdit("edt5", 480, 56);
-    lbl5 = makeLabel("lbl5", 400, 84);
-    for (QWidget* field : std::initializer_list<QWidget*>{lbl1, edt1, lbl2, edt2, lbl3, edt3, lbl4,
-                                                          edt4, lbl6, edt5, lbl5}) {
-        fieldPlaces_.emplace_back(field, field->pos());
-    }
+    lbl1 = makeLabel("lbl1");
+    edt1 = makeEdit("edt1");
+    lbl2 = makeLabel("lbl2");
+    edt2 = makeEdit("edt2");
+    lbl3 = makeLabel("lbl3");
+    edt3 = makeEdit("edt3");
+    lbl4 = makeLabel("lbl4");
+    edt4 = makeEdit("edt4");
+    lbl6 = makeLabel("lbl6");
+    edt5 = makeEdit("edt5");
+    lbl5 = makeLabel("lbl5");
     // Screen readers announce each edit by its label.
     lbl1->setBuddy(edt1);
     lbl2->setBuddy(edt2);
@@ -225,7 +221,6 @@ TForm1::TForm1(QWidget* parent)
 
     mmo1 = new QPlainTextEdit(this);
     mmo1->setObjectName(QStringLiteral("mmo1"));
-    mmo1->setGeometry(408, 112, 337, 465);
     mmo1->setReadOnly(true);
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setFont(FormFont(16));
@@ -234,16 +229,25 @@ TForm1::TForm1(QWidget* parent)
     btnMoreText->setObjectName(QStringLiteral("btnMoreText"));
     btnMoreText->hide();
 
-    setTabOrder(tv1, edt1);
-    setTabOrder(edt1, edt2);
-    setTabOrder(edt2, edt3);
-    setTabOrder(edt3, edt4);
-    setTabOrder(edt4, mmo1);
-    setTabOrder(mmo1, btnMoreText);
-    setTabOrder(btnMoreText, edt5);
-    setTabOrder(edt5, edtSearch);
-    setTabOrder(edtSearch, cboOrder);
-    setTabOrder(cboOrder, lst2);
+    tabStops_ = {{
+        {varnok::Control::FolderTree, tv1},
+        {varnok::Control::FolderField, edt1},
+        {varnok::Control::KindField, edt2},
+        {varnok::Control::SenderField, edt3},
+        {varnok::Control::RecipientField, edt4},
+        {varnok::Control::MessageText, mmo1},
+        {varnok::Control::MoreText, btnMoreText},
+        {varnok::Control::DateField, edt5},
+        {varnok::Control::SearchField, edtSearch},
+        {varnok::Control::OrderBox, cboOrder},
+        {varnok::Control::FoundList, lst2},
+    }};
+    // Qt's own chain in the same order, for what walks it (screen readers); the keys go by the
+    // table (eventFilter).
+    for (std::size_t stop = 0; stop + 1 < varnok::kTabOrder.size(); ++stop)
+        setTabOrder(WidgetOf(varnok::kTabOrder[stop]), WidgetOf(varnok::kTabOrder[stop + 1]));
+    for (const auto& [control, widget] : tabStops_)
+        widget->installEventFilter(this);
 
     connect(tv1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Handler(&TForm1::tv1Change));
@@ -256,11 +260,6 @@ TForm1::TForm1(QWidget* parent)
     connect(btn3, &QToolButton::clicked, this, Handler(&TForm1::btn3Click));
     connect(edtSearch, &QLineEdit::textChanged, this, Handler(&TForm1::edtSearchChange));
     connect(cboOrder, &QComboBox::currentIndexChanged, this, Handler(&TForm1::cboOrderChange));
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
-            [this] {
-                edtSearch->setFocus(Qt::ShortcutFocusReason);
-                edtSearch->selectAll();
-            });
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
     connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
@@ -289,7 +288,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    UpdateTitle();
+    ShowTitle(varnok::WindowTitle(std::nullopt));
     Retranslate();
 }
 
@@ -329,42 +328,98 @@ void TForm1::Retranslate() {
     ShowMoreTextNote();
 }
 
-void TForm1::UpdateTitle() {
-    const QString program = QString::fromLatin1(kProgramTitle);
-    const std::optional<std::string>& folder = session_.ChosenFolder();
-    setWindowTitle(folder ? varnok::PathToQt(*folder) + QStringLiteral(" \u2014 ") + program
-                          : program);
+void TForm1::ShowTitle(const std::string& title) {
+    setWindowTitle(varnok::PathToQt(title));
+}
+
+QWidget* TForm1::WidgetOf(varnok::Control control) const {
+    for (const auto& [stop, widget] : tabStops_) {
+        if (stop == control)
+            return widget;
+    }
+    return nullptr;
+}
+
+std::optional<varnok::Control> TForm1::ControlOf(const QObject* widget) const {
+    for (const auto& [stop, stopWidget] : tabStops_) {
+        if (stopWidget == widget)
+            return stop;
+    }
+    return std::nullopt;
+}
+
+bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control> focused) {
+    using varnok::KeyAction;
+    switch (action) {
+        case KeyAction::None:
+            return false;
+        case KeyAction::NextControl:
+        case KeyAction::PreviousControl: {
+            const bool backwards = action == KeyAction::PreviousControl;
+            QWidget* next = WidgetOf(
+                varnok::NextInTabOrder(focused, backwards, [this](varnok::Control control) {
+                    const QWidget* widget = WidgetOf(control);
+                    return widget->isVisible() && widget->isEnabled();
+                }));
+            next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+        case KeyAction::FocusSearchField:
+            edtSearch->setFocus(Qt::ShortcutFocusReason);
+            edtSearch->selectAll();
+            return true;
+        case KeyAction::EmptySearchField:
+            edtSearch->clear();
+            lst2->setFocus(Qt::OtherFocusReason);
+            return true;
+        case KeyAction::FocusList:
+            lst2->setFocus(Qt::OtherFocusReason);
+            return true;
+        case KeyAction::ShowListMenu:
+            Handler (&TForm1::lst2ContextPopup)({}, true);
+            return true;
+    }
+    return false;
 }
 
 void TForm1::LayOut() {
-    // The left column widens in proportion to the window. The tree and the list share the height
-    // the window gains as they share the starting height, so that the tall one stays the tall one.
-    const int columnWidth = kColumnWidth * width() / kStartSize.width();
-    const int widened = columnWidth - kColumnWidth;
-    const int startTree = TallTreeLayout ? kTallTree : kShortTree;
-    const int startList = TallTreeLayout ? kShortList : kTallList;
-    const int treeHeight =
-        startTree + (height() - kStartSize.height()) * startTree / (startTree + startList);
-    const int treeBottom = 8 + treeHeight;
-    const int buttonTop = treeBottom + (!TallTreeLayout ? 2 : LayoutToggled ? -4 : 4);
-    const int listTop = treeBottom + (TallTreeLayout ? 28 : 26);
-    const int bottom = height() - 7;
-    tv1->setGeometry(8, 8, columnWidth, treeHeight);
-    btn3->setGeometry(8, buttonTop, columnWidth, 22);
-    lst2->setGeometry(8, listTop, columnWidth, bottom - listTop);
-    // btn3 shows its arrows in the middle.
-    const int beside = (columnWidth - btn3->iconSize().width()) / 2 - 4;
-    edtSearch->setGeometry(8, buttonTop, beside, 22);
-    cboOrder->setGeometry(8 + columnWidth - beside, buttonTop, beside, 22);
-    ShowMatchCountText();
+    varnok::LayoutInput input;
+    input.client = {width(), height()};
+    input.tallTreeLayout = TallTreeLayout;
+    input.layoutToggled = LayoutToggled;
+    input.moreTextShown = moreCharacters_ > 0;
+    // The shown date whole: its text, the line edit's margins of 2 on each side and its frame.
+    input.dateFieldWidth = edt5->fontMetrics().horizontalAdvance(edt5->text()) + 2 * 2 + 2 + 1;
+    if (matchCount_)
+        input.matchCountText = {lblMatches->width(), lblMatches->height()};
+    const varnok::WindowLayout layout = varnok::LayOutWindow(input);
 
-    for (const auto& [field, place] : fieldPlaces_)
-        field->move(place.x() + widened, place.y());
-    const int textLeft = 408 + widened;
-    const int textBottom = moreCharacters_ > 0 ? bottom - kMoreTextHeight - 4 : bottom;
-    mmo1->setGeometry(textLeft, 112, width() - 9 - textLeft, textBottom - 112);
-    btnMoreText->setGeometry(textLeft, bottom - kMoreTextHeight, width() - 9 - textLeft,
-                             kMoreTextHeight);
+    const auto place = [](QWidget* control, const varnok::ControlRect& rect) {
+        control->setGeometry(rect.left, rect.top, rect.width, rect.height);
+    };
+    place(tv1, layout.tv1);
+    place(btn3, layout.btn3);
+    place(edtSearch, layout.edtSearch);
+    place(cboOrder, layout.cboOrder);
+    place(lst2, layout.lst2);
+    const std::pair<QLabel*, varnok::ControlPoint> labels[] = {
+        {lbl1, layout.lbl1}, {lbl2, layout.lbl2}, {lbl3, layout.lbl3},
+        {lbl4, layout.lbl4}, {lbl5, layout.lbl5}, {lbl6, layout.lbl6},
+    };
+    for (const auto& [label, corner] : labels)
+        label->move(corner.left, corner.top);
+    const std::pair<QLineEdit*, varnok::ControlRect> fields[] = {
+        {edt1, layout.edt1}, {edt2, layout.edt2}, {edt3, layout.edt3},
+        {edt4, layout.edt4}, {edt5, layout.edt5},
+    };
+    for (const auto& [field, rect] : fields)
+        place(field, rect);
+    place(mmo1, layout.mmo1);
+    place(btnMoreText, layout.btnMoreText);
+    // The count is the search field's child.
+    lblMatches->move(layout.lblMatches.left - layout.edtSearch.left,
+                     layout.lblMatches.top - layout.edtSearch.top);
+    edtSearch->setTextMargins(0, 0, layout.searchRightMargin, 0);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -382,32 +437,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (watched != lst2->viewport())
                 break;
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            // The menu acts on the selected file, so a right click must leave the selection;
-            // so must a click below the last item, which would otherwise clear it.
-            return mouse->button() == Qt::RightButton ||
-                   (event->type() != QEvent::MouseButtonRelease &&
-                    !lst2->indexAt(mouse->position().toPoint()).isValid());
+            if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+                break;
+            const varnok::MouseButton button = mouse->button() == Qt::LeftButton
+                                                   ? varnok::MouseButton::Left
+                                                   : varnok::MouseButton::Right;
+            // A press the list must not take is kept from it, and so is its right button's
+            // release; the window system asks for the menu all the same.
+            const bool onRow = lst2->indexAt(mouse->position().toPoint()).isValid();
+            return !varnok::ListPressSelects(button, onRow) &&
+                   (event->type() != QEvent::MouseButtonRelease ||
+                    button == varnok::MouseButton::Right);
         }
         case QEvent::ContextMenu: {
+            // The other controls keep their own menus.
+            if (watched != lst2 && watched != lst2->viewport())
+                break;
             const auto* request = static_cast<QContextMenuEvent*>(event);
             return popupAt(request->globalPos(), request->reason() != QContextMenuEvent::Mouse);
         }
-        case QEvent::KeyPress: {
-            // Not every platform turns these keys into a menu request of its own.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
-            const bool shiftF10 =
-                key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
-            if (watched == lst2 && (menuKey || shiftF10))
-                return popupAt({}, true);
-            if (watched == edtSearch && key->key() == Qt::Key_Escape &&
-                key->modifiers() == Qt::NoModifier) {
-                edtSearch->clear();
-                lst2->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
+        case QEvent::KeyPress:
+            // The window's own keys go by the one table, before the control takes them.
+            if (const std::optional<varnok::Control> focused = ControlOf(watched))
+                return KeyPressed(*static_cast<QKeyEvent*>(event), focused);
             break;
-        }
         case QEvent::Wheel:
             if (inTree)
                 openedFolder_ = QPersistentModelIndex();
@@ -416,6 +469,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::KeyPressed(const QKeyEvent& key, std::optional<varnok::Control> focused) {
+    const std::optional<varnok::Key> tableKey = TableKey(key.key());
+    if (!tableKey)
+        return false;
+    const Qt::KeyboardModifiers held = key.modifiers();
+    const varnok::Modifiers modifiers{
+        .shift = held.testFlag(Qt::ShiftModifier) || key.key() == Qt::Key_Backtab,
+        .control = held.testFlag(Qt::ControlModifier),
+        .alt = held.testFlag(Qt::AltModifier)};
+    return DoKeyAction(varnok::ActionOfKey(*tableKey, modifiers, focused), focused);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // A key the focused control left to the window, or sent to the window itself.
+    if (!KeyPressed(*event, ControlOf(QApplication::focusWidget())))
+        QWidget::keyPressEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -431,7 +502,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::tv1Change() {
     session_.ChooseFolder(TreeFolder());
-    UpdateTitle();
 }
 
 void TForm1::lst2Click() {
@@ -455,7 +525,7 @@ void TForm1::cboOrderChange(int index) {
 }
 
 void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
-    if (!session_.SelectedPath())
+    if (!session_.ListMenuOffered())
         return;
     N1->setEnabled(session_.SaveAsTextOffered());
     pm1->popup(fromKeyboard ? lst2->mapToGlobal(QPoint(0, 0)) : globalPosition);
@@ -500,25 +570,25 @@ varnok::WindowPlacement TForm1::Placement() const {
 }
 
 void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
-    if (!placement)
-        return;
     // A screen gone since, or moved, would leave the window out of reach, and a size the state
-    // file names would be taken whatever it is.
+    // file names would be taken whatever it is; the starting placement may not fit a small
+    // screen either. The screen the window opens on comes first.
     std::vector<varnok::ScreenArea> workAreas;
     QList<QScreen*> screens = QGuiApplication::screens();
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        screens.removeOne(primary);
-        screens.prepend(primary);
+    if (QScreen* opensOn = screen()) {
+        screens.removeOne(opensOn);
+        screens.prepend(opensOn);
     }
-    for (const QScreen* screen : screens) {
-        const QRect area = screen->availableGeometry();
+    for (const QScreen* each : screens) {
+        const QRect area = each->availableGeometry();
         workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
     }
     // The frame is not known before the window is shown.
     const varnok::WindowPlacement place =
         varnok::PlacementOnScreens(placement, {x(), y(), width(), height(), false}, {}, workAreas);
     const QRect kept(place.left, place.top, place.width, place.height);
-    setMinimumSize(kStartSize.boundedTo(kept.size()));
+    setMinimumSize(QSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height)
+                       .boundedTo(kept.size()));
     if (place.maximised) {
         // Where it goes when no longer maximised: the inside, as Placement keeps it then.
         setGeometry(kept);
@@ -646,7 +716,7 @@ void TForm1::ShowMatchCount(const std::optional<varnok::MatchCount>& count) {
 void TForm1::ShowMatchCountText() {
     if (!matchCount_) {
         lblMatches->hide();
-        edtSearch->setTextMargins(0, 0, 0, 0);
+        LayOut();
         return;
     }
     QString text =
@@ -657,10 +727,7 @@ void TForm1::ShowMatchCountText() {
         text += QChar(0x2026);
     lblMatches->setText(text);
     lblMatches->adjustSize();
-    constexpr int kGap = 3;
-    lblMatches->move(edtSearch->width() - lblMatches->width() - kGap,
-                     (edtSearch->height() - lblMatches->height()) / 2);
-    edtSearch->setTextMargins(0, 0, lblMatches->width() + kGap, 0);
+    LayOut();
     lblMatches->show();
 }
 

@@ -4,11 +4,11 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "viewer/interaction.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
 #include "window/qt/found_files_model.h"
@@ -21,6 +21,7 @@ class QListView;
 class QMenu;
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -56,6 +57,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -83,8 +85,15 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
     /// The folder chosen in the tree, as the system names it.
     std::optional<std::string> TreeFolder() const;
-    /// Names the chosen folder, if there is one, before the program's name.
-    void UpdateTitle();
+    /// The widget of `control`, and the stop of the tab order `widget` is, if it is one.
+    QWidget* WidgetOf(varnok::Control control) const;
+    std::optional<varnok::Control> ControlOf(const QObject* widget) const;
+    /// Does `action` of the table of keys, pressed while `focused` had the focus; false when the
+    /// key is left to the control.
+    bool DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control> focused);
+    /// Does what the table of keys says of `key`, pressed while `focused` had the focus; false
+    /// when the key is left to the control.
+    bool KeyPressed(const QKeyEvent& key, std::optional<varnok::Control> focused);
     /// Places the controls for the window's size and the layout toggle.
     void LayOut();
     /// Offers the next part of the message text while characters follow the part shown.
@@ -93,8 +102,9 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void ShowMatchCountText();
     /// Where the window stands, as it is when not maximised.
     varnok::WindowPlacement Placement() const;
-    /// Puts the window where `placement` says, when the screens hold the whole of it, otherwise
-    /// where varnok::PlacementOnScreens puts a window whose placement does not fit.
+    /// Puts the window where varnok::PlacementOnScreens says for the kept `placement`, if any: the
+    /// kept one or the starting one where the screens hold the whole of it, otherwise centred on
+    /// the screen the window opens on and shrunk to it.
     void Restore(const std::optional<varnok::WindowPlacement>& placement);
 
     // What the session asks of the window.
@@ -108,6 +118,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void ChooseFolderInView(const std::string& folder) override;
     void WatchFolder(const std::optional<std::string>& folder) override;
     void ChosenFolderLookedAt(bool refilled) override;
+    void ShowTitle(const std::string& title) override;
     void ShowMessageFields(const varnok::MessageFields& fields) override;
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<varnok::MatchCount>& count) override;
@@ -136,15 +147,14 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     QMenu* pm1;
     QAction* N1;
     QAction* N2;
+    /// The widget of each stop of the tab order (varnok::kTabOrder).
+    std::array<std::pair<varnok::Control, QWidget*>, varnok::kTabOrder.size()> tabStops_{};
 
     /// Whether the tree has its tall layout; btn3 flips it.
     bool TallTreeLayout = true;
     /// Whether btn3 has flipped the layout: its tall layout puts btn3 8 pixels higher than the
     /// layout the window starts with.
     bool LayoutToggled = false;
-    /// The labels and edits above the message text, each with its place in a window of the
-    /// starting size; they keep to the top, and move right as the column to their left widens.
-    std::vector<std::pair<QWidget*, QPoint>> fieldPlaces_;
     /// Whether lbl5 shows a shown message's status rather than its starting text, and that
     /// message's state (nothing when the fields were emptied).
     bool statusShown_ = false;

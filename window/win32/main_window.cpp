@@ -15,8 +15,10 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/interaction.h"
 #include "viewer/path_elision.h"
 #include "viewer/screen_fit.h"
+#include "viewer/window_layout.h"
 #include "window/win32/accessible_name.h"
 #include "window/win32/file_reveal.h"
 #include "window/win32/interface_texts.h"
@@ -31,7 +33,6 @@ namespace varnok::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VarnokMainWindow";
-constexpr wchar_t kTitle[] = L"Varnok...     by Tolm & Orvo";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 
@@ -40,37 +41,24 @@ constexpr UINT kRunTask = WM_APP + 1;
 /// A change in the watched folder; its wParam names the watch (FolderWatch::Current).
 constexpr UINT kFolderChanged = WM_APP + 2;
 
-// The client area at the default size and where it starts, and the left column's parts in it, in
-// pixels at 96 DPI, as the window has always had them.
-constexpr SIZE kStartSize{754, 584};
-constexpr POINT kStartPosition{238, 220};
-constexpr int kColumnWidth = 385;
-constexpr int kTallTree = 420;
-constexpr int kShortList = 121;
-constexpr int kShortTree = 150;
-constexpr int kTallList = 393;
-/// The width of the layout button's arrows, which the search field and the order box flank.
-constexpr int kArrowsWidth = 123;
-constexpr SIZE kFieldSize{121, 21};
+/// What the order box's open list adds to its height, in pixels at 96 DPI.
+constexpr int kOrderListHeight = 178;
 
 struct LabelledField {
     int labelId;
     InterfaceText label;
-    POINT labelPlace;
     int fieldId;
-    POINT fieldPlace;
 };
 constexpr LabelledField kFields[] = {
-    {kFolderLabel, texts::kFolderLabel, {400, 12}, kFolderField, {448, 8}},
-    {kKindLabel, texts::kKindLabel, {584, 12}, kKindField, {624, 8}},
-    {kSenderLabel, texts::kSenderLabel, {400, 36}, kSenderField, {448, 32}},
-    {kRecipientLabel, texts::kRecipientLabel, {584, 36}, kRecipientField, {624, 32}},
-    {kDateLabel, texts::kDateLabel, {397, 60}, kDateField, {480, 56}},
+    {kFolderLabel, texts::kFolderLabel, kFolderField},
+    {kKindLabel, texts::kKindLabel, kKindField},
+    {kSenderLabel, texts::kSenderLabel, kSenderField},
+    {kRecipientLabel, texts::kRecipientLabel, kRecipientField},
+    {kDateLabel, texts::kDateLabel, kDateField},
 };
-constexpr POINT kStatusPlace{400, 84};
-constexpr POINT kMessagePlace{408, 112};
-/// The height of the button below the message text that shows its next part.
-constexpr int kMoreTextHeight = 24;
+/// The labels, which take the size of their texts.
+constexpr int kLabels[] = {kFolderLabel,    kKindLabel, kSenderLabel,
+                           kRecipientLabel, kDateLabel, kStatusLabel};
 
 struct OrderChoice {
     ListOrder order;
@@ -80,6 +68,21 @@ constexpr OrderChoice kOrders[] = {
     {ListOrder::AsFound, texts::kAsFound},
     {ListOrder::ByName, texts::kByName},
     {ListOrder::ByDate, texts::kByDate},
+};
+
+/// The control of each stop of the tab order (kTabOrder).
+constexpr std::pair<Control, int> kTabStops[] = {
+    {Control::FolderTree, kFolderTree},
+    {Control::FolderField, kFolderField},
+    {Control::KindField, kKindField},
+    {Control::SenderField, kSenderField},
+    {Control::RecipientField, kRecipientField},
+    {Control::MessageText, kMessageText},
+    {Control::MoreText, kMoreText},
+    {Control::DateField, kDateField},
+    {Control::SearchField, kSearchField},
+    {Control::OrderBox, kOrderBox},
+    {Control::FoundList, kFoundList},
 };
 
 [[noreturn]] void ThrowLastError(const char* what) {
@@ -151,9 +154,12 @@ std::wstring GroupedNumber(std::size_t number) {
     return grouped;
 }
 
-/// The work area of each screen, the primary one first.
-std::vector<ScreenArea> WorkAreas() {
-    std::vector<ScreenArea> areas;
+/// The work area of each screen, the one `window` is on first.
+std::vector<ScreenArea> WorkAreas(HWND window) {
+    struct Found {
+        HMONITOR first;
+        std::vector<ScreenArea> areas;
+    } found{MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), {}};
     EnumDisplayMonitors(
         nullptr, nullptr,
         [](HMONITOR monitor, HDC, LPRECT, LPARAM found) {
@@ -161,15 +167,56 @@ std::vector<ScreenArea> WorkAreas() {
             info.cbSize = sizeof info;
             if (!GetMonitorInfoW(monitor, &info))
                 return TRUE;
-            auto& areas = *reinterpret_cast<std::vector<ScreenArea>*>(found);
+            auto& [first, areas] = *reinterpret_cast<Found*>(found);
             const RECT& work = info.rcWork;
             const ScreenArea area{work.left, work.top, work.right - work.left,
                                   work.bottom - work.top};
-            areas.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? areas.begin() : areas.end(), area);
+            areas.insert(monitor == first ? areas.begin() : areas.end(), area);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&areas));
-    return areas;
+        reinterpret_cast<LPARAM>(&found));
+    return found.areas;
+}
+
+/// The background of a selected row or folder while its control lacks the focus: the selection's
+/// colour, lightened towards the window's so that it reads as the selection at rest, yet stands out
+/// from the rows around it (the system's button face barely differs from white).
+COLORREF InactiveSelectionColour() {
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const auto mix = [](BYTE selection, BYTE background) {
+        return static_cast<BYTE>((2 * selection + 3 * background) / 5);
+    };
+    return RGB(mix(GetRValue(highlight), GetRValue(window)),
+               mix(GetGValue(highlight), GetGValue(window)),
+               mix(GetBValue(highlight), GetBValue(window)));
+}
+
+/// The key of the window's table of keys (viewer/interaction.h) that `virtualKey` is, if any.
+std::optional<Key> TableKey(WPARAM virtualKey) {
+    switch (virtualKey) {
+        case VK_TAB:
+            return Key::Tab;
+        case VK_RETURN:
+            return Key::Enter;
+        case VK_ESCAPE:
+            return Key::Escape;
+        case 'F':
+            return Key::F;
+        case VK_F10:
+            return Key::F10;
+        case VK_APPS:
+            return Key::Menu;
+        default:
+            return std::nullopt;
+    }
+}
+
+/// The modifier keys held as the message being handled was sent.
+Modifiers HeldModifiers() {
+    return {.shift = GetKeyState(VK_SHIFT) < 0,
+            .control = GetKeyState(VK_CONTROL) < 0,
+            .alt = GetKeyState(VK_MENU) < 0};
 }
 
 struct MenuDestroyer {
@@ -178,8 +225,16 @@ struct MenuDestroyer {
 
 }  // namespace
 
+int ControlIdOf(Control control) {
+    for (const auto& [which, id] : kTabStops) {
+        if (which == control)
+            return id;
+    }
+    throw std::logic_error("a control outside the tab order");
+}
+
 MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
-                       InterfaceLanguage language)
+                       InterfaceLanguage language, WorkAreaSource workAreas)
     : instance_(instance),
       language_(language),
       session_(std::make_unique<ViewerSession>(*this, std::move(stateFile))) {
@@ -187,13 +242,13 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
         sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterWindowClass(instance_, Procedure);
-    leastSize_ = kStartSize;
     if (!session_->Remembered().tallTreeLayout) {
         tallTreeLayout_ = false;
         layoutToggled_ = true;
     }
-    if (!CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this)) {
+    if (!CreateWindowExW(kExStyle, kClassName, WideFromUtf8(WindowTitle(std::nullopt)).c_str(),
+                         kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         nullptr, nullptr, instance_, this)) {
         ThrowLastError("cannot create the window");
     }
     try {
@@ -201,22 +256,22 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
         ApplyDpi(GetDpiForWindow(window_));
         CreateControls();
 
-        // A kept placement is taken only where the screens still hold the whole window.
-        const WindowPlacement starting{kStartPosition.x, kStartPosition.y, Scaled(kStartSize.cx),
-                                       Scaled(kStartSize.cy), false};
-        const std::optional<WindowPlacement>& kept = session_->Remembered().placement;
+        // A kept placement is taken only where the screens still hold the whole window, the
+        // starting one where the screen it opens on does; otherwise it is fitted to that screen.
+        const WindowPlacement starting{kStartPosition.left, kStartPosition.top,
+                                       Scaled(kStartClientSize.width),
+                                       Scaled(kStartClientSize.height), false};
         RECT frame{0, 0, 0, 0};
         AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
-        const std::optional<WindowPlacement> placement =
-            kept ? std::optional(PlacementOnScreens(
-                       kept, starting, {frame.right - frame.left, frame.bottom - frame.top},
-                       WorkAreas()))
-                 : std::nullopt;
-        const WindowPlacement& place = placement ? *placement : starting;
-        // A screen smaller than the starting size takes a window smaller than it.
+        const WindowPlacement place =
+            PlacementOnScreens(session_->Remembered().placement, starting,
+                               {frame.right - frame.left, frame.bottom - frame.top},
+                               workAreas ? workAreas(window_) : WorkAreas(window_));
+        // A screen smaller than the least size takes a window smaller than it.
         leastSize_ = {
-            std::min<LONG>(kStartSize.cx, MulDiv(place.width, 96, static_cast<int>(dpi_))),
-            std::min<LONG>(kStartSize.cy, MulDiv(place.height, 96, static_cast<int>(dpi_)))};
+            std::min<LONG>(kLeastClientSize.width, MulDiv(place.width, 96, static_cast<int>(dpi_))),
+            std::min<LONG>(kLeastClientSize.height,
+                           MulDiv(place.height, 96, static_cast<int>(dpi_)))};
         WINDOWPLACEMENT where{};
         where.length = sizeof where;
         where.showCmd = SW_HIDE;
@@ -224,7 +279,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
                                   place.left + place.width + frame.right - frame.left,
                                   place.top + place.height + frame.bottom - frame.top};
         SetWindowPlacement(window_, &where);
-        startMaximised_ = placement && placement->maximised;
+        startMaximised_ = place.maximised;
         LayOut();
     } catch (...) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -287,8 +342,8 @@ void MainWindow::CreateControls() {
     SetAccessibleName(searchField_, Say(texts::kSearch));
     matchCount_ = control(WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, kMatchCount);
     ShowWindow(matchCount_, SW_HIDE);
-    layoutButton_ =
-        control(WC_BUTTONW, Say(texts::kSwapHeights).c_str(), BS_OWNERDRAW, kLayoutButton);
+    layoutButton_ = control(WC_BUTTONW, Say(texts::kSwapHeights).c_str(),
+                            WS_CLIPSIBLINGS | BS_OWNERDRAW, kLayoutButton);
     // A drop-down list's text is its choice.
     orderBox_ = control(WC_COMBOBOXW, Say(texts::kOrder).c_str(),
                         WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOrderBox);
@@ -304,17 +359,16 @@ void MainWindow::CreateControls() {
                         LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                     kFoundList);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(list_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     ListView_InsertColumn(list_, 0, &column);
 
     for (const LabelledField& field : kFields) {
         const std::wstring labelText = Say(field.label);
-        const HWND label = control(WC_STATICW, labelText.c_str(), SS_NOPREFIX, field.labelId);
-        fieldPlaces_.push_back({label, field.labelPlace, true});
+        FitToText(control(WC_STATICW, labelText.c_str(), SS_NOPREFIX, field.labelId));
         const HWND edit = control(
             WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, field.fieldId);
-        fieldPlaces_.push_back({edit, field.fieldPlace, false});
         // A field's text is what it shows: its name is its label's, without the colon.
         std::wstring name = labelText;
         if (name.ends_with(L':'))
@@ -323,7 +377,7 @@ void MainWindow::CreateControls() {
     }
     statusLabel_ = control(WC_STATICW, Say(StatusText(kStateBeforeAnyMessage)).c_str(), SS_NOPREFIX,
                            kStatusLabel);
-    fieldPlaces_.push_back({statusLabel_, kStatusPlace, true});
+    FitToText(statusLabel_);
     messageText_ =
         control(WC_EDITW, L"",
                 WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
@@ -332,10 +386,6 @@ void MainWindow::CreateControls() {
     SetAccessibleName(messageText_, Say(texts::kMessageText));
     moreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kMoreText);
     ShowWindow(moreText_, SW_HIDE);
-    for (const FieldPlace& place : fieldPlaces_) {
-        if (place.isLabel)
-            FitToText(place.control);
-    }
 }
 
 void MainWindow::ApplyDpi(UINT dpi) {
@@ -355,10 +405,8 @@ void MainWindow::ApplyDpi(UINT dpi) {
             },
             reinterpret_cast<LPARAM>(formFont_));
         SendMessageW(messageText_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), TRUE);
-        for (const FieldPlace& place : fieldPlaces_) {
-            if (place.isLabel)
-                FitToText(place.control);
-        }
+        for (const int label : kLabels)
+            FitToText(GetDlgItem(window_, label));
     }
     for (const HFONT font : previous)
         DeleteObject(font);
@@ -374,59 +422,74 @@ void MainWindow::FitToText(HWND label) const {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+WindowLayout MainWindow::CurrentLayout() const {
+    RECT client;
+    GetClientRect(window_, &client);
+    LayoutInput input;
+    input.client = {client.right, client.bottom};
+    input.scale = dpi_ / 96.0;
+    input.tallTreeLayout = tallTreeLayout_;
+    input.layoutToggled = layoutToggled_;
+    input.moreTextShown = moreCharacters_ > 0;
+    // The shown date whole: its text, the edit's margins, its border and the caret.
+    const HWND dateField = GetDlgItem(window_, kDateField);
+    const auto margins = static_cast<DWORD>(SendMessageW(dateField, EM_GETMARGINS, 0, 0));
+    input.dateFieldWidth = TextExtent(dateField).cx + LOWORD(margins) + HIWORD(margins) +
+                           2 * GetSystemMetrics(SM_CXEDGE) + 1;
+    if (matchCountShown_) {
+        const SIZE extent = TextExtent(matchCount_);
+        // One pixel more than the text, for the overhang of its last letter.
+        input.matchCountText = {extent.cx + 1, extent.cy};
+    }
+    return LayOutWindow(input);
+}
+
 void MainWindow::LayOut() {
     if (!list_)
         return;
     RECT client;
     GetClientRect(window_, &client);
-    // In pixels at 96 DPI, as the places above.
-    const int width = MulDiv(client.right, 96, static_cast<int>(dpi_));
-    const int height = MulDiv(client.bottom, 96, static_cast<int>(dpi_));
-    if (width <= 0 || height <= 0)
+    if (client.right <= 0 || client.bottom <= 0)
         return;  // minimised
-    const int columnWidth = kColumnWidth * width / kStartSize.cx;
-    const int widened = columnWidth - kColumnWidth;
-    // The tree and the list share the height the window gains as they share the starting height,
-    // so that the tall one stays the tall one.
-    const int startTree = tallTreeLayout_ ? kTallTree : kShortTree;
-    const int startList = tallTreeLayout_ ? kShortList : kTallList;
-    const int treeHeight =
-        startTree + (height - kStartSize.cy) * startTree / (startTree + startList);
-    const int treeBottom = 8 + treeHeight;
-    const int buttonTop = treeBottom + (!tallTreeLayout_ ? 2 : layoutToggled_ ? -4 : 4);
-    const int listTop = treeBottom + (tallTreeLayout_ ? 28 : 26);
-    const int bottom = height - 7;
-    // The search field and the order box flank the button's arrows.
-    const int beside = (columnWidth - kArrowsWidth) / 2 - 4;
-
-    HDWP places = BeginDeferWindowPos(9 + static_cast<int>(fieldPlaces_.size()));
-    const auto place = [&](HWND control, int left, int top, int placeWidth, int placeHeight,
+    const WindowLayout layout = CurrentLayout();
+    HDWP places = BeginDeferWindowPos(20);
+    const auto place = [&](HWND control, const ControlRect& rect, HWND after = nullptr,
                            UINT flags = 0) {
         if (places) {
-            places = DeferWindowPos(places, control, nullptr, Scaled(left), Scaled(top),
-                                    Scaled(placeWidth), Scaled(placeHeight),
-                                    SWP_NOZORDER | SWP_NOACTIVATE | flags);
+            places =
+                DeferWindowPos(places, control, after, rect.left, rect.top, rect.width, rect.height,
+                               SWP_NOACTIVATE | (after ? 0 : SWP_NOZORDER) | flags);
         }
     };
-    place(tree_, 8, 8, columnWidth, treeHeight);
-    place(searchField_, 8, buttonTop, beside, 22);
-    place(layoutButton_, 8 + beside + 4, buttonTop, columnWidth - 2 * (beside + 4), 22);
+    place(tree_, layout.tv1);
+    // Below the search field and the order box, which lie on it beside its arrows.
+    place(layoutButton_, layout.btn3, HWND_BOTTOM);
+    place(searchField_, layout.edtSearch);
     // A drop-down list's height includes its open list.
-    place(orderBox_, 8 + columnWidth - beside, buttonTop, beside, 200);
-    place(list_, 8, listTop, columnWidth, bottom - listTop);
-    for (const FieldPlace& field : fieldPlaces_) {
-        place(field.control, field.place.x + widened, field.place.y, kFieldSize.cx, kFieldSize.cy,
-              field.isLabel ? SWP_NOSIZE : 0);
-    }
-    const int textLeft = kMessagePlace.x + widened;
-    const int textBottom = moreCharacters_ > 0 ? bottom - kMoreTextHeight - 4 : bottom;
-    place(messageText_, textLeft, kMessagePlace.y, width - 9 - textLeft,
-          textBottom - kMessagePlace.y);
-    place(moreText_, textLeft, bottom - kMoreTextHeight, width - 9 - textLeft, kMoreTextHeight);
+    ControlRect orderBox = layout.cboOrder;
+    orderBox.height += Scaled(kOrderListHeight);
+    place(orderBox_, orderBox);
+    place(list_, layout.lst2);
+    const std::pair<int, ControlPoint> labels[] = {
+        {kFolderLabel, layout.lbl1},    {kKindLabel, layout.lbl2}, {kSenderLabel, layout.lbl3},
+        {kRecipientLabel, layout.lbl4}, {kDateLabel, layout.lbl6}, {kStatusLabel, layout.lbl5},
+    };
+    for (const auto& [id, corner] : labels)
+        place(GetDlgItem(window_, id), {corner.left, corner.top, 0, 0}, nullptr, SWP_NOSIZE);
+    const std::pair<int, ControlRect> fields[] = {
+        {kFolderField, layout.edt1},    {kKindField, layout.edt2}, {kSenderField, layout.edt3},
+        {kRecipientField, layout.edt4}, {kDateField, layout.edt5},
+    };
+    for (const auto& [id, rect] : fields)
+        place(GetDlgItem(window_, id), rect);
+    place(messageText_, layout.mmo1);
+    place(moreText_, layout.btnMoreText);
     if (places)
         EndDeferWindowPos(places);
+    PlaceMatchCount(layout);
     FitListColumn();
-    ShowMatchCountText();
+    // Every control drawn anew where it now stands, none left half drawn at its old place.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::FitListColumn() const {
@@ -587,6 +650,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT MainWindow::Notified(const NMHDR& header) {
     if (header.hwndFrom == tree_) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+        if (header.code == NM_CUSTOMDRAW) {
+            return DrawTreeItem(reinterpret_cast<const NMTVCUSTOMDRAW&>(header));
+        }
         if (header.code == TVN_ITEMEXPANDINGW) {
             folders_->Expanding(change);
         } else if (header.code == TVN_SELCHANGEDW && !quietTree_) {
@@ -624,6 +690,19 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
     return 0;
 }
 
+LRESULT MainWindow::DrawTreeItem(const NMTVCUSTOMDRAW& draw) const {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+        return CDRF_NOTIFYITEMDRAW;
+    // The chosen folder stays marked, as the selected row does, while the tree lacks the focus.
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != tree_ &&
+        (draw.nmcd.uItemState & CDIS_SELECTED)) {
+        auto& colours = const_cast<NMTVCUSTOMDRAW&>(draw);
+        colours.clrText = GetSysColor(COLOR_WINDOWTEXT);
+        colours.clrTextBk = InactiveSelectionColour();
+    }
+    return CDRF_DODEFAULT;
+}
+
 LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
         return CDRF_NOTIFYITEMDRAW;
@@ -637,10 +716,12 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
     const bool focused = GetFocus() == list_;
     RECT area;
     ListView_GetItemRect(list_, row, &area, LVIR_BOUNDS);
-    FillRect(draw.nmcd.hdc, &area,
-             GetSysColorBrush(!selected ? COLOR_WINDOW
-                              : focused ? COLOR_HIGHLIGHT
-                                        : COLOR_BTNFACE));
+    const COLORREF background = !selected ? GetSysColor(COLOR_WINDOW)
+                                : focused ? GetSysColor(COLOR_HIGHLIGHT)
+                                          : InactiveSelectionColour();
+    const HBRUSH brush = CreateSolidBrush(background);
+    FillRect(draw.nmcd.hdc, &area, brush);
+    DeleteObject(brush);
     SetBkMode(draw.nmcd.hdc, TRANSPARENT);
     SetTextColor(draw.nmcd.hdc,
                  GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -699,7 +780,7 @@ void MainWindow::Command(int id, int code) {
 }
 
 HMENU MainWindow::MakeListMenu() const {
-    if (!session_->SelectedPath())
+    if (!session_->ListMenuOffered())
         return nullptr;
     const HMENU menu = CreatePopupMenu();
     if (!menu)
@@ -735,52 +816,155 @@ void MainWindow::ShowListMenu(POINT screenPoint, bool fromKeyboard) {
         screenPoint = {0, 0};
         ClientToScreen(list_, &screenPoint);
     }
-    TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenPoint.x,
-                     screenPoint.y, window_, nullptr);
+    const int picked =
+        pickFromMenu_
+            ? pickFromMenu_(menu.get(), screenPoint)
+            : static_cast<int>(TrackPopupMenuEx(
+                  menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                  screenPoint.x, screenPoint.y, window_, nullptr));
+    if (picked != 0)
+        Command(picked, 0);
 }
 
-bool MainWindow::PreTranslate(MSG& message) {
-    if (message.message == WM_KEYDOWN &&
-        (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
-        const bool control = GetKeyState(VK_CONTROL) < 0;
-        const bool shiftOrAlt = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
-        if (message.wParam == 'F' && control && !shiftOrAlt) {
-            SetFocus(searchField_);
-            Edit_SetSel(searchField_, 0, -1);
-            return true;
+LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self) {
+    try {
+        if (const std::optional<LRESULT> handled =
+                reinterpret_cast<MainWindow*>(self)->ListPointer(message, lParam)) {
+            return *handled;
         }
-        if (message.wParam == VK_ESCAPE && message.hwnd == searchField_ && !control &&
-            !shiftOrAlt) {
+    } catch (const std::exception& error) {
+        reinterpret_cast<MainWindow*>(self)->ReportError({"", "", error.what()});
+        return 0;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
+    const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+    const bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
+    if (left || right) {
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const bool onRow = ListView_HitTest(list_, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
+        if (ListPressSelects(left ? MouseButton::Left : MouseButton::Right, onRow))
+            return std::nullopt;
+        // Kept from the list, which would select the row under a right click, or clear the
+        // selection below the rows; the press still gives it the focus.
+        SetFocus(list_);
+        return 0;
+    }
+    if (message == WM_RBUTTONUP) {
+        // The list took no press to ask for its menu by itself.
+        POINT screenPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(list_, &screenPoint);
+        ShowListMenu(screenPoint, false);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<Control> MainWindow::ControlOf(HWND control) const {
+    for (const auto& [which, id] : kTabStops) {
+        const HWND stop = GetDlgItem(window_, id);
+        if (control == stop || IsChild(stop, control))
+            return which;
+    }
+    return std::nullopt;
+}
+
+void MainWindow::FocusControl(Control control) {
+    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+    SetFocus(stop);
+    // A one-line field gives its text whole, as the dialog manager does, so that typing replaces
+    // it; the message text keeps its place.
+    const bool oneLineField = control == Control::FolderField || control == Control::KindField ||
+                              control == Control::SenderField ||
+                              control == Control::RecipientField || control == Control::DateField ||
+                              control == Control::SearchField;
+    if (oneLineField)
+        Edit_SetSel(stop, 0, -1);
+}
+
+bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
+    switch (action) {
+        case KeyAction::None:
+            return false;
+        case KeyAction::NextControl:
+        case KeyAction::PreviousControl:
+            FocusControl(NextInTabOrder(
+                focused, action == KeyAction::PreviousControl, [this](Control control) {
+                    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+                    return IsWindowVisible(stop) && IsWindowEnabled(stop);
+                }));
+            return true;
+        case KeyAction::FocusSearchField:
+            FocusControl(Control::SearchField);
+            return true;
+        case KeyAction::EmptySearchField:
             SetWindowTextW(searchField_, L"");
             SetFocus(list_);
             return true;
+        case KeyAction::FocusList:
+            SetFocus(list_);
+            return true;
+        case KeyAction::ShowListMenu:
+            ShowListMenu({}, true);
+            return true;
+    }
+    return false;
+}
+
+bool MainWindow::PreTranslate(MSG& message) {
+    // The window's own keys go by the one table, before any control, such as the message text
+    // that would keep Tab, or the dialog manager, takes them; F10 comes as a system key.
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+        (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+        if (const std::optional<Key> key = TableKey(message.wParam)) {
+            const Modifiers modifiers = HeldModifiers();
+            const std::optional<Control> focused = ControlOf(message.hwnd);
+            if (DoKeyAction(ActionOfKey(*key, modifiers, focused), focused))
+                return true;
+        }
+    }
+    // The release of a key that opened the list's menu would open it again where the system
+    // makes a menu request of it.
+    if ((message.message == WM_KEYUP || message.message == WM_SYSKEYUP) &&
+        IsChild(window_, message.hwnd)) {
+        if (const std::optional<Key> key = TableKey(message.wParam)) {
+            const Modifiers modifiers = HeldModifiers();
+            if (ActionOfKey(*key, modifiers, ControlOf(message.hwnd)) == KeyAction::ShowListMenu)
+                return true;
         }
     }
     return IsDialogMessageW(window_, &message);
 }
 
 void MainWindow::ShowMatchCountText() {
-    if (!matchCountShown_) {
-        ShowWindow(matchCount_, SW_HIDE);
-        SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 0));
-        return;
+    if (matchCountShown_) {
+        std::wstring text = Text(texts::kMatchCount, language_,
+                                 {std::to_wstring(matchCountShown_->matching),
+                                  std::to_wstring(matchCountShown_->total)});
+        // Files not looked at yet may match too.
+        if (!matchCountShown_->complete)
+            text += L'\u2026';
+        SetWindowTextW(matchCount_, text.c_str());
     }
-    std::wstring text = Text(
-        texts::kMatchCount, language_,
-        {std::to_wstring(matchCountShown_->matching), std::to_wstring(matchCountShown_->total)});
-    // Files not looked at yet may match too.
-    if (!matchCountShown_->complete)
-        text += L'\u2026';
-    SetWindowTextW(matchCount_, text.c_str());
-    const SIZE extent = TextExtent(matchCount_);
-    RECT field;
-    GetWindowRect(searchField_, &field);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&field), 2);
-    const int gap = Scaled(3);
-    SetWindowPos(matchCount_, HWND_TOP, field.right - 1 - gap - extent.cx,
-                 field.top + (field.bottom - field.top - extent.cy) / 2, extent.cx, extent.cy,
-                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, extent.cx + gap));
+    PlaceMatchCount(CurrentLayout());
+}
+
+void MainWindow::PlaceMatchCount(const WindowLayout& layout) {
+    if (matchCountShown_) {
+        const ControlRect& count = layout.lblMatches;
+        SetWindowPos(matchCount_, HWND_TOP, count.left, count.top, count.width, count.height,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // Drawn whole, not only where its text grew.
+        InvalidateRect(matchCount_, nullptr, TRUE);
+    } else {
+        ShowWindow(matchCount_, SW_HIDE);
+    }
+    SendMessageW(searchField_, EM_SETMARGINS, EC_RIGHTMARGIN,
+                 MAKELPARAM(0, layout.searchRightMargin));
 }
 
 std::optional<WindowPlacement> MainWindow::Placement() const {
@@ -871,6 +1055,10 @@ void MainWindow::ChooseFolderInView(const std::string& folder) {
     TreeView_SelectItem(tree_, nullptr);
     quietTree_ = false;
     session_->ChooseFolder(folder);
+}
+
+void MainWindow::ShowTitle(const std::string& title) {
+    SetWindowTextW(window_, WideFromUtf8(title).c_str());
 }
 
 void MainWindow::WatchFolder(const std::optional<std::string>& folder) {

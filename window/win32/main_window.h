@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "viewer/interaction.h"
 #include "viewer/interface_language.h"
 #include "viewer/interface_texts.h"
+#include "viewer/screen_fit.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
+#include "viewer/window_layout.h"
 #include "window/win32/folder_tree.h"
 #include "window/win32/folder_watch.h"
 #include "window/win32/interface_texts.h"
@@ -47,6 +50,9 @@ enum ControlId : int {
     kMoreText,
 };
 
+/// The ControlId of `control`.
+int ControlIdOf(Control control);
+
 /// The commands of the list's menu.
 enum MenuCommand : int {
     kSaveAsText = 200,
@@ -57,11 +63,17 @@ enum MenuCommand : int {
 /// actions on to it. What the session asks of it is reached through ViewerWindow.
 class MainWindow : public ViewerWindow {
   public:
-    /// Creates the window, not shown yet, at its default size (or where it stood when the state
-    /// was last kept), with the layout toggle kept then. The state is read from and kept in
-    /// `stateFile` (with nullopt nothing is read or kept). The window speaks `language`.
+    /// The work area of each screen, the one the window is on first.
+    using WorkAreaSource = std::function<std::vector<ScreenArea>(HWND window)>;
+
+    /// Creates the window, not shown yet, where PlacementOnScreens puts it: where it stood when
+    /// the state was last kept, or at its starting place and size, each where the screens hold
+    /// it; with the layout toggle kept then. The state is read from and kept in `stateFile` (with
+    /// nullopt nothing is read or kept). The window speaks `language`. `workAreas` stands in for
+    /// the screens' (a seam for tests).
     MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
-               InterfaceLanguage language = SystemInterfaceLanguage());
+               InterfaceLanguage language = SystemInterfaceLanguage(),
+               WorkAreaSource workAreas = {});
     /// Stops the session's work and the tree's, and drops the tasks still waiting for their turn.
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
@@ -82,14 +94,22 @@ class MainWindow : public ViewerWindow {
     void OpenAtStart(const std::optional<std::string>& path);
 
     /// Takes the keys the window handles itself out of the message loop before they are
-    /// dispatched: Ctrl+F focuses the search field, Esc in it empties it, Tab moves between the
-    /// controls. True when `message` was handled so.
+    /// dispatched, by the one table of keys (kKeyBindings): Tab and Shift+Tab go round the
+    /// controls, Ctrl+F focuses the search field, Esc in it empties it, ... True when `message`
+    /// was handled so.
     bool PreTranslate(MSG& message);
 
     /// The menu the list offers now, for the caller to destroy: "save as text" (enabled while the
     /// session offers it) and "show in folder", each with its picture (which stays the window's);
     /// null while no file is selected.
     HMENU MakeListMenu() const;
+
+    /// Replaces showing the list's menu (a modal loop) with `pick`, which gets the menu and the
+    /// point on the screen it would open at, and gives the command picked, or 0 for none (a seam
+    /// for tests, which cannot pick from a real menu).
+    void SetMenuPicker(std::function<int(HMENU menu, POINT at)> pick) {
+        pickFromMenu_ = std::move(pick);
+    }
 
     /// Whether the tree has its tall layout; the layout button flips it.
     bool TallTreeLayout() const { return tallTreeLayout_; }
@@ -118,15 +138,30 @@ class MainWindow : public ViewerWindow {
     LRESULT Notified(const NMHDR& header);
     /// Draws a row of the list (NM_CUSTOMDRAW).
     LRESULT DrawListRow(const NMLVCUSTOMDRAW& draw) const;
+    /// Marks the chosen folder while the tree lacks the focus (NM_CUSTOMDRAW).
+    LRESULT DrawTreeItem(const NMTVCUSTOMDRAW& draw) const;
+    /// The list's own procedure, before the list view's: the presses of the mouse buttons the
+    /// list must not take (ListPressSelects), and the right button's release, which asks for the
+    /// list's menu.
+    static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR self);
+    std::optional<LRESULT> ListPointer(UINT message, LPARAM lParam);
+    /// The stop of the tab order that `control` is, or is part of.
+    std::optional<Control> ControlOf(HWND control) const;
+    void FocusControl(Control control);
+    /// Does `action` of the table of keys, pressed while `focused` had the focus; false when the
+    /// key is left to the control.
+    bool DoKeyAction(KeyAction action, std::optional<Control> focused);
     void Command(int id, int code);
 
     void CreateControls();
     void ApplyDpi(UINT dpi);
     int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
-    /// Places the controls for the client area's size: the left column widens in proportion to
-    /// the window, the tree and the list share the height it gains, the message text takes the
-    /// rest.
+    /// Places the controls where LayOutWindow puts them for the client area's size and the DPI,
+    /// and draws them anew.
     void LayOut();
+    /// Where LayOutWindow puts the controls now.
+    WindowLayout CurrentLayout() const;
     void FitToText(HWND label) const;
     /// Sizes the list's one column to the list's width after its vertical scroll bar, so that it
     /// has no horizontal one.
@@ -134,6 +169,8 @@ class MainWindow : public ViewerWindow {
     void ToggleLayout();
     void ShowListMenu(POINT screenPoint, bool fromKeyboard);
     void ShowMatchCountText();
+    /// Shows the count at the search field's end where `layout` puts it, or hides it.
+    void PlaceMatchCount(const WindowLayout& layout);
     /// Offers the next part of the message text while characters follow the part shown.
     void ShowMoreTextNote();
     void DrawLayoutButton(const DRAWITEMSTRUCT& item) const;
@@ -150,6 +187,7 @@ class MainWindow : public ViewerWindow {
     void ChooseFolderInView(const std::string& folder) override;
     void WatchFolder(const std::optional<std::string>& folder) override;
     void ChosenFolderLookedAt(bool refilled) override;
+    void ShowTitle(const std::string& title) override;
     void ShowMessageFields(const MessageFields& fields) override;
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<MatchCount>& count) override;
@@ -168,14 +206,6 @@ class MainWindow : public ViewerWindow {
     HWND messageText_ = nullptr;
     /// Below the message text while more of it follows: shows the next part.
     HWND moreText_ = nullptr;
-    /// The labels and fields beside the message text, each at its place at the default size;
-    /// the labels keep the size of their text.
-    struct FieldPlace {
-        HWND control;
-        POINT place;
-        bool isLabel;
-    };
-    std::vector<FieldPlace> fieldPlaces_;
 
     UINT dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -195,8 +225,8 @@ class MainWindow : public ViewerWindow {
     /// The tree's selection is being changed without choosing a folder.
     bool quietTree_ = false;
     bool startMaximised_ = false;
-    /// The least inner size the window can be given, in pixels at 96 DPI: the starting size, or
-    /// the size it was shrunk to for a smaller screen.
+    /// The least inner size the window can be given, in pixels at 96 DPI: the layout's least
+    /// size, or the size the window was shrunk to for a smaller screen.
     SIZE leastSize_{};
     /// The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
@@ -210,6 +240,7 @@ class MainWindow : public ViewerWindow {
 
     std::function<void(const std::wstring&)> showFailure_;
     std::function<void(bool)> folderLooked_;
+    std::function<int(HMENU, POINT)> pickFromMenu_;
 
     std::unique_ptr<FolderTree> folders_;
     std::unique_ptr<FolderWatch> watch_;
