@@ -10,8 +10,8 @@ bool ContinuesCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-/// The end of the character that starts at `at`: its lead byte and at most three bytes that
-/// continue it.
+}  // namespace
+
 std::size_t CharacterEnd(std::string_view text, std::size_t at) {
     std::size_t end = at + 1;
     if (static_cast<unsigned char>(text[at]) < 0xC0)
@@ -20,8 +20,6 @@ std::size_t CharacterEnd(std::string_view text, std::size_t at) {
         ++end;
     return end;
 }
-
-}  // namespace
 
 TextPart TextPartFrom(std::string_view text, std::size_t begin, TextPartSize size) {
     TextPart part;

@@ -38,4 +38,8 @@ struct TextPart {
 /// of its own.
 TextPart TextPartFrom(std::string_view text, std::size_t begin, TextPartSize size = {});
 
+/// The end of the character of `text` that starts at byte `at` (before its end): its lead byte
+/// and at most three bytes that continue it.
+std::size_t CharacterEnd(std::string_view text, std::size_t at);
+
 }  // namespace varnok

@@ -7,11 +7,13 @@
 #include <QFileSystemWatcher>
 #include <QMenu>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -162,6 +164,7 @@ class WindowTest : public QObject, public WindowFixture {
     void controlsStandWhereTheLayoutPutsThem();
     void firstPlacementFitsTheScreen();
     void dateShownWhole();
+    void longPathLosesItsMiddle();
     void placementRemembered_data();
     void placementRemembered();
 };
@@ -1222,6 +1225,68 @@ void WindowTest::newOrderStartsAtFirstRowAndOpenedFileIsInView() {
     QVERIFY2(
         list->viewport()->rect().contains(shown),
         qPrintable(QStringLiteral("row %1 at %2").arg(ListedRow(*form_, opened)).arg(shown.y())));
+}
+
+// The texts the list's rows are drawn with, as the list hands them to its style.
+class DrawnRows : public QProxyStyle {
+  public:
+    struct Row {
+        QString text;
+        QRect rect;
+    };
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            item && element == CE_ItemViewItem) {
+            rows[item->index.row()] = {item->text, item->rect};
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QMap<int, Row> rows;
+};
+
+void WindowTest::longPathLosesItsMiddle() {
+    // More rows than the list shows, so that its vertical scroll bar takes some of its width.
+    const QString folder = QStringLiteral(
+        "a folder whose name alone is wider than the list/and another folder as long as it");
+    QStringList paths;
+    for (int file = 10; file < 22; ++file) {
+        paths << Path(folder + QStringLiteral("/inbox %1.sms").arg(file));
+        Write(folder + QStringLiteral("/inbox %1.sms").arg(file), RussianSms());
+    }
+    ChooseAndWait(dir_->path(), paths);
+    QListView* list = List(*form_);
+    DrawnRows drawn;
+    list->setStyle(&drawn);
+    const auto cleanup = qScopeGuard([list] { list->setStyle(nullptr); });
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+
+    const QModelIndex first = ListIndex(paths.first());
+    list->scrollTo(first);
+    const QString name = QStringLiteral("/inbox 10.sms");
+    QString shownBefore;
+    for (const int width : {form_->width(), form_->width() + 300}) {
+        form_->resize(width, form_->height());
+        drawn.rows.clear();
+        list->viewport()->grab();
+        QVERIFY(drawn.rows.contains(first.row()));
+        const DrawnRows::Row row = drawn.rows[first.row()];
+        QVERIFY2(row.text.contains(QChar(0x2026)), qPrintable(row.text));
+        QVERIFY2(row.text.endsWith(name), qPrintable(row.text));
+        QVERIFY2(row.text.startsWith(dir_->path().left(4)), qPrintable(row.text));
+        // Within the row, which leaves out the scroll bar, and longer in a wider window.
+        QVERIFY(row.rect.right() < list->viewport()->width());
+        QVERIFY(list->fontMetrics().horizontalAdvance(row.text) < row.rect.width());
+        QVERIFY2(row.text.size() > shownBefore.size(), qPrintable(row.text));
+        shownBefore = row.text;
+        // The list's own texts stay the whole path.
+        QCOMPARE(first.data(Qt::ToolTipRole).toString(), paths.first());
+        QCOMPARE(first.data(Qt::DisplayRole).toString(), paths.first());
+    }
 }
 
 void WindowTest::windowGrows() {

@@ -80,6 +80,35 @@ Bytes Sms(const std::u16string& text, std::uint64_t timeMs = 1199145600000) {
     return backup.Build();
 }
 
+/// The texts list view `list` draws, in the order it draws them, when it paints itself as it
+/// would on the screen: into a metafile, which keeps each text drawn. The list draws straight
+/// into it rather than into a picture it then copies, so as not to keep the texts from it.
+std::vector<std::wstring> DrawnTexts(HWND list) {
+    const DWORD buffered = ListView_GetExtendedListViewStyle(list) & LVS_EX_DOUBLEBUFFER;
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_DOUBLEBUFFER, 0);
+    const HDC metafile = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(metafile),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    const HENHMETAFILE drawing = CloseEnhMetaFile(metafile);
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_DOUBLEBUFFER, buffered);
+    std::vector<std::wstring> texts;
+    EnumEnhMetaFile(
+        nullptr, drawing,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM texts) -> int {
+            if (record->iType == EMR_EXTTEXTOUTW) {
+                const auto& drawn = *reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+                const auto* characters = reinterpret_cast<const wchar_t*>(
+                    reinterpret_cast<const BYTE*>(record) + drawn.emrtext.offString);
+                reinterpret_cast<std::vector<std::wstring>*>(texts)->emplace_back(
+                    characters, drawn.emrtext.nChars);
+            }
+            return 1;
+        },
+        &texts, nullptr);
+    DeleteEnhMetaFile(drawing);
+    return texts;
+}
+
 std::wstring TextOf(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
@@ -744,6 +773,45 @@ TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
     EXPECT_EQ(Place(kLst2), (RECT{8, 456 + 83, 444, 692 - 7}));
     EXPECT_EQ(Place(kEdt1), (RECT{448 + 51, 8, 569 + 51, 29}));
     EXPECT_EQ(Place(kMmo1), (RECT{408 + 51, 112, 854 - 9, 692 - 7}));
+}
+
+TEST_F(Win32WindowTest, ALongPathLosesItsMiddleInAColumnAsWideAsTheListAfterItsScrollBar) {
+    // More rows than the list shows, so that its vertical scroll bar takes some of its width.
+    const std::string folder =
+        "a folder whose name alone is wider than the list/and another folder as long as it/";
+    std::vector<std::string> paths;
+    for (int file = 10; file < 22; ++file)
+        paths.push_back(Write(folder + "inbox " + std::to_string(file) + ".sms", RussianSms()));
+    OpenAndWait(Root());
+    ASSERT_EQ(ListRows(), paths);
+    const HWND list = Control(varnok::win32::kFoundList);
+    for (const int wider : {0, 300}) {
+        RECT frame{0, 0, 754 + wider, 584};
+        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+                           GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
+        SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
+                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+        const LONG style = GetWindowLongW(list, GWL_STYLE);
+        EXPECT_TRUE(style & WS_VSCROLL);
+        EXPECT_FALSE(style & WS_HSCROLL);
+        RECT outer;
+        GetWindowRect(list, &outer);
+        EXPECT_EQ(ListView_GetColumnWidth(list, 0), outer.right - outer.left -
+                                                        2 * GetSystemMetrics(SM_CXBORDER) -
+                                                        GetSystemMetrics(SM_CXVSCROLL));
+
+        const std::wstring full = WideFromUtf8(paths.front());
+        const std::vector<std::wstring> drawn = DrawnTexts(list);
+        const auto row = std::find_if(drawn.begin(), drawn.end(), [](const std::wstring& text) {
+            return text.ends_with(L"\\inbox 10.sms");
+        });
+        ASSERT_NE(row, drawn.end()) << "the first row's file name is not drawn";
+        EXPECT_NE(row->find(L'\u2026'), std::wstring::npos) << varnok::Utf8FromWide(*row);
+        EXPECT_TRUE(row->starts_with(full.substr(0, 3))) << varnok::Utf8FromWide(*row);
+        EXPECT_LT(row->size(), full.size());
+        // The row keeps the whole path for what is done with it and for a screen reader.
+        EXPECT_EQ(ListRows().front(), paths.front());
+    }
 }
 
 TEST_F(Win32WindowTest, FileAddedToTheChosenFolderIsListedAfterTheChangeNotice) {

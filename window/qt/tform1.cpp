@@ -38,6 +38,7 @@
 #include "viewer/interface_texts.h"
 #include "viewer/screen_fit.h"
 #include "viewer/window_layout.h"
+#include "window/qt/elided_path_delegate.h"
 #include "window/qt/file_reveal.h"
 #include "window/qt/found_files_model.h"
 #include "window/qt/handler_errors.h"
@@ -156,7 +157,7 @@ TForm1::TForm1(QWidget* parent)
     lst2->setUniformItemSizes(true);
     lst2->setSelectionMode(QAbstractItemView::SingleSelection);
     lst2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lst2->setTextElideMode(Qt::ElideMiddle);
+    lst2->setItemDelegate(new varnok::ElidedPathDelegate(lst2));
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MakeFlat(lst2);
     lst2->viewport()->installEventFilter(this);

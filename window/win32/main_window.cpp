@@ -16,6 +16,7 @@
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
 #include "viewer/interaction.h"
+#include "viewer/path_elision.h"
 #include "viewer/screen_fit.h"
 #include "viewer/window_layout.h"
 #include "window/win32/accessible_name.h"
@@ -477,10 +478,21 @@ void MainWindow::LayOut() {
     if (places)
         EndDeferWindowPos(places);
     PlaceMatchCount(layout);
-    // The one column fills the list.
-    ListView_SetColumnWidth(lst2_, 0, LVSCW_AUTOSIZE_USEHEADER);
+    FitListColumn();
     // Every control drawn anew where it now stands, none left half drawn at its old place.
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::FitListColumn() const {
+    // Its client area leaves out the vertical scroll bar while that shows. A column as wide
+    // leaves no horizontal one, whose going may take the vertical one with it: then once more.
+    for (int fitting = 0; fitting < 2; ++fitting) {
+        RECT client;
+        GetClientRect(lst2_, &client);
+        if (ListView_GetColumnWidth(lst2_, 0) == client.right)
+            return;
+        ListView_SetColumnWidth(lst2_, 0, client.right);
+    }
 }
 
 void MainWindow::btn3Click() {
@@ -687,7 +699,6 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
         return CDRF_NOTIFYITEMDRAW;
     if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
         return CDRF_DODEFAULT;
-    // A path too long for the row loses its middle, not the file's name at its end.
     const int row = static_cast<int>(draw.nmcd.dwItemSpec);
     const ListedFiles& listed = session_->Listed();
     if (row < 0 || static_cast<std::size_t>(row) >= listed.size())
@@ -709,9 +720,18 @@ LRESULT MainWindow::DrawListRow(const NMLVCUSTOMDRAW& draw) const {
         DrawFocusRect(draw.nmcd.hdc, &area);
     area.left += Scaled(2);
     area.right -= Scaled(2);
-    std::wstring text = WideFromUtf8(listed[static_cast<std::size_t>(row)]);
-    DrawTextW(draw.nmcd.hdc, text.data(), static_cast<int>(text.size()), &area,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    // A path too long for the row loses its middle, as in the Qt window, not the file's name.
+    const HDC context = draw.nmcd.hdc;
+    const std::wstring text = WideFromUtf8(ElidedPath(
+        listed[static_cast<std::size_t>(row)], area.right - area.left,
+        [context](std::string_view piece) {
+            const std::wstring wide = WideFromUtf8(piece);
+            SIZE extent{};
+            GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
+            return static_cast<int>(extent.cx);
+        }));
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     return CDRF_SKIPDEFAULT;
 }
 
@@ -979,12 +999,14 @@ void MainWindow::ListReset() {
     ListView_SetItemCountEx(lst2_, static_cast<int>(session_->Listed().size()), 0);
     if (session_->Listed().size() > 0)
         ListView_EnsureVisible(lst2_, 0, FALSE);
+    FitListColumn();
     refillingList_ = false;
 }
 
 void MainWindow::RowsAppended(std::size_t) {
     ListView_SetItemCountEx(lst2_, static_cast<int>(session_->Listed().size()),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    FitListColumn();
 }
 
 void MainWindow::SelectListRow(int row) {

@@ -164,6 +164,9 @@ class MainWindow : public ViewerWindow {
     /// Where LayOutWindow puts the controls now.
     WindowLayout CurrentLayout() const;
     void FitToText(HWND label) const;
+    /// Sizes the list's one column to the list's width after its vertical scroll bar, so that it
+    /// has no horizontal one.
+    void FitListColumn() const;
     /// Flips the layout toggle.
     void btn3Click();
     /// Shows the list's menu, asked for at `screenPoint` or from the keyboard.
