@@ -784,7 +784,7 @@ TEST_F(Win32WindowTest, ALongPathLosesItsMiddleInAColumnAsWideAsTheListAfterItsS
         paths.push_back(Write(folder + "inbox " + std::to_string(file) + ".sms", RussianSms()));
     OpenAndWait(Root());
     ASSERT_EQ(ListRows(), paths);
-    const HWND list = Control(varnok::win32::kFoundList);
+    const HWND list = Control(varnok::win32::kLst2);
     for (const int wider : {0, 300}) {
         RECT frame{0, 0, 754 + wider, 584};
         AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
