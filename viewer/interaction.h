@@ -43,7 +43,7 @@ Control NextInTabOrder(std::optional<Control> from, bool backwards,
                        const std::function<bool(Control)>& takesFocus);
 
 /// The keys the window gives a meaning of its own; every other key is the control's.
-enum class Key : std::uint8_t { Tab, Enter, Escape, F, F10, Menu };
+enum class Key : std::uint8_t { Tab, Enter, Down, Escape, F, F10, Menu };
 
 struct Modifiers {
     bool shift = false;
@@ -57,7 +57,8 @@ struct Modifiers {
 enum class KeyAction : std::uint8_t {
     /// The key is left to the control that has the focus.
     None,
-    /// The focus goes to NextInTabOrder.
+    /// The focus goes to NextInTabOrder, and the window tells the session where
+    /// (ViewerSession::TabbedTo).
     NextControl,
     PreviousControl,
     /// The focus goes to the search field, its text selected whole, so that typing replaces it.
@@ -81,12 +82,13 @@ struct KeyBinding {
 };
 
 /// The one table of the window's keys.
-inline constexpr std::array<KeyBinding, 7> kKeyBindings{{
+inline constexpr std::array<KeyBinding, 8> kKeyBindings{{
     {Key::Tab, {}, std::nullopt, KeyAction::NextControl},
     {Key::Tab, {.shift = true}, std::nullopt, KeyAction::PreviousControl},
     {Key::F, {.control = true}, std::nullopt, KeyAction::FocusSearchField},
     {Key::Escape, {}, Control::SearchField, KeyAction::EmptySearchField},
     {Key::Enter, {}, Control::SearchField, KeyAction::FocusList},
+    {Key::Down, {}, Control::SearchField, KeyAction::FocusList},
     {Key::Menu, {}, Control::FoundList, KeyAction::ShowListMenu},
     {Key::F10, {.shift = true}, Control::FoundList, KeyAction::ShowListMenu},
 }};

@@ -373,6 +373,11 @@ void ViewerSession::ShowFields(std::size_t textFrom) {
     window_.ShowMessageFields(fields);
 }
 
+void ViewerSession::TabbedTo(Control control) {
+    if (control == Control::FoundList && Listed().size() > 0 && !SelectedPath())
+        window_.SelectListRow(0);
+}
+
 void ViewerSession::ShowNextTextPart() {
     if (shownTextPart_.moreCharacters > 0)
         ShowFields(shownTextPart_.end);

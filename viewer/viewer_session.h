@@ -73,6 +73,10 @@ class ViewerSession {
     /// The user asked for the part of the shown message's text that follows the part shown, when
     /// there is one (MessageFields::moreCharacters).
     void ShowNextTextPart();
+    /// The user moved the focus to `control` with Tab or Shift+Tab. Into the list while no row of
+    /// it is selected, the first row is selected, so that its message shows and the arrow keys
+    /// start from it; a click on the list selects only the row clicked.
+    void TabbedTo(Control control);
 
     /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
     /// is chosen and searched; a file chooses its folder and is selected, and scrolled into view,

@@ -103,6 +103,7 @@ class FakeWindow : public ViewerWindow {
                 focused = NextInTabOrder(
                     focused, ActionOfKey(key, modifiers, focused) == KeyAction::PreviousControl,
                     takesFocus);
+                session->TabbedTo(*focused);
                 break;
             case KeyAction::FocusSearchField:
                 focused = Control::SearchField;

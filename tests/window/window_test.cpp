@@ -611,6 +611,7 @@ void WindowTest::interactionTable() {
             const std::map<varnok::Key, Qt::Key> keys = {
                 {varnok::Key::Tab, step.modifiers.shift ? Qt::Key_Backtab : Qt::Key_Tab},
                 {varnok::Key::Enter, Qt::Key_Return},
+                {varnok::Key::Down, Qt::Key_Down},
                 {varnok::Key::Escape, Qt::Key_Escape},
                 {varnok::Key::F, Qt::Key_F},
                 {varnok::Key::F10, Qt::Key_F10},

@@ -1112,6 +1112,7 @@ class Win32InteractionTest : public Win32WindowTest,
     void Press(Key key, varnok::Modifiers modifiers) {
         const WPARAM virtualKey = key == Key::Tab      ? VK_TAB
                                   : key == Key::Enter  ? VK_RETURN
+                                  : key == Key::Down   ? VK_DOWN
                                   : key == Key::Escape ? VK_ESCAPE
                                   : key == Key::F      ? 'F'
                                   : key == Key::F10    ? VK_F10

@@ -87,6 +87,8 @@ std::optional<varnok::Key> TableKey(int key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return varnok::Key::Enter;
+        case Qt::Key_Down:
+            return varnok::Key::Down;
         case Qt::Key_Escape:
             return varnok::Key::Escape;
         case Qt::Key_F:
@@ -356,12 +358,13 @@ bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control
         case KeyAction::NextControl:
         case KeyAction::PreviousControl: {
             const bool backwards = action == KeyAction::PreviousControl;
-            QWidget* next = WidgetOf(
+            const varnok::Control next =
                 varnok::NextInTabOrder(focused, backwards, [this](varnok::Control control) {
                     const QWidget* widget = WidgetOf(control);
                     return widget->isVisible() && widget->isEnabled();
-                }));
-            next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                });
+            WidgetOf(next)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            session_.TabbedTo(next);
             return true;
         }
         case KeyAction::FocusSearchField:

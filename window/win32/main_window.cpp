@@ -191,6 +191,8 @@ std::optional<Key> TableKey(WPARAM virtualKey) {
             return Key::Tab;
         case VK_RETURN:
             return Key::Enter;
+        case VK_DOWN:
+            return Key::Down;
         case VK_ESCAPE:
             return Key::Escape;
         case 'F':
@@ -882,13 +884,16 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::None:
             return false;
         case KeyAction::NextControl:
-        case KeyAction::PreviousControl:
-            FocusControl(NextInTabOrder(
+        case KeyAction::PreviousControl: {
+            const Control next = NextInTabOrder(
                 focused, action == KeyAction::PreviousControl, [this](Control control) {
                     const HWND stop = GetDlgItem(window_, ControlIdOf(control));
                     return IsWindowVisible(stop) && IsWindowEnabled(stop);
-                }));
+                });
+            FocusControl(next);
+            session_->TabbedTo(next);
             return true;
+        }
         case KeyAction::FocusSearchField:
             FocusControl(Control::SearchField);
             return true;
