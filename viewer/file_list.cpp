@@ -10,10 +10,12 @@
 
 namespace varnok {
 
-FileList::FileList(ViewerWindow& window, ListOrder order, Hooks hooks)
+FileList::FileList(ViewerWindow& window, ListOrder order, InterfaceLanguage language, Hooks hooks)
     : window_(window),
       hooks_(std::move(hooks)),
       order_(order),
+      dateConvention_(language == InterfaceLanguage::Russian ? interop::DateConvention::Russian
+                                                             : interop::DateConvention::English),
       scan_(
           RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
           [this] { ScanFinished(); }),
@@ -130,9 +132,9 @@ void FileList::SetSearchText(const std::string& text, bool searchRuns) {
     if (trimmed == searchText_)
         return;
     searchText_ = trimmed;
-    query_ = trimmed.empty()
-                 ? nullptr
-                 : std::make_shared<const interop::SearchFieldQuery>(trimmed, contacts_);
+    query_ = trimmed.empty() ? nullptr
+                             : std::make_shared<const interop::SearchFieldQuery>(trimmed, contacts_,
+                                                                                 dateConvention_);
     if (!query_)
         window_.ShowMatchCount(std::nullopt);
     if (!searchRuns) {

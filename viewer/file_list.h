@@ -13,6 +13,7 @@
 
 #include "interop/matching/contact_identity.h"
 #include "interop/matching/search_field_query.h"
+#include "viewer/interface_language.h"
 #include "viewer/list_order.h"
 #include "viewer/message_scan.h"
 #include "viewer/viewer_window.h"
@@ -50,8 +51,9 @@ class FileList {
         std::function<void(const std::string& path)> notMatching;
     };
 
-    /// Shows its rows in `window`, which must outlive the list, in `order` until SetOrder.
-    FileList(ViewerWindow& window, ListOrder order, Hooks hooks);
+    /// Shows its rows in `window`, which must outlive the list, in `order` until SetOrder. The
+    /// search field reads dates as readers of the window's `language` write them.
+    FileList(ViewerWindow& window, ListOrder order, InterfaceLanguage language, Hooks hooks);
     FileList(const FileList&) = delete;
     FileList& operator=(const FileList&) = delete;
 
@@ -149,6 +151,7 @@ class FileList {
     std::string searchText_;
     std::shared_ptr<const interop::SearchFieldQuery> query_;
     interop::ContactIdentity contacts_ = interop::ContactIdentity::OfLocale();
+    interop::DateConvention dateConvention_;
 
     /// The files the scan that runs reads (indices into the found files) in the list's order,
     /// what it learned of each so far, and how far the list has been filled from them.

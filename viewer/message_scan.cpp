@@ -83,7 +83,8 @@ class MessageScan::Worker {
         ScannedFile scanned{position, std::nullopt, false};
         if (message->facts) {
             scanned.timeMs = message->facts->TimeStampMs;
-            scanned.matches = work_->query && work_->query->Matches(message->view, *message->facts);
+            scanned.matches =
+                work_->query && work_->query->Matches(message->view, *message->facts, path);
         }
         return scanned;
     }

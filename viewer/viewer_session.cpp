@@ -41,7 +41,7 @@ std::string Failure::Text() const {
 }
 
 ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> stateFile,
-                             std::ostream& errors)
+                             InterfaceLanguage language, std::ostream& errors)
     : window_(window),
       errors_(errors),
       stateFile_(std::move(stateFile)),
@@ -51,7 +51,7 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
           RunOnWindowThread(window),
           [this](std::vector<std::string>& paths) { list_.Found(paths); },
           [this] { SearchFinished(); }),
-      list_(window, remembered_.order,
+      list_(window, remembered_.order, language,
             {[this] { UpdateBusy(); }, [this] { EmptyFieldsUnlessShownIsListed(); },
              [this](const std::string& path) {
                  if (shownPath_ == path)

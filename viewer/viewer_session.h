@@ -21,6 +21,7 @@
 #include "viewer/folder_listing.h"
 #include "viewer/folder_search.h"
 #include "viewer/interaction.h"
+#include "viewer/interface_language.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
 #include "viewer/viewer_window.h"
@@ -39,9 +40,10 @@ class ViewerSession {
   public:
     /// Serves `window`, which must outlive the session. Reads the state kept from the last run
     /// from `stateFile` (with nullopt nothing is read or kept); a state file that cannot be read,
-    /// and one that cannot be written, is reported to `errors`.
+    /// and one that cannot be written, is reported to `errors`. The search field reads dates as
+    /// readers of the window's `language` write them (interop::DateConvention).
     ViewerSession(ViewerWindow& window, std::optional<std::string> stateFile,
-                  std::ostream& errors = std::cerr);
+                  InterfaceLanguage language, std::ostream& errors = std::cerr);
     /// Stops the search, which ends on its own thread unheard, and clears the busy state.
     ~ViewerSession();
     ViewerSession(const ViewerSession&) = delete;

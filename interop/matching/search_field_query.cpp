@@ -1,11 +1,14 @@
 #include "interop/matching/search_field_query.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
 #include "interop/matching/number_text.h"
+#include "interop/matching/russian_text.h"
+#include "platform/native_path.h"
 
 namespace varnok::interop {
 
@@ -36,9 +39,42 @@ bool IsDay(int year, int month, int day) {
         .ok();
 }
 
-// An ISO year, month or day ("2008", "2008-01", "2008-01-21"), or a day as the window writes it,
-// with or without zeros ("21.1.2008", "01.01.2008").
-std::optional<CalendarFields> DayOf(std::string_view text) {
+// The month an English reader names by `word`: its name or its first three letters, without
+// regard to case ("Jan", "january").
+std::optional<int> EnglishMonthOf(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> kMonths{
+        "january", "february", "march",     "april",   "may",      "june",
+        "july",    "august",   "september", "october", "november", "december"};
+    const std::string folded = FoldCaseUtf8(word);
+    for (std::size_t month = 0; month < kMonths.size(); ++month) {
+        if (folded == kMonths[month] || folded == kMonths[month].substr(0, 3))
+            return static_cast<int>(month) + 1;
+    }
+    return std::nullopt;
+}
+
+// A month by its English name with the year ("Jul 2008", "July 2008").
+std::optional<CalendarFields> NamedMonthOf(std::string_view text) {
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    std::size_t at = space + 1;
+    CalendarFields fields;
+    fields.month = EnglishMonthOf(text.substr(0, space));
+    fields.year = ReadDigits(text, at, 4, 4);
+    if (!fields.month || !fields.year || at != text.size())
+        return std::nullopt;
+    return fields;
+}
+
+// An ISO year, month or day ("2008", "2008-01", "2008-01-21"), or a day as the convention's
+// readers write it, with or without zeros: "21.1.2008", "01.01.2008", and to an English reader
+// also "1/21/2008" and "Jan 2008".
+std::optional<CalendarFields> DayOf(std::string_view text, DateConvention convention) {
+    if (convention == DateConvention::English) {
+        if (std::optional<CalendarFields> month = NamedMonthOf(text))
+            return month;
+    }
     std::size_t at = 0;
     const std::optional<int> first = ReadDigits(text, at, 1, 4);
     CalendarFields fields;
@@ -54,9 +90,14 @@ std::optional<CalendarFields> DayOf(std::string_view text) {
             return fields;
         fields.day = ReadSeparator(text, at, "-") ? ReadDigits(text, at, 2, 2) : std::nullopt;
     } else if (first && at <= 2) {
-        fields.day = *first;
-        fields.month = ReadSeparator(text, at, ".") ? ReadDigits(text, at, 1, 2) : std::nullopt;
-        if (fields.month && ReadSeparator(text, at, "."))
+        const bool monthFirst =
+            convention == DateConvention::English && at < text.size() && text[at] == '/';
+        const std::string_view separator = monthFirst ? "/" : ".";
+        const std::optional<int> second =
+            ReadSeparator(text, at, separator) ? ReadDigits(text, at, 1, 2) : std::nullopt;
+        fields.day = monthFirst ? second : first;
+        fields.month = monthFirst ? first : second;
+        if (second && ReadSeparator(text, at, separator))
             fields.year = ReadDigits(text, at, 4, 4);
     }
     if (!fields.year || !fields.month || !fields.day || at != text.size() ||
@@ -84,8 +125,8 @@ std::optional<CalendarFields> TimeOf(std::string_view text) {
 }
 
 // A day, a time, or a time and a day in either order.
-std::optional<CalendarFields> MomentOf(std::string_view text) {
-    if (std::optional<CalendarFields> day = DayOf(text))
+std::optional<CalendarFields> MomentOf(std::string_view text, DateConvention convention) {
+    if (std::optional<CalendarFields> day = DayOf(text, convention))
         return day;
     if (std::optional<CalendarFields> time = TimeOf(text))
         return time;
@@ -95,7 +136,7 @@ std::optional<CalendarFields> MomentOf(std::string_view text) {
     const std::string_view before = text.substr(0, space);
     const std::string_view after = text.substr(space + 1);
     std::optional<CalendarFields> time = TimeOf(before);
-    std::optional<CalendarFields> day = time ? DayOf(after) : DayOf(before);
+    std::optional<CalendarFields> day = time ? DayOf(after, convention) : DayOf(before, convention);
     if (!time && day)
         time = TimeOf(after);
     if (!time || !day)
@@ -133,8 +174,8 @@ constexpr int kLastPhoneYear = 2099;
 
 // Whether `text` is a date or a time, written with its separators or as a year of the phones'
 // time, rather than a number.
-bool IsWrittenMoment(std::string_view text) {
-    const std::optional<CalendarFields> moment = MomentOf(text);
+bool IsWrittenMoment(std::string_view text, DateConvention convention) {
+    const std::optional<CalendarFields> moment = MomentOf(text, convention);
     if (!moment)
         return false;
     if (DigitsOf(text).size() != text.size())
@@ -144,8 +185,9 @@ bool IsWrittenMoment(std::string_view text) {
 
 // The contacts `typed` (with ASCII digits) names: itself, when it is written as a number, or as a
 // name else, and each whole phone number that its words hold. A date or time names none.
-std::vector<MessageFilter> ContactFilters(std::string_view typed, const ContactIdentity& contacts) {
-    if (IsWrittenMoment(typed))
+std::vector<MessageFilter> ContactFilters(std::string_view typed, const ContactIdentity& contacts,
+                                          DateConvention convention) {
+    if (IsWrittenMoment(typed, convention))
         return {};
     std::vector<MessageFilter> filters{ContactFilter(typed, contacts)};
     if (IsNumberText(typed))
@@ -161,7 +203,7 @@ std::vector<MessageFilter> ContactFilters(std::string_view typed, const ContactI
     while (at < typed.size()) {
         const std::size_t space = std::min(typed.find_first_of(" \t", at), typed.size());
         const std::string_view word = typed.substr(at, space - at);
-        if (!word.empty() && IsNumberText(word) && !IsWrittenMoment(word))
+        if (!word.empty() && IsNumberText(word) && !IsWrittenMoment(word, convention))
             run += (run.empty() ? "" : " ") + std::string(word);
         else if (!word.empty())
             endRun();
@@ -173,15 +215,20 @@ std::vector<MessageFilter> ContactFilters(std::string_view typed, const ContactI
 
 }  // namespace
 
-SearchFieldQuery::SearchFieldQuery(std::string_view typed, const ContactIdentity& contacts)
+SearchFieldQuery::SearchFieldQuery(std::string_view typed, const ContactIdentity& contacts,
+                                   DateConvention convention)
     : byText_(TextCriterion(SearchFieldText(typed)), contacts),
-      byContacts_(ContactFilters(WithAsciiDigits(SearchFieldText(typed)), contacts)),
-      moment_(MomentOf(WithAsciiDigits(SearchFieldText(typed)))) {}
+      foldedText_(FoldForSearchUtf8(SearchFieldText(typed))),
+      byContacts_(ContactFilters(WithAsciiDigits(SearchFieldText(typed)), contacts, convention)),
+      moment_(MomentOf(WithAsciiDigits(SearchFieldText(typed)), convention)) {}
 
-bool SearchFieldQuery::Matches(const MessageView& view, const RecordFacts& facts) const {
+bool SearchFieldQuery::Matches(const MessageView& view, const RecordFacts& facts,
+                               std::string_view path) const {
     if (moment_ && Holds(*moment_, facts.TimeStampMs))
         return true;
-    return byText_.Matches(view, facts) ||
+    const std::string_view name = path.substr(NameStart(path));
+    return FoldForSearchUtf8(name).find(foldedText_) != std::string::npos ||
+           byText_.Matches(view, facts) ||
            std::any_of(byContacts_.begin(), byContacts_.end(),
                        [&](const MessageFilter& filter) { return filter.Matches(view, facts); });
 }

@@ -25,7 +25,10 @@ DecodedMessage Received() {
     return message;
 }
 
-TEST(SearchFieldQuery, MatchesTheTextTheContactOrTheDate) {
+// The file Received() is read from.
+constexpr const char* kReceivedPath = "/home/me/Входящие/Note 0091.sms";
+
+TEST(SearchFieldQuery, MatchesTheTextTheContactTheDateOrTheFileName) {
     const struct {
         const char* typed;
         bool matches;
@@ -78,12 +81,56 @@ TEST(SearchFieldQuery, MatchesTheTextTheContactOrTheDate) {
         // Not a date: read as text and contact only.
         {"2008-13", false},
         {"2008-02-30", false},
+        // The file's name, without regard to case; not its folders.
+        {"note 0091", true},
+        {"0091.SMS", true},
+        {"входящие", false},
+        {"home", false},
+    };
+    const DecodedMessage message = Received();
+    const ContactIdentity contacts("RU");
+    for (const DateConvention convention : {DateConvention::Russian, DateConvention::English}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            EXPECT_EQ(SearchFieldQuery(c.typed, contacts, convention)
+                          .Matches(message.view, message.facts, kReceivedPath),
+                      c.matches);
+        }
+    }
+}
+
+// An English reader writes the month first or by its name; a Russian one the day first, with
+// dots, and to them a slash or an English month writes no date.
+TEST(SearchFieldQuery, ReadsADateAsTheWindowsReadersWriteIt) {
+    const struct {
+        const char* typed;
+        DateConvention convention;
+        bool matches;
+    } cases[] = {
+        {"1/21/2008", DateConvention::English, true},
+        {"01/21/2008", DateConvention::English, true},
+        {"18:30 1/21/2008", DateConvention::English, true},
+        {"1/22/2008", DateConvention::English, false},
+        {"21/1/2008", DateConvention::English, false},
+        {"1/21.2008", DateConvention::English, false},
+        {"Jan 2008", DateConvention::English, true},
+        {"JANUARY 2008", DateConvention::English, true},
+        {"jan 2008", DateConvention::English, true},
+        {"Feb 2008", DateConvention::English, false},
+        {"Jan 2007", DateConvention::English, false},
+        {"Janu 2008", DateConvention::English, false},
+        {"21.1.2008", DateConvention::English, true},
+        {"21.1.2008", DateConvention::Russian, true},
+        {"1/21/2008", DateConvention::Russian, false},
+        {"21/1/2008", DateConvention::Russian, false},
+        {"Jan 2008", DateConvention::Russian, false},
     };
     const DecodedMessage message = Received();
     const ContactIdentity contacts("RU");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(SearchFieldQuery(c.typed, contacts).Matches(message.view, message.facts),
+        EXPECT_EQ(SearchFieldQuery(c.typed, contacts, c.convention)
+                      .Matches(message.view, message.facts, kReceivedPath),
                   c.matches);
     }
 }
@@ -102,7 +149,8 @@ TEST(SearchFieldQuery, ReadsFourDigitsAsTheYearWhenTheyCanBeOne) {
     } cases[] = {{"2008", false}, {"2007", true}, {"9162", true}, {"8000", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(SearchFieldQuery(c.typed, contacts).Matches(message.view, message.facts),
+        EXPECT_EQ(SearchFieldQuery(c.typed, contacts, DateConvention::Russian)
+                      .Matches(message.view, message.facts, kReceivedPath),
                   c.matches);
     }
 }
@@ -113,6 +161,7 @@ TEST(SearchFieldQuery, PeriodsEndAtTheirLastMillisecond) {
         const char* typed;
         std::int64_t first;  // the first stored time that matches
         std::int64_t end;    // the first one after it that does not
+        DateConvention convention = DateConvention::Russian;
     } periods[] = {
         {"2008", 1199145600000, 1230768000000},        // 2008-01-01 .. 2009-01-01
         {"2008-12", 1228089600000, 1230768000000},     // December rolls over into 2009
@@ -121,16 +170,21 @@ TEST(SearchFieldQuery, PeriodsEndAtTheirLastMillisecond) {
         {"1.1.2008", 1199145600000, 1199232000000},    // and without
         {"29.02.2008", 1204243200000, 1204329600000},
         {"00:00 1.1.2008", 1199145600000, 1199145660000},
+        // As an English reader writes a day and a month: 12 July 2008, and July 2008.
+        {"7/12/2008", 1215820800000, 1215907200000, DateConvention::English},
+        {"07/12/2008", 1215820800000, 1215907200000, DateConvention::English},
+        {"Jul 2008", 1214870400000, 1217548800000, DateConvention::English},
+        {"July 2008", 1214870400000, 1217548800000, DateConvention::English},
     };
     for (const auto& period : periods) {
         SCOPED_TRACE(period.typed);
-        const SearchFieldQuery query(period.typed, contacts);
+        const SearchFieldQuery query(period.typed, contacts, period.convention);
         const auto at = [&](std::int64_t timeMs) {
             DecodedMessage message = Message([&](MessageFields& m) {
                 m.text = "";
                 m.timeStampMs = timeMs;
             });
-            return query.Matches(message.view, message.facts);
+            return query.Matches(message.view, message.facts, "/phone/0001.sms");
         };
         EXPECT_FALSE(at(period.first - 1));
         EXPECT_TRUE(at(period.first));

@@ -58,7 +58,7 @@ class ListWindow : public ViewerWindow {
 class FileListTest : public ::testing::Test {
   protected:
     FileListTest()
-        : list(window, ListOrder::AsFound,
+        : list(window, ListOrder::AsFound, InterfaceLanguage::English,
                {[] {}, [this] { ++rowsRemade; },
                 [this](const std::string& path) { notMatching.push_back(path); }}) {
         window.list = &list;

@@ -46,7 +46,7 @@ class InteractionTest : public ::testing::TestWithParam<InteractionCase> {
     const fs::path startFolder_ = fs::current_path();
     TempDir dir_;
     FakeWindow window_;
-    ViewerSession session_{window_, std::nullopt};
+    ViewerSession session_{window_, std::nullopt, InterfaceLanguage::English};
 };
 
 /// The name of the `row`th file of a case: "a", "b", ...

@@ -165,7 +165,7 @@ class ViewerSessionTest : public ::testing::Test {
     const fs::path startFolder_ = fs::current_path();
     TempDir dir_;
     FakeWindow window_;
-    ViewerSession session_{window_, std::nullopt};
+    ViewerSession session_{window_, std::nullopt, varnok::InterfaceLanguage::English};
 };
 
 TEST_F(ViewerSessionTest, ChosenFolderIsEnteredWatchedAndSearched) {
@@ -700,7 +700,7 @@ TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
         SCOPED_TRACE(removedSince ? "folder removed since" : "folder still there");
         {
             FakeWindow first;
-            ViewerSession kept(first, state);
+            ViewerSession kept(first, state, varnok::InterfaceLanguage::English);
             first.session = &kept;
             first.UserChooses(Path("chosen"));
             ASSERT_TRUE(first.RunUntilIdle());
@@ -715,7 +715,7 @@ TEST_F(ViewerSessionTest, KeptStateOpensTheFolderAtTheNextStart) {
 
         FakeWindow next;
         std::ostringstream errors;
-        ViewerSession started(next, state, errors);
+        ViewerSession started(next, state, varnok::InterfaceLanguage::English, errors);
         next.session = &started;
         EXPECT_EQ(started.Remembered().folder, Path("chosen"));
         EXPECT_FALSE(started.Remembered().tallTreeLayout);
@@ -733,7 +733,7 @@ TEST_F(ViewerSessionTest, APathThatCannotBeOpenedAtStartLeavesTheRememberedFolde
     varnok::WriteRememberedState(state, {Path("remembered"), true, {}, {}});
     const std::string listed = Write("remembered/1.sms", RussianSms());
     FakeWindow window;
-    ViewerSession started(window, state);
+    ViewerSession started(window, state, varnok::InterfaceLanguage::English);
     window.session = &started;
     started.OpenAtStart(Path("missing"), std::nullopt);
     ASSERT_TRUE(window.RunUntilIdle());
@@ -746,7 +746,8 @@ TEST_F(ViewerSessionTest, StateThatCannotBeKeptIsReportedToTheErrorStream) {
     Write("not a folder", RussianSms());
     FakeWindow window;
     std::ostringstream errors;
-    const ViewerSession session(window, Path("not a folder/state"), errors);
+    const ViewerSession session(window, Path("not a folder/state"),
+                                varnok::InterfaceLanguage::English, errors);
     session.KeepState(true, std::nullopt);
     EXPECT_EQ(errors.str().rfind("varnok: the chosen folder and layout were not kept: ", 0), 0u)
         << errors.str();
@@ -774,9 +775,10 @@ TEST_F(ViewerSessionTest, SearchFieldNarrowsTheListInItsOrder) {
         const char* typed;
         std::vector<std::string> listed;
     } searches[] = {
-        {"ЧАЙ", withTea},
-        {"8 916 111", {late}},  // the contact
-        {"2009-01", {late}},    // the date
+        {"ЧАЙ", withTea},        {"8 916 111", {late}},  // the contact
+        {"2009-01", {late}},                             // the date
+        {"1/1/2009", {late}},  // as an English reader writes it, in the English window
+        {"Jan 2009", {late}},    {"LATE", {late}},  // the file's name
         {"nothing like it", {}},
     };
     for (const auto& search : searches) {
@@ -1132,7 +1134,7 @@ TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {
     const varnok::WindowPlacement placement{100, 50, 1000, 700, true};
     {
         FakeWindow first;
-        ViewerSession kept(first, state);
+        ViewerSession kept(first, state, varnok::InterfaceLanguage::English);
         first.session = &kept;
         kept.SetOrder(varnok::ListOrder::ByDate);
         first.UserChooses(Path("chosen"));
@@ -1140,7 +1142,7 @@ TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {
         kept.KeepState(true, placement);
     }
     FakeWindow next;
-    ViewerSession started(next, state);
+    ViewerSession started(next, state, varnok::InterfaceLanguage::English);
     next.session = &started;
     EXPECT_EQ(started.Remembered().placement, placement);
     EXPECT_EQ(started.Order(), varnok::ListOrder::ByDate);
@@ -1161,7 +1163,7 @@ TEST_F(ViewerSessionTest, WithNothingRememberedTheHomeFolderOpens) {
         const std::string state = Path(std::string(c.name) + "/state");
         varnok::WriteRememberedState(state, {c.remembered, true, {}, {}});
         FakeWindow window;
-        ViewerSession started(window, state);
+        ViewerSession started(window, state, varnok::InterfaceLanguage::English);
         window.session = &started;
         started.OpenAtStart(std::nullopt, home);
         ASSERT_TRUE(window.RunUntilIdle());

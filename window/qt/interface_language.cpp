@@ -18,6 +18,12 @@ bool AsksForRussian(const QLocale& locale) {
     return LanguageFor(languages) == InterfaceLanguage::Russian;
 }
 
+namespace {
+
+InterfaceLanguage spokenLanguage = InterfaceLanguage::English;
+
+}  // namespace
+
 void SetInterfaceLanguage(const QLocale& locale) {
     // The program's own texts, compiled into its resources, and Qt's (the buttons of a message
     // box, an edit's menu) where the system has them.
@@ -31,10 +37,16 @@ void SetInterfaceLanguage(const QLocale& locale) {
     }();
     QCoreApplication::removeTranslator(&ownTexts);
     QCoreApplication::removeTranslator(&qtTexts);
-    if (loaded && AsksForRussian(locale)) {
+    spokenLanguage =
+        loaded && AsksForRussian(locale) ? InterfaceLanguage::Russian : InterfaceLanguage::English;
+    if (spokenLanguage == InterfaceLanguage::Russian) {
         QCoreApplication::installTranslator(&qtTexts);
         QCoreApplication::installTranslator(&ownTexts);
     }
+}
+
+InterfaceLanguage SpokenLanguage() {
+    return spokenLanguage;
 }
 
 QString Translated(const InterfaceText& text) {

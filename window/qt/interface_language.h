@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "viewer/interface_language.h"
 #include "viewer/interface_texts.h"
 
 class QLocale;
@@ -18,6 +19,9 @@ bool AsksForRussian(const QLocale& locale);
 /// from now on: each window puts its texts anew on the LanguageChange event this sends. Needs the
 /// application object.
 void SetInterfaceLanguage(const QLocale& locale);
+
+/// The language the windows speak now: the one SetInterfaceLanguage chose last, English before.
+InterfaceLanguage SpokenLanguage();
 
 /// `text` in the language the window speaks now.
 QString Translated(const InterfaceText& text);

@@ -117,7 +117,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       folders_(new QFileSystemModel(this)),
       folderWatcher_(new QFileSystemWatcher(this)),
-      session_(*this, varnok::RememberedStateFile()) {
+      session_(*this, varnok::RememberedStateFile(), varnok::SpokenLanguage()) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(varnok::kStartPosition.left, varnok::kStartPosition.top,
                 varnok::kStartClientSize.width, varnok::kStartClientSize.height);

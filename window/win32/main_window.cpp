@@ -231,7 +231,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
                        InterfaceLanguage language, WorkAreaSource workAreas)
     : instance_(instance),
       language_(language),
-      session_(std::make_unique<ViewerSession>(*this, std::move(stateFile))) {
+      session_(std::make_unique<ViewerSession>(*this, std::move(stateFile), language)) {
     const INITCOMMONCONTROLSEX controls{
         sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
