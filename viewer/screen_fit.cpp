@@ -9,7 +9,7 @@ namespace {
 
 /// Whether the window at `placement`, with its frame, lies whole within `area`. In 64 bits: the
 /// placement may hold any number the state file does.
-bool LiesWithin(const WindowPlacement& placement, FrameSize frame, const ScreenArea& area) {
+bool LiesWithin(const WindowPlacement& placement, PixelSize frame, const PixelRect& area) {
     const std::int64_t right = std::int64_t{placement.left} + placement.width + frame.width;
     const std::int64_t bottom = std::int64_t{placement.top} + placement.height + frame.height;
     return placement.width > 0 && placement.height > 0 && placement.left >= area.left &&
@@ -20,16 +20,16 @@ bool LiesWithin(const WindowPlacement& placement, FrameSize frame, const ScreenA
 }  // namespace
 
 WindowPlacement PlacementOnScreens(const std::optional<WindowPlacement>& kept,
-                                   const WindowPlacement& starting, FrameSize frame,
-                                   const std::vector<ScreenArea>& workAreas) {
+                                   const WindowPlacement& starting, PixelSize frame,
+                                   const std::vector<PixelRect>& workAreas) {
     if (workAreas.empty())
         return kept.value_or(starting);
-    if (kept && std::any_of(workAreas.begin(), workAreas.end(), [&](const ScreenArea& area) {
+    if (kept && std::any_of(workAreas.begin(), workAreas.end(), [&](const PixelRect& area) {
             return LiesWithin(*kept, frame, area);
         })) {
         return *kept;
     }
-    const ScreenArea& area = workAreas.front();
+    const PixelRect& area = workAreas.front();
     WindowPlacement fitted = starting;
     fitted.maximised = false;
     if (LiesWithin(fitted, frame, area))

@@ -6,25 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "viewer/pixel_geometry.h"
 #include "viewer/remembered_state.h"
 
 namespace varnok {
-
-/// A rectangle of the screens, in the window system's coordinates.
-struct ScreenArea {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const ScreenArea&) const = default;
-};
-
-/// What the window's frame adds to its inner size, where the window system tells it.
-struct FrameSize {
-    int width = 0;
-    int height = 0;
-};
 
 /// Where the window opens, given the placement kept from the last run (none for the first window),
 /// the window's own starting placement, what its frame adds, and the work area of each screen, the
@@ -35,7 +20,7 @@ struct FrameSize {
 /// With no work area known, the kept placement or else the starting one. A maximised placement
 /// keeps its flag only where it is taken whole.
 WindowPlacement PlacementOnScreens(const std::optional<WindowPlacement>& kept,
-                                   const WindowPlacement& starting, FrameSize frame,
-                                   const std::vector<ScreenArea>& workAreas);
+                                   const WindowPlacement& starting, PixelSize frame,
+                                   const std::vector<PixelRect>& workAreas);
 
 }  // namespace varnok

@@ -17,8 +17,8 @@ constexpr int kButtonRowHeight = 22;
 /// The width of the toggle's arrows, which the search field and the order box flank.
 constexpr int kArrowsWidth = 123;
 /// The fields beside the message text, and the text's top corner.
-constexpr ControlSize kFieldSize{121, 21};
-constexpr ControlPoint kTextPlace{408, 112};
+constexpr PixelSize kFieldSize{121, 21};
+constexpr PixelPoint kTextPlace{408, 112};
 /// The window's margins right of the message text and below the list and the text.
 constexpr int kRightMargin = 9;
 constexpr int kBottomMargin = 7;
@@ -34,13 +34,13 @@ class ToScreen {
     explicit ToScreen(double scale) : scale_(scale) {}
 
     int operator()(double pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
-    ControlRect operator()(double left, double top, double width, double height) const {
+    PixelRect operator()(double left, double top, double width, double height) const {
         const int screenLeft = (*this)(left);
         const int screenTop = (*this)(top);
         return {screenLeft, screenTop, (*this)(left + width) - screenLeft,
                 (*this)(top + height) - screenTop};
     }
-    ControlPoint operator()(ControlPoint place, double widened) const {
+    PixelPoint operator()(PixelPoint place, double widened) const {
         return {(*this)(place.left + widened), (*this)(place.top)};
     }
 
@@ -112,7 +112,7 @@ WindowLayout LayOutWindow(const LayoutInput& input) {
 
     if (input.matchCountText.width > 0) {
         const int gap = screen(kMatchCountGap);
-        const ControlSize text = input.matchCountText;
+        const PixelSize text = input.matchCountText;
         layout.lblMatches = {layout.edtSearch.Right() - gap - text.width,
                              layout.edtSearch.top + (layout.edtSearch.height - text.height) / 2,
                              text.width, text.height};

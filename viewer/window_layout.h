@@ -4,48 +4,22 @@
 // and shrink with the window, and the scale of the screen. The windows keep no places of their
 // own, so that they cannot drift apart.
 
+#include "viewer/pixel_geometry.h"
+
 namespace varnok {
 
-/// A control's rectangle in the window's inner area, in the window system's pixels.
-struct ControlRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    int Right() const { return left + width; }
-    int Bottom() const { return top + height; }
-    bool operator==(const ControlRect&) const = default;
-};
-
-/// A label's top left corner; a label takes the size of its text.
-struct ControlPoint {
-    int left = 0;
-    int top = 0;
-
-    bool operator==(const ControlPoint&) const = default;
-};
-
-/// A width and a height.
-struct ControlSize {
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const ControlSize&) const = default;
-};
-
 /// The window's inner size at the start, and where its frame's corner starts, in pixels at 96 DPI.
-inline constexpr ControlSize kStartClientSize{754, 584};
-inline constexpr ControlPoint kStartPosition{238, 220};
+inline constexpr PixelSize kStartClientSize{754, 584};
+inline constexpr PixelPoint kStartPosition{238, 220};
 /// The least inner size, in pixels at 96 DPI: small enough for a 1366 x 768 screen at 150 %, large
 /// enough for the tree, the list and the fields to show what they hold, and the search field a
 /// count of five-digit numbers beside some of what is typed.
-inline constexpr ControlSize kLeastClientSize{700, 400};
+inline constexpr PixelSize kLeastClientSize{700, 400};
 
 /// What the places depend on. Sizes are in the window system's pixels.
 struct LayoutInput {
     /// The inner size of the window.
-    ControlSize client = kStartClientSize;
+    PixelSize client = kStartClientSize;
     /// The screen's pixels per pixel at 96 DPI: 1, 1.25, 1.5, ...
     double scale = 1;
     /// Whether the tree is the tall one (the layout toggle's state).
@@ -59,24 +33,24 @@ struct LayoutInput {
     int dateFieldWidth = 0;
     /// The size of the count shown at the search field's right end ("N of M"); nothing shown
     /// while zero.
-    ControlSize matchCountText;
+    PixelSize matchCountText;
 };
 
 /// Every control's place; the names are the window's controls'.
 struct WindowLayout {
-    ControlRect tv1;
+    PixelRect tv1;
     /// The layout toggle, the width of the column: the search field and the order box lie on it,
     /// beside its arrows.
-    ControlRect btn3;
-    ControlRect edtSearch;
-    ControlRect cboOrder;
-    ControlRect lst2;
-    ControlPoint lbl1, lbl2, lbl3, lbl4, lbl5, lbl6;
-    ControlRect edt1, edt2, edt3, edt4, edt5;
-    ControlRect mmo1;
-    ControlRect btnMoreText;
+    PixelRect btn3;
+    PixelRect edtSearch;
+    PixelRect cboOrder;
+    PixelRect lst2;
+    PixelPoint lbl1, lbl2, lbl3, lbl4, lbl5, lbl6;
+    PixelRect edt1, edt2, edt3, edt4, edt5;
+    PixelRect mmo1;
+    PixelRect btnMoreText;
     /// The count at the search field's right end, within the window like every other place.
-    ControlRect lblMatches;
+    PixelRect lblMatches;
     /// The search field's right margin, which keeps its text clear of the count.
     int searchRightMargin = 0;
 };

@@ -9,21 +9,21 @@
 
 namespace {
 
-using varnok::FrameSize;
+using varnok::PixelRect;
+using varnok::PixelSize;
 using varnok::PlacementOnScreens;
-using varnok::ScreenArea;
 using varnok::WindowPlacement;
 
 TEST(ScreenFit, AKeptPlacementIsTakenOnlyWhenTheScreensHoldAllOfIt) {
     const WindowPlacement starting{238, 220, 754, 584, false};
-    const FrameSize frame{16, 39};
-    const ScreenArea fullHd{0, 0, 1920, 1040};
-    const ScreenArea rightOfIt{1920, 0, 1280, 984};
-    const ScreenArea small{0, 0, 1366, 728};
+    const PixelSize frame{16, 39};
+    const PixelRect fullHd{0, 0, 1920, 1040};
+    const PixelRect rightOfIt{1920, 0, 1280, 984};
+    const PixelRect small{0, 0, 1366, 728};
     const struct {
         const char* name;
         std::optional<WindowPlacement> kept;
-        std::vector<ScreenArea> workAreas;
+        std::vector<PixelRect> workAreas;
         WindowPlacement placed;
     } table[] = {
         {"none kept", std::nullopt, {fullHd}, starting},

@@ -11,7 +11,7 @@
 
 namespace varnok {
 
-std::ostream& operator<<(std::ostream& out, const ControlRect& rect) {
+std::ostream& operator<<(std::ostream& out, const PixelRect& rect) {
     return out << "{" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height
                << "}";
 }
@@ -20,14 +20,14 @@ std::ostream& operator<<(std::ostream& out, const ControlRect& rect) {
 
 namespace {
 
-using varnok::ControlRect;
 using varnok::LayoutInput;
 using varnok::LayOutWindow;
+using varnok::PixelRect;
 using varnok::WindowLayout;
 
 /// Each control's place by its name; a label's as a rectangle of no size.
-std::map<std::string, ControlRect> Places(const WindowLayout& layout) {
-    std::map<std::string, ControlRect> places = {
+std::map<std::string, PixelRect> Places(const WindowLayout& layout) {
+    std::map<std::string, PixelRect> places = {
         {"tv1", layout.tv1},
         {"btn3", layout.btn3},
         {"edtSearch", layout.edtSearch},
@@ -42,7 +42,7 @@ std::map<std::string, ControlRect> Places(const WindowLayout& layout) {
         {"btnMoreText", layout.btnMoreText},
         {"lblMatches", layout.lblMatches},
     };
-    const std::pair<const char*, varnok::ControlPoint> labels[] = {
+    const std::pair<const char*, varnok::PixelPoint> labels[] = {
         {"lbl1", layout.lbl1}, {"lbl2", layout.lbl2}, {"lbl3", layout.lbl3},
         {"lbl4", layout.lbl4}, {"lbl5", layout.lbl5}, {"lbl6", layout.lbl6},
     };
@@ -79,7 +79,7 @@ TEST(WindowLayout, EveryControlStandsWhereTheRulesPutIt) {
     const struct {
         const char* name;
         LayoutInput input;
-        std::map<std::string, ControlRect> places;
+        std::map<std::string, PixelRect> places;
         int searchRightMargin = 0;
     } table[] = {
         {"the starting size",
@@ -171,7 +171,7 @@ TEST(WindowLayout, EveryControlStandsWhereTheRulesPutIt) {
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         const WindowLayout layout = LayOutWindow(row.input);
-        const std::map<std::string, ControlRect> places = Places(layout);
+        const std::map<std::string, PixelRect> places = Places(layout);
         for (const auto& [control, expected] : row.places)
             EXPECT_EQ(places.at(control), expected) << control;
         EXPECT_EQ(layout.searchRightMargin, row.searchRightMargin);

@@ -1378,7 +1378,7 @@ void WindowTest::controlsStandWhereTheLayoutPutsThem() {
     input.tallTreeLayout = clicks % 2 == 0;
     input.layoutToggled = clicks > 0;
     const varnok::WindowLayout layout = varnok::LayOutWindow(input);
-    const std::pair<const char*, varnok::ControlRect> places[] = {
+    const std::pair<const char*, varnok::PixelRect> places[] = {
         {"tv1", layout.tv1},           {"btn3", layout.btn3}, {"edtSearch", layout.edtSearch},
         {"cboOrder", layout.cboOrder}, {"lst2", layout.lst2}, {"edt1", layout.edt1},
         {"edt2", layout.edt2},         {"edt3", layout.edt3}, {"edt4", layout.edt4},
@@ -1388,7 +1388,7 @@ void WindowTest::controlsStandWhereTheLayoutPutsThem() {
         QCOMPARE(Control<QWidget>(*form_, name)->geometry(),
                  QRect(rect.left, rect.top, rect.width, rect.height));
     }
-    const std::pair<const char*, varnok::ControlPoint> labels[] = {
+    const std::pair<const char*, varnok::PixelPoint> labels[] = {
         {"lbl1", layout.lbl1}, {"lbl2", layout.lbl2}, {"lbl3", layout.lbl3},
         {"lbl4", layout.lbl4}, {"lbl5", layout.lbl5}, {"lbl6", layout.lbl6},
     };

@@ -462,7 +462,7 @@ TEST_F(Win32WindowTest, TheTreeListsTheFoldersAboveAnOpenedFolderOffTheWindowsTh
 TEST(Win32WindowPlacement, TheFirstWindowIsFittedToTheWorkAreaItOpensOn) {
     const struct {
         const char* name;
-        varnok::ScreenArea workArea;
+        varnok::PixelRect workArea;
         bool startingPlacementTaken;
     } table[] = {
         {"a work area that holds the starting placement", {0, 0, 1920, 1040}, true},
@@ -688,7 +688,7 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheTog
             input.tallTreeLayout = clicks % 2 == 0;
             input.layoutToggled = clicks > 0;
             const varnok::WindowLayout layout = varnok::LayOutWindow(input);
-            const std::pair<int, varnok::ControlRect> places[] = {
+            const std::pair<int, varnok::PixelRect> places[] = {
                 {kTv1, layout.tv1},   {kBtn3, layout.btn3}, {kEdtSearch, layout.edtSearch},
                 {kLst2, layout.lst2}, {kEdt1, layout.edt1}, {kEdt2, layout.edt2},
                 {kEdt3, layout.edt3}, {kEdt4, layout.edt4}, {kEdt5, layout.edt5},
@@ -703,7 +703,7 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheLayoutPutsThemAfterAResizeAndTheTog
             EXPECT_EQ(
                 (RECT{order.left, order.top, order.right, 0}),
                 (RECT{layout.cboOrder.left, layout.cboOrder.top, layout.cboOrder.Right(), 0}));
-            const std::pair<int, varnok::ControlPoint> labels[] = {
+            const std::pair<int, varnok::PixelPoint> labels[] = {
                 {kLbl1, layout.lbl1}, {kLbl2, layout.lbl2}, {kLbl3, layout.lbl3},
                 {kLbl4, layout.lbl4}, {kLbl5, layout.lbl5}, {kLbl6, layout.lbl6},
             };

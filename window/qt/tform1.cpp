@@ -397,7 +397,7 @@ void TForm1::LayOut() {
         input.matchCountText = {lblMatches->width(), lblMatches->height()};
     const varnok::WindowLayout layout = varnok::LayOutWindow(input);
 
-    const auto place = [](QWidget* control, const varnok::ControlRect& rect) {
+    const auto place = [](QWidget* control, const varnok::PixelRect& rect) {
         control->setGeometry(rect.left, rect.top, rect.width, rect.height);
     };
     place(tv1, layout.tv1);
@@ -405,13 +405,13 @@ void TForm1::LayOut() {
     place(edtSearch, layout.edtSearch);
     place(cboOrder, layout.cboOrder);
     place(lst2, layout.lst2);
-    const std::pair<QLabel*, varnok::ControlPoint> labels[] = {
+    const std::pair<QLabel*, varnok::PixelPoint> labels[] = {
         {lbl1, layout.lbl1}, {lbl2, layout.lbl2}, {lbl3, layout.lbl3},
         {lbl4, layout.lbl4}, {lbl5, layout.lbl5}, {lbl6, layout.lbl6},
     };
     for (const auto& [label, corner] : labels)
         label->move(corner.left, corner.top);
-    const std::pair<QLineEdit*, varnok::ControlRect> fields[] = {
+    const std::pair<QLineEdit*, varnok::PixelRect> fields[] = {
         {edt1, layout.edt1}, {edt2, layout.edt2}, {edt3, layout.edt3},
         {edt4, layout.edt4}, {edt5, layout.edt5},
     };
@@ -576,7 +576,7 @@ void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
     // A screen gone since, or moved, would leave the window out of reach, and a size the state
     // file names would be taken whatever it is; the starting placement may not fit a small
     // screen either. The screen the window opens on comes first.
-    std::vector<varnok::ScreenArea> workAreas;
+    std::vector<varnok::PixelRect> workAreas;
     QList<QScreen*> screens = QGuiApplication::screens();
     if (QScreen* opensOn = screen()) {
         screens.removeOne(opensOn);

@@ -147,10 +147,10 @@ std::wstring GroupedNumber(std::size_t number) {
 }
 
 /// The work area of each screen, the one `window` is on first.
-std::vector<ScreenArea> WorkAreas(HWND window) {
+std::vector<PixelRect> WorkAreas(HWND window) {
     struct Found {
         HMONITOR first;
-        std::vector<ScreenArea> areas;
+        std::vector<PixelRect> areas;
     } found{MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), {}};
     EnumDisplayMonitors(
         nullptr, nullptr,
@@ -161,8 +161,8 @@ std::vector<ScreenArea> WorkAreas(HWND window) {
                 return TRUE;
             auto& [first, areas] = *reinterpret_cast<Found*>(found);
             const RECT& work = info.rcWork;
-            const ScreenArea area{work.left, work.top, work.right - work.left,
-                                  work.bottom - work.top};
+            const PixelRect area{work.left, work.top, work.right - work.left,
+                                 work.bottom - work.top};
             areas.insert(monitor == first ? areas.begin() : areas.end(), area);
             return TRUE;
         },
@@ -446,7 +446,7 @@ void MainWindow::LayOut() {
         return;  // minimised
     const WindowLayout layout = CurrentLayout();
     HDWP places = BeginDeferWindowPos(20);
-    const auto place = [&](HWND control, const ControlRect& rect, HWND after = nullptr,
+    const auto place = [&](HWND control, const PixelRect& rect, HWND after = nullptr,
                            UINT flags = 0) {
         if (places) {
             places =
@@ -459,17 +459,17 @@ void MainWindow::LayOut() {
     place(btn3_, layout.btn3, HWND_BOTTOM);
     place(edtSearch_, layout.edtSearch);
     // A drop-down list's height includes its open list.
-    ControlRect orderBox = layout.cboOrder;
+    PixelRect orderBox = layout.cboOrder;
     orderBox.height += Scaled(kOrderListHeight);
     place(cboOrder_, orderBox);
     place(lst2_, layout.lst2);
-    const std::pair<int, ControlPoint> labels[] = {
+    const std::pair<int, PixelPoint> labels[] = {
         {kLbl1, layout.lbl1}, {kLbl2, layout.lbl2}, {kLbl3, layout.lbl3},
         {kLbl4, layout.lbl4}, {kLbl6, layout.lbl6}, {kLbl5, layout.lbl5},
     };
     for (const auto& [id, corner] : labels)
         place(GetDlgItem(window_, id), {corner.left, corner.top, 0, 0}, nullptr, SWP_NOSIZE);
-    const std::pair<int, ControlRect> fields[] = {
+    const std::pair<int, PixelRect> fields[] = {
         {kEdt1, layout.edt1}, {kEdt2, layout.edt2}, {kEdt3, layout.edt3},
         {kEdt4, layout.edt4}, {kEdt5, layout.edt5},
     };
@@ -951,7 +951,7 @@ void MainWindow::ShowMatchCountText() {
 
 void MainWindow::PlaceMatchCount(const WindowLayout& layout) {
     if (matchCountShown_) {
-        const ControlRect& count = layout.lblMatches;
+        const PixelRect& count = layout.lblMatches;
         SetWindowPos(lblMatches_, HWND_TOP, count.left, count.top, count.width, count.height,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
         // Drawn whole, not only where its text grew.

@@ -65,7 +65,7 @@ enum MenuCommand : int {
 class MainWindow : public ViewerWindow {
   public:
     /// The work area of each screen, the one the window is on first.
-    using WorkAreaSource = std::function<std::vector<ScreenArea>(HWND window)>;
+    using WorkAreaSource = std::function<std::vector<PixelRect>(HWND window)>;
 
     /// Creates the window, not shown yet, where PlacementOnScreens puts it: where it stood when
     /// the state was last kept, or at its starting place and size, each where the screens hold
