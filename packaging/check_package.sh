@@ -50,6 +50,15 @@ for file in ./usr/bin/varnok ./usr/bin/varnok-cli ./usr/share/applications/varno
 done
 grep -q '^Exec=varnok %f$' "$work/root/usr/share/applications/varnok.desktop" ||
     fail "the desktop entry does not take a file"
+# A Russian desktop names and describes it in Russian, as an English one in English.
+for key in 'GenericName\[ru\]' 'Comment\[ru\]'; do
+    grep -q "^$key=" "$work/root/usr/share/applications/varnok.desktop" ||
+        fail "the desktop entry has no ${key//\\/}"
+done
+for element in summary p li; do
+    grep -q "<$element xml:lang=\"ru\">" "$work/root/usr/share/metainfo/$metainfo" ||
+        fail "the metainfo has no Russian <$element>"
+done
 
 # The MIME database a file manager reads, built from the package's file alone, knows *.sms.
 update-mime-database "$work/root/usr/share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
