@@ -193,4 +193,14 @@ class OutputFolder {
     void RemoveLeftoversOnce() const;
 };
 
+/// Creates a file for the program's own scratch data, readable and writable by this process only,
+/// that no other program opens and that the system removes when it is closed or the process
+/// ends, however it ends: on Linux a file without a name where the file system has them (else
+/// one whose name is removed as soon as it is made), in the folder $TMPDIR names, else /var/tmp
+/// (which, unlike /tmp, is seldom kept in memory), else /tmp; on Windows in the user's temporary
+/// folder. Never replaces anything. Sets `folder` to the folder it is in. Throws FileError
+/// "cannot create a temporary file in" naming the folder and the system's reason. Made here, as
+/// every file the program makes is: ScratchFile writes and reads it.
+OwnedFile CreateScratchFile(std::string& folder);
+
 }  // namespace varnok

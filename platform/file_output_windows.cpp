@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -192,6 +193,33 @@ OutputFolder::~OutputFolder() = default;
 void OutputFolder::Write(const std::string& path, std::string_view bytes,
                          const WriteOptions& options) const {
     WriteFileReplacing(path, bytes, options);
+}
+
+// A file for the program's own scratch data in the user's temporary folder; sets `folder` to
+// that folder.
+OwnedFile CreateScratchFile(std::string& folder) {
+    const std::string action = "cannot create a temporary file in";
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH)
+        ThrowLastWindowsError(action, "%TEMP%");
+    folder = Utf8FromWide(std::wstring_view(temporary, length));
+    if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::string name =
+            JoinPath(folder, "varnok-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                 std::to_string(::GetTickCount64()) + "-" +
+                                 std::to_string(attempt) + ".tmp");
+        // No sharing: no other program opens it; deleted when closed, however the process ends.
+        OwnedFile file(::CreateFileW(
+            NativePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (file.IsOpen())
+            return file;
+        if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
+            ThrowLastWindowsError(action, folder);
+    }
 }
 
 }  // namespace varnok

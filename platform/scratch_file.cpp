@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/file_output.h"
+
 namespace varnok {
 
 ScratchFile::ScratchFile(std::size_t memoryBytes) : memoryBytes_(memoryBytes) {}
+
+ScratchFile::File::File() : file_(CreateScratchFile(folder_)) {}
 
 ScratchFile::File::~File() = default;
 
