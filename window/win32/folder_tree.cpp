@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/windows_system.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok::win32 {
 
@@ -104,11 +104,12 @@ void FolderTree::StartListing(HTREEITEM item) {
     listing.lParam = kListing;
     TreeView_SetItem(tree_, &listing);
     // The tree never removes an item: the handle still names it when the names come.
-    std::thread([channel = channel_, work = work_, lister = lister_, item, folder = PathOf(item)] {
-        Channel::Post(channel, work, [item, names = lister(folder)](FolderTree& tree) {
-            tree.Listed(item, names);
+    StartWorkerThread(
+        [channel = channel_, work = work_, lister = lister_, item, folder = PathOf(item)] {
+            Channel::Post(channel, work, [item, names = lister(folder)](FolderTree& tree) {
+                tree.Listed(item, names);
+            });
         });
-    }).detach();
 }
 
 void FolderTree::Listed(HTREEITEM parent, const std::vector<std::wstring>& names) {
