@@ -3,6 +3,8 @@
 // numbers compared as numbers (+7 916 777-88-99, 89167778899 and +79167778899 are one contact),
 // other addresses (MTS, names, short codes) as text.
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,16 +21,51 @@ namespace varnok::interop {
 /// nullopt for a name without one ("C", "POSIX", "C.UTF-8", "ru").
 std::optional<std::string> LocaleCountry(std::string_view locale);
 
+/// The country code that a whole number written with one carries, for CountryCodeTally: `address`
+/// is Windows-1251, as the message view shows it; nullopt for any other address.
+std::optional<int> CountryCodeOf(std::string_view address);
+
+/// How often each country code is carried by the numbers of a backup that are written with one.
+class CountryCodeTally {
+  public:
+    void Add(int countryCode) { ++counts_[countryCode]; }
+
+    /// The code carried most often, of those as often the lowest; nullopt when none was added.
+    std::optional<int> MostCarried() const;
+    /// How many numbers carry `countryCode`, and how many carry any.
+    std::size_t Count(int countryCode) const;
+    std::size_t Total() const;
+
+  private:
+    std::map<int, std::size_t> counts_;
+};
+
+/// Where the region that reads numbers without a country code came from.
+enum class RegionSource {
+    Given,    // --region
+    Backup,   // the country code that the backup's numbers carry most often
+    Locale,   // the country of the locale
+    Default,  // none of them: RU
+};
+
+struct RegionChoice {
+    std::string region;  // in upper case
+    RegionSource source;
+};
+
+/// The one rule for the region, so that a backup's contacts are the same on every system:
+/// `given` (--region) when there is one; else the country of the code that the backup's numbers
+/// written with one carry most often (`backup`), when the rule knows it; else the country of the
+/// first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, when it names a known one;
+/// else RU. Throws Error naming `given` when it is no region.
+RegionChoice ChooseRegion(const std::optional<std::string>& given, const CountryCodeTally& backup);
+
 /// Tells contacts apart; copies share what they have read. Safe to use on many threads at once.
 class ContactIdentity {
   public:
     /// Numbers written without their country code are read as numbers of `region`, a country's
     /// two-letter code in any case ("RU", "ua"). Throws Error naming `region` when it is none.
     explicit ContactIdentity(std::string_view region);
-
-    /// The region of the locale: the country of the first of LC_ALL, LC_MESSAGES and LANG that
-    /// is set and not empty, when it is a known one; else RU.
-    static ContactIdentity OfLocale();
 
     /// The region, in upper case.
     const std::string& Region() const { return region_; }

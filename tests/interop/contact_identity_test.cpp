@@ -148,26 +148,61 @@ TEST(ContactIdentity, ReadsTheCountryOfALocaleName) {
     }
 }
 
-TEST(ContactIdentity, TakesItsRegionFromTheFirstLocaleVariableSet) {
+TEST(ContactIdentity, ChoosesItsRegionByRegionThenTheBackupThenTheLocale) {
+    CountryCodeTally russian;  // mostly +7, as the numbers of a Russian phone
+    for (const int code : {7, 49, 7, 380, 7})
+        russian.Add(code);
+    CountryCodeTally tied;  // as often +380 as +49: the lower code
+    for (const int code : {380, 49})
+        tied.Add(code);
+    const CountryCodeTally none;
     const struct {
+        std::optional<std::string> given;
+        const CountryCodeTally& backup;
         std::optional<std::string> all;
         std::optional<std::string> messages;
         std::optional<std::string> lang;
         const char* region;
+        RegionSource source;
     } cases[] = {
-        {"de_DE.UTF-8", "uk_UA.UTF-8", "kk_KZ.UTF-8", "DE"},
-        {std::nullopt, "uk_UA.UTF-8", "kk_KZ.UTF-8", "UA"},
-        {std::nullopt, std::nullopt, "kk_KZ.UTF-8", "KZ"},
-        {std::nullopt, std::nullopt, std::nullopt, "RU"},
-        {"C.UTF-8", std::nullopt, "de_DE.UTF-8", "RU"},  // set, without a country
-        {"", "", "de_DE.UTF-8", "DE"},                   // empty counts as not set
+        {"ua", russian, "de_DE.UTF-8", {}, {}, "UA", RegionSource::Given},
+        {{}, russian, "de_DE.UTF-8", {}, {}, "RU", RegionSource::Backup},
+        {{}, russian, {}, {}, "en_US.UTF-8", "RU", RegionSource::Backup},
+        {{},
+         tied,
+         {},
+         {},
+         {},
+         kLibraryRule ? "DE" : "RU",
+         kLibraryRule ? RegionSource::Backup : RegionSource::Default},
+        {{}, none, "de_DE.UTF-8", "uk_UA.UTF-8", "kk_KZ.UTF-8", "DE", RegionSource::Locale},
+        {{}, none, {}, "uk_UA.UTF-8", "kk_KZ.UTF-8", "UA", RegionSource::Locale},
+        {{}, none, {}, {}, "kk_KZ.UTF-8", "KZ", RegionSource::Locale},
+        {{}, none, {}, {}, {}, "RU", RegionSource::Default},
+        {{}, none, "C.UTF-8", {}, "de_DE.UTF-8", "RU", RegionSource::Default},  // no country
+        {{}, none, "", "", "de_DE.UTF-8", "DE", RegionSource::Locale},          // empty is not set
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.region);
+        SCOPED_TRACE(std::string(test.region) + " " + test.all.value_or("-") + " " +
+                     test.lang.value_or("-"));
         const ScopedEnvironmentVariable all("LC_ALL", test.all);
         const ScopedEnvironmentVariable messages("LC_MESSAGES", test.messages);
         const ScopedEnvironmentVariable lang("LANG", test.lang);
-        EXPECT_EQ(ContactIdentity::OfLocale().Region(), test.region);
+        const RegionChoice choice = ChooseRegion(test.given, test.backup);
+        EXPECT_EQ(choice.region, test.region);
+        EXPECT_EQ(choice.source, test.source);
+    }
+    EXPECT_THROW(ChooseRegion("RUS", none), Error);
+}
+
+TEST(ContactIdentity, TellsTheCountryCodeANumberIsWrittenWith) {
+    EXPECT_EQ(CountryCodeOf(" +7 916 777-88-99"), 7);
+    EXPECT_EQ(CountryCodeOf("+79167778899"), 7);
+    EXPECT_EQ(CountryCodeOf("+49 30 1234567"),
+              kLibraryRule ? std::optional<int>(49) : std::nullopt);
+    for (const char* address : {"89167778899", "9167778899", "900", "+7 900", "MTS", ""}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(CountryCodeOf(address), std::nullopt);
     }
 }
 
