@@ -80,7 +80,7 @@ namespace {
 
 // The country codes that the files' addresses written with one carry.
 interop::CountryCodeTally CountryCodesOf(const std::vector<BackupFile>& files) {
-    using Codes = std::array<std::optional<int>, 2>;  // the sender's and the recipient's
+    using Addresses = std::array<AnsiText, 2>;  // the sender's and the recipient's
     interop::CountryCodeTally tally;
     RunInOrder<Worker>(
         files.size(), UsableProcessors(), kMaxBytesHeld,
@@ -88,20 +88,19 @@ interop::CountryCodeTally CountryCodesOf(const std::vector<BackupFile>& files) {
             FileReport ignored;
             if (!IsFile(files[i]) ||
                 !Decode(worker, files[i].path, TextForms::Windows1251, ignored, room)) {
-                return Codes{};
+                return Addresses{};
             }
             GiveBackLargeTexts(worker.view);
-            return Codes{interop::CountryCodeOf(worker.view.Sender),
-                         interop::CountryCodeOf(worker.view.Recipient)};
+            return Addresses{worker.view.Sender, worker.view.Recipient};
         },
-        [&tally](const Codes& codes) {
-            for (const std::optional<int>& code : codes) {
-                if (code)
-                    tally.Add(*code);
-            }
+        [&tally](const Addresses& addresses) {
+            for (const AnsiText& address : addresses)
+                tally.Add(address);
         },
-        [](std::size_t, const std::exception_ptr&) { return Codes{}; },
-        [](const Codes&) { return sizeof(Codes); });
+        [](std::size_t, const std::exception_ptr&) { return Addresses{}; },
+        [](const Addresses& addresses) {
+            return sizeof addresses + addresses[0].capacity() + addresses[1].capacity();
+        });
     return tally;
 }
 
@@ -113,7 +112,7 @@ std::string WhereTheRegionCameFrom(const interop::RegionChoice& choice,
         case interop::RegionSource::Backup: {
             const int code = *tally.MostCarried();
             return "+" + std::to_string(code) + " is the country code of " +
-                   std::to_string(tally.Count(code)) + " of the " +
+                   WithThousands(tally.Count(code)) + " of the " +
                    Counted(tally.Total(), "number") + " written with one";
         }
         case interop::RegionSource::Locale:

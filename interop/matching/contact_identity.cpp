@@ -55,10 +55,21 @@ std::optional<std::string> LocaleCountry(std::string_view locale) {
     return UpperCase(territory);
 }
 
-std::optional<int> CountryCodeOf(std::string_view address) {
-    if (!IsNumberText(address))
-        return std::nullopt;
-    return phone_numbers::WrittenCountryCode(address);
+void CountryCodeTally::Add(std::string_view address) {
+    std::string key(address);
+    auto found = codeOfAddress_.find(key);
+    if (found == codeOfAddress_.end()) {
+        std::optional<int> code =
+            IsNumberText(address) ? phone_numbers::WrittenCountryCode(address) : std::nullopt;
+        if (codeOfAddress_.size() >= kMostRemembered) {
+            if (code)
+                ++counts_[*code];
+            return;
+        }
+        found = codeOfAddress_.emplace(std::move(key), code).first;
+    }
+    if (found->second)
+        ++counts_[*found->second];
 }
 
 std::optional<int> CountryCodeTally::MostCarried() const {

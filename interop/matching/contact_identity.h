@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "format/message_view.h"
@@ -21,16 +22,14 @@ namespace varnok::interop {
 /// nullopt for a name without one ("C", "POSIX", "C.UTF-8", "ru").
 std::optional<std::string> LocaleCountry(std::string_view locale);
 
-/// The country code that a whole number written with one carries, for CountryCodeTally: `address`
-/// is Windows-1251, as the message view shows it; nullopt for any other address.
-std::optional<int> CountryCodeOf(std::string_view address);
-
 /// How often each country code is carried by the numbers of a backup that are written with one.
 class CountryCodeTally {
   public:
-    void Add(int countryCode) { ++counts_[countryCode]; }
+    /// Counts the country code of `address` (Windows-1251, as the message view shows it) when it
+    /// is a whole number written with one ("+7 916 777-88-99" counts for 7).
+    void Add(std::string_view address);
 
-    /// The code carried most often, of those as often the lowest; nullopt when none was added.
+    /// The code carried most often, of those as often the lowest; nullopt when none was counted.
     std::optional<int> MostCarried() const;
     /// How many numbers carry `countryCode`, and how many carry any.
     std::size_t Count(int countryCode) const;
@@ -38,6 +37,8 @@ class CountryCodeTally {
 
   private:
     std::map<int, std::size_t> counts_;
+    // A backup holds few addresses many times over, and reading one takes microseconds.
+    std::unordered_map<std::string, std::optional<int>> codeOfAddress_;
 };
 
 /// Where the region that reads numbers without a country code came from.

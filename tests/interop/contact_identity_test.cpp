@@ -150,12 +150,15 @@ TEST(ContactIdentity, ReadsTheCountryOfALocaleName) {
 
 TEST(ContactIdentity, ChoosesItsRegionByRegionThenTheBackupThenTheLocale) {
     CountryCodeTally russian;  // mostly +7, as the numbers of a Russian phone
-    for (const int code : {7, 49, 7, 380, 7})
-        russian.Add(code);
+    for (const char* address : {"+79167778899", " +49 30 1234567", "+7 916 777-88-98",
+                                "+380 44 123 4567", "+79167778899", "89001234567", "MTS"})
+        russian.Add(address);
     CountryCodeTally tied;  // as often +380 as +49: the lower code
-    for (const int code : {380, 49})
-        tied.Add(code);
-    const CountryCodeTally none;
+    for (const char* address : {"+380 44 123 4567", "+49 30 1234567"})
+        tied.Add(address);
+    CountryCodeTally none;  // no number written with a country code
+    for (const char* address : {"89167778899", "9167778899", "900", "+7 900", "MTS", ""})
+        none.Add(address);
     const struct {
         std::optional<std::string> given;
         const CountryCodeTally& backup;
@@ -195,15 +198,17 @@ TEST(ContactIdentity, ChoosesItsRegionByRegionThenTheBackupThenTheLocale) {
     EXPECT_THROW(ChooseRegion("RUS", none), Error);
 }
 
-TEST(ContactIdentity, TellsTheCountryCodeANumberIsWrittenWith) {
-    EXPECT_EQ(CountryCodeOf(" +7 916 777-88-99"), 7);
-    EXPECT_EQ(CountryCodeOf("+79167778899"), 7);
-    EXPECT_EQ(CountryCodeOf("+49 30 1234567"),
-              kLibraryRule ? std::optional<int>(49) : std::nullopt);
-    for (const char* address : {"89167778899", "9167778899", "900", "+7 900", "MTS", ""}) {
-        SCOPED_TRACE(address);
-        EXPECT_EQ(CountryCodeOf(address), std::nullopt);
-    }
+TEST(ContactIdentity, CountsTheCountryCodesNumbersAreWrittenWith) {
+    CountryCodeTally tally;
+    for (const char* address :
+         {" +7 916 777-88-99", "+79167778899", "+7 916 777-88-99", "+49 30 1234567", "89167778899",
+          "9167778899", "900", "+7 900", "MTS", ""})
+        tally.Add(address);
+    EXPECT_EQ(tally.MostCarried(), 7);
+    EXPECT_EQ(tally.Count(7), 3U);
+    EXPECT_EQ(tally.Count(49), kLibraryRule ? 1U : 0U);  // the digits tell +7 alone
+    EXPECT_EQ(tally.Total(), kLibraryRule ? 4U : 3U);
+    EXPECT_EQ(CountryCodeTally().MostCarried(), std::nullopt);
 }
 
 TEST(ContactIdentity, KeysAMessageByItsOtherParty) {
