@@ -318,7 +318,7 @@ TEST(CliInterop, ShowHtmlWritesOnePageOfConversations) {
     // before the one of "Мои".
     const std::size_t mmsParty = run.out.find(
         "<h2>+79001112233 <small>(3)</small></h2>\n"
-        "<p class=\"spellings\">Также: "
+        "<p class=\"spellings\"><span lang=\"ru\">Также:</span><span lang=\"en\">Also:</span> "
         "<span>+7 900 111-22-33</span></p>");
     const std::size_t mineParty = run.out.find("<h2>+79007654321");
     ASSERT_NE(mineParty, std::string::npos);
