@@ -46,6 +46,11 @@ foreach(line IN LISTS world_zones)
     if(NOT line MATCHES "other=\"([^\"]+)\" territory=\"001\" type=\"([^\" ]+)\"")
         message(FATAL_ERROR "cannot read this line of ${VARNOK_CLDR_WINDOWS_ZONES}: ${line}")
     endif()
+    # Each zone the map names is one the database has, so that no Windows zone falls back.
+    if(NOT EXISTS ${VARNOK_TZDATA_FOLDER}/${CMAKE_MATCH_2})
+        message(FATAL_ERROR "${VARNOK_CLDR_WINDOWS_ZONES} maps \"${CMAKE_MATCH_1}\" to "
+                            "${CMAKE_MATCH_2}, which ${VARNOK_TZDATA_FOLDER} lacks")
+    endif()
     list(APPEND zone_names "    {\"${CMAKE_MATCH_1}\", \"${CMAKE_MATCH_2}\"},")
 endforeach()
 list(SORT zone_names)

@@ -26,7 +26,7 @@ class ZoneRules {
 };
 
 /// The folder of zone files that the C library reads a zone name of TZ from when TZDIR is not
-/// set, and the zone database is read from.
+/// set, and the zone database is read from on Linux.
 inline constexpr const char* kZoneFileFolder = "/usr/share/zoneinfo";
 
 /// The folder of the zone database's files, a file for each zone by its name: kZoneFileFolder on
