@@ -72,6 +72,12 @@ class ShowCommand : public FileCommand {
         sink_.emplace(SinkFor(kFormatsByName.at(formatName_), *selection_,
                               streams.AreTerminals().out,
                               [&streams](const std::string& text) { streams.WriteText(text); }));
+        // Times that may be an hour off are said before anything is written.
+        if (kFormatsByName.at(formatName_) == Format::Xml) {
+            const interop::LocalTimeZone zone = selection_->Zone();
+            if (!zone.Note().empty())
+                streams.Note(zone.Note());
+        }
     }
     bool WritesOutputAsItGoes() const override { return true; }
     int Run(Streams& streams) override {

@@ -154,8 +154,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# dpkg-shlibdeps names the libraries the programs link; Qt loads its platform plugins and the
-# window's font stands in for Times New Roman, which no link shows.
+# dpkg-shlibdeps names the libraries the programs link; Qt loads its platform plugins, the
+# window's font stands in for Times New Roman and varnok-cli reads the zone database's files,
+# which no link shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, tzdata")
 include(CPack)

@@ -85,7 +85,7 @@ default=$(XDG_DATA_DIRS="$work/desktop" XDG_DATA_HOME="$work/home" \
 [[ $default == varnok.desktop ]] || fail "the default application for backup files is '$default'"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6dbus6 qt6-qpa-plugins fonts-liberation; do
+for package in libqt6widgets6 libqt6dbus6 qt6-qpa-plugins fonts-liberation tzdata; do
     [[ $depends == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 echo "depends: $depends"

@@ -21,9 +21,10 @@ fail() {
 (cd "$build" && cpack -G "NSIS;ZIP" > /dev/null)
 # Wine starts only what may be executed.
 chmod +x "$build/$package.exe"
-for program in varnok.exe varnok-cli.exe; do
-    unzip -l "$build/$package.zip" | grep -q "$package/bin/$program" ||
-        fail "the portable zip lacks $program"
+# Listed once: grep -q would leave unzip writing a long list into a closed pipe.
+listing=$(unzip -l "$build/$package.zip")
+for file in varnok.exe varnok-cli.exe zoneinfo/Europe/Moscow zoneinfo/America/Sao_Paulo; do
+    grep -q "$package/bin/$file" <<< "$listing" || fail "the portable zip lacks $file"
 done
 
 target='C:\varnok-installer-check'
@@ -51,10 +52,11 @@ restore_user_path() {
     fi
 }
 
-# A whole installation: both programs, the uninstaller, its entry and the installer's own key.
+# A whole installation: both programs and the zone database beside them, the uninstaller, its
+# entry and the installer's own key.
 check_installed() {
-    for program in varnok.exe varnok-cli.exe; do
-        [[ -f $folder/bin/$program ]] || fail "$1: $program is not in $folder/bin"
+    for file in varnok.exe varnok-cli.exe zoneinfo/Europe/Moscow zoneinfo/Asia/Calcutta; do
+        [[ -f $folder/bin/$file ]] || fail "$1: $file is not in $folder/bin"
     done
     [[ -f $folder/Uninstall.exe ]] || fail "$1: no uninstaller in $folder"
     for key in "$uninstallEntry" "$vendorKey\Varnok"; do
@@ -112,6 +114,12 @@ icon=$(wine reg query "$uninstallEntry" /v DisplayIcon | tr -d '\r')
 [[ $icon == *"REG_SZ    $target\bin\varnok.exe" ]] || fail "the uninstall entry's icon is: $icon"
 shown=$(wine "$folder/bin/varnok-cli.exe" --version | tr -d '\r')
 [[ $shown == "varnok-cli $version" ]] || fail "the installed varnok-cli.exe says \"$shown\""
+# The installed varnok-cli.exe finds the zone database beside it: a message of 2008-01-01 00:00
+# in Moscow, three hours ahead of UTC that winter.
+shown=$(wine "$folder/bin/varnok-cli.exe" show --format xml --timezone Europe/Moscow \
+    "$(winepath -w "$root/samples/sms-russian.sms")" | tr -d '\r')
+[[ $shown == *' date="1199134800000" '* ]] ||
+    fail "the installed varnok-cli.exe did not convert a time in Europe/Moscow: $shown"
 # The installed programs' icon and version, their command lines, and the window from the
 # installed folder as the Start menu starts it.
 VARNOK_PROGRAM="$target\bin\varnok.exe" VARNOK_CLI_PROGRAM="$target\bin\varnok-cli.exe" \

@@ -1,16 +1,16 @@
 #include "interop/time/local_time_zone.h"
 
-#include <array>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "interop/matching/number_text.h"
 #include "interop/time/c_runtime_clock.h"
+#include "interop/time/zone_file.h"
 #include "interop/time/zone_rules.h"
 #include "platform/errors.h"
-#include "platform/file_input.h"
 
 namespace varnok::interop {
 
@@ -146,15 +146,8 @@ std::optional<std::string> TzZoneFile(std::string_view name) {
         const char* folder = std::getenv("TZDIR");
         path = std::string(folder && *folder ? folder : kZoneFileFolder) + "/" + path;
     }
-    std::array<std::uint8_t, 4> magic{};
-    try {
-        if (ReadFileStart(path, magic.data(), magic.size()) != magic.size())
-            return std::nullopt;
-    } catch (const Error&) {  // none there, a folder, or unreadable: the C library skips it too
-        return std::nullopt;
-    }
-    constexpr std::array<std::uint8_t, 4> kZoneFileMagic = {'T', 'Z', 'i', 'f'};
-    return magic == kZoneFileMagic ? std::optional(path) : std::nullopt;
+    // None there, a folder, or unreadable: the C library skips it too.
+    return IsZoneFile(path) ? std::optional(path) : std::nullopt;
 }
 
 // The rules of the zone TZ holds, nullptr for UTC. The C library tries a zone file first, then a
@@ -200,7 +193,9 @@ LocalTimeZone LocalTimeZone::System() {
     LocalTimeZone zone;
     const char* tz = std::getenv("TZ");
     if (!tz) {
-        zone.rules_ = SystemZoneRules();
+        SystemZone system = SystemZoneRules();
+        zone.rules_ = std::move(system.rules);
+        zone.note_ = std::move(system.note);
         return zone;
     }
     const std::string value = tz;

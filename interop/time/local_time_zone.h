@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace varnok::interop {
@@ -31,11 +32,17 @@ class LocalTimeZone {
     /// gap. Throws Error when the result does not fit in 64 bits.
     std::int64_t ToUnixMilliseconds(std::int64_t localMs) const;
 
+    /// Why the zone's times may be an hour off, for the user to see: the system's zone taken from
+    /// the C runtime, which applies this year's rules of summer time to every year. Empty for a
+    /// zone followed with its history.
+    const std::string& Note() const { return note_; }
+
   private:
     LocalTimeZone() = default;
 
     std::shared_ptr<const ZoneRules> rules_;  // none for a fixed offset
     std::int64_t offsetMs_ = 0;
+    std::string note_;
 };
 
 }  // namespace varnok::interop

@@ -16,8 +16,8 @@ std::shared_ptr<const ZoneRules> TzZoneFileRules(const std::string& path) {
                 "\" needs a zone database, which this build of Varnok does not have");
 }
 
-std::shared_ptr<const ZoneRules> SystemZoneRules() {
-    return CRuntimeZoneRules();
+SystemZone SystemZoneRules() {
+    return {CRuntimeZoneRules(), {}};
 }
 
 }  // namespace varnok::interop

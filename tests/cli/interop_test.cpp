@@ -89,9 +89,9 @@ std::string Element(const std::string& address, const std::string& date, const c
            "\" contact_name=\"(Unknown)\"/>\n";
 }
 
-TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
-    const Phone phone;
-    const CliRun run = RunCli(phone.Arguments({"show", "--format", "xml", "--timezone", "+03:00",
+// The restore document of `phone`'s messages in `zone`, three hours ahead of UTC then.
+void ExpectRestoreDocumentInThreeHoursAheadOfUtc(const Phone& phone, const char* zone) {
+    const CliRun run = RunCli(phone.Arguments({"show", "--format", "xml", "--timezone", zone,
                                                "--folder-type", "Drafts=received", "--folder-type",
                                                "мои=sent", "--folder-type", "drafts=draft"}));
     // The stored times less three hours.
@@ -115,6 +115,15 @@ TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
     ASSERT_TRUE(parsed.load_string(run.out.c_str()));
     EXPECT_EQ(parsed.child("smses").attribute("count").as_int(), 5);
 #endif
+}
+
+TEST(CliInterop, ShowXmlWritesOneRestoreDocument) {
+    const Phone phone;
+    // Moscow was three hours ahead of UTC in January 2008, on every build.
+    for (const char* zone : {"+03:00", "Europe/Moscow"}) {
+        SCOPED_TRACE(zone);
+        ExpectRestoreDocumentInThreeHoursAheadOfUtc(phone, zone);
+    }
 }
 
 #ifdef VARNOK_TEST_PARSES_XML

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "interop/matching/message_filter.h"
+#include "interop/time/zone_rules.h"
 #include "platform/errors.h"
 #include "support/environment.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "zone_history_cases.h"
 
 namespace varnok::interop {
 namespace {
@@ -72,7 +75,9 @@ TEST(LocalTimeZone, KeepsMillisecondsAndConvertsFarDates) {
 
 TEST(LocalTimeZone, RefusesWhatIsNoZone) {
     for (const char* name :
-         {"", "Europe/Nowhere", "+3:00", "+03:60", "+19", "+1:2", "03:00", "+03:00:00", "-"}) {
+         {"", "Europe/Nowhere", "+3:00", "+03:60", "+19", "+1:2", "03:00", "+03:00:00", "-",
+          "Europe", "zone.tab", "right/Europe/Moscow", "Europe//Moscow", "./Europe/Moscow",
+          "../zoneinfo/Europe/Moscow", "/usr/share/zoneinfo/Europe/Moscow"}) {
         SCOPED_TRACE(name);
         try {
             LocalTimeZone::Named(name);
@@ -174,6 +179,52 @@ TEST_F(TzForms, ThatNameNoZoneAreRefused) {
                 << error.what();
         }
     }
+}
+
+// The C library reads the same zone files with its own reader: the table of the zones' history,
+// which the Windows build is tested with too, holds its answers.
+TEST(ZoneHistory, CasesAreTheCLibrarysAnswers) {
+    for (const ZoneHistoryCase& test : kZoneHistoryCases) {
+        SCOPED_TRACE(std::string(test.zone) + " " + test.local);
+        const testing::ScopedEnvironmentVariable tz("TZ", test.zone);
+        const std::int64_t local = At(test.local);
+        EXPECT_EQ(local - CRuntimeZoneRules()->OffsetAt(local), At(test.utc));
+    }
+}
+
+// Every zone of the database, read by our reader and by the C library's: the same offset at noon
+// of each month's 1st and 16th from 1971 (the C runtime's clock begins in 1970) until 2037, where
+// the zone files' changes end.
+TEST(ZoneHistory, EveryZoneAgreesWithTheCLibrary) {
+    const std::filesystem::path folder = kZoneFileFolder;
+    int zones = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (!entry.is_regular_file() || name.starts_with("right/") || name.starts_with("posix") ||
+            name == "localtime" || name.find('.') != name.npos || name == "leapseconds") {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const testing::ScopedEnvironmentVariable tz("TZ", name);
+        const auto library = CRuntimeZoneRules();
+        const auto ours = FindZoneRules(name);
+        int differences = 0;
+        for (int year = 1971; year < 2037 && differences < 3; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (const char* day : {"-01T12:00", "-16T12:00"}) {
+                    const std::string date = std::to_string(year) + "-" + (month < 10 ? "0" : "") +
+                                             std::to_string(month) + day;
+                    const std::int64_t local = At(date);
+                    if (ours->OffsetAt(local) != library->OffsetAt(local)) {
+                        ADD_FAILURE() << date;
+                        ++differences;
+                    }
+                }
+            }
+        }
+        ++zones;
+    }
+    EXPECT_GT(zones, 400);
 }
 
 TEST(LocalTimeZone, WithoutTzTheSystemZoneIsUsed) {

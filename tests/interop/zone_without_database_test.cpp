@@ -1,6 +1,7 @@
-// The time zones of a build without a zone database, as on Windows: UTC and fixed offsets work,
-// a zone name is refused with a clear reason, and the system's zone is the C runtime's, TZ as it
-// reads it, with one moment for each local time at a change of the clock.
+// The time zones of a build without a zone database (VARNOK_ZONE_DATABASE off): UTC and fixed
+// offsets work, a zone name is refused with a clear reason, and the system's zone is the C
+// runtime's, TZ as it reads it, with one moment for each local time at a change of the clock. The
+// same C runtime's zone is what a Windows build falls back to without its database.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
