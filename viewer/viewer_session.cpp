@@ -56,7 +56,11 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              [this](const std::string& path) {
                  if (shownPath_ == path)
                      EmptyFields();
-             }}) {}
+             }}) {
+    // Read where the last session left it; one gone since is reported once, and not kept.
+    if (remembered_.addressBook)
+        SetAddressBook(remembered_.addressBook);
+}
 
 ViewerSession::~ViewerSession() {
     if (busy_)
@@ -328,13 +332,31 @@ std::optional<std::string> ViewerSession::FileToReveal() const {
     return path;
 }
 
+void ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
+    if (!path) {
+        addressBook_.reset();
+        names_ = {};
+    } else {
+        Reported(window_, [this, &path] {
+            auto book = std::make_shared<const interop::AddressBook>(
+                interop::AddressBook::Read(*path, interop::ContactIdentity::OfLocale()));
+            for (const std::string& note : book->Notes())
+                errors_ << "varnok: \"" << *path << "\": " << note << '\n';
+            names_ = interop::MessageNames(std::move(book), interop::FolderTypes());
+            addressBook_ = path;
+        });
+    }
+    if (shownPath_)
+        ShowFields(shownTextPart_.begin);
+}
+
 void ViewerSession::KeepState(bool tallTreeLayout,
                               const std::optional<WindowPlacement>& placement) const {
     if (!stateFile_)
         return;
     try {
-        WriteRememberedState(*stateFile_,
-                             {chosenFolder_, tallTreeLayout, list_.Order(), placement});
+        WriteRememberedState(
+            *stateFile_, {chosenFolder_, tallTreeLayout, list_.Order(), placement, addressBook_});
     } catch (const std::exception& error) {
         // Closing goes on: losing the remembered folder must not keep the window open.
         errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
@@ -360,11 +382,12 @@ void ViewerSession::ShowFields(std::size_t textFrom) {
     // character, where Windows-1251 would show U+0080..U+00FF as Cyrillic letters (é as й).
     const std::string text = WithNewlines(std::string(ShownText(view_.TextUtf8)));
     shownTextPart_ = TextPartFrom(text, textFrom);
+    interop::MessageNames::Fields parties = names_.FieldsOf(view_);
     MessageFields fields{
         std::string(ShownText(view_.FolderUtf8)),
         ShownAsUtf8(view_.Kind),
-        ShownAsUtf8(view_.Sender),
-        ShownAsUtf8(view_.Recipient),
+        std::move(parties.sender),
+        std::move(parties.recipient),
         ShownAsUtf8(view_.DateTime),
         ShownAsUtf8(view_.Status),
         text.substr(shownTextPart_.begin, shownTextPart_.end - shownTextPart_.begin),

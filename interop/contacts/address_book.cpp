@@ -81,6 +81,17 @@ MessageNames::PartyName MessageNames::Of(const MessageView& view) const {
     return {book_->NameOf(ShownField(ofSender ? view.Sender : view.Recipient)), ofSender};
 }
 
+MessageNames::Fields MessageNames::FieldsOf(const MessageView& view) const {
+    Fields fields{ShownAsUtf8(view.Sender), ShownAsUtf8(view.Recipient)};
+    const PartyName party = Of(view);
+    if (!party.name.empty()) {
+        const AnsiText& field = party.ofSender ? view.Sender : view.Recipient;
+        (party.ofSender ? fields.sender : fields.recipient) =
+            " " + NamedParty(party.name, ShownAsUtf8(ShownField(field)));
+    }
+    return fields;
+}
+
 const MessageNames& WithoutAddressBook() {
     static const MessageNames kNone;
     return kNone;

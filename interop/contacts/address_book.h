@@ -62,6 +62,14 @@ class MessageNames {
     };
     PartyName Of(const MessageView& view) const;
 
+    /// The sender and the recipient as the fields show them, in UTF-8 (ShownAsUtf8), the other
+    /// party written with its name (NamedParty) after the field's one space in front.
+    struct Fields {
+        std::string sender;
+        std::string recipient;
+    };
+    Fields FieldsOf(const MessageView& view) const;
+
   private:
     std::shared_ptr<const AddressBook> book_;
     FolderTypes folderTypes_;

@@ -81,19 +81,12 @@ std::string CsvField(const Record& value, bool mayLookLikeFormula) {
 
 std::string TextRecord(const std::string& path, const MessageView& view,
                        const MessageNames& names) {
-    std::string sender = Windows1251ToUtf8(view.Sender);
-    std::string recipient = Windows1251ToUtf8(view.Recipient);
-    const MessageNames::PartyName party = names.Of(view);
-    if (!party.name.empty()) {
-        // The field's one space in front stays, as the export writes it.
-        const AnsiText& field = party.ofSender ? view.Sender : view.Recipient;
-        (party.ofSender ? sender : recipient) =
-            " " + NamedParty(party.name, ShownAsUtf8(ShownField(field)));
-    }
+    const MessageNames::Fields parties = names.FieldsOf(view);
     return "==> " + path + " <==\n" +
-           ComposeExportLines({view.FolderUtf8, Windows1251ToUtf8(view.Kind), sender, recipient,
-                               Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
-                              view.TextUtf8, "\n");
+           ComposeExportLines(
+               {view.FolderUtf8, Windows1251ToUtf8(view.Kind), parties.sender, parties.recipient,
+                Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
+               view.TextUtf8, "\n");
 }
 
 std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts,
