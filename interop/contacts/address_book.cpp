@@ -74,10 +74,11 @@ MessageNames::MessageNames(std::shared_ptr<const AddressBook> book, FolderTypes 
     : book_(std::move(book)), folderTypes_(std::move(folderTypes)) {}
 
 MessageNames::PartyName MessageNames::Of(const MessageView& view) const {
+    // Without an address book the outputs take no more time than before.
+    if (!book_)
+        return {kNoName, true};
     const MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
     const bool ofSender = OtherPartyIsSender(view, type);
-    if (!book_)
-        return {kNoName, ofSender};
     return {book_->NameOf(ShownField(ofSender ? view.Sender : view.Recipient)), ofSender};
 }
 

@@ -55,7 +55,8 @@ class MessageNames {
     bool Given() const { return book_ != nullptr; }
 
     /// The name of a message's other party (OtherParty), "" when no card has it or no address
-    /// book was given, and whether the party is the sender (else the recipient).
+    /// book was given, and whether the party is the sender (else the recipient; without an
+    /// address book, the sender).
     struct PartyName {
         const std::string& name;
         bool ofSender;

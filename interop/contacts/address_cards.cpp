@@ -69,13 +69,16 @@ std::string JoinedBySpaces(std::span<const std::string> parts) {
     return joined;
 }
 
-// The bytes as lines, each without its end (CR LF, LF or CR); a UTF-8 byte-order mark in front
-// left out. Every byte is read through the clamped view, up to the first position it has not.
+// Where the text of `bytes` begins: after a UTF-8 byte-order mark, where one stands in front.
+std::size_t AfterByteOrderMark(const ByteView& bytes) {
+    return bytes.At(0) == 0xEF && bytes.At(1) == 0xBB && bytes.At(2) == 0xBF ? 3 : 0;
+}
+
+// The bytes as lines, each without its end (CR LF, LF or CR), after a byte-order mark. Every byte
+// is read through the clamped view, up to the first position it has not.
 std::vector<Line> LinesOf(const ByteView& bytes) {
     std::vector<Line> lines;
-    std::size_t at = 0;
-    if (bytes.At(0) == 0xEF && bytes.At(1) == 0xBB && bytes.At(2) == 0xBF && !bytes.EndsBefore(3))
-        at = 3;
+    std::size_t at = AfterByteOrderMark(bytes);
     std::string line;
     std::size_t number = 1;
     for (; !bytes.EndsBefore(at + 1); ++at) {
@@ -84,7 +87,7 @@ std::vector<Line> LinesOf(const ByteView& bytes) {
             line += c;
             continue;
         }
-        if (c == '\r' && bytes.At(at + 1) == '\n' && !bytes.EndsBefore(at + 2))
+        if (c == '\r' && bytes.At(at + 1) == '\n')
             ++at;
         lines.push_back({std::move(line), number++});
         line.clear();
@@ -384,9 +387,7 @@ struct CsvRow {
 // line breaks and doubled quotes; a row ends at a line break outside quotes.
 std::vector<CsvRow> CsvRows(const ByteView& bytes) {
     std::vector<CsvRow> rows;
-    std::size_t at = 0;
-    if (bytes.At(0) == 0xEF && bytes.At(1) == 0xBB && bytes.At(2) == 0xBF && !bytes.EndsBefore(3))
-        at = 3;
+    std::size_t at = AfterByteOrderMark(bytes);
     std::size_t line = 1;
     CsvRow row{{std::string()}, line};
     bool quoted = false;
@@ -399,12 +400,12 @@ std::vector<CsvRow> CsvRows(const ByteView& bytes) {
     };
     for (; !bytes.EndsBefore(at + 1); ++at) {
         const char c = static_cast<char>(bytes.At(at));
-        const bool lineBreak = c == '\n' || (c == '\r' && bytes.At(at + 1) != '\n') ||
-                               (c == '\r' && bytes.EndsBefore(at + 2));
+        // A CR before an LF is passed over; the LF ends the line.
+        const bool lineBreak = c == '\n' || (c == '\r' && bytes.At(at + 1) != '\n');
         if (lineBreak)
             ++line;
         if (quoted) {
-            if (c == '"' && bytes.At(at + 1) == '"' && !bytes.EndsBefore(at + 2)) {
+            if (c == '"' && bytes.At(at + 1) == '"') {
                 row.fields.back() += '"';
                 ++at;
             } else if (c == '"') {

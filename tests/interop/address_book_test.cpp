@@ -36,6 +36,13 @@ std::string PathOf(const std::string& name) {
     return std::string(VARNOK_ADDRESS_BOOKS) + "/" + name;
 }
 
+// The names of the address book `name` of the table, numbers read by `contacts`.
+MessageNames NamesOf(const std::string& name, const ContactIdentity& contacts) {
+    return MessageNames(
+        std::make_shared<const AddressBook>(AddressBook::Read(PathOf(name), contacts)),
+        FolderTypes());
+}
+
 std::vector<std::uint8_t> BytesOf(const std::string& name) {
     std::ifstream in(PathOf(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -106,9 +113,7 @@ TEST(AddressBook, NamesEverySpellingOfACardsNumberInEveryOutput) {
     const ContactIdentity contacts("RU");
     for (const AddressBookCase& test : Cases()) {
         SCOPED_TRACE(test.file);
-        const MessageNames names(
-            std::make_shared<const AddressBook>(AddressBook::Read(PathOf(test.file), contacts)),
-            FolderTypes());
+        const MessageNames names = NamesOf(test.file, contacts);
         MessageFields fields;
         fields.sender = test.sender;
         const testing::DecodedMessage message = fields.Decoded();
@@ -138,9 +143,7 @@ TEST(AddressBook, NamesEverySpellingOfACardsNumberInEveryOutput) {
 
 TEST(AddressBook, AMessageOfNoCardIsNamedNoneAndWithoutAnAddressBookNothingChanges) {
     const ContactIdentity contacts("RU");
-    const MessageNames names(
-        std::make_shared<const AddressBook>(AddressBook::Read(PathOf("broken.vcf"), contacts)),
-        FolderTypes());
+    const MessageNames names = NamesOf("broken.vcf", contacts);
     MessageFields fields;
     fields.sender = "+79009999999";
     const testing::DecodedMessage message = fields.Decoded();
@@ -159,9 +162,7 @@ TEST(AddressBook, AMessageOfNoCardIsNamedNoneAndWithoutAnAddressBookNothingChang
 
 TEST(AddressBook, NamesTheRecipientOfASentMessage) {
     const ContactIdentity contacts("RU");
-    const MessageNames names(
-        std::make_shared<const AddressBook>(AddressBook::Read(PathOf("broken.vcf"), contacts)),
-        FolderTypes());
+    const MessageNames names = NamesOf("broken.vcf", contacts);
     MessageFields fields;
     fields.folder = "Отправленные";
     const testing::DecodedMessage message = fields.Decoded();
