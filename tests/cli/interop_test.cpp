@@ -18,6 +18,7 @@
 #include "support/backup_builder.h"
 #include "support/character_table.h"
 #include "support/environment.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -581,8 +582,8 @@ std::string AddressBookFor(const testing::TempDir& dir) {
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван Петров\r\nTEL:8 900 123-45-67\r\nEND:VCARD\r\n"
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Мария\r\nTEL:+79001112233\r\nEND:VCARD\r\n"
         "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:+79007654321\r\nEND:VCARD\r\n";
-    return dir.Write("contacts.vcf",
-                     std::span(reinterpret_cast<const std::uint8_t*>(vcards.data()), vcards.size()));
+    return dir.Write("contacts.vcf", std::span(reinterpret_cast<const std::uint8_t*>(vcards.data()),
+                                               vcards.size()));
 }
 
 std::size_t CountOf(const std::string& text, const std::string& wanted) {
@@ -596,8 +597,8 @@ std::size_t CountOf(const std::string& text, const std::string& wanted) {
 TEST(CliInterop, ContactsNameTheNumbersInEveryFormat) {
     const Phone phone;
     const std::string book = AddressBookFor(phone.dir);
-    const std::string note = "varnok-cli: \"" + book +
-                             "\": card 3 (line 11) passed over: it has numbers but no name\n";
+    const std::string note =
+        "varnok-cli: \"" + book + "\": card 3 (line 11) passed over: it has numbers but no name\n";
     const struct {
         std::vector<std::string> options;
         std::vector<std::pair<std::string, std::size_t>> counts;  // what the output holds how often
@@ -638,7 +639,7 @@ TEST(CliInterop, AnAddressBookThatCannotBeReadIsRefusedByName) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("varnok-cli: cannot read the address book \"" + missing +
-                                "\": No such file or directory\n",
+                                "\": " + testing::kNoSuchFile + "\n",
                             0),
               0u)
         << run.err;

@@ -17,6 +17,7 @@
 #include "interop/outputs/records.h"
 #include "message_fixtures.h"
 #include "platform/errors.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok::interop {
@@ -183,7 +184,7 @@ TEST(AddressBook, AFileThatCannotBeReadIsAnErrorNamingItAndWhy) {
         std::string message;
     } cases[] = {
         {folder + "/missing.vcf",
-         "cannot read the address book \"" + folder + "/missing.vcf\": No such file"},
+         "cannot read the address book \"" + folder + "/missing.vcf\": " + testing::kNoSuchFile},
         {folder, "cannot read the address book \"" + folder + "\": Is a directory"},
         {notBook, "cannot read the address book \"" + notBook + "\": it is no address book"},
     };
