@@ -412,10 +412,12 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         const Conversation& conversation = conversations_[c];
+        // The search box finds a conversation by its name too, where an address book gives one.
         std::string start = "<section id=\"c" + std::to_string(n + 1) + "\" data-party=\"" +
-                            Escaped(headings[c]) + "\" data-numbers=\"" + conversation.numbers +
-                            "\">\n<h2>" + shownHeading(c) + " <small>(" +
-                            std::to_string(sorted[c].size()) + ")</small></h2>\n";
+                            Escaped(NamedParty(conversation.name, headings[c])) +
+                            "\" data-numbers=\"" + conversation.numbers + "\">\n<h2>" +
+                            shownHeading(c) + " <small>(" + std::to_string(sorted[c].size()) +
+                            ")</small></h2>\n";
         if (conversation.spellings.size() > 1) {
             start += "<p class=\"spellings\">Также:";
             const char* separator = " ";

@@ -54,9 +54,9 @@ class ConversationPage {
     /// name in an address book ("Иван Петров (+79167778899)") where it has one, and its
     /// messages stand under a heading for each day; a message shows its marks where they differ
     /// from the message's before it. A small inline script filters the messages by typed text,
-    /// in their texts and their conversation's contact, and says how many it found. The page
-    /// goes to `write` piece by piece, so that it is never held whole. Throws FileError when an
-    /// element cannot be read back.
+    /// in their texts and their conversation's contact (its name too), and says how many it found.
+    /// The page goes to `write` piece by piece, so that it is never held whole. Throws FileError
+    /// when an element cannot be read back.
     void Write(const std::function<void(std::string_view)>& write) const;
 
   private:
