@@ -71,9 +71,8 @@ TEST(RememberedState, RoundTripKeepsAnyFolderNameByteForByte) {
         EXPECT_EQ(varnok::ReadRememberedState(file, errors), state);
         EXPECT_EQ(errors.str(), "");
     }
-    varnok::WriteRememberedState(
-        file, {"/a b\xff", false, ListOrder::ByDate, WindowPlacement{10, -20, 800, 600, true},
-               "/c d.vcf"});
+    varnok::WriteRememberedState(file, {"/a b\xff", false, ListOrder::ByDate,
+                                        WindowPlacement{10, -20, 800, 600, true}, "/c d.vcf"});
     EXPECT_EQ(ReadFile(file),
               "folder=/a%20b%FF\ntallTreeLayout=false\norder=date\nwindow=10,-20,800,600\n"
               "maximised=true\naddressBook=/c%20d.vcf\n");
