@@ -1,6 +1,8 @@
 #include "viewer/viewer_session.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 #include <system_error>
 
 #include "format/ansi_text.h"
@@ -30,6 +32,20 @@ std::string WithNewlines(std::string text) {
             ++i;
     }
     return lines;
+}
+
+// Whether `path` names an address book by its ending, .vcf or .csv in any case: handed to the
+// viewer (dropped on the window, or on the command line), it names the contacts.
+bool NamesAddressBook(std::string_view path) {
+    const auto endsWith = [path](std::string_view ending) {
+        if (path.size() < ending.size())
+            return false;
+        const std::string_view end = path.substr(path.size() - ending.size());
+        return std::equal(end.begin(), end.end(), ending.begin(), [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        });
+    };
+    return endsWith(".vcf") || endsWith(".csv");
 }
 
 }  // namespace
@@ -262,12 +278,15 @@ void ViewerSession::ShowSelected() {
 }
 
 bool ViewerSession::Open(const std::string& path) {
+    if (NamesAddressBook(path))
+        return SetAddressBook(path);
     return Reported(window_, [&] { OpenPath(path); });
 }
 
 void ViewerSession::OpenAtStart(const std::optional<std::string>& path,
                                 const std::optional<std::string>& home) {
-    if (path && Open(*path))
+    // An address book names the contacts of the folder the session starts at.
+    if (path && Open(*path) && !NamesAddressBook(*path))
         return;
     // A folder gone or closed since the last run is passed over without a word.
     for (const std::optional<std::string>& start : {remembered_.folder, home}) {
@@ -332,22 +351,29 @@ std::optional<std::string> ViewerSession::FileToReveal() const {
     return path;
 }
 
-void ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
+bool ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
+    bool set = true;
     if (!path) {
         addressBook_.reset();
         names_ = {};
     } else {
-        Reported(window_, [this, &path] {
+        set = Reported(window_, [this, &path] {
+            // Made absolute now: the current folder follows the folder viewed.
+            std::string full;
+            std::string reason;
+            if (!MakeAbsolute(*path, full, reason, DotSteps::Resolved))
+                throw FileError("cannot read the address book", *path, reason);
             auto book = std::make_shared<const interop::AddressBook>(
-                interop::AddressBook::Read(*path, interop::ContactIdentity::OfLocale()));
+                interop::AddressBook::Read(full, interop::ContactIdentity::OfLocale()));
             for (const std::string& note : book->Notes())
-                errors_ << "varnok: \"" << *path << "\": " << note << '\n';
+                errors_ << "varnok: \"" << full << "\": " << note << '\n';
             names_ = interop::MessageNames(std::move(book), interop::FolderTypes());
-            addressBook_ = path;
+            addressBook_ = full;
         });
     }
     if (shownPath_)
         ShowFields(shownTextPart_.begin);
+    return set;
 }
 
 void ViewerSession::KeepState(bool tallTreeLayout,

@@ -1199,6 +1199,31 @@ TEST_F(ViewerSessionTest, AnAddressBookNamesTheOtherPartyAndIsKeptForTheNextStar
     EXPECT_EQ(next.fields, kRussianSmsFields);
 }
 
+TEST_F(ViewerSessionTest, AnAddressBookOpenedAsAFileNamesTheContactsOfTheFolderShown) {
+    const std::string state = Path("state");
+    varnok::WriteRememberedState(state, {Path("remembered"), true, {}, {}});
+    Write("remembered/1.sms", RussianSms());
+    const std::string vcards =
+        "BEGIN:VCARD\r\nFN:Иван Петров\r\nTEL:+7 900 123-45-67\r\nEND:VCARD\r\n";
+    const std::string book = Write("Contacts.VCF", Bytes(vcards.begin(), vcards.end()));
+    FakeWindow window;
+    ViewerSession started(window, state, varnok::InterfaceLanguage::English);
+    window.session = &started;
+    // As on the command line: the address book is set, and the remembered folder opens.
+    started.OpenAtStart(book, std::nullopt);
+    ASSERT_TRUE(window.RunUntilIdle());
+    EXPECT_EQ(started.AddressBookPath(), book);
+    EXPECT_EQ(window.folderInView, Path("remembered"));
+    window.UserSelects(0);
+    ASSERT_TRUE(window.fields);
+    EXPECT_EQ(window.fields->sender, " Иван Петров (+79001234567)");
+    // As dropped on the window: one that cannot be read is reported, and the folder stays.
+    EXPECT_FALSE(started.Open(Path("missing.csv")));
+    EXPECT_EQ(window.errors.size(), 1u);
+    EXPECT_EQ(started.AddressBookPath(), book);
+    EXPECT_EQ(window.folderInView, Path("remembered"));
+}
+
 TEST_F(ViewerSessionTest, WithNothingRememberedTheHomeFolderOpens) {
     const std::string home = Path("home");
     const std::string listed = Write("home/1.sms", RussianSms());
