@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/inputs.h"
 #include "cli/option_values.h"
 #include "cli/usage_messages.h"
 #include "platform/errors.h"
@@ -130,6 +132,12 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
                   "For xml and html: keep every copy of a message that several backups "
                   "hold; by default a message of the same kind, time, contact and "
                   "text as one already taken is left out, whatever its folder");
+    show.add_option("--contacts", options.contacts,
+                    "Name the contacts from the address book FILE: vCard (.vcf: 2.1, 3.0 or "
+                    "4.0) or Google's contacts CSV; a number is named however it is spelled "
+                    "(+7 916 777-88-99 names 89167778899). The name goes into every format: "
+                    "beside the number in text and html, contact_name in json, csv and xml")
+        ->type_name("FILE");
 }
 
 MessageSelection::MessageSelection(const MessageOptions& options)
@@ -143,6 +151,13 @@ MessageSelection::MessageSelection(const MessageOptions& options)
     // A wrong zone is wrong whatever the format, so it is named before anything is written.
     if (options.timeZone)
         namedZone_.emplace(interop::LocalTimeZone::Named(*options.timeZone));
+    if (options.contacts) {
+        auto book = std::make_shared<const interop::AddressBook>(
+            interop::AddressBook::Read(*options.contacts, contacts_));
+        for (const std::string& note : book->Notes())
+            addressBookNotes_.push_back(Quoted(*options.contacts) + ": " + note);
+        names_ = interop::MessageNames(std::move(book), folderTypes_);
+    }
 }
 
 void MessageSelection::UseRegion(const std::string& region) {

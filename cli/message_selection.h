@@ -2,14 +2,16 @@
 // The options of find, show and export that choose messages (--since, --until, --contact, --text,
 // --kind, --folder) and tell contacts apart (--region), and of show that order them (--sort) and
 // shape the whole-document formats (--format xml|html, --timezone, --folder-type,
-// --keep-duplicates).
+// --keep-duplicates) and name their contacts (--contacts).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contacts/address_book.h"
 #include "interop/matching/contact_identity.h"
 #include "interop/matching/message_filter.h"
 #include "interop/matching/message_parties.h"
@@ -29,6 +31,7 @@ struct MessageOptions {
     std::optional<std::string> timeZone;
     std::vector<std::string> folderTypes;
     bool keepDuplicates = false;
+    std::optional<std::string> contacts;  // the address book's path
 
     /// Whether an option that chooses messages was given (--region only tells contacts apart).
     bool ChoosesMessages() const;
@@ -37,13 +40,14 @@ struct MessageOptions {
 /// Registers --since, --until, --contact, --text, --kind, --folder and --region.
 void AddFilterOptions(CLI::App& command, MessageOptions& options);
 
-/// Registers --sort, --timezone, --folder-type and --keep-duplicates.
+/// Registers --sort, --timezone, --folder-type, --keep-duplicates and --contacts.
 void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options);
 
 /// What the options make of each decoded message; shared by the threads that decode.
 class MessageSelection {
   public:
-    /// Throws Error naming an option value that cannot be used.
+    /// Throws Error naming an option value that cannot be used, FileError naming an address book
+    /// that cannot be read and why.
     explicit MessageSelection(const MessageOptions& options);
 
     bool Accepts(const MessageView& view, const RecordFacts& facts) const;
@@ -69,6 +73,11 @@ class MessageSelection {
     /// The type of each phone folder's messages, for the outputs that tell sent from received.
     const interop::FolderTypes& FolderTypes() const { return folderTypes_; }
 
+    /// The names of the address book of --contacts; none without it.
+    const interop::MessageNames& Names() const { return names_; }
+    /// The address book's cards passed over, each naming the card and why, with the file's path.
+    const std::vector<std::string>& AddressBookNotes() const { return addressBookNotes_; }
+
     /// The zone the phone's clock was set to: --timezone, else the system's, which is looked up
     /// only here, as only the outputs that convert times to moments ask for it. Throws Error when
     /// the system's zone cannot be told.
@@ -80,6 +89,8 @@ class MessageSelection {
     interop::ContactIdentity contacts_;
     interop::MessageFilter filter_;
     interop::FolderTypes folderTypes_;
+    interop::MessageNames names_;
+    std::vector<std::string> addressBookNotes_;
     std::optional<interop::LocalTimeZone> namedZone_;  // --timezone
     bool sortByTime_;
     bool keepDuplicates_;

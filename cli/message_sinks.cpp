@@ -45,15 +45,16 @@ class KeyHasher {
 };
 
 // A text record needs no facts: the text export it follows is made of the view's fields alone.
-std::string TextRecordOf(const std::string& path, const MessageView& view, const RecordFacts&) {
-    return interop::TextRecord(path, view);
+std::string TextRecordOf(const std::string& path, const MessageView& view, const RecordFacts&,
+                         const interop::MessageNames& names) {
+    return interop::TextRecord(path, view, names);
 }
 
 // On a terminal the line that names the file shows the path's line breaks and tabs too, as every
 // path on a terminal is shown, so that a name cannot split it; the message's own lines pass.
 std::string TextRecordOnTerminalOf(const std::string& path, const MessageView& view,
-                                   const RecordFacts&) {
-    return interop::TextRecord(ShownOnTerminal(path, LineBreaks::Show), view);
+                                   const RecordFacts&, const interop::MessageNames& names) {
+    return interop::TextRecord(ShownOnTerminal(path, LineBreaks::Show), view, names);
 }
 
 }  // namespace
@@ -64,8 +65,8 @@ std::size_t HeapBytes(const TimedOutput& timed) {
 
 std::size_t HeapBytes(const PageMessage& message) {
     const interop::ConversationEntry& entry = message.entry;
-    return entry.contact.capacity() + entry.party.capacity() + entry.numbers.capacity() +
-           entry.marks.capacity() + entry.html.capacity();
+    return entry.contact.capacity() + entry.party.capacity() + entry.name.capacity() +
+           entry.numbers.capacity() + entry.marks.capacity() + entry.html.capacity();
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
@@ -139,7 +140,8 @@ void AndroidRestoreDocument::Finish() {
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {{interop::ConversationMessage(view, facts, folderTypes_, contacts_), facts.TimeStampMs},
+    return {{interop::ConversationMessage(view, facts, folderTypes_, contacts_, names_),
+             facts.TimeStampMs},
             duplicates_.KeyOf(view, facts)};
 }
 
@@ -158,23 +160,26 @@ MessageSink SinkFor(Format format, const MessageSelection& selection, bool toTer
     switch (format) {
         case Format::Text:
             // An empty line between two messages.
-            shape = {toTerminal ? TextRecordOnTerminalOf : TextRecordOf, "", "\n"};
+            shape = {toTerminal ? TextRecordOnTerminalOf : TextRecordOf, "", "\n",
+                     selection.Names()};
             break;
         case Format::Json:
-            shape = {interop::JsonRecord, "", ""};
+            shape = {interop::JsonRecord, "", "", selection.Names()};
             break;
         case Format::Csv:
-            shape = {interop::CsvRecord, interop::CsvHeader(), ""};
+            shape = {interop::CsvRecord, interop::CsvHeader(selection.Names()), "",
+                     selection.Names()};
             break;
         case Format::Xml:
             return AndroidRestoreDocument(
-                interop::AndroidSmsWriter(selection.Zone(), selection.FolderTypes()),
+                interop::AndroidSmsWriter(selection.Zone(), selection.FolderTypes(),
+                                          selection.Names()),
                 DuplicateMessages(selection.FolderTypes(), selection.Contacts(),
                                   selection.KeepsDuplicates()),
                 selection.SortsByTime(), std::move(write));
         case Format::Html:
             return ConversationPageDocument(
-                selection.FolderTypes(), selection.Contacts(),
+                selection.FolderTypes(), selection.Contacts(), selection.Names(),
                 DuplicateMessages(selection.FolderTypes(), selection.Contacts(),
                                   selection.KeepsDuplicates()),
                 std::move(write));

@@ -99,11 +99,12 @@ class DuplicateMessages {
 /// How one of the record formats (text, json, csv) makes a record, and what stands around them.
 struct RecordShape {
     std::string (*render)(const std::string& path, const MessageView& view,
-                          const RecordFacts& facts) = nullptr;
+                          const RecordFacts& facts, const interop::MessageNames& names) = nullptr;
     // Written as the sink is made, before any file is read, so that output cut short by a
     // failure still names its columns.
     std::string header;
     std::string separator;  // between two records
+    interop::MessageNames names;
 };
 
 /// Writes records one after another in a record format's shape; the header goes out at once.
@@ -113,7 +114,7 @@ class RecordStream {
 
     std::string Render(const std::string& path, const MessageView& view,
                        const RecordFacts& facts) const {
-        return shape_.render(path, view, facts);
+        return shape_.render(path, view, facts, shape_.names);
     }
     void Write(const std::string& record);
 
@@ -222,10 +223,12 @@ class ConversationPageDocument {
     using Rendered = Keyed<PageMessage>;
 
     ConversationPageDocument(const interop::FolderTypes& folderTypes,
-                             const interop::ContactIdentity& contacts, DuplicateMessages duplicates,
+                             const interop::ContactIdentity& contacts,
+                             const interop::MessageNames& names, DuplicateMessages duplicates,
                              WriteOutput write)
         : folderTypes_(folderTypes),
           contacts_(contacts),
+          names_(names),
           duplicates_(std::move(duplicates)),
           write_(std::move(write)) {}
 
@@ -240,6 +243,7 @@ class ConversationPageDocument {
   private:
     const interop::FolderTypes& folderTypes_;
     const interop::ContactIdentity& contacts_;
+    const interop::MessageNames& names_;
     DuplicateMessages duplicates_;
     WriteOutput write_;
     interop::ConversationPage page_;

@@ -69,6 +69,8 @@ class ShowCommand : public FileCommand {
         const MessageOptions& messageOptions = shared_.messageOptions;
         RefuseOptionsUnusedBy(kFormatsByName.at(formatName_), messageOptions);
         selection_.emplace(messageOptions);
+        for (const std::string& note : selection_->AddressBookNotes())
+            streams.Note(note);
         sink_.emplace(SinkFor(kFormatsByName.at(formatName_), *selection_,
                               streams.AreTerminals().out,
                               [&streams](const std::string& text) { streams.WriteText(text); }));

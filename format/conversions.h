@@ -1,7 +1,9 @@
 #pragma once
 // The character and number conversions the backup reader uses. All are stateless.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -42,6 +44,50 @@ int HexDigitValue(char c);
 /// ("not a hexadecimal number: <digits>") for a character that is not a hexadecimal digit. Every
 /// value that does not throw fits.
 std::int64_t HexToNumber(std::string_view digits);
+
+/// The next code point of `text` from `at`, moving `at` past it; nullopt, `at` left as it is, for
+/// a sequence that is not UTF-8 (an overlong one and a surrogate among them). It is the hot path
+/// of every search of the texts (interop's FoldedUtf8): each length is read at once, and it is
+/// inlined there, where a call a character took a third of the time.
+[[gnu::always_inline]] inline std::optional<char32_t> NextCodePoint(std::string_view text,
+                                                                    std::size_t& at) {
+    const auto byteAt = [&text](std::size_t i) -> char32_t {
+        return static_cast<unsigned char>(text[i]);
+    };
+    const auto continues = [&](std::size_t i) {
+        return at + i < text.size() && (byteAt(at + i) & 0xC0) == 0x80;
+    };
+    const char32_t lead = byteAt(at);
+    char32_t point = 0;
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        point = lead;
+        length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF && continues(1)) {
+        point = (lead & 0x1F) << 6 | (byteAt(at + 1) & 0x3F);
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2)) {
+        point = (lead & 0x0F) << 12 | (byteAt(at + 1) & 0x3F) << 6 | (byteAt(at + 2) & 0x3F);
+        length = point >= 0x800 && (point < 0xD800 || point > 0xDFFF) ? 3 : 0;
+    } else if (lead >= 0xF0 && lead <= 0xF4 && continues(1) && continues(2) && continues(3)) {
+        point = (lead & 0x07) << 18 | (byteAt(at + 1) & 0x3F) << 12 | (byteAt(at + 2) & 0x3F) << 6 |
+                (byteAt(at + 3) & 0x3F);
+        length = point >= 0x10000 && point <= 0x10FFFF ? 4 : 0;
+    }
+    if (length == 0)
+        return std::nullopt;
+    at += length;
+    return point;
+}
+
+/// Whether `text` is UTF-8 throughout.
+inline bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (!NextCodePoint(text, at))
+            return false;
+    }
+    return true;
+}
 
 /// Unpacks 7-bit characters stored least significant bit first behind one fill bit:
 /// (8*N) div 7 + 1 characters for N bytes. The byte after the input, which the last character

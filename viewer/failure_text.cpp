@@ -27,6 +27,7 @@ constexpr Phrase kActions[] = {
     {"cannot write the temporary file in", texts::kCannotWriteTemporary},
     {"cannot read the temporary file in", texts::kCannotReadTemporary},
     {"cannot replace", texts::kCannotReplace},
+    {"cannot read the address book", texts::kCannotReadAddressBook},
 };
 
 // The core's own reasons, whole. The system's, such as "Is a directory", stay as they are.

@@ -70,6 +70,8 @@ inline constexpr InterfaceText kCannotWriteTemporary =
 inline constexpr InterfaceText kCannotReadTemporary =
     TextEntry("Failure", "Cannot read the temporary file in");
 inline constexpr InterfaceText kCannotReplace = TextEntry("Failure", "Cannot replace");
+inline constexpr InterfaceText kCannotReadAddressBook =
+    TextEntry("Failure", "Cannot read the address book");
 // The core's own reasons.
 inline constexpr InterfaceText kNotRegularFileReason = TextEntry("Failure", "Not a regular file");
 inline constexpr InterfaceText kSymbolicLinkReason = TextEntry("Failure", "Is a symbolic link");

@@ -23,6 +23,7 @@ constexpr char kTallTreeKey[] = "tallTreeLayout";
 constexpr char kOrderKey[] = "order";
 constexpr char kPlacementKey[] = "window";
 constexpr char kMaximisedKey[] = "maximised";
+constexpr char kAddressBookKey[] = "addressBook";
 
 constexpr std::pair<ListOrder, std::string_view> kOrderNames[] = {
     {ListOrder::AsFound, "found"}, {ListOrder::ByName, "name"}, {ListOrder::ByDate, "date"}};
@@ -187,6 +188,8 @@ RememberedState ReadRememberedState(const std::string& file, std::ostream& error
             }
         } else if (key == kPlacementKey) {
             state.placement = ParsePlacement(value);
+        } else if (key == kAddressBookKey && !value.empty()) {
+            state.addressBook = PercentDecoded(value);
         } else if (key == kMaximisedKey && state.placement) {
             // Written after the placement it belongs to.
             state.placement->maximised = value == "true";
@@ -210,6 +213,8 @@ void WriteRememberedState(const std::string& file, const RememberedState& state)
                 std::to_string(at->height) + '\n';
         text += std::string(kMaximisedKey) + '=' + (at->maximised ? "true" : "false") + '\n';
     }
+    if (state.addressBook)
+        text += std::string(kAddressBookKey) + '=' + PercentEncoded(*state.addressBook) + '\n';
     const std::string path = LinkedFile(file);
     CreateFolders(FolderOf(path));
     WriteFileReplacing(path, text);

@@ -1,6 +1,6 @@
 #pragma once
 // What the viewer keeps from one run to the next: the chosen folder, the list's order, the layout
-// toggle and where the window stood.
+// toggle, where the window stood and the address book.
 
 #include <cstddef>
 #include <iostream>
@@ -30,6 +30,9 @@ struct RememberedState {
     bool tallTreeLayout = true;
     ListOrder order = ListOrder::AsFound;
     std::optional<WindowPlacement> placement;
+    /// The address book chosen last (ViewerSession::SetAddressBook); initialised here, so that a
+    /// state written without one needs no word of it.
+    std::optional<std::string> addressBook = std::nullopt;
 
     bool operator==(const RememberedState&) const = default;
 };
@@ -45,8 +48,8 @@ inline constexpr std::size_t kMaxStateFileSize = 64 * 1024;
 std::optional<std::string> RememberedStateFile();
 
 /// Reads `file`; a missing file, and any line it does not know or whose value it cannot read,
-/// leave the defaults. The file holds one "key=value" a line; the folder is percent-encoded, so
-/// that any name the system allows survives.
+/// leave the defaults. The file holds one "key=value" a line; the folder and the address book are
+/// percent-encoded, so that any name the system allows survives.
 ///
 /// Only a regular file (a link to one too) of at most kMaxStateFileSize bytes is read, never
 /// waited on. Anything else at `file` (a pipe, a device, a folder, a larger file), and a file that

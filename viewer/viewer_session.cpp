@@ -1,6 +1,8 @@
 #include "viewer/viewer_session.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 #include <system_error>
 
 #include "format/ansi_text.h"
@@ -32,6 +34,20 @@ std::string WithNewlines(std::string text) {
     return lines;
 }
 
+// Whether `path` names an address book by its ending, .vcf or .csv in any case: handed to the
+// viewer (dropped on the window, or on the command line), it names the contacts.
+bool NamesAddressBook(std::string_view path) {
+    const auto endsWith = [path](std::string_view ending) {
+        if (path.size() < ending.size())
+            return false;
+        const std::string_view end = path.substr(path.size() - ending.size());
+        return std::equal(end.begin(), end.end(), ending.begin(), [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        });
+    };
+    return endsWith(".vcf") || endsWith(".csv");
+}
+
 }  // namespace
 
 std::string Failure::Text() const {
@@ -56,7 +72,11 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              [this](const std::string& path) {
                  if (shownPath_ == path)
                      EmptyFields();
-             }}) {}
+             }}) {
+    // Read where the last session left it; one gone since is reported once, and not kept.
+    if (remembered_.addressBook)
+        SetAddressBook(remembered_.addressBook);
+}
 
 ViewerSession::~ViewerSession() {
     if (busy_)
@@ -258,12 +278,15 @@ void ViewerSession::ShowSelected() {
 }
 
 bool ViewerSession::Open(const std::string& path) {
+    if (NamesAddressBook(path))
+        return SetAddressBook(path);
     return Reported(window_, [&] { OpenPath(path); });
 }
 
 void ViewerSession::OpenAtStart(const std::optional<std::string>& path,
                                 const std::optional<std::string>& home) {
-    if (path && Open(*path))
+    // An address book names the contacts of the folder the session starts at.
+    if (path && Open(*path) && !NamesAddressBook(*path))
         return;
     // A folder gone or closed since the last run is passed over without a word.
     for (const std::optional<std::string>& start : {remembered_.folder, home}) {
@@ -328,13 +351,38 @@ std::optional<std::string> ViewerSession::FileToReveal() const {
     return path;
 }
 
+bool ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
+    bool set = true;
+    if (!path) {
+        addressBook_.reset();
+        names_ = {};
+    } else {
+        set = Reported(window_, [this, &path] {
+            // Made absolute now: the current folder follows the folder viewed.
+            std::string full;
+            std::string reason;
+            if (!MakeAbsolute(*path, full, reason, DotSteps::Resolved))
+                throw FileError("cannot read the address book", *path, reason);
+            auto book = std::make_shared<const interop::AddressBook>(
+                interop::AddressBook::Read(full, interop::ContactIdentity::OfLocale()));
+            for (const std::string& note : book->Notes())
+                errors_ << "varnok: \"" << full << "\": " << note << '\n';
+            names_ = interop::MessageNames(std::move(book), interop::FolderTypes());
+            addressBook_ = full;
+        });
+    }
+    if (shownPath_)
+        ShowFields(shownTextPart_.begin);
+    return set;
+}
+
 void ViewerSession::KeepState(bool tallTreeLayout,
                               const std::optional<WindowPlacement>& placement) const {
     if (!stateFile_)
         return;
     try {
-        WriteRememberedState(*stateFile_,
-                             {chosenFolder_, tallTreeLayout, list_.Order(), placement});
+        WriteRememberedState(
+            *stateFile_, {chosenFolder_, tallTreeLayout, list_.Order(), placement, addressBook_});
     } catch (const std::exception& error) {
         // Closing goes on: losing the remembered folder must not keep the window open.
         errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
@@ -360,11 +408,12 @@ void ViewerSession::ShowFields(std::size_t textFrom) {
     // character, where Windows-1251 would show U+0080..U+00FF as Cyrillic letters (é as й).
     const std::string text = WithNewlines(std::string(ShownText(view_.TextUtf8)));
     shownTextPart_ = TextPartFrom(text, textFrom);
+    interop::MessageNames::Fields parties = names_.FieldsOf(view_);
     MessageFields fields{
         std::string(ShownText(view_.FolderUtf8)),
         ShownAsUtf8(view_.Kind),
-        ShownAsUtf8(view_.Sender),
-        ShownAsUtf8(view_.Recipient),
+        std::move(parties.sender),
+        std::move(parties.recipient),
         ShownAsUtf8(view_.DateTime),
         ShownAsUtf8(view_.Status),
         text.substr(shownTextPart_.begin, shownTextPart_.end - shownTextPart_.begin),

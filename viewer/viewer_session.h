@@ -16,6 +16,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contacts/address_book.h"
 #include "platform/file_stamp.h"
 #include "viewer/file_list.h"
 #include "viewer/folder_listing.h"
@@ -82,11 +83,13 @@ class ViewerSession {
 
     /// Opens `path` (from the command line or dropped on the window) as the user would: a folder
     /// is chosen and searched; a file chooses its folder and is selected, and scrolled into view,
-    /// once the search lists it. A path that does not exist or cannot be entered is reported;
-    /// then it returns false.
+    /// once the search lists it; an address book (a name ending in .vcf or .csv) is set as by
+    /// SetAddressBook. A path that does not exist or cannot be entered, or an address book that
+    /// cannot be read, is reported; then it returns false.
     bool Open(const std::string& path);
     /// Opens `path` when it is given and can be opened, otherwise the folder chosen when the
-    /// state was last kept, if it can still be entered, otherwise `home` (the user's home folder).
+    /// state was last kept, if it can still be entered, otherwise `home` (the user's home folder);
+    /// an address book `path` is set, and the folder opened as without a path.
     void OpenAtStart(const std::optional<std::string>& path,
                      const std::optional<std::string>& home);
 
@@ -100,6 +103,18 @@ class ViewerSession {
     /// file kept selected. Remembered by KeepState.
     void SetOrder(ListOrder order);
     ListOrder Order() const { return list_.Order(); }
+
+    /// The user chose the address book `path` (vCard or Google's contacts CSV; nullopt for
+    /// none): from now on the message fields show the other party with its name ("Иван Петров
+    /// (+79167778899)", interop::NamedParty), the shown message at once. Numbers are compared by
+    /// the locale's contact rule. A book that cannot be read is reported, and the one before
+    /// stays, and then it returns false; the cards it passes over are noted on the error stream.
+    /// Remembered, by its full path, by KeepState, and read again as the next session begins.
+    bool SetAddressBook(const std::optional<std::string>& path);
+    /// The address book's path, when one is set.
+    const std::optional<std::string>& AddressBookPath() const { return addressBook_; }
+    /// The names of the address book, for every view that shows contacts; none without one.
+    const interop::MessageNames& Names() const { return names_; }
 
     /// The found files the list shows.
     const ListedFiles& Listed() const { return list_.Listed(); }
@@ -197,6 +212,9 @@ class ViewerSession {
     std::optional<FileStamp> shownStamp_;
     /// Where the part of the text shown ends, and how many characters follow it.
     TextPart shownTextPart_;
+    /// The address book set, and its names.
+    std::optional<std::string> addressBook_;
+    interop::MessageNames names_;
     /// The file selected last, when its failure was reported: a list made anew selects it again,
     /// which reports nothing more while the file stays as it was.
     std::optional<ReadFailure> reportedFailure_;

@@ -1,7 +1,5 @@
 #include "interop/matching/message_parties.h"
 
-#include <utility>
-
 #include "interop/matching/russian_text.h"
 #include "platform/errors.h"
 
@@ -43,12 +41,14 @@ MessageType FolderTypes::TypeOf(std::string_view folderName) const {
     return found == types_.end() ? MessageType::Received : found->second;
 }
 
+bool OtherPartyIsSender(const MessageView& view, MessageType type) {
+    const bool senderFirst = type == MessageType::Received;
+    const std::string_view first = ShownField(senderFirst ? view.Sender : view.Recipient);
+    return first.empty() ? !senderFirst : senderFirst;
+}
+
 std::string_view OtherParty(const MessageView& view, MessageType type) {
-    std::string_view sender = ShownField(view.Sender);
-    std::string_view recipient = ShownField(view.Recipient);
-    if (type != MessageType::Received)
-        std::swap(sender, recipient);
-    return sender.empty() ? recipient : sender;
+    return ShownField(OtherPartyIsSender(view, type) ? view.Sender : view.Recipient);
 }
 
 }  // namespace varnok::interop

@@ -35,4 +35,7 @@ class FolderTypes {
 /// message, the recipient of a sent one or a draft; when that is empty, the other of the two.
 std::string_view OtherParty(const MessageView& view, MessageType type);
 
+/// Whether OtherParty is the sender (else the recipient).
+bool OtherPartyIsSender(const MessageView& view, MessageType type);
+
 }  // namespace varnok::interop

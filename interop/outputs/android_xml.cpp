@@ -33,8 +33,8 @@ std::int64_t PhoneMoment(const LocalTimeZone& zone, std::int64_t localMs) {
 
 }  // namespace
 
-AndroidSmsWriter::AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes)
-    : zone_(std::move(zone)), folderTypes_(std::move(folderTypes)) {}
+AndroidSmsWriter::AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes, MessageNames names)
+    : zone_(std::move(zone)), folderTypes_(std::move(folderTypes)), names_(std::move(names)) {}
 
 std::string AndroidSmsWriter::DocumentStart(std::size_t count) {
     return "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"" +
@@ -73,7 +73,8 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
     set("locked", "0");
     set("date_sent", "0");
     set("readable_date", ReadableDate(facts.TimeStampMs));
-    set("contact_name", "(Unknown)");
+    const std::string& name = names_.Of(view).name;
+    set("contact_name", name.empty() ? "(Unknown)" : MarkupSafe(name));
 
     element += "/>\n";
     return element;

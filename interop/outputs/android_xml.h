@@ -9,6 +9,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contacts/address_book.h"
 #include "interop/matching/message_parties.h"
 #include "interop/time/local_time_zone.h"
 
@@ -16,8 +17,11 @@ namespace varnok::interop {
 
 class AndroidSmsWriter {
   public:
-    /// Stored times are the local time of `zone`; folder names are typed by `folderTypes`.
-    AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes);
+    /// Stored times are the local time of `zone`; folder names are typed by `folderTypes`; the
+    /// other party's `contact_name` comes from `names`, "(Unknown)" as the app writes it where
+    /// there is none.
+    AndroidSmsWriter(LocalTimeZone zone, FolderTypes folderTypes,
+                     MessageNames names = WithoutAddressBook());
 
     /// The declaration and the opening <smses> tag, for `count` messages.
     static std::string DocumentStart(std::size_t count);
@@ -36,6 +40,7 @@ class AndroidSmsWriter {
   private:
     LocalTimeZone zone_;
     FolderTypes folderTypes_;
+    MessageNames names_;
 };
 
 /// UTF-8 `text` as the value of an attribute in double quotes: '&', '<' and '"' as entities;

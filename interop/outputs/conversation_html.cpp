@@ -367,13 +367,14 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts& facts,
                                       const FolderTypes& folderTypes,
-                                      const ContactIdentity& contacts) {
+                                      const ContactIdentity& contacts, const MessageNames& names) {
     const MessageType type = folderTypes.TypeOf(ShownField(view.FolderUtf8));
     const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
     const std::string_view party = OtherParty(view, type);
     ConversationEntry entry;
     entry.contact = contacts.KeyOf(party);
     entry.party = MarkupSafeUtf8(party);
+    entry.name = MarkupSafe(names.Of(view).name);
     entry.numbers = Joined(contacts.DialledDigits(party));
     AppendEscaped(entry.marks, MarkupSafe(ShownField(view.FolderUtf8)));
     entry.marks += " · ";
@@ -403,8 +404,10 @@ void ConversationPage::Add(const ConversationEntry& entry, std::int64_t localMs)
         marks_.push_back(entry.marks);
     const auto [found, added] = byContact_.try_emplace(entry.contact, conversations_.size());
     if (added)
-        conversations_.push_back({{}, {}, entry.numbers, {}});
+        conversations_.push_back({{}, {}, entry.numbers, {}, {}});
     Conversation& conversation = conversations_[found->second];
+    if (conversation.name.empty())
+        conversation.name = entry.name;
     const auto [spelling, newSpelling] =
         conversation.bySpelling.try_emplace(entry.party, conversation.spellings.size());
     if (newSpelling)
@@ -444,6 +447,11 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     const auto shownParty = [](const std::string& party) {
         return party.empty() ? InBothLanguages("Без адреса", "No address") : Escaped(party);
     };
+    const auto shownHeading = [&shownParty, &headings, this](std::size_t c) {
+        const std::string party = shownParty(headings[c]);
+        return conversations_[c].name.empty() ? party
+                                              : NamedParty(Escaped(conversations_[c].name), party);
+    };
 
     write(kPageStart);
     write("<p>" +
@@ -458,7 +466,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
           "<nav aria-label=\"Беседы\">\n<ol>\n");
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
-        write("<li><a href=\"#c" + std::to_string(n + 1) + "\">" + shownParty(headings[c]) +
+        write("<li><a href=\"#c" + std::to_string(n + 1) + "\">" + shownHeading(c) +
               "</a> <span class=\"about\">(" + std::to_string(sorted[c].size()) + ", " +
               InBothLanguages("последнее", "last") + " " + DayElement(sorted[c].back()->localMs) +
               ")</span></li>\n");
@@ -467,10 +475,12 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         const Conversation& conversation = conversations_[c];
+        // The search box finds a conversation by its name too, where an address book gives one.
         std::string start = "<section id=\"c" + std::to_string(n + 1) + "\" data-party=\"" +
-                            Escaped(headings[c]) + "\" data-numbers=\"" + conversation.numbers +
-                            "\">\n<h2>" + shownParty(headings[c]) + " <small>(" +
-                            std::to_string(sorted[c].size()) + ")</small></h2>\n";
+                            Escaped(NamedParty(conversation.name, headings[c])) +
+                            "\" data-numbers=\"" + conversation.numbers + "\">\n<h2>" +
+                            shownHeading(c) + " <small>(" + std::to_string(sorted[c].size()) +
+                            ")</small></h2>\n";
         if (conversation.spellings.size() > 1) {
             start += "<p class=\"spellings\">" + InBothLanguages("Также:", "Also:");
             const char* separator = " ";

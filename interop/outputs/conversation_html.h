@@ -11,6 +11,7 @@
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
+#include "interop/contacts/address_book.h"
 #include "interop/matching/contact_identity.h"
 #include "interop/matching/message_parties.h"
 #include "platform/scratch_file.h"
@@ -21,6 +22,7 @@ namespace varnok::interop {
 struct ConversationEntry {
     std::string contact;  // the other party's contact (ContactIdentity): its conversation
     std::string party;    // the other party in UTF-8, as this message spells it
+    std::string name;     // the party's name in an address book, UTF-8; "" when none
     std::string numbers;  // the digits the party is dialled with in full, separated by spaces
     std::string marks;    // the folder, kind, read and locked marks, as HTML
     // The message's element, everything from the file escaped, up to where its marks go when
@@ -30,9 +32,11 @@ struct ConversationEntry {
 
 /// The message as the page shows it: text with its line breaks, date and time, folder, kind,
 /// read and locked marks; sent messages and drafts on the right, received ones on the left.
+/// The party's name comes from `names`.
 ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts& facts,
                                       const FolderTypes& folderTypes,
-                                      const ContactIdentity& contacts);
+                                      const ContactIdentity& contacts,
+                                      const MessageNames& names = WithoutAddressBook());
 
 /// Collects the messages of the page. Puts every message's element aside in a ScratchFile until
 /// the page is written; in memory it holds only the conversations' parties, the few different
@@ -48,12 +52,13 @@ class ConversationPage {
     /// and English: the browser's first language chooses, Russian for ru and English for any
     /// other, Russian with scripts off. It starts with a list of the conversations (the party, how
     /// many messages, the day of the last one), each linked to the conversation; a conversation is
-    /// headed by the spelling of its party met most often (the first met of equals), and its
+    /// headed by the spelling of its party met most often (the first met of equals), after its
+    /// name in an address book ("Иван Петров (+79167778899)") where it has one, and its
     /// messages stand under a heading for each day; a message shows its marks where they differ
     /// from the message's before it. A small inline script filters the messages by typed text,
-    /// in their texts and their conversation's contact, and says how many it found. The page
-    /// goes to `write` piece by piece, so that it is never held whole. Throws FileError when an
-    /// element cannot be read back.
+    /// in their texts and their conversation's contact (its name too), and says how many it found.
+    /// The page goes to `write` piece by piece, so that it is never held whole. Throws FileError
+    /// when an element cannot be read back.
     void Write(const std::function<void(std::string_view)>& write) const;
 
   private:
@@ -70,6 +75,7 @@ class ConversationPage {
         std::vector<Spelling> spellings;                          // in the order they were met
         std::unordered_map<std::string, std::size_t> bySpelling;  // index into spellings
         std::string numbers;
+        std::string name;  // the first a message of it gave
         std::vector<Message> messages;
     };
     std::vector<Conversation> conversations_;

@@ -17,7 +17,8 @@ std::string ShownWithoutLeadingSpace(const AnsiText& field) {
 }
 
 // JSON and CSV share it, so their columns and values cannot drift apart.
-Record RecordObject(const std::string& path, const MessageView& view, const RecordFacts& facts) {
+Record RecordObject(const std::string& path, const MessageView& view, const RecordFacts& facts,
+                    const MessageNames& names) {
     Record record;
     record["path"] = path;
     record["folder"] = std::string(ShownField(view.FolderUtf8));
@@ -31,6 +32,10 @@ Record RecordObject(const std::string& path, const MessageView& view, const Reco
     record["status"] = ShownAsUtf8(view.Status);
     record["text"] = std::string(ShownText(view.TextUtf8));
     record["part_sizes"] = view.PartSizes;
+    if (names.Given()) {
+        const std::string& name = names.Of(view).name;
+        record["contact_name"] = name.empty() ? Record(nullptr) : Record(name);
+    }
     return record;
 }
 
@@ -53,7 +58,7 @@ std::string CsvField(const Record& value, bool mayLookLikeFormula) {
         field = value.get<bool>() ? "true" : "false";
     } else if (value.is_number()) {
         field = value.dump();
-    } else {
+    } else if (value.is_array()) {
         for (const Record& size : value) {
             if (!field.empty())
                 field += ' ';
@@ -74,24 +79,27 @@ std::string CsvField(const Record& value, bool mayLookLikeFormula) {
 
 }  // namespace
 
-std::string TextRecord(const std::string& path, const MessageView& view) {
+std::string TextRecord(const std::string& path, const MessageView& view,
+                       const MessageNames& names) {
+    const MessageNames::Fields parties = names.FieldsOf(view);
     return "==> " + path + " <==\n" +
-           ComposeExportLines({view.FolderUtf8, Windows1251ToUtf8(view.Kind),
-                               Windows1251ToUtf8(view.Sender), Windows1251ToUtf8(view.Recipient),
-                               Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
-                              view.TextUtf8, "\n");
+           ComposeExportLines(
+               {view.FolderUtf8, Windows1251ToUtf8(view.Kind), parties.sender, parties.recipient,
+                Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
+               view.TextUtf8, "\n");
 }
 
-std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
-    return RecordObject(path, view, facts)
+std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts,
+                       const MessageNames& names) {
+    return RecordObject(path, view, facts, names)
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
            '\n';
 }
 
-std::string CsvHeader() {
+std::string CsvHeader(const MessageNames& names) {
     std::string header = "\xEF\xBB\xBF";
     bool first = true;
-    const Record columns = RecordObject({}, MessageView{}, RecordFacts{});
+    const Record columns = RecordObject({}, MessageView{}, RecordFacts{}, names);
     for (const auto& column : columns.items()) {
         if (!first)
             header += ',';
@@ -102,10 +110,11 @@ std::string CsvHeader() {
     return header;
 }
 
-std::string CsvRecord(const std::string& path, const MessageView& view, const RecordFacts& facts) {
+std::string CsvRecord(const std::string& path, const MessageView& view, const RecordFacts& facts,
+                      const MessageNames& names) {
     std::string line;
     bool first = true;
-    const Record record = RecordObject(path, view, facts);
+    const Record record = RecordObject(path, view, facts, names);
     for (const auto& column : record.items()) {
         if (!first)
             line += ',';

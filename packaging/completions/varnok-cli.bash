@@ -24,7 +24,7 @@ _varnok_cli() {
     local filters="--since --until --contact --text --kind --folder --region"
     local -A options=(
         [find]="-h --help -q --quiet -v --verbose --null $filters"
-        [show]="-h --help -q --quiet -v --verbose --format --sort --timezone --folder-type --keep-duplicates $filters"
+        [show]="-h --help -q --quiet -v --verbose --format --sort --timezone --folder-type --keep-duplicates --contacts $filters"
         [export]="-h --help -q --quiet -v --verbose --overwrite --output-dir $filters"
         [help]=""
     )
@@ -100,6 +100,10 @@ _varnok_cli() {
                     ;;
                 --output-dir)
                     _filedir -d
+                    return
+                    ;;
+                --contacts)
+                    _filedir '@(vcf|csv)'
                     return
                     ;;
                 --since | --until | --contact | --text | --folder)

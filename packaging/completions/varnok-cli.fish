@@ -38,6 +38,7 @@ complete -c varnok-cli -n "__fish_seen_subcommand_from show" -l sort -x -a 'path
 complete -c varnok-cli -n "__fish_seen_subcommand_from show" -l timezone -x -a "UTC (string match -rv '^#' < /usr/share/zoneinfo/zone1970.tab | string split -f3 \t)" -d "For xml: the zone of the phone's clock"
 complete -c varnok-cli -n "__fish_seen_subcommand_from show" -l folder-type -x -a 'Inbox= Outbox= Sent= Drafts= Входящие= Исходящие= Отправленные= Черновики=' -d 'For xml and html: NAME=received, sent or draft'
 complete -c varnok-cli -n "__fish_seen_subcommand_from show" -l keep-duplicates -d 'For xml and html: keep every copy of a message'
+complete -c varnok-cli -n "__fish_seen_subcommand_from show" -l contacts -r -F -d 'Name the contacts from an address book (vCard or CSV)'
 
 complete -c varnok-cli -n "__fish_seen_subcommand_from export" -l overwrite -d 'Replace an existing NAME.txt'
 complete -c varnok-cli -n "__fish_seen_subcommand_from export" -l output-dir -x -a '(__fish_complete_directories)' -d 'Write into DIR instead'

@@ -18,6 +18,7 @@
 #include "support/backup_builder.h"
 #include "support/character_table.h"
 #include "support/environment.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -630,6 +631,76 @@ TEST(CliInterop, VerboseNamesTheCountryOfNumbersWithoutACountryCodeAndWhy) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, test.note);
     }
+}
+
+// An address book for the Phone's messages: +79001234567 spelled otherwise, +79001112233 (the
+// sent message's +7 900 111-22-33 too), and a card without a name.
+std::string AddressBookFor(const testing::TempDir& dir) {
+    const std::string vcards =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван Петров\r\nTEL:8 900 123-45-67\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Мария\r\nTEL:+79001112233\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:+79007654321\r\nEND:VCARD\r\n";
+    return dir.Write("contacts.vcf", std::span(reinterpret_cast<const std::uint8_t*>(vcards.data()),
+                                               vcards.size()));
+}
+
+std::size_t CountOf(const std::string& text, const std::string& wanted) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(wanted); at != std::string::npos;
+         at = text.find(wanted, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(CliInterop, ContactsNameTheNumbersInEveryFormat) {
+    const Phone phone;
+    const std::string book = AddressBookFor(phone.dir);
+    const std::string note =
+        "varnok-cli: \"" + book + "\": card 3 (line 11) passed over: it has numbers but no name\n";
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::pair<std::string, std::size_t>> counts;  // what the output holds how often
+    } cases[] = {
+        {{"--format", "text"},
+         {{"\n Иван Петров (+79001234567)\n", 1},
+          {"\n Мария (+79001112233)\n", 2},
+          {"\n Мария (+7 900 111-22-33)\n", 1}}},
+        {{"--format", "json"},
+         {{",\"contact_name\":\"Иван Петров\"}\n", 1},
+          {",\"contact_name\":\"Мария\"}\n", 3},
+          {",\"contact_name\":null}\n", 1}}},
+        {{"--format", "csv"},
+         {{",contact_name\r\n", 1}, {",Иван Петров\r\n", 1}, {",Мария\r\n", 3}, {",\r\n", 1}}},
+        {{"--format", "xml", "--timezone", "UTC"},
+         {{"contact_name=\"Иван Петров\"", 1},
+          {"contact_name=\"Мария\"", 3},
+          {"contact_name=\"(Unknown)\"", 1}}},
+        {{"--format", "html"},
+         {{"<h2>Иван Петров (+79001234567) <small>", 1}, {"<h2>Мария (+79001112233) <small>", 1}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.options));
+        std::vector<std::string> options = {"show", "--contacts", book};
+        options.insert(options.end(), test.options.begin(), test.options.end());
+        const CliRun run = RunCli(phone.Arguments(options));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, note);
+        for (const auto& [wanted, count] : test.counts)
+            EXPECT_EQ(CountOf(run.out, wanted), count) << wanted << "\n" << run.out;
+    }
+}
+
+TEST(CliInterop, AnAddressBookThatCannotBeReadIsRefusedByName) {
+    const Phone phone;
+    const std::string missing = phone.paths[0] + ".vcf";
+    const CliRun run = RunCli(phone.Arguments({"show", "--contacts", missing}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("varnok-cli: cannot read the address book \"" + missing +
+                                "\": " + testing::kNoSuchFile + "\n",
+                            0),
+              0u)
+        << run.err;
 }
 
 TEST(CliInterop, RefusesValuesItCannotUse) {

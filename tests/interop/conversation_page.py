@@ -61,18 +61,28 @@ def folding_fixtures():
             for n, text in enumerate(stored)}
 
 
-def make(varnok_cli, folder, fixtures=None):
-    """Writes the backup files (FIXTURES unless told) and the page; returns the page's path and
-    every message's record, as varnok-cli's JSON gives them."""
+# An address book that names ONE_CONTACT, as a card writes the number.
+ONE_CONTACT_CARD = ("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван Петров\r\nTEL:8 916 777-88-99\r\n"
+                    "END:VCARD\r\n")
+
+
+def make(varnok_cli, folder, fixtures=None, address_book=None):
+    """Writes the backup files (FIXTURES unless told) and the page, its contacts named by the
+    vCard text ADDRESS_BOOK when one is given; returns the page's path and every message's
+    record, as varnok-cli's JSON gives them."""
     folder = pathlib.Path(folder)
     backups = folder / "backups"
     backups.mkdir(parents=True, exist_ok=True)
     for name, content in (FIXTURES if fixtures is None else fixtures).items():
         (backups / name).write_bytes(content)
+    names = []
+    if address_book is not None:
+        (folder / "contacts.vcf").write_text(address_book, encoding="utf-8", newline="")
+        names = ["--contacts", str(folder / "contacts.vcf")]
     page = folder / "page.html"
     with open(page, "wb") as out:
-        subprocess.run([varnok_cli, "show", "--format", "html", "--region", "RU", str(backups)],
-                       stdout=out, check=True)
+        subprocess.run([varnok_cli, "show", "--format", "html", "--region", "RU", *names,
+                        str(backups)], stdout=out, check=True)
     shown = subprocess.run([varnok_cli, "show", "--format", "json", str(backups)],
                            stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
     return page, [json.loads(line) for line in shown.splitlines()]

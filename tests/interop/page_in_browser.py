@@ -7,11 +7,11 @@ markup or ran as a script), and nothing on the page is wider than the screen. Th
 into the search box, as a keyboard types it, leaves shown exactly the messages that hold it, in
 any case and with ё as е, and hides the days, conversations and entries of the list of
 conversations left without one, saying how many messages it found or that it found nothing; a
-number typed in any spelling leaves shown its contact's conversation; emptying the box shows
-everything again. In print, no heading may end a page. The page speaks the browser's first
-language when it is Russian, English otherwise (its texts, its title, the search box's labels and
-what the search says), and follows the dark and the light scheme on a screen, light on paper.
-On a page of the stored texts of
+number typed in any spelling, or the name an address book gives it, leaves shown its contact's
+conversation; emptying the box shows everything again. In print, no heading may end a page. The
+page speaks the browser's first language when it is Russian, English otherwise (its texts, its
+title, the search box's labels and what the search says), and follows the dark and the light
+scheme on a screen, light on paper. On a page of the stored texts of
 folding_cases.tsv, each typed text of the table leaves shown exactly the stored texts it is to
 match there, as the core's filters do (message_filter_test.cpp runs the same table).
 
@@ -29,7 +29,7 @@ import subprocess
 import sys
 import tempfile
 
-from conversation_page import ONE_CONTACT, folding_cases, folding_fixtures, make
+from conversation_page import ONE_CONTACT, ONE_CONTACT_CARD, folding_cases, folding_fixtures, make
 
 # A phone held upright and a desktop window, in CSS pixels; the phone also as a mobile browser,
 # which heeds the page's viewport tag.
@@ -39,8 +39,9 @@ SIZES = [(412, 915, True), (1280, 900, False)]
 # messages' texts decide what stays shown; the last one is in none of them.
 QUERIES = ["ОТВЕТ", "ёлка", "ЕЛКИ", "</li>", "нет такого текста"]
 
-# Typed into the search box in turn: each is the contact of the messages of ONE_CONTACT alone.
-CONTACT_QUERIES = ["8 916 777 88 99", "+7 (916) 777-88-99", "89167778899", "916 777"]
+# Typed into the search box in turn: each is the contact of the messages of ONE_CONTACT alone,
+# by its number or by its name in the address book (ONE_CONTACT_CARD).
+CONTACT_QUERIES = ["8 916 777 88 99", "+7 (916) 777-88-99", "89167778899", "916 777", "ИВАН пет"]
 
 # The longest a single answer of the browser may take before the test gives up on it.
 ANSWER_SECONDS = 60
@@ -414,7 +415,7 @@ def main():
     failures = []
     folded = 0
     with tempfile.TemporaryDirectory() as folder:
-        page_path, records = make(sys.argv[1], folder)
+        page_path, records = make(sys.argv[1], folder, address_book=ONE_CONTACT_CARD)
         # A browser reads every line break of the source as LF.
         texts = [record["text"].replace("\r\n", "\n").replace("\r", "\n") for record in records]
         one_contact = [text for text, record in zip(texts, records)

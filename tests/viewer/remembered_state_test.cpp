@@ -61,7 +61,8 @@ TEST(RememberedState, RoundTripKeepsAnyFolderNameByteForByte) {
     const std::string file = varnok::Utf8FromPath(dir.Path() / "state");
     for (const RememberedState& state :
          {RememberedState{dir.Path().string() + "/kept \xff\n=%", false, ListOrder::ByDate,
-                          WindowPlacement{-1920, 0, 754, 584, true}},
+                          WindowPlacement{-1920, 0, 754, 584, true},
+                          dir.Path().string() + "/Контакты \xff\n=%.vcf"},
           RememberedState{dir.Path().string() + "/plain", true, ListOrder::ByName,
                           WindowPlacement{238, 220, 1200, 900, false}},
           RememberedState{std::nullopt, false, ListOrder::AsFound, std::nullopt}}) {
@@ -70,11 +71,11 @@ TEST(RememberedState, RoundTripKeepsAnyFolderNameByteForByte) {
         EXPECT_EQ(varnok::ReadRememberedState(file, errors), state);
         EXPECT_EQ(errors.str(), "");
     }
-    varnok::WriteRememberedState(
-        file, {"/a b\xff", false, ListOrder::ByDate, WindowPlacement{10, -20, 800, 600, true}});
+    varnok::WriteRememberedState(file, {"/a b\xff", false, ListOrder::ByDate,
+                                        WindowPlacement{10, -20, 800, 600, true}, "/c d.vcf"});
     EXPECT_EQ(ReadFile(file),
               "folder=/a%20b%FF\ntallTreeLayout=false\norder=date\nwindow=10,-20,800,600\n"
-              "maximised=true\n");
+              "maximised=true\naddressBook=/c%20d.vcf\n");
 }
 
 TEST(RememberedState, ReadsLinesItKnowsAndPassesOverTheRest) {

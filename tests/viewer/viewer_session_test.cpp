@@ -1151,6 +1151,79 @@ TEST_F(ViewerSessionTest, OrderAndPlacementAreKeptForTheNextStart) {
     EXPECT_EQ(next.list, (std::vector{newer, older}));
 }
 
+TEST_F(ViewerSessionTest, AnAddressBookNamesTheOtherPartyAndIsKeptForTheNextStart) {
+    const std::string state = Path("settings/state");
+    Write("chosen/1.sms", RussianSms());
+    const std::string vcards =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван Петров\r\nTEL:+7 900 123-45-67\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:+79007654321\r\nEND:VCARD\r\n";
+    const std::string book = Write("contacts.vcf", Bytes(vcards.begin(), vcards.end()));
+    MessageFields named = kRussianSmsFields;
+    named.sender = " Иван Петров (+79001234567)";
+    {
+        FakeWindow first;
+        std::ostringstream errors;
+        ViewerSession kept(first, state, varnok::InterfaceLanguage::English, errors);
+        first.session = &kept;
+        first.UserChooses(Path("chosen"));
+        ASSERT_TRUE(first.RunUntilIdle());
+        first.UserSelects(0);
+        EXPECT_EQ(first.fields, kRussianSmsFields);
+        kept.SetAddressBook(book);
+        EXPECT_EQ(first.fields, named);  // the shown message at once
+        EXPECT_EQ(
+            errors.str(),
+            "varnok: \"" + book + "\": card 2 (line 6) passed over: it has numbers but no name\n");
+        kept.KeepState(true, std::nullopt);
+    }
+    FakeWindow next;
+    ViewerSession started(next, state, varnok::InterfaceLanguage::English);
+    next.session = &started;
+    EXPECT_EQ(started.AddressBookPath(), book);
+    started.OpenAtStart(std::nullopt, std::nullopt);
+    ASSERT_TRUE(next.RunUntilIdle());
+    next.UserSelects(0);
+    EXPECT_EQ(next.fields, named);
+
+    // One that cannot be read is reported, and the one before stays; none takes the names away.
+    started.SetAddressBook(Path("missing.vcf"));
+    ASSERT_EQ(next.errors.size(), 1u);
+    EXPECT_EQ(
+        next.errors[0].rfind("cannot read the address book \"" + Path("missing.vcf") + "\": ", 0),
+        0u)
+        << next.errors[0];
+    EXPECT_EQ(started.AddressBookPath(), book);
+    EXPECT_EQ(next.fields, named);
+    started.SetAddressBook(std::nullopt);
+    EXPECT_EQ(started.AddressBookPath(), std::nullopt);
+    EXPECT_EQ(next.fields, kRussianSmsFields);
+}
+
+TEST_F(ViewerSessionTest, AnAddressBookOpenedAsAFileNamesTheContactsOfTheFolderShown) {
+    const std::string state = Path("state");
+    varnok::WriteRememberedState(state, {Path("remembered"), true, {}, {}});
+    Write("remembered/1.sms", RussianSms());
+    const std::string vcards =
+        "BEGIN:VCARD\r\nFN:Иван Петров\r\nTEL:+7 900 123-45-67\r\nEND:VCARD\r\n";
+    const std::string book = Write("Contacts.VCF", Bytes(vcards.begin(), vcards.end()));
+    FakeWindow window;
+    ViewerSession started(window, state, varnok::InterfaceLanguage::English);
+    window.session = &started;
+    // As on the command line: the address book is set, and the remembered folder opens.
+    started.OpenAtStart(book, std::nullopt);
+    ASSERT_TRUE(window.RunUntilIdle());
+    EXPECT_EQ(started.AddressBookPath(), book);
+    EXPECT_EQ(window.folderInView, Path("remembered"));
+    window.UserSelects(0);
+    ASSERT_TRUE(window.fields);
+    EXPECT_EQ(window.fields->sender, " Иван Петров (+79001234567)");
+    // As dropped on the window: one that cannot be read is reported, and the folder stays.
+    EXPECT_FALSE(started.Open(Path("missing.csv")));
+    EXPECT_EQ(window.errors.size(), 1u);
+    EXPECT_EQ(started.AddressBookPath(), book);
+    EXPECT_EQ(window.folderInView, Path("remembered"));
+}
+
 TEST_F(ViewerSessionTest, WithNothingRememberedTheHomeFolderOpens) {
     const std::string home = Path("home");
     const std::string listed = Write("home/1.sms", RussianSms());

@@ -40,6 +40,10 @@
         <translation>Не удалось записать временный файл в папке</translation>
     </message>
     <message>
+        <source>Cannot read the address book</source>
+        <translation>Не удалось прочитать адресную книгу</translation>
+    </message>
+    <message>
         <source>Cannot read the temporary file in</source>
         <translation>Не удалось прочитать временный файл в папке</translation>
     </message>
