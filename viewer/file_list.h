@@ -58,6 +58,9 @@ class FileList {
     FileList& operator=(const FileList&) = delete;
 
     const ListedFiles& Listed() const { return listed_; }
+    /// How the list tells contacts apart: the search field and the address book compare numbers
+    /// by it.
+    const interop::ContactIdentity& Contacts() const { return contacts_; }
     ListOrder Order() const { return order_; }
     /// The file selected in the window's list.
     std::optional<std::string> SelectedPath() const;

@@ -364,7 +364,7 @@ bool ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
             if (!MakeAbsolute(*path, full, reason, DotSteps::Resolved))
                 throw FileError("cannot read the address book", *path, reason);
             auto book = std::make_shared<const interop::AddressBook>(
-                interop::AddressBook::Read(full, interop::ContactIdentity::OfLocale()));
+                interop::AddressBook::Read(full, list_.Contacts()));
             for (const std::string& note : book->Notes())
                 errors_ << "varnok: \"" << full << "\": " << note << '\n';
             names_ = interop::MessageNames(std::move(book), interop::FolderTypes());
