@@ -97,6 +97,11 @@ class MessageExport {
     /// Stops the export that runs; it ends with a summary that says it was cancelled.
     void Cancel();
     bool Running() const { return running_; }
+    /// Tells `observe` on the export's thread each time a message is done, before the next (a
+    /// seam for the window tests, which hold an export there to cancel it).
+    void SetProgressObserver(std::function<void(std::size_t done)> observe) {
+        observe_ = std::move(observe);
+    }
 
   private:
     struct Shared {
@@ -105,6 +110,7 @@ class MessageExport {
 
     std::function<void(std::function<void()>)> runOnWindowThread_;
     Listener listener_;
+    std::function<void(std::size_t done)> observe_;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
     bool running_ = false;

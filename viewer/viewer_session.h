@@ -143,6 +143,11 @@ class ViewerSession {
     /// window from closing.
     void KeepState(bool tallTreeLayout, const std::optional<WindowPlacement>& placement) const;
 
+    /// Tells `observe` on the export's thread each time an export has done another message (a
+    /// seam for tests, MessageExport::SetProgressObserver).
+    void SetExportObserver(std::function<void(std::size_t done)> observe) {
+        export_.SetProgressObserver(std::move(observe));
+    }
     /// Replaces the file system walk of the searches started from now on (a seam for tests).
     void SetFinder(FolderSearch::Finder finder) { search_.SetFinder(std::move(finder)); }
     /// Replaces how the chosen folder's names are listed from now on (a seam for tests).

@@ -27,6 +27,7 @@
 #include "platform/errors.h"
 #include "search/find_backup_files.h"
 #include "support/interaction_cases.h"
+#include "support/sorted_finder.h"
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
@@ -588,6 +589,8 @@ void WindowTest::interactionTable() {
         files << fileOf(row);
         Write(QFileInfo(files.last()).fileName(), RussianSms());
     }
+    // Listed in the order of their names, so that the file of each row is known.
+    form_->Session().SetFinder(varnok::testing::SortedFinder);
     ChooseAndWait(dir_->path(), files);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -603,6 +606,11 @@ void WindowTest::interactionTable() {
     }
     if (test.focusFirst)
         widgetOf(*test.focusFirst)->setFocus();
+    int exportDialogs = 0;
+    form_->SetExportDialog([&exportDialogs](QWidget*) {
+        ++exportDialogs;
+        return std::optional<varnok::ExportRequest>();
+    });
 
     QStringList focusAfterEach;
     QPoint pointer;
@@ -613,6 +621,8 @@ void WindowTest::interactionTable() {
                 {varnok::Key::Enter, Qt::Key_Return},
                 {varnok::Key::Down, Qt::Key_Down},
                 {varnok::Key::Escape, Qt::Key_Escape},
+                {varnok::Key::A, Qt::Key_A},
+                {varnok::Key::E, Qt::Key_E},
                 {varnok::Key::F, Qt::Key_F},
                 {varnok::Key::F10, Qt::Key_F10},
                 {varnok::Key::Menu, Qt::Key_Menu}};
@@ -626,16 +636,29 @@ void WindowTest::interactionTable() {
                                   ? QPoint(20, list->viewport()->height() - 5)
                                   : list->visualRect(ListIndex(fileOf(step.row))).center();
             QVERIFY(step.row != kBelowRows || !list->indexAt(at).isValid());
+            Qt::KeyboardModifiers modifiers;
+            modifiers.setFlag(Qt::ShiftModifier, step.modifiers.shift);
+            modifiers.setFlag(Qt::ControlModifier, step.modifiers.control);
             ClickAt(list->viewport(), at,
-                    step.kind == UserStep::LeftClick ? Qt::LeftButton : Qt::RightButton);
+                    step.kind == UserStep::LeftClick ? Qt::LeftButton : Qt::RightButton, modifiers);
             pointer = list->viewport()->mapToGlobal(at);
         }
         QVERIFY(QApplication::focusWidget());
         focusAfterEach << QApplication::focusWidget()->objectName();
     }
 
-    QCOMPARE(SelectedPaths(*form_),
-             test.selected ? QStringList{fileOf(*test.selected)} : QStringList());
+    if (test.selectedRows.empty()) {
+        QCOMPARE(SelectedPaths(*form_),
+                 test.selected ? QStringList{fileOf(*test.selected)} : QStringList());
+    } else {
+        QStringList selected;
+        for (const std::size_t row : test.selectedRows)
+            selected << fileOf(static_cast<int>(row));
+        QCOMPARE(Sorted(SelectedPaths(*form_)), selected);
+        QCOMPARE(list->currentIndex().data().toString(), fileOf(*test.selected));
+        QCOMPARE(form_->Session().SelectedRows(), test.selectedRows);
+    }
+    QCOMPARE(exportDialogs, test.exportDialog ? 1 : 0);
     QCOMPARE(menu->isVisible(), test.menu != MenuShown::No);
     if (test.menu != MenuShown::No) {
         if (test.menu == MenuShown::AtListCorner) {
