@@ -213,27 +213,29 @@ void MessageExport::Start(ExportSources sources, ExportRequest request, Listener
     const std::size_t total = sources.paths.size();
     const std::size_t step = total / kProgressSteps + 1;
     listener_.progress({0, total});
-    thread_ =
-        std::thread([this, sources = std::move(sources), request = std::move(request),
-                     shared = shared_, alive = std::weak_ptr<const bool>(alive_), total, step] {
-            const auto onWindowThread = [this, alive](std::function<void()> task) {
-                runOnWindowThread_([alive, task = std::move(task)] {
-                    if (!alive.expired())
-                        task();
-                });
-            };
-            ExportSummary summary =
-                RunExport(sources, request, shared->cancelled, [&](std::size_t done) {
-                    if (done % step == 0 && done != total)
-                        onWindowThread([this, done, total] { listener_.progress({done, total}); });
-                });
-            onWindowThread([this, summary = std::move(summary), total]() mutable {
-                running_ = false;
-                if (!summary.cancelled)
-                    listener_.progress({total, total});
-                listener_.finished(summary);
+    thread_ = std::thread([this, sources = std::move(sources), request = std::move(request),
+                           shared = shared_, alive = std::weak_ptr<const bool>(alive_), total, step,
+                           observe = observe_] {
+        const auto onWindowThread = [this, alive](std::function<void()> task) {
+            runOnWindowThread_([alive, task = std::move(task)] {
+                if (!alive.expired())
+                    task();
             });
+        };
+        ExportSummary summary =
+            RunExport(sources, request, shared->cancelled, [&](std::size_t done) {
+                if (observe)
+                    observe(done);
+                if (done % step == 0 && done != total)
+                    onWindowThread([this, done, total] { listener_.progress({done, total}); });
+            });
+        onWindowThread([this, summary = std::move(summary), total]() mutable {
+            running_ = false;
+            if (!summary.cancelled)
+                listener_.progress({total, total});
+            listener_.finished(summary);
         });
+    });
 }
 
 void MessageExport::Cancel() {

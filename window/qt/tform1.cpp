@@ -672,10 +672,12 @@ void TForm1::N3Click() {
 void TForm1::ExportProgressed(const varnok::ExportProgress& progress) {
     if (!exportProgress_)
         return;
-    exportProgress_->setMaximum(static_cast<int>(progress.total));
-    exportProgress_->setValue(static_cast<int>(progress.done));
     exportProgress_->setLabelText(
         varnok::Translated(varnok::texts::kExportProgress).arg(progress.done).arg(progress.total));
+    exportProgress_->setMaximum(static_cast<int>(progress.total));
+    // Last: a modal progress dialog handles the window's events here, the export's end among
+    // them, which takes the dialog away.
+    exportProgress_->setValue(static_cast<int>(progress.done));
 }
 
 void TForm1::ExportFinished(const varnok::ExportSummary& summary) {
