@@ -907,6 +907,10 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::ShowListMenu:
             lst2ContextPopup({}, true);
             return true;
+        case KeyAction::SelectAllRows:
+        case KeyAction::Export:
+            // Not in the native window yet: its list selects one row, and it has no export.
+            return false;
     }
     return false;
 }
