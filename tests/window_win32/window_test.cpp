@@ -597,11 +597,13 @@ TEST_F(Win32WindowTest, ListMenuOffersSaveAsTextOnlyForTheShownFile) {
     Click(RowOf(shown));
     EXPECT_EQ(ListMenuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", true},
-                                                          {L"Открыть папку с файлом...", true}}));
+                                                          {L"Открыть папку с файлом...", true},
+                                                          {L"Экспорт\u2026", true}}));
     Click(RowOf(small));
     EXPECT_EQ(ListMenuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", false},
-                                                          {L"Открыть папку с файлом...", true}}));
+                                                          {L"Открыть папку с файлом...", true},
+                                                          {L"Экспорт\u2026", true}}));
 }
 
 TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
@@ -900,7 +902,7 @@ const WindowTexts kRussian{
     L"Не прочитано, не заблокировано",
     {L"Как найдены", L"По имени", L"По дате"},
     L"Поиск",
-    {L"Сохранить как текст...", L"Открыть папку с файлом..."},
+    {L"Сохранить как текст...", L"Открыть папку с файлом...", L"Экспорт\u2026"},
     L"1 из 3",
     L"… ещё знаков: 123 — показать следующую часть",
     L"Не удалось открыть",
@@ -917,7 +919,7 @@ const WindowTexts kEnglish{
     L"Not read, not locked",
     {L"As found", L"By name", L"By date"},
     L"Search",
-    {L"Save as text...", L"Open the file's folder..."},
+    {L"Save as text...", L"Open the file's folder...", L"Export\u2026"},
     L"1 of 3",
     L"… 123 more characters — show the next part",
     L"Cannot open",
@@ -968,8 +970,9 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
 
     Click(RowOf(greeting));
     EXPECT_EQ(Text(kLbl5), texts.notRead);
-    EXPECT_EQ(ListMenuItems(), (std::vector<std::pair<std::wstring, bool>>{{texts.menu[0], true},
-                                                                           {texts.menu[1], true}}));
+    EXPECT_EQ(ListMenuItems(),
+              (std::vector<std::pair<std::wstring, bool>>{
+                  {texts.menu[0], true}, {texts.menu[1], true}, {texts.menu[2], true}}));
     Click(RowOf(longMessage));
     EXPECT_EQ(Text(kBtnMoreText), texts.moreText);
 
