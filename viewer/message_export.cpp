@@ -22,6 +22,7 @@ namespace {
 
 using interop::Quoted;
 
+// varnok-cli show's --format of a document; the text files are none.
 interop::OutputFormat DocumentFormatOf(ExportFormat format) {
     switch (format) {
         case ExportFormat::AndroidRestore:
@@ -189,7 +190,6 @@ ExportSummary RunExport(const ExportSources& sources, const ExportRequest& reque
                         const std::atomic<bool>& cancelled,
                         const std::function<void(std::size_t done)>& progress) {
     ExportSummary summary;
-    summary.format = request.format;
     summary.target = request.target;
     if (request.format == ExportFormat::TextFiles)
         ExportTextFiles(sources, request, cancelled, progress, summary);

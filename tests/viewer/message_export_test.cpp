@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -240,6 +241,35 @@ TEST_F(ExportTest, ZoneThatCannotBeUsedIsRefusedAsVarnokCliRefusesIt) {
     EXPECT_NE(shown.status, 0);
     EXPECT_NE(shown.err.find(summary.failure->reason), std::string::npos) << shown.err;
     EXPECT_FALSE(fs::exists(dir_.Path() / "out/m.xml"));
+}
+
+TEST_F(ExportTest, CancelFromTheWindowEndsWithACancelledSummaryAndNoFile) {
+    ChooseInputFolder();
+    // The export waits after its first message until the window has cancelled it.
+    std::promise<void> held;
+    std::promise<void> cancelled;
+    const std::shared_future<void> cancelledNow = cancelled.get_future().share();
+    session_.SetExportObserver([&held, cancelledNow](std::size_t done) {
+        if (done == 1) {
+            held.set_value();
+            cancelledNow.wait();
+        }
+    });
+    window_.exportDialog = [this] {
+        return ExportRequest{.format = ExportFormat::Json, .target = Path("out/m.json")};
+    };
+    window_.focused = Control::FoundList;
+    window_.UserPressesKey(Key::E, {.control = true});
+    EXPECT_FALSE(session_.ExportOffered());  // one export at a time
+    held.get_future().wait();
+    session_.CancelExport();
+    cancelled.set_value();
+    ASSERT_TRUE(window_.tasks.RunUntil([this] { return !window_.exportSummaries.empty(); }));
+    EXPECT_TRUE(window_.exportSummaries.front().cancelled);
+    // The first message done, and no more.
+    EXPECT_EQ(window_.exportProgress.back(), (ExportProgress{1, 4}));
+    EXPECT_TRUE(FilesIn(dir_.Path() / "out").empty());
+    EXPECT_TRUE(session_.ExportOffered());
 }
 
 struct CancelCase {
