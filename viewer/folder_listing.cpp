@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/native_path.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok {
 
@@ -46,7 +46,7 @@ FolderListing::~FolderListing() {
 
 void FolderListing::Start(const std::string& folder) {
     const unsigned generation = channel_->StartWork();
-    std::thread([channel = channel_, lister = lister_, folder, generation] {
+    StartWorkerThread([channel = channel_, lister = lister_, folder, generation] {
         FolderNames listing;
         try {
             listing = lister(folder);
@@ -58,7 +58,7 @@ void FolderListing::Start(const std::string& folder) {
                           owner.running_ = false;
                           owner.listed_(listing);
                       });
-    }).detach();
+    });
     running_ = true;
 }
 

@@ -1,11 +1,11 @@
 #include "viewer/folder_search.h"
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "format/backup_reader.h"
 #include "search/find_backup_files.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok {
 
@@ -80,12 +80,12 @@ void FolderSearch::Start(const std::string& folder) {
     // holds it; either way its finds are no longer delivered.
     const unsigned generation = channel_->StartWork();
     running_ = true;
-    std::thread([channel = channel_, finder = finder_, folder, generation] {
+    StartWorkerThread([channel = channel_, finder = finder_, folder, generation] {
         std::vector<std::string> list;
         Progress progress(channel, generation, list);
         finder(folder, list, &progress);
         progress.Finish();
-    }).detach();
+    });
 }
 
 void FolderSearch::Stop() {

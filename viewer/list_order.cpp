@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "interop/matching/russian_text.h"
 #include "platform/native_path.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok {
 
@@ -86,8 +86,8 @@ void BackgroundSort::Start(ListOrder order, std::shared_ptr<const std::vector<st
                            std::vector<std::int64_t> dates) {
     const unsigned generation = channel_->StartWork();
     running_ = true;
-    std::thread([channel = channel_, generation, order, found = std::move(found),
-                 dates = std::move(dates)] {
+    StartWorkerThread([channel = channel_, generation, order, found = std::move(found),
+                       dates = std::move(dates)] {
         std::vector<std::size_t> rows(found->size());
         for (std::size_t file = 0; file < rows.size(); ++file)
             rows[file] = file;
@@ -99,7 +99,7 @@ void BackgroundSort::Start(ListOrder order, std::shared_ptr<const std::vector<st
             owner.running_ = false;
             owner.sorted_(rows);
         });
-    }).detach();
+    });
 }
 
 void BackgroundSort::Stop() {

@@ -6,13 +6,13 @@
 #include <exception>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 #include "platform/errors.h"
 #include "platform/processors.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok {
 
@@ -194,9 +194,9 @@ void MessageScan::Start(std::shared_ptr<const std::vector<std::string>> found,
     running_ = true;
     for (unsigned started = 0; started < threads; ++started) {
         try {
-            std::thread([channel = channel_, generation, work] {
+            StartWorkerThread([channel = channel_, generation, work] {
                 Worker(channel, generation, work).Run();
-            }).detach();
+            });
         } catch (const std::system_error& error) {
             // The threads started do the whole work; the last of them to end tells so.
             const unsigned notStarted = threads - started;

@@ -20,12 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "support/backup_builder.h"
 #include "support/platform.h"
+#include "viewer/worker_threads.h"
 #include "window/qt/handler_errors.h"
 #include "window/qt/interface_language.h"
 #include "window/qt/tform1.h"
@@ -194,6 +196,9 @@ class WindowFixture {
 
     void TearDown() {
         form_.reset();
+        // The worker threads of its session stop at their next file; none may still read while
+        // the folder goes, nor run on into the next test.
+        QVERIFY(WaitForWorkerThreads(std::chrono::minutes(1)));
         // Give back what a test took away, so the folder can be removed.
         QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         dir_.reset();

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "viewer/command_line.h"
+#include "viewer/worker_threads.h"
 #include "window/qt/interface_language.h"
 #include "window/qt/tform1.h"
 
@@ -23,8 +24,12 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("varnok"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/varnok.xpm")));
     varnok::SetInterfaceLanguage(QLocale::system());
-    TForm1 form;
-    form.show();
-    form.OpenAtStart(commandLine.path);
-    return QApplication::exec();
+    int status = 0;
+    {
+        TForm1 form;
+        form.show();
+        form.OpenAtStart(commandLine.path);
+        status = QApplication::exec();
+    }
+    return varnok::StatusOnceWorkerThreadsEnd(status);
 }

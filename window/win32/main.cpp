@@ -14,6 +14,7 @@
 #include "platform/windows_system.h"
 #include "viewer/command_line.h"
 #include "viewer/remembered_state.h"
+#include "viewer/worker_threads.h"
 #include "window/win32/main_window.h"
 
 namespace {
@@ -82,6 +83,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                     MB_OK | MB_ICONERROR);
         exitCode = 1;
     }
+    exitCode = varnok::StatusOnceWorkerThreadsEnd(exitCode);
     if (SUCCEEDED(com))
         CoUninitialize();
     return exitCode;
