@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok {
 
@@ -198,49 +199,48 @@ ExportSummary RunExport(const ExportSources& sources, const ExportRequest& reque
     return summary;
 }
 
+MessageExport::MessageExport(std::function<void(std::function<void()>)> runOnWindowThread)
+    : channel_(std::make_shared<Channel>(*this, std::move(runOnWindowThread))) {}
+
 MessageExport::~MessageExport() {
     Cancel();
-    if (thread_.joinable())
-        thread_.join();
+    channel_->Close();
 }
 
 void MessageExport::Start(ExportSources sources, ExportRequest request, Listener listener) {
-    if (thread_.joinable())
-        thread_.join();
-    shared_ = std::make_shared<Shared>();
+    Cancel();
+    const unsigned generation = channel_->StartWork();
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     running_ = true;
     listener_ = std::move(listener);
     const std::size_t total = sources.paths.size();
     const std::size_t step = total / kProgressSteps + 1;
     listener_.progress({0, total});
-    thread_ = std::thread([this, sources = std::move(sources), request = std::move(request),
-                           shared = shared_, alive = std::weak_ptr<const bool>(alive_), total, step,
-                           observe = observe_] {
-        const auto onWindowThread = [this, alive](std::function<void()> task) {
-            runOnWindowThread_([alive, task = std::move(task)] {
-                if (!alive.expired())
-                    task();
-            });
-        };
-        ExportSummary summary =
-            RunExport(sources, request, shared->cancelled, [&](std::size_t done) {
-                if (observe)
-                    observe(done);
-                if (done % step == 0 && done != total)
-                    onWindowThread([this, done, total] { listener_.progress({done, total}); });
-            });
-        onWindowThread([this, summary = std::move(summary), total]() mutable {
-            running_ = false;
-            if (!summary.cancelled)
-                listener_.progress({total, total});
-            listener_.finished(summary);
+    StartWorkerThread([channel = channel_, generation, cancelled = cancelled_,
+                       sources = std::move(sources), request = std::move(request), total, step,
+                       observe = observe_] {
+        ExportSummary summary = RunExport(sources, request, *cancelled, [&](std::size_t done) {
+            if (observe)
+                observe(done);
+            if (done % step == 0 && done != total) {
+                Channel::Post(channel, generation, [done, total](MessageExport& owner) {
+                    owner.listener_.progress({done, total});
+                });
+            }
         });
+        Channel::Post(channel, generation,
+                      [summary = std::move(summary), total](MessageExport& owner) {
+                          owner.running_ = false;
+                          if (!summary.cancelled)
+                              owner.listener_.progress({total, total});
+                          owner.listener_.finished(summary);
+                      });
     });
 }
 
 void MessageExport::Cancel() {
-    if (shared_)
-        shared_->cancelled = true;
+    if (cancelled_)
+        *cancelled_ = true;
 }
 
 }  // namespace varnok

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "viewer/owner_channel.h"
 #include "viewer/viewer_window.h"
 
 namespace varnok {
@@ -84,15 +84,15 @@ class MessageExport {
     static constexpr std::size_t kProgressSteps = 200;
 
     /// Hands the export's news to the window's thread through `runOnWindowThread`.
-    explicit MessageExport(std::function<void(std::function<void()>)> runOnWindowThread)
-        : runOnWindowThread_(std::move(runOnWindowThread)) {}
-    /// Cancels an export that runs and waits for its thread.
+    explicit MessageExport(std::function<void(std::function<void()>)> runOnWindowThread);
+    /// Cancels an export that runs; its thread ends at its next file, unheard, and is not
+    /// waited for (the process waits for it, see viewer/worker_threads.h).
     ~MessageExport();
     MessageExport(const MessageExport&) = delete;
     MessageExport& operator=(const MessageExport&) = delete;
 
-    /// Starts exporting `sources` as `request` says, once the export before has ended, telling
-    /// `listener` how it goes.
+    /// Starts exporting `sources` as `request` says, telling `listener` how it goes. Only while
+    /// none runs.
     void Start(ExportSources sources, ExportRequest request, Listener listener);
     /// Stops the export that runs; it ends with a summary that says it was cancelled.
     void Cancel();
@@ -104,18 +104,14 @@ class MessageExport {
     }
 
   private:
-    struct Shared {
-        std::atomic<bool> cancelled = false;
-    };
+    using Channel = OwnerChannel<MessageExport>;
 
-    std::function<void(std::function<void()>)> runOnWindowThread_;
+    std::shared_ptr<Channel> channel_;
     Listener listener_;
     std::function<void(std::size_t done)> observe_;
-    std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    /// Set by Cancel; the export's thread looks at it before each file.
+    std::shared_ptr<std::atomic<bool>> cancelled_;
     bool running_ = false;
-    /// Gone with the export: what its thread handed the window is not run then.
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 /// Writes `sources` as `request` says, on the calling thread: the work of MessageExport's thread.
