@@ -20,6 +20,7 @@
 #include "cli/run_summary.h"
 #include "format/backup_reader.h"
 #include "format/text_export.h"
+#include "interop/outputs/text_export_files.h"
 #include "platform/file_output.h"
 #include "platform/native_path.h"
 
@@ -42,83 +43,22 @@ struct ExportRun {
     std::atomic<std::size_t> exported = 0;
 };
 
-// The part of a backup file's path beneath its folder argument, or its name for a file argument.
-std::string_view BeneathArgument(const BackupFile& file) {
-    return std::string_view(file.path).substr(file.beneathAt);
-}
-
-std::string ExportPathOf(const BackupFile& file, const std::optional<std::string>& outputDir) {
-    if (!outputDir)
-        return TextExportPath(file.path);
-    return TextExportPath(JoinPath(*outputDir, BeneathArgument(file)));
-}
-
-// Where the export of a file goes, unless it is refused.
-struct ExportTarget {
-    std::string path;
-    /// When not empty, the export is refused before the file is read, and this note says why.
-    std::string refusal;
-};
-
-// Works out every file's export path before anything is written, and refuses every export that
-// would replace a file it must not: a file whose name does not end in ".sms" (the export's name
-// replaces the last three characters, which could make it the backup file itself, or another
-// file the user keeps), and two files whose exports would be one file, of which neither is
-// written, since either would lose the other. Returns the targets, in the order of `files`.
-std::vector<ExportTarget> ExportTargetsRefusingUnsafe(const std::vector<BackupFile>& files,
-                                                      const std::optional<std::string>& outputDir) {
-    std::vector<ExportTarget> targets(files.size());
-    std::unordered_map<std::string, std::size_t> firstWithExport;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const BackupFile& file = files[i];
-        if (!IsFile(file))
-            continue;
-        ExportTarget& target = targets[i];
-        if (!file.path.ends_with(kBackupFileSuffix)) {
-            target.refusal = "cannot export " + Quoted(file.path) + ": name does not end in \"" +
-                             kBackupFileSuffix + "\"";
-            continue;
-        }
-        const std::string& exportPath = target.path = ExportPathOf(file, outputDir);
-        const auto [first, isFirst] = firstWithExport.try_emplace(PathComparisonKey(exportPath), i);
-        if (isFirst)
-            continue;
-        const BackupFile& other = files[first->second];
-        ExportTarget& otherTarget = targets[first->second];
-        const auto sharedWith = [&exportPath](const BackupFile& with) {
-            return ": " + Quoted(with.path) + " would be exported to the same file " +
-                   Quoted(exportPath);
-        };
-        if (otherTarget.refusal.empty())
-            otherTarget.refusal = "cannot export " + Quoted(other.path) + sharedWith(file);
-        target.refusal = "cannot export " + Quoted(file.path) + sharedWith(other);
-    }
-    return targets;
+interop::TextExportSource SourceOf(const BackupFile& file) {
+    return {file.path, file.beneathAt};
 }
 
 // Writes the export of `file` at `exportPath`, making its folder beneath the output folder when
 // there is one.
 void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
                  const std::string& exportPath, std::string_view bytes) {
-    if (!worker.exportFolder || worker.exportFolder->Path() != FolderOf(exportPath)) {
-        worker.exportFolder.reset();
-        if (run.outputRoot) {
-            // The folders beneath the folder argument, without the separator before the name.
-            const std::string_view beneath = BeneathArgument(file);
-            const std::size_t nameAt = NameStart(beneath);
-            worker.exportFolder.emplace(*run.outputRoot,
-                                        beneath.substr(0, nameAt ? nameAt - 1 : 0));
-        } else {
-            worker.exportFolder.emplace(FolderOf(exportPath));
-        }
-    }
     const std::size_t lock = LetterCaseFoldedHash(exportPath) % run.sameNameLocks.size();
     const std::scoped_lock locked(run.sameNameLocks[lock]);
-    worker.exportFolder->Write(exportPath, bytes, run.options);
+    interop::WriteTextExport(worker.exportFolder, run.outputRoot ? &*run.outputRoot : nullptr,
+                             SourceOf(file), exportPath, bytes, run.options);
 }
 
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
-                         const ExportTarget& target, const MessageSelection& selection,
+                         const interop::TextExportTarget& target, const MessageSelection& selection,
                          ItemRoom& room) {
     if (!target.refusal.empty())
         return FailedWith<FileOutcome<>>(target.refusal);
@@ -131,8 +71,7 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
     if (!facts)
         return outcome;
     if (!facts->IsMessageBackup()) {
-        outcome.note = "cannot export " + Quoted(file.path) +
-                       ": not a message backup, its kind is neither SMS nor MMS";
+        outcome.note = interop::NotMessageBackupRefusal(file.path);
         outcome.failed = true;
         return outcome;
     }
@@ -142,13 +81,11 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
         WriteExport(worker, run, file, exportPath, ComposeTextExport(worker.view));
         run.exported.fetch_add(1, std::memory_order_relaxed);
     } catch (const TargetExists&) {
-        outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
-                       " exists; --overwrite replaces it";
+        outcome.note =
+            interop::ExportExistsRefusal(file.path, exportPath, "--overwrite replaces it");
         outcome.failed = true;
     } catch (const WrittenEarlierThisRun& error) {
-        outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
-                       " is the file this run wrote as " + Quoted(error.Earlier()) +
-                       "; names that differ only in letter case are one file there";
+        outcome.note = interop::WrittenEarlierRefusal(file.path, exportPath, error.Earlier());
         outcome.failed = true;
     } catch (const std::exception& error) {
         outcome.note = error.what();
@@ -197,7 +134,13 @@ class ExportCommand : public FileCommand {
         const std::vector<BackupFile> files =
             CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
         SettleRegion(*selection_, files, false, shared_.verbose, streams);
-        const std::vector<ExportTarget> exportTo = ExportTargetsRefusingUnsafe(files, outputDir_);
+        std::vector<std::optional<interop::TextExportSource>> sources(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (IsFile(files[i]))
+                sources[i] = SourceOf(files[i]);
+        }
+        const std::vector<interop::TextExportTarget> exportTo =
+            interop::TextExportTargetsRefusingUnsafe(sources, outputDir_);
         ExportRun run;
         run.options.existing = overwrite_ ? Existing::Replace : Existing::Keep;
         run.options.written = &run.written;

@@ -16,8 +16,8 @@ struct FileReport {
 };
 
 /// A file's report and, when its message was accepted and rendered, its `Rendered` part: what
-/// the output the file goes to (see message_sinks.h) made of it. `void` for a handling that
-/// renders nothing, as export, which writes each file by itself.
+/// the output the file goes to (see interop/outputs/message_sinks.h) made of it. `void` for a
+/// handling that renders nothing, as export, which writes each file by itself.
 template <typename Rendered = void>
 struct FileOutcome : FileReport {
     std::optional<Rendered> rendered;

@@ -112,10 +112,6 @@ void DropRepeatedFiles(std::vector<BackupFile>& files) {
 
 }  // namespace
 
-std::string Quoted(const std::string& path) {
-    return '"' + path + '"';
-}
-
 std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
                                            Arguments kinds, const FoundSoFar& foundSoFar) {
     const std::string cannot = kinds == Arguments::FoldersOnly ? "cannot search " : "cannot open ";

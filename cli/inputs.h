@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "interop/outputs/text_export_files.h"
+
 namespace varnok::cli {
 
-/// `"path"`, as every note quotes a path.
-std::string Quoted(const std::string& path);
+using interop::Quoted;
 
 /// A backup file to handle, or a note that stands in its place.
 struct BackupFile {

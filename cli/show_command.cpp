@@ -12,36 +12,47 @@
 #include "cli/file_handling.h"
 #include "cli/inputs.h"
 #include "cli/message_selection.h"
-#include "cli/message_sinks.h"
 #include "cli/option_values.h"
 #include "cli/output_streams.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
+#include "cli/terminal_text.h"
+#include "interop/outputs/message_sinks.h"
+#include "interop/outputs/records.h"
 #include "platform/errors.h"
 
 namespace varnok::cli {
 
 namespace {
 
+using interop::OutputFormat;
+
 // The values of --format.
-const OptionValue<Format> kFormats[] = {
-    {"text", Format::Text,
+const OptionValue<OutputFormat> kFormats[] = {
+    {"text", OutputFormat::Text,
      "the text export, LF line ends, each message after a line that names its file, "
      "\"==> PATH <==\", and an empty line between messages"},
-    {"json", Format::Json, "one object a line"},
-    {"csv", Format::Csv,
+    {"json", OutputFormat::Json, "one object a line"},
+    {"csv", OutputFormat::Csv,
      "RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes as numbers separated "
      "by spaces (\"1200 640\")"},
-    {"xml", Format::Xml, "one restore file for the Android app SMS Backup & Restore"},
-    {"html", Format::Html, "one page of conversations, for a browser"},
+    {"xml", OutputFormat::Xml, "one restore file for the Android app SMS Backup & Restore"},
+    {"html", OutputFormat::Html, "one page of conversations, for a browser"},
 };
-const std::map<std::string, Format> kFormatsByName = ValuesByName(kFormats);
+const std::map<std::string, OutputFormat> kFormatsByName = ValuesByName(kFormats);
+
+// On a terminal the line that names the file shows the path's line breaks and tabs too, as every
+// path on a terminal is shown, so that a name cannot split it; the message's own lines pass.
+std::string TextRecordOnTerminalOf(const std::string& path, const MessageView& view,
+                                   const RecordFacts&, const interop::MessageNames& names) {
+    return interop::TextRecord(ShownOnTerminal(path, LineBreaks::Show), view, names);
+}
 
 // Refuses an option that `format` has no use for, which would otherwise pass without a word.
-void RefuseOptionsUnusedBy(Format format, const MessageOptions& options) {
-    if (options.timeZone && format != Format::Xml)
+void RefuseOptionsUnusedBy(OutputFormat format, const MessageOptions& options) {
+    if (options.timeZone && format != OutputFormat::Xml)
         throw Error("--timezone is used only by --format xml, the one format that converts times");
-    if (options.keepDuplicates && format != Format::Xml && format != Format::Html) {
+    if (options.keepDuplicates && format != OutputFormat::Xml && format != OutputFormat::Html) {
         throw Error(
             "--keep-duplicates is used only by --format xml and html, the formats that leave "
             "duplicates out");
@@ -71,11 +82,22 @@ class ShowCommand : public FileCommand {
         selection_.emplace(messageOptions);
         for (const std::string& note : selection_->AddressBookNotes())
             streams.Note(note);
-        sink_.emplace(SinkFor(kFormatsByName.at(formatName_), *selection_,
-                              streams.AreTerminals().out,
-                              [&streams](const std::string& text) { streams.WriteText(text); }));
+        const MessageSelection& selection = *selection_;
+        const interop::SinkSettings settings{
+            .folderTypes = selection.FolderTypes(),
+            .contacts = selection.Contacts(),
+            .names = selection.Names(),
+            .keepDuplicates = selection.KeepsDuplicates(),
+            .sortByTime = selection.SortsByTime(),
+            .zone = [&selection] { return selection.Zone(); },
+            .textRecord =
+                streams.AreTerminals().out ? TextRecordOnTerminalOf : interop::TextRecordOf,
+        };
+        sink_.emplace(
+            interop::SinkFor(kFormatsByName.at(formatName_), settings,
+                             [&streams](const std::string& text) { streams.WriteText(text); }));
         // Times that may be an hour off are said before anything is written.
-        if (kFormatsByName.at(formatName_) == Format::Xml) {
+        if (kFormatsByName.at(formatName_) == interop::OutputFormat::Xml) {
             const interop::LocalTimeZone zone = selection_->Zone();
             if (!zone.Note().empty())
                 streams.Note(zone.Note());
@@ -85,10 +107,11 @@ class ShowCommand : public FileCommand {
     int Run(Streams& streams) override {
         const std::vector<BackupFile> files =
             CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
-        const Format format = kFormatsByName.at(formatName_);
+        const OutputFormat format = kFormatsByName.at(formatName_);
         // The documents leave duplicates out by contact, and the page groups by contact.
-        SettleRegion(*selection_, files, format == Format::Xml || format == Format::Html,
-                     shared_.verbose, streams);
+        SettleRegion(*selection_, files,
+                     format == OutputFormat::Xml || format == OutputFormat::Html, shared_.verbose,
+                     streams);
         std::size_t shown = 0;
         const auto showThrough = [this, &files, &streams, &shown](auto& chosen) {
             return ShowFiles(files, *selection_, chosen, streams, shown);
@@ -106,7 +129,7 @@ class ShowCommand : public FileCommand {
     std::string formatName_ = "text";
     std::vector<std::string> paths_;
     std::optional<MessageSelection> selection_;
-    std::optional<MessageSink> sink_;
+    std::optional<interop::MessageSink> sink_;
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ Control NextInTabOrder(std::optional<Control> from, bool backwards,
                        const std::function<bool(Control)>& takesFocus);
 
 /// The keys the window gives a meaning of its own; every other key is the control's.
-enum class Key : std::uint8_t { Tab, Enter, Down, Escape, F, F10, Menu };
+enum class Key : std::uint8_t { Tab, Enter, Down, Escape, A, E, F, F10, Menu };
 
 struct Modifiers {
     bool shift = false;
@@ -70,6 +70,11 @@ enum class KeyAction : std::uint8_t {
     /// The list's menu opens at the list's top left corner, when the session offers it
     /// (ViewerSession::ListMenuOffered).
     ShowListMenu,
+    /// Every row of the list is selected (the window tells the session,
+    /// ViewerSession::RowsSelected).
+    SelectAllRows,
+    /// The export's save dialog opens, when the session offers it (ViewerSession::ExportOffered).
+    Export,
 };
 
 /// One line of the table of keys: `key` with exactly `modifiers`, pressed while `in` has the
@@ -82,7 +87,7 @@ struct KeyBinding {
 };
 
 /// The one table of the window's keys.
-inline constexpr std::array<KeyBinding, 8> kKeyBindings{{
+inline constexpr std::array<KeyBinding, 10> kKeyBindings{{
     {Key::Tab, {}, std::nullopt, KeyAction::NextControl},
     {Key::Tab, {.shift = true}, std::nullopt, KeyAction::PreviousControl},
     {Key::F, {.control = true}, std::nullopt, KeyAction::FocusSearchField},
@@ -91,6 +96,8 @@ inline constexpr std::array<KeyBinding, 8> kKeyBindings{{
     {Key::Down, {}, Control::SearchField, KeyAction::FocusList},
     {Key::Menu, {}, Control::FoundList, KeyAction::ShowListMenu},
     {Key::F10, {.shift = true}, Control::FoundList, KeyAction::ShowListMenu},
+    {Key::A, {.control = true}, Control::FoundList, KeyAction::SelectAllRows},
+    {Key::E, {.control = true}, std::nullopt, KeyAction::Export},
 }};
 
 /// What `key` with `modifiers` does while `focused` has the focus (nullopt: a control outside

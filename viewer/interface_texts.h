@@ -54,6 +54,35 @@ inline constexpr InterfaceText kMatchCount = TextEntry("TForm1", "%1 of %2");
 inline constexpr InterfaceText kMoreTextNote =
     TextEntry("TForm1", "\u2026 %1 more characters \u2014 show the next part");
 
+// The export from the window (viewer/message_export.h).
+inline constexpr InterfaceText kExport = TextEntry("TForm1", "Export\u2026");
+inline constexpr InterfaceText kAndroidRestoreFilter =
+    TextEntry("TForm1", "Android restore file (*.xml)");
+inline constexpr InterfaceText kConversationPageFilter =
+    TextEntry("TForm1", "Conversation page (*.html)");
+inline constexpr InterfaceText kCsvFilter = TextEntry("TForm1", "CSV table (*.csv)");
+inline constexpr InterfaceText kJsonFilter = TextEntry("TForm1", "JSON records (*.json)");
+inline constexpr InterfaceText kTextFilesFilter =
+    TextEntry("TForm1", "Text files, NAME.txt in a folder (*.txt)");
+inline constexpr InterfaceText kTextFilesFolder =
+    TextEntry("TForm1", "The folder for the text files");
+inline constexpr InterfaceText kZoneQuestion =
+    TextEntry("TForm1", "The zone the phone's clock was set to:");
+inline constexpr InterfaceText kSystemZone = TextEntry("TForm1", "The system's zone");
+/// How far an export is: "%1" the messages done, "%2" all of them.
+inline constexpr InterfaceText kExportProgress = TextEntry("TForm1", "%1 of %2 messages");
+inline constexpr InterfaceText kCancel = TextEntry("TForm1", "Cancel");
+/// "%1" the messages written, "%2" the file or folder they went to.
+inline constexpr InterfaceText kExportSummary = TextEntry("TForm1", "%1 messages written to %2");
+/// After kExportSummary: "%1" the copies left out.
+inline constexpr InterfaceText kDuplicatesLeftOut = TextEntry("TForm1", "; %1 duplicates left out");
+/// Before the reasons, one a line: "%1" the files left out.
+inline constexpr InterfaceText kFilesLeftOut = TextEntry("TForm1", "%1 files left out:");
+inline constexpr InterfaceText kExportCancelled =
+    TextEntry("TForm1", "The export was cancelled; no file was left half-written.");
+inline constexpr InterfaceText kOpen = TextEntry("TForm1", "Open");
+inline constexpr InterfaceText kShowInFolder = TextEntry("TForm1", "Show in folder");
+
 // What the core could not do, as a failure's report begins (viewer/failure_text.h).
 inline constexpr InterfaceText kCannotOpen = TextEntry("Failure", "Cannot open");
 inline constexpr InterfaceText kCannotRead = TextEntry("Failure", "Cannot read");

@@ -72,10 +72,36 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              [this](const std::string& path) {
                  if (shownPath_ == path)
                      EmptyFields();
-             }}) {
+             }}),
+      export_(RunOnWindowThread(window)) {
     // Read where the last session left it; one gone since is reported once, and not kept.
     if (remembered_.addressBook)
         SetAddressBook(remembered_.addressBook);
+}
+
+void ViewerSession::RowsSelected(std::vector<std::size_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    selectedRows_ = std::move(rows);
+}
+
+void ViewerSession::Export(ExportRequest request, MessageExport::Listener listener) {
+    if (!ExportOffered())
+        return;
+    const ListedFiles& listed = Listed();
+    ExportSources sources{.searchedFolder = listedFolder_.value_or(""),
+                          .contacts = list_.Contacts(),
+                          .names = names_};
+    if (ExportsSelection()) {
+        for (const std::size_t row : selectedRows_) {
+            if (row < listed.size())
+                sources.paths.push_back(listed[row]);
+        }
+    } else {
+        sources.paths.reserve(listed.size());
+        for (std::size_t row = 0; row < listed.size(); ++row)
+            sources.paths.push_back(listed[row]);
+    }
+    export_.Start(std::move(sources), std::move(request), std::move(listener));
 }
 
 ViewerSession::~ViewerSession() {
@@ -197,6 +223,7 @@ void ViewerSession::Refill(Listing names) {
 void ViewerSession::EmptyList() {
     search_.Stop();
     list_.Empty();
+    selectedRows_.clear();
     // The shown message's file is listed no more; one whose failure was reported is reported
     // again when the user picks it in the next list.
     reportedFailure_.reset();

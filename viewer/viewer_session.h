@@ -23,6 +23,7 @@
 #include "viewer/folder_search.h"
 #include "viewer/interaction.h"
 #include "viewer/interface_language.h"
+#include "viewer/message_export.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
 #include "viewer/viewer_window.h"
@@ -134,11 +135,34 @@ class ViewerSession {
     /// The file "show in folder" reveals: the selected file, while it is a regular file.
     std::optional<std::string> FileToReveal() const;
 
+    /// The rows selected in the list changed to `rows` (the window's list selects many, with
+    /// Shift and Ctrl clicks and Ctrl+A; none once ListReset has made its rows anew); the message
+    /// shown stays the focused row's (ShowSelected).
+    void RowsSelected(std::vector<std::size_t> rows);
+    /// The rows selected, in the list's order.
+    const std::vector<std::size_t>& SelectedRows() const { return selectedRows_; }
+    /// Whether "Export…" is offered: while the list shows a file and no export runs.
+    bool ExportOffered() const { return Listed().size() > 0 && !export_.Running(); }
+    /// What an export takes: the selected rows when more than one is selected, else every
+    /// listed file (the search's result).
+    bool ExportsSelection() const { return selectedRows_.size() > 1; }
+    /// Exports the selected messages or every listed one (ExportsSelection) as `request` says,
+    /// on a thread of its own, telling `listener` on the window's thread how it goes. Nothing
+    /// while ExportOffered is not.
+    void Export(ExportRequest request, MessageExport::Listener listener);
+    /// Stops the export that runs; it ends with a summary that says so.
+    void CancelExport() { export_.Cancel(); }
+
     /// Keeps the chosen folder, the list's order, `tallTreeLayout` and the window's `placement`
     /// for the next run. A failure is reported to the error stream only: it must not keep the
     /// window from closing.
     void KeepState(bool tallTreeLayout, const std::optional<WindowPlacement>& placement) const;
 
+    /// Tells `observe` on the export's thread each time an export has done another message (a
+    /// seam for tests, MessageExport::SetProgressObserver).
+    void SetExportObserver(std::function<void(std::size_t done)> observe) {
+        export_.SetProgressObserver(std::move(observe));
+    }
     /// Replaces the file system walk of the searches started from now on (a seam for tests).
     void SetFinder(FolderSearch::Finder finder) { search_.SetFinder(std::move(finder)); }
     /// Replaces how the chosen folder's names are listed from now on (a seam for tests).
@@ -225,6 +249,9 @@ class ViewerSession {
     FolderSearch search_;
     /// The found files and the rows made of them.
     FileList list_;
+    /// The rows selected in the list, in its order.
+    std::vector<std::size_t> selectedRows_;
+    MessageExport export_;
 };
 
 }  // namespace varnok

@@ -4,6 +4,7 @@
 // real input events. A case lists the files "a.sms", "b.sms", ... of a folder, clicks a row (or
 // gives the focus to a control) first, then takes its steps, and tells what must follow.
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -34,7 +35,9 @@ struct UserStep {
     Key key = Key::Tab;    // for a press
     Modifiers modifiers{};
 
-    static UserStep Left(int row) { return {LeftClick, row}; }
+    static UserStep Left(int row, Modifiers modifiers = {}) {
+        return {LeftClick, row, Key::Tab, modifiers};
+    }
     static UserStep Right(int row) { return {RightClick, row}; }
     static UserStep Keys(Key key, Modifiers modifiers = {}) {
         return {Press, kBelowRows, key, modifiers};
@@ -69,6 +72,10 @@ struct InteractionCase {
     /// selected whole.
     const char* searchTextAfter = nullptr;
     bool searchTextSelected = false;
+    /// The rows selected after the steps, in the list's order, when the case looks at them.
+    std::vector<std::size_t> selectedRows{};
+    /// Whether the export's save dialog opened.
+    bool exportDialog = false;
 };
 
 /// A case as GoogleTest prints it: by its name.
@@ -201,6 +208,30 @@ inline std::vector<InteractionCase> InteractionCases() {
          .focusFirst = C::OrderBox,
          .steps = {UserStep::Left(kBelowRows)},
          .focusAfterEach = {C::FoundList}},
+        {.name = "ShiftClickSelectsTheRowsFromTheLastClickedToItsOwn",
+         .files = 5,
+         .selectFirst = 1,
+         .steps = {UserStep::Left(3, {.shift = true})},
+         .selected = 3,
+         .selectedRows = {1, 2, 3}},
+        {.name = "CtrlClickAddsARowAndASecondTakesItAway",
+         .files = 5,
+         .selectFirst = 1,
+         .steps = {UserStep::Left(3, {.control = true}), UserStep::Left(4, {.control = true}),
+                   UserStep::Left(3, {.control = true})},
+         .selected = 3,
+         .selectedRows = {1, 4}},
+        {.name = "CtrlAInTheListSelectsEveryRow",
+         .files = 4,
+         .selectFirst = 2,
+         .steps = {UserStep::Keys(Key::A, {.control = true})},
+         .selected = 2,
+         .selectedRows = {0, 1, 2, 3}},
+        {.name = "CtrlEOpensTheExportDialogFromAnyControl",
+         .files = 2,
+         .focusFirst = C::SearchField,
+         .steps = {UserStep::Keys(Key::E, {.control = true})},
+         .exportDialog = true},
     };
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/backup_reader.h"
 #include "search/find_backup_files.h"
 
 namespace varnok::testing {

@@ -63,12 +63,55 @@ class FakeWindow : public ViewerWindow {
     int menusShown = 0;
     bool menuAtListCorner = false;
 
+    /// The rows selected, as a list that selects many does: a click selects its row alone, a
+    /// Ctrl click adds or takes away its row, a Shift click the rows from the last plain or Ctrl
+    /// click's row (the anchor) to its own; the focused row is `selectedRow`.
+    std::vector<std::size_t> selectedRows;
+    std::size_t anchorRow = 0;
+    /// What the export's save dialog answers: nothing when the user cancels it.
+    std::function<std::optional<ExportRequest>()> exportDialog;
+    int exportDialogs = 0;
+    std::vector<ExportProgress> exportProgress;
+    std::vector<ExportSummary> exportSummaries;
+
     /// The session this window shows; it is told what the user does.
     ViewerSession* session = nullptr;
 
     // What a user does.
     void UserSelects(int row) {
         selectedRow = row;
+        selectedRows = {static_cast<std::size_t>(row)};
+        anchorRow = static_cast<std::size_t>(row);
+        session->RowsSelected(selectedRows);
+        session->ShowSelected();
+    }
+    /// A left click on `row` with `modifiers`, Shift and Ctrl as a list that selects many takes
+    /// them.
+    void UserClicks(int row, Modifiers modifiers) {
+        focused = Control::FoundList;
+        const auto clicked = static_cast<std::size_t>(row);
+        if (!modifiers.shift && !modifiers.control) {
+            UserSelects(row);
+            return;
+        }
+        if (modifiers.shift) {
+            if (!modifiers.control)
+                selectedRows.clear();
+            for (std::size_t r = std::min(anchorRow, clicked); r <= std::max(anchorRow, clicked);
+                 ++r) {
+                if (std::find(selectedRows.begin(), selectedRows.end(), r) == selectedRows.end())
+                    selectedRows.push_back(r);
+            }
+        } else {
+            const auto at = std::find(selectedRows.begin(), selectedRows.end(), clicked);
+            if (at == selectedRows.end())
+                selectedRows.push_back(clicked);
+            else
+                selectedRows.erase(at);
+            anchorRow = clicked;
+        }
+        selectedRow = row;
+        session->RowsSelected(selectedRows);
         session->ShowSelected();
     }
     void UserChooses(const std::optional<std::string>& folder) {
@@ -119,7 +162,29 @@ class FakeWindow : public ViewerWindow {
             case KeyAction::ShowListMenu:
                 AskForListMenu(true);
                 break;
+            case KeyAction::SelectAllRows:
+                selectedRows.clear();
+                for (std::size_t row = 0; row < list.size(); ++row)
+                    selectedRows.push_back(row);
+                session->RowsSelected(selectedRows);
+                break;
+            case KeyAction::Export:
+                AskForExport();
+                break;
         }
+    }
+    /// "Export…": the save dialog, then the export with its progress and summary.
+    void AskForExport() {
+        if (!session->ExportOffered())
+            return;
+        ++exportDialogs;
+        const std::optional<ExportRequest> request = exportDialog ? exportDialog() : std::nullopt;
+        if (!request)
+            return;
+        session->Export(
+            *request,
+            {[this](const ExportProgress& progress) { exportProgress.push_back(progress); },
+             [this](const ExportSummary& summary) { exportSummaries.push_back(summary); }});
     }
     void AskForListMenu(bool fromKeyboard) {
         if (!session->ListMenuOffered())
@@ -178,6 +243,8 @@ class FakeWindow : public ViewerWindow {
         if (session->Listed().size() == 0)
             ++resetsToEmpty;
         selectedRow.reset();
+        selectedRows.clear();
+        session->RowsSelected({});
         RowsAppended(session->Listed().size());
         // The list keeps its scroll as far as the rows reach, as the Qt window's does.
         topRow = std::min(topRow, std::max(0, static_cast<int>(list.size()) - visibleRows));

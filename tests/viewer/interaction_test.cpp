@@ -74,6 +74,8 @@ TEST_P(InteractionTest, Case) {
     for (const UserStep& step : test.steps) {
         if (step.kind == UserStep::Press) {
             window_.UserPressesKey(step.key, step.modifiers);
+        } else if (step.kind == UserStep::LeftClick && step.modifiers != Modifiers{}) {
+            window_.UserClicks(step.row, step.modifiers);
         } else {
             window_.UserPresses(
                 step.kind == UserStep::LeftClick ? MouseButton::Left : MouseButton::Right,
@@ -102,6 +104,11 @@ TEST_P(InteractionTest, Case) {
         EXPECT_EQ(window_.searchField, test.searchTextAfter);
         EXPECT_EQ(window_.searchFieldSelected, test.searchTextSelected);
     }
+    if (!test.selectedRows.empty()) {
+        std::vector<std::size_t> selected = session_.SelectedRows();
+        EXPECT_EQ(selected, test.selectedRows);
+    }
+    EXPECT_EQ(window_.exportDialogs, test.exportDialog ? 1 : 0);
     EXPECT_TRUE(window_.errors.empty());
 }
 

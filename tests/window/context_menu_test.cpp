@@ -175,6 +175,8 @@ void ContextMenuTest::menuShownOnlyForSelectedItem() {
     QCOMPARE(Menu()->isVisible(), shown);
     QCOMPARE(Action("N1")->text(), QStringLiteral("Сохранить как текст..."));
     QCOMPARE(Action("N2")->text(), QStringLiteral("Открыть папку с файлом..."));
+    QCOMPARE(Action("N3")->text(), QStringLiteral("Экспорт…"));
+    QCOMPARE(Action("N3")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     QVERIFY(!Action("N1")->icon().isNull());
     QVERIFY(!Action("N2")->icon().isNull());
     Menu()->hide();

@@ -228,8 +228,10 @@ class WindowFixture {
 
     /// Clicks `widget` at `position` through the window system, which also turns a right click
     /// into a menu request, as a real click does.
-    void ClickAt(QWidget* widget, QPoint position, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(form_->windowHandle(), button, {}, widget->mapTo(form_.get(), position));
+    void ClickAt(QWidget* widget, QPoint position, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(form_->windowHandle(), button, modifiers,
+                          widget->mapTo(form_.get(), position));
     }
 
     void ClickItem(const QString& path, Qt::MouseButton button = Qt::LeftButton) {

@@ -24,14 +24,19 @@
 #include <sstream>
 #include <utility>
 
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <atomic>
 #include "platform/errors.h"
 #include "search/find_backup_files.h"
 #include "support/interaction_cases.h"
+#include "support/sorted_finder.h"
 #include "tests/window/window_fixture.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
 #include "viewer/window_layout.h"
 #include "window/qt/found_files_model.h"
+#include "window/qt/path_text.h"
 
 using namespace varnok::testing;
 
@@ -134,6 +139,8 @@ class WindowTest : public QObject, public WindowFixture {
     void clickBelowItemsKeepsSelection();
     void interactionTable_data();
     void interactionTable();
+    void exportShowsProgressAndSummary();
+    void exportCancelledLeavesNoFile();
     void openFolder();
     void openFile_data();
     void openFile();
@@ -588,6 +595,8 @@ void WindowTest::interactionTable() {
         files << fileOf(row);
         Write(QFileInfo(files.last()).fileName(), RussianSms());
     }
+    // Listed in the order of their names, so that the file of each row is known.
+    form_->Session().SetFinder(varnok::testing::SortedFinder);
     ChooseAndWait(dir_->path(), files);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -603,6 +612,11 @@ void WindowTest::interactionTable() {
     }
     if (test.focusFirst)
         widgetOf(*test.focusFirst)->setFocus();
+    int exportDialogs = 0;
+    form_->SetExportDialog([&exportDialogs](QWidget*) {
+        ++exportDialogs;
+        return std::optional<varnok::ExportRequest>();
+    });
 
     QStringList focusAfterEach;
     QPoint pointer;
@@ -613,6 +627,8 @@ void WindowTest::interactionTable() {
                 {varnok::Key::Enter, Qt::Key_Return},
                 {varnok::Key::Down, Qt::Key_Down},
                 {varnok::Key::Escape, Qt::Key_Escape},
+                {varnok::Key::A, Qt::Key_A},
+                {varnok::Key::E, Qt::Key_E},
                 {varnok::Key::F, Qt::Key_F},
                 {varnok::Key::F10, Qt::Key_F10},
                 {varnok::Key::Menu, Qt::Key_Menu}};
@@ -626,16 +642,29 @@ void WindowTest::interactionTable() {
                                   ? QPoint(20, list->viewport()->height() - 5)
                                   : list->visualRect(ListIndex(fileOf(step.row))).center();
             QVERIFY(step.row != kBelowRows || !list->indexAt(at).isValid());
+            Qt::KeyboardModifiers modifiers;
+            modifiers.setFlag(Qt::ShiftModifier, step.modifiers.shift);
+            modifiers.setFlag(Qt::ControlModifier, step.modifiers.control);
             ClickAt(list->viewport(), at,
-                    step.kind == UserStep::LeftClick ? Qt::LeftButton : Qt::RightButton);
+                    step.kind == UserStep::LeftClick ? Qt::LeftButton : Qt::RightButton, modifiers);
             pointer = list->viewport()->mapToGlobal(at);
         }
         QVERIFY(QApplication::focusWidget());
         focusAfterEach << QApplication::focusWidget()->objectName();
     }
 
-    QCOMPARE(SelectedPaths(*form_),
-             test.selected ? QStringList{fileOf(*test.selected)} : QStringList());
+    if (test.selectedRows.empty()) {
+        QCOMPARE(SelectedPaths(*form_),
+                 test.selected ? QStringList{fileOf(*test.selected)} : QStringList());
+    } else {
+        QStringList selected;
+        for (const std::size_t row : test.selectedRows)
+            selected << fileOf(static_cast<int>(row));
+        QCOMPARE(Sorted(SelectedPaths(*form_)), selected);
+        QCOMPARE(list->currentIndex().data().toString(), fileOf(*test.selected));
+        QCOMPARE(form_->Session().SelectedRows(), test.selectedRows);
+    }
+    QCOMPARE(exportDialogs, test.exportDialog ? 1 : 0);
     QCOMPARE(menu->isVisible(), test.menu != MenuShown::No);
     if (test.menu != MenuShown::No) {
         if (test.menu == MenuShown::AtListCorner) {
@@ -665,6 +694,79 @@ void WindowTest::interactionTable() {
         QCOMPARE(search->hasSelectedText() && search->selectedText() == search->text(),
                  test.searchTextSelected);
     }
+}
+
+// Ctrl+E in the list, answered by the seam: the progress dialog counts the messages, and the
+// summary names the file and the duplicates left out, with Open and Show in folder.
+void WindowTest::exportShowsProgressAndSummary() {
+    Write("1.sms", RussianSms());
+    Write("2.sms", RussianSms());  // the same message, kept twice
+    Write("3.sms", MixedMms());
+    ChooseAndWait(dir_->path(), {Path("1.sms"), Path("2.sms"), Path("3.sms")});
+    ClickItem(Path("1.sms"));
+    const QString target = Path("messages.html");
+    form_->SetExportDialog([&target](QWidget*) {
+        varnok::ExportRequest request;
+        request.format = varnok::ExportFormat::ConversationPage;
+        request.target = varnok::PathFromQt(target);
+        return std::optional(request);
+    });
+    std::vector<std::size_t> progressSeen;
+    QTest::keyClick(List(*form_), Qt::Key_E, Qt::ControlModifier);
+    auto* progress = form_->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
+    QVERIFY(progress);
+    QCOMPARE(progress->maximum(), 3);
+    QTRY_VERIFY(form_->findChild<QMessageBox*>(QStringLiteral("exportSummary")));
+    auto* summary = form_->findChild<QMessageBox*>(QStringLiteral("exportSummary"));
+    // In Russian, the language the tests run in: "2 messages written to messages.html; 1
+    // duplicates left out".
+    QCOMPARE(summary->text(),
+             QStringLiteral("Сообщений записано в messages.html: 2; повторов пропущено: 1"));
+    QVERIFY(form_->findChild<QPushButton*>(QStringLiteral("exportOpen")));
+    QVERIFY(form_->findChild<QPushButton*>(QStringLiteral("exportShowInFolder")));
+    QVERIFY(QFile::exists(target));
+    summary->close();
+}
+
+// The export held after its first message by the seam; Cancel in the progress dialog stops it,
+// and no file is written.
+void WindowTest::exportCancelledLeavesNoFile() {
+    Write("1.sms", RussianSms());
+    Write("2.sms", MixedMms());
+    ChooseAndWait(dir_->path(), {Path("1.sms"), Path("2.sms")});
+    ClickItem(Path("1.sms"));
+    const QString target = Path("messages.csv");
+    form_->SetExportDialog([&target](QWidget*) {
+        varnok::ExportRequest request;
+        request.format = varnok::ExportFormat::Csv;
+        request.target = varnok::PathFromQt(target);
+        return std::optional(request);
+    });
+    std::promise<void> cancelClicked;
+    std::shared_future<void> clicked = cancelClicked.get_future().share();
+    std::atomic<bool> held = false;
+    form_->Session().SetExportObserver([clicked, &held](std::size_t done) {
+        if (done == 1) {
+            held = true;
+            clicked.wait();
+        }
+    });
+    QTest::keyClick(List(*form_), Qt::Key_E, Qt::ControlModifier);
+    auto* progress = form_->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
+    QVERIFY(progress);
+    QTRY_VERIFY(held);
+    auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    cancelClicked.set_value();
+    QTRY_VERIFY(form_->findChild<QMessageBox*>(QStringLiteral("exportSummary")));
+    auto* summary = form_->findChild<QMessageBox*>(QStringLiteral("exportSummary"));
+    QCOMPARE(summary->text(), QStringLiteral("Экспорт отменён; недописанных файлов не осталось."));
+    QCOMPARE(
+        QDir(dir_->path())
+            .entryList({QStringLiteral("*.csv"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+        QStringList());
+    summary->close();
 }
 
 void WindowTest::openFolder() {

@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -189,10 +191,20 @@ class Win32WindowTest : public ::testing::Test {
         return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
     }
     /// Clicks `control` at `point` (in its client area) with the left button.
-    static void LeftClick(HWND control, POINT point) {
+    /// A click of the left button with `modifiers` held, as the press's flags and the keyboard's
+    /// state tell them.
+    static void LeftClick(HWND control, POINT point, varnok::Modifiers modifiers = {}) {
         const LPARAM at = MAKELPARAM(point.x, point.y);
-        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(control, WM_LBUTTONUP, 0, at);
+        std::array<BYTE, 256> keys{};
+        GetKeyboardState(keys.data());
+        keys[VK_SHIFT] = modifiers.shift ? 0x80 : 0;
+        keys[VK_CONTROL] = modifiers.control ? 0x80 : 0;
+        SetKeyboardState(keys.data());
+        const WPARAM held = (modifiers.shift ? MK_SHIFT : 0) | (modifiers.control ? MK_CONTROL : 0);
+        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON | held, at);
+        SendMessageW(control, WM_LBUTTONUP, held, at);
+        keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys.data());
     }
     /// Clicks `row` of the list in its middle.
     void ClickRow(int row) {
@@ -585,11 +597,13 @@ TEST_F(Win32WindowTest, ListMenuOffersSaveAsTextOnlyForTheShownFile) {
     Click(RowOf(shown));
     EXPECT_EQ(ListMenuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", true},
-                                                          {L"Открыть папку с файлом...", true}}));
+                                                          {L"Открыть папку с файлом...", true},
+                                                          {L"Экспорт\u2026", true}}));
     Click(RowOf(small));
     EXPECT_EQ(ListMenuItems(),
               (std::vector<std::pair<std::wstring, bool>>{{L"Сохранить как текст...", false},
-                                                          {L"Открыть папку с файлом...", true}}));
+                                                          {L"Открыть папку с файлом...", true},
+                                                          {L"Экспорт\u2026", true}}));
 }
 
 TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
@@ -888,7 +902,7 @@ const WindowTexts kRussian{
     L"Не прочитано, не заблокировано",
     {L"Как найдены", L"По имени", L"По дате"},
     L"Поиск",
-    {L"Сохранить как текст...", L"Открыть папку с файлом..."},
+    {L"Сохранить как текст...", L"Открыть папку с файлом...", L"Экспорт\u2026"},
     L"1 из 3",
     L"… ещё знаков: 123 — показать следующую часть",
     L"Не удалось открыть",
@@ -905,7 +919,7 @@ const WindowTexts kEnglish{
     L"Not read, not locked",
     {L"As found", L"By name", L"By date"},
     L"Search",
-    {L"Save as text...", L"Open the file's folder..."},
+    {L"Save as text...", L"Open the file's folder...", L"Export\u2026"},
     L"1 of 3",
     L"… 123 more characters — show the next part",
     L"Cannot open",
@@ -956,8 +970,9 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
 
     Click(RowOf(greeting));
     EXPECT_EQ(Text(kLbl5), texts.notRead);
-    EXPECT_EQ(ListMenuItems(), (std::vector<std::pair<std::wstring, bool>>{{texts.menu[0], true},
-                                                                           {texts.menu[1], true}}));
+    EXPECT_EQ(ListMenuItems(),
+              (std::vector<std::pair<std::wstring, bool>>{
+                  {texts.menu[0], true}, {texts.menu[1], true}, {texts.menu[2], true}}));
     Click(RowOf(longMessage));
     EXPECT_EQ(Text(kBtnMoreText), texts.moreText);
 
@@ -1114,6 +1129,8 @@ class Win32InteractionTest : public Win32WindowTest,
                                   : key == Key::Enter  ? VK_RETURN
                                   : key == Key::Down   ? VK_DOWN
                                   : key == Key::Escape ? VK_ESCAPE
+                                  : key == Key::A      ? 'A'
+                                  : key == Key::E      ? 'E'
                                   : key == Key::F      ? 'F'
                                   : key == Key::F10    ? VK_F10
                                                        : VK_APPS;
@@ -1154,6 +1171,11 @@ TEST_P(Win32InteractionTest, Case) {
         SearchAndWait(WideFromUtf8(test.searchText));
     if (test.focusFirst)
         SetFocus(Of(*test.focusFirst));
+    int exportDialogs = 0;
+    window_.SetExportDialog([&exportDialogs](HWND) {
+        ++exportDialogs;
+        return std::optional<varnok::ExportRequest>();
+    });
 
     std::vector<Stop> focusAfterEach;
     std::optional<POINT> pointer;
@@ -1164,7 +1186,7 @@ TEST_P(Win32InteractionTest, Case) {
             const POINT at = RowPoint(step.row);
             const LPARAM where = MAKELPARAM(at.x, at.y);
             if (step.kind == UserStep::LeftClick) {
-                LeftClick(list, at);
+                LeftClick(list, at, step.modifiers);
             } else {
                 // The release waits in the queue, as the user's does, for the list view that
                 // watches for it while it handles the press.
@@ -1180,7 +1202,19 @@ TEST_P(Win32InteractionTest, Case) {
         focusAfterEach.push_back(*focused);
     }
 
-    EXPECT_EQ(SelectedRow(), test.selected);
+    if (test.selectedRows.empty()) {
+        EXPECT_EQ(SelectedRow(), test.selected);
+    } else {
+        std::vector<std::size_t> selected;
+        for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+             row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+            selected.push_back(static_cast<std::size_t>(row));
+        }
+        EXPECT_EQ(selected, test.selectedRows);
+        EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), test.selected.value_or(-1));
+        EXPECT_EQ(window_.Session().SelectedRows(), test.selectedRows);
+    }
+    EXPECT_EQ(exportDialogs, test.exportDialog ? 1 : 0);
     ASSERT_EQ(menus.size(), test.menu == MenuShown::No ? 0u : 1u);
     if (test.menu != MenuShown::No) {
         POINT corner{0, 0};
@@ -1211,6 +1245,90 @@ TEST_P(Win32InteractionTest, Case) {
 INSTANTIATE_TEST_SUITE_P(Table, Win32InteractionTest,
                          ::testing::ValuesIn(varnok::testing::InteractionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// The export from the native window, with Ctrl+E sent as the system sends it and the dialogs
+/// answered by the seams.
+class Win32ExportTest : public Win32InteractionTest {
+  protected:
+    /// Chooses the folder of `files`, clicks the first row and answers the export's dialog with
+    /// `format` into `target`.
+    void Prepare(const std::vector<std::pair<std::string, Bytes>>& files,
+                 varnok::ExportFormat format, const std::string& target) {
+        for (const auto& [name, bytes] : files)
+            Write(name, bytes);
+        OpenAndWait(Root());
+        ClickRow(0);
+        window_.SetExportDialog([format, target](HWND) {
+            varnok::ExportRequest request;
+            request.format = format;
+            request.target = target;
+            return std::optional(request);
+        });
+        window_.SetExportSummaryDisplay(
+            [this](const std::wstring& text, const std::wstring&, bool offerFile) {
+                summaries_.push_back(text);
+                offersFile_ = offerFile;
+                return varnok::win32::SummaryChoice::Close;
+            });
+    }
+    std::vector<std::wstring> summaries_;
+    bool offersFile_ = false;
+};
+
+TEST_F(Win32ExportTest, CtrlEExportsWithProgressAndASummaryThatOffersTheFile) {
+    const std::string target = Path("messages.html");
+    Prepare({{"1.sms", RussianSms()}, {"2.sms", RussianSms()}, {"3.sms", Sms(u"other")}},
+            varnok::ExportFormat::ConversationPage, target);
+    SetFocus(Control(varnok::win32::kLst2));
+    Press(Key::E, {.control = true});
+    ASSERT_TRUE(RunUntil([this] { return !summaries_.empty(); }));
+    EXPECT_FALSE(window_.ExportProgressHandle());
+    // "2 messages written to messages.html; 1 duplicates left out", in Russian.
+    EXPECT_EQ(summaries_.front(),
+              L"\u0421\u043E\u043E\u0431\u0449\u0435\u043D\u0438\u0439 "
+              L"\u0437\u0430\u043F\u0438\u0441\u0430\u043D\u043E \u0432 messages.html: 2; "
+              L"\u043F\u043E\u0432\u0442\u043E\u0440\u043E\u0432 "
+              L"\u043F\u0440\u043E\u043F\u0443\u0449\u0435\u043D\u043E: 1");
+    EXPECT_TRUE(offersFile_);
+    EXPECT_TRUE(fs::exists(varnok::PathFromUtf8(target)));
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32ExportTest, CancelInTheProgressWindowLeavesNoFile) {
+    const std::string target = Path("messages.csv");
+    Prepare({{"1.sms", RussianSms()}, {"2.sms", Sms(u"other")}}, varnok::ExportFormat::Csv, target);
+    // The export waits after its first message until Cancel has been clicked.
+    std::promise<void> cancelClicked;
+    std::shared_future<void> clicked = cancelClicked.get_future().share();
+    std::atomic<bool> held = false;
+    window_.Session().SetExportObserver([clicked, &held](std::size_t done) {
+        if (done == 1) {
+            held = true;
+            clicked.wait();
+        }
+    });
+    SetFocus(Control(varnok::win32::kLst2));
+    Press(Key::E, {.control = true});
+    const HWND progress = window_.ExportProgressHandle();
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(RunUntil([&held] { return held.load(); }));
+    const HWND cancel = GetDlgItem(progress, IDCANCEL);
+    ASSERT_TRUE(cancel);
+    SendMessageW(cancel, BM_CLICK, 0, 0);
+    cancelClicked.set_value();
+    ASSERT_TRUE(RunUntil([this] { return !summaries_.empty(); }));
+    // "The export was cancelled; no file was left half-written.", in Russian.
+    EXPECT_EQ(summaries_.front(),
+              L"\u042D\u043A\u0441\u043F\u043E\u0440\u0442 "
+              L"\u043E\u0442\u043C\u0435\u043D\u0451\u043D; "
+              L"\u043D\u0435\u0434\u043E\u043F\u0438\u0441\u0430\u043D\u043D\u044B\u0445 "
+              L"\u0444\u0430\u0439\u043B\u043E\u0432 \u043D\u0435 "
+              L"\u043E\u0441\u0442\u0430\u043B\u043E\u0441\u044C.");
+    EXPECT_FALSE(offersFile_);
+    EXPECT_FALSE(fs::exists(varnok::PathFromUtf8(target)));
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
 
 /// The colour of `control` at `point` of its client area, as it paints itself.
 COLORREF PaintedColour(HWND control, POINT point) {

@@ -5,16 +5,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +26,11 @@
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -91,6 +97,10 @@ std::optional<varnok::Key> TableKey(int key) {
             return varnok::Key::Down;
         case Qt::Key_Escape:
             return varnok::Key::Escape;
+        case Qt::Key_A:
+            return varnok::Key::A;
+        case Qt::Key_E:
+            return varnok::Key::E;
         case Qt::Key_F:
             return varnok::Key::F;
         case Qt::Key_F10:
@@ -100,6 +110,76 @@ std::optional<varnok::Key> TableKey(int key) {
         default:
             return std::nullopt;
     }
+}
+
+/// The zones offered for the Android restore file after the system's: UTC and the zones of the
+/// countries whose phones wrote these backups, as varnok-cli's --timezone takes them.
+constexpr const char* kOfferedZones[] = {
+    "UTC",
+    "Europe/Kaliningrad",
+    "Europe/Moscow",
+    "Europe/Samara",
+    "Asia/Yekaterinburg",
+    "Asia/Omsk",
+    "Asia/Novosibirsk",
+    "Asia/Krasnoyarsk",
+    "Asia/Irkutsk",
+    "Asia/Yakutsk",
+    "Asia/Vladivostok",
+    "Asia/Magadan",
+    "Asia/Kamchatka",
+    "Europe/Kyiv",
+    "Europe/Minsk",
+    "Asia/Almaty",
+};
+
+/// The save dialog's filters, one for each format, in the order of varnok::ExportFormat.
+QStringList ExportFilters() {
+    namespace texts = varnok::texts;
+    return {varnok::Translated(texts::kAndroidRestoreFilter),
+            varnok::Translated(texts::kConversationPageFilter),
+            varnok::Translated(texts::kCsvFilter), varnok::Translated(texts::kJsonFilter),
+            varnok::Translated(texts::kTextFilesFilter)};
+}
+
+/// The system's save dialog, with the format chosen by its file type; a folder dialog for the
+/// text files; the zone for the Android restore file.
+std::optional<varnok::ExportRequest> AskForExport(QWidget* parent) {
+    namespace texts = varnok::texts;
+    const QStringList filters = ExportFilters();
+    QString filter = filters.front();
+    const QString file = QFileDialog::getSaveFileName(
+        parent, varnok::Translated(texts::kExport).remove(QChar(0x2026)), QString(),
+        filters.join(QStringLiteral(";;")), &filter);
+    if (file.isEmpty())
+        return std::nullopt;
+    varnok::ExportRequest request;
+    request.format = static_cast<varnok::ExportFormat>(filters.indexOf(filter));
+    if (request.format == varnok::ExportFormat::TextFiles) {
+        const QString folder = QFileDialog::getExistingDirectory(
+            parent, varnok::Translated(texts::kTextFilesFolder), QFileInfo(file).absolutePath());
+        if (folder.isEmpty())
+            return std::nullopt;
+        request.target = varnok::PathFromQt(QDir::toNativeSeparators(folder));
+        return request;
+    }
+    request.target = varnok::PathFromQt(QDir::toNativeSeparators(file));
+    // The dialog asked before it let an existing file be chosen.
+    request.replaceExisting = QFileInfo::exists(file);
+    if (request.format == varnok::ExportFormat::AndroidRestore) {
+        QStringList zones = {varnok::Translated(texts::kSystemZone)};
+        for (const char* zone : kOfferedZones)
+            zones.push_back(QString::fromLatin1(zone));
+        bool chosen = false;
+        const QString zone = QInputDialog::getItem(
+            parent, varnok::Translated(texts::kExport).remove(QChar(0x2026)),
+            varnok::Translated(texts::kZoneQuestion), zones, 0, true, &chosen);
+        if (!chosen)
+            return std::nullopt;
+        if (zone != zones.front())
+            request.zone = zone.toStdString();
+    }
+    return request;
 }
 
 }  // namespace
@@ -157,7 +237,7 @@ TForm1::TForm1(QWidget* parent)
     lst2->setObjectName(QStringLiteral("lst2"));
     lst2->setModel(&foundFiles_);
     lst2->setUniformItemSizes(true);
-    lst2->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lst2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst2->setItemDelegate(new varnok::ElidedPathDelegate(lst2));
     lst2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -190,6 +270,11 @@ TForm1::TForm1(QWidget* parent)
     N1->setObjectName(QStringLiteral("N1"));
     N2 = pm1->addAction(QIcon(QStringLiteral(":/pictures/show_file.xpm")), QString());
     N2->setObjectName(QStringLiteral("N2"));
+    N3 = pm1->addAction(QString());
+    N3->setObjectName(QStringLiteral("N3"));
+    // Shown in the menu; the key itself goes by the table of keys.
+    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    N3->setShortcutContext(Qt::WidgetShortcut);
 
     const auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(this);
@@ -264,6 +349,7 @@ TForm1::TForm1(QWidget* parent)
     connect(cboOrder, &QComboBox::currentIndexChanged, this, Handler(&TForm1::cboOrderChange));
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
+    connect(N3, &QAction::triggered, this, Handler(&TForm1::N3Click));
     connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
     // The tree fills in the folders around an opened folder one listing at a time, each of which
     // may push it out of view, until the user turns to the tree.
@@ -316,6 +402,7 @@ void TForm1::Retranslate() {
         label->adjustSize();
     N1->setText(Translated(texts::kSaveAsText));
     N2->setText(Translated(texts::kRevealFile));
+    N3->setText(Translated(texts::kExport));
     tv1->setAccessibleName(Translated(texts::kFolders));
     btn3->setAccessibleName(Translated(texts::kSwapHeights));
     lst2->setAccessibleName(Translated(texts::kFoundFiles));
@@ -380,6 +467,12 @@ bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control
             return true;
         case KeyAction::ShowListMenu:
             Handler (&TForm1::lst2ContextPopup)({}, true);
+            return true;
+        case KeyAction::SelectAllRows:
+            lst2->selectAll();
+            return true;
+        case KeyAction::Export:
+            Handler (&TForm1::N3Click)();
             return true;
     }
     return false;
@@ -508,6 +601,10 @@ void TForm1::tv1Change() {
 }
 
 void TForm1::lst2Click() {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : lst2->selectionModel()->selectedIndexes())
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    session_.RowsSelected(std::move(rows));
     session_.ShowSelected();
 }
 
@@ -531,6 +628,7 @@ void TForm1::lst2ContextPopup(QPoint globalPosition, bool fromKeyboard) {
     if (!session_.ListMenuOffered())
         return;
     N1->setEnabled(session_.SaveAsTextOffered());
+    N3->setEnabled(session_.ExportOffered());
     pm1->popup(fromKeyboard ? lst2->mapToGlobal(QPoint(0, 0)) : globalPosition);
 }
 
@@ -546,6 +644,83 @@ void TForm1::btnMoreTextClick() {
 void TForm1::N2Click() {
     if (const std::optional<std::string> file = session_.FileToReveal())
         varnok::RevealInFileManager(this, *file);
+}
+
+void TForm1::N3Click() {
+    if (!session_.ExportOffered())
+        return;
+    const std::optional<varnok::ExportRequest> request =
+        exportDialog_ ? exportDialog_(this) : AskForExport(this);
+    if (!request)
+        return;
+    exportProgress_ = new QProgressDialog(this);
+    exportProgress_->setObjectName(QStringLiteral("exportProgress"));
+    exportProgress_->setWindowTitle(varnok::Translated(varnok::texts::kExport));
+    exportProgress_->setCancelButtonText(varnok::Translated(varnok::texts::kCancel));
+    exportProgress_->setAutoClose(false);
+    exportProgress_->setAutoReset(false);
+    exportProgress_->setMinimumDuration(0);
+    connect(exportProgress_, &QProgressDialog::canceled, this, [this] { session_.CancelExport(); });
+    exportProgress_->open();
+    session_.Export(*request,
+                    {[this](const varnok::ExportProgress& progress) { ExportProgressed(progress); },
+                     [this](const varnok::ExportSummary& summary) {
+                         varnok::RunHandler(this, [&] { ExportFinished(summary); });
+                     }});
+}
+
+void TForm1::ExportProgressed(const varnok::ExportProgress& progress) {
+    if (!exportProgress_)
+        return;
+    exportProgress_->setLabelText(
+        varnok::Translated(varnok::texts::kExportProgress).arg(progress.done).arg(progress.total));
+    exportProgress_->setMaximum(static_cast<int>(progress.total));
+    // Last: a modal progress dialog handles the window's events here, the export's end among
+    // them, which takes the dialog away.
+    exportProgress_->setValue(static_cast<int>(progress.done));
+}
+
+void TForm1::ExportFinished(const varnok::ExportSummary& summary) {
+    namespace texts = varnok::texts;
+    if (exportProgress_) {
+        exportProgress_->deleteLater();
+        exportProgress_ = nullptr;
+    }
+    if (summary.failure) {
+        ReportError(*summary.failure);
+        return;
+    }
+    const QString target = varnok::PathToQt(summary.target);
+    QString text = summary.cancelled ? varnok::Translated(texts::kExportCancelled)
+                                     : varnok::Translated(texts::kExportSummary)
+                                           .arg(summary.written)
+                                           .arg(QFileInfo(target).fileName());
+    if (!summary.cancelled && summary.duplicatesLeftOut > 0)
+        text += varnok::Translated(texts::kDuplicatesLeftOut).arg(summary.duplicatesLeftOut);
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                varnok::Translated(texts::kExport).remove(QChar(0x2026)), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("exportSummary"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!summary.refusals.empty()) {
+        QString details = varnok::Translated(texts::kFilesLeftOut).arg(summary.refusals.size());
+        for (const std::string& refusal : summary.refusals)
+            details += QLatin1Char('\n') + varnok::PathToQt(refusal);
+        box->setDetailedText(details);
+    }
+    if (!summary.cancelled) {
+        QPushButton* open =
+            box->addButton(varnok::Translated(texts::kOpen), QMessageBox::ActionRole);
+        open->setObjectName(QStringLiteral("exportOpen"));
+        connect(open, &QPushButton::clicked, this,
+                [target] { QDesktopServices::openUrl(QUrl::fromLocalFile(target)); });
+        QPushButton* reveal =
+            box->addButton(varnok::Translated(texts::kShowInFolder), QMessageBox::ActionRole);
+        reveal->setObjectName(QStringLiteral("exportShowInFolder"));
+        connect(reveal, &QPushButton::clicked, this,
+                [this, summary] { varnok::RevealInFileManager(this, summary.target); });
+    }
+    box->open();
 }
 
 bool TForm1::Open(const std::string& path) {
@@ -643,7 +818,7 @@ void TForm1::RowsAppended(std::size_t count) {
 
 void TForm1::SelectListRow(int row) {
     const QModelIndex index = foundFiles_.index(row);
-    lst2->setCurrentIndex(index);
+    lst2->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     lst2->scrollTo(index);
 }
 
@@ -657,7 +832,11 @@ std::optional<int> TForm1::ListTopRow() const {
 }
 
 std::optional<int> TForm1::SelectedListRow() const {
-    const QModelIndexList selected = lst2->selectionModel()->selectedIndexes();
+    // Of many selected rows, the one the user clicked last (the current one) shows its message.
+    const QItemSelectionModel* selection = lst2->selectionModel();
+    if (selection->isSelected(lst2->currentIndex()))
+        return lst2->currentIndex().row();
+    const QModelIndexList selected = selection->selectedIndexes();
     return selected.isEmpty() ? std::nullopt : std::optional(selected.first().row());
 }
 

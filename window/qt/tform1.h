@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ class QAction;
 class QComboBox;
 class QKeyEvent;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 class QToolButton;
 class QTreeView;
@@ -48,6 +50,12 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
 
     /// The session the window shows; tests and benchmarks reach its seams through it.
     varnok::ViewerSession& Session() { return session_; }
+
+    /// Asks the user what to export and where: the save dialog (a folder dialog for the text
+    /// files) and, for the Android restore file, the zone; nothing when the user cancels.
+    using ExportDialog = std::function<std::optional<varnok::ExportRequest>(QWidget* parent)>;
+    /// Replaces the export's dialogs (a seam for tests, which answer them without a dialog).
+    void SetExportDialog(ExportDialog dialog) { exportDialog_ = std::move(dialog); }
 
   signals:
     /// The chosen folder was looked at after the system reported a change in it; `refilled`
@@ -78,6 +86,10 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void N1Click();
     void N2Click();
     void btnMoreTextClick();
+    /// "Export…": the dialogs, then the export with its progress dialog and its summary.
+    void N3Click();
+    void ExportProgressed(const varnok::ExportProgress& progress);
+    void ExportFinished(const varnok::ExportSummary& summary);
 
     /// Wraps a handler so that its failures are reported by the window's one error report.
     template <typename... Args>
@@ -147,6 +159,10 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     QMenu* pm1;
     QAction* N1;
     QAction* N2;
+    QAction* N3;
+    /// While an export runs: its count and its Cancel.
+    QProgressDialog* exportProgress_ = nullptr;
+    ExportDialog exportDialog_;
     /// The widget of each stop of the tab order (varnok::kTabOrder).
     std::array<std::pair<varnok::Control, QWidget*>, varnok::kTabOrder.size()> tabStops_{};
 

@@ -127,6 +127,74 @@
         <translation>Дата и время:</translation>
     </message>
     <message>
+        <source>Export…</source>
+        <translation>Экспорт…</translation>
+    </message>
+    <message>
+        <source>Android restore file (*.xml)</source>
+        <translation>Файл восстановления Android (*.xml)</translation>
+    </message>
+    <message>
+        <source>Conversation page (*.html)</source>
+        <translation>Страница бесед (*.html)</translation>
+    </message>
+    <message>
+        <source>CSV table (*.csv)</source>
+        <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON records (*.json)</source>
+        <translation>Записи JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Text files, NAME.txt in a folder (*.txt)</source>
+        <translation>Текстовые файлы, ИМЯ.txt в папке (*.txt)</translation>
+    </message>
+    <message>
+        <source>The folder for the text files</source>
+        <translation>Папка для текстовых файлов</translation>
+    </message>
+    <message>
+        <source>The zone the phone&apos;s clock was set to:</source>
+        <translation>Часовой пояс часов телефона:</translation>
+    </message>
+    <message>
+        <source>The system&apos;s zone</source>
+        <translation>Пояс системы</translation>
+    </message>
+    <message>
+        <source>%1 of %2 messages</source>
+        <translation>%1 из %2 сообщений</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>%1 messages written to %2</source>
+        <translation>Сообщений записано в %2: %1</translation>
+    </message>
+    <message>
+        <source>; %1 duplicates left out</source>
+        <translation>; повторов пропущено: %1</translation>
+    </message>
+    <message>
+        <source>%1 files left out:</source>
+        <translation>Файлов пропущено: %1</translation>
+    </message>
+    <message>
+        <source>The export was cancelled; no file was left half-written.</source>
+        <translation>Экспорт отменён; недописанных файлов не осталось.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <translation>Показать в папке</translation>
+    </message>
+    <message>
         <source>Save as text...</source>
         <translation>Сохранить как текст...</translation>
     </message>

@@ -195,6 +195,10 @@ std::optional<Key> TableKey(WPARAM virtualKey) {
             return Key::Down;
         case VK_ESCAPE:
             return Key::Escape;
+        case 'A':
+            return Key::A;
+        case 'E':
+            return Key::E;
         case 'F':
             return Key::F;
         case VK_F10:
@@ -349,8 +353,8 @@ void MainWindow::CreateControls() {
     }
 
     lst2_ = control(WC_LISTVIEWW, Say(texts::kFoundFiles).c_str(),
-                    WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
-                        LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                    WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS |
+                        LVS_OWNERDATA,
                     kLst2);
     ListView_SetExtendedListViewStyle(lst2_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     SetWindowSubclass(lst2_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -676,9 +680,14 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
         // user picked another file.
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if (!refillingList_ && (change.uChanged & LVIF_STATE) &&
-            (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
-            session_->ShowSelected();
+            ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
+            ListSelectionChanged();
         }
+    } else if (header.code == LVN_ODSTATECHANGED) {
+        // A Shift click selects a range of the list's rows in one change.
+        const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+        if (!refillingList_ && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED))
+            ListSelectionChanged();
     }
     return 0;
 }
@@ -767,6 +776,9 @@ void MainWindow::Command(int id, int code) {
             if (const std::optional<std::string> file = session_->FileToReveal())
                 RevealFile(*file);
             break;
+        case kN3:
+            ExportClick();
+            break;
         default:
             break;
     }
@@ -786,6 +798,7 @@ HMENU MainWindow::MakeListMenu() const {
     } items[] = {
         {kN1, texts::kSaveAsText, saveTextPicture_, session_->SaveAsTextOffered()},
         {kN2, texts::kRevealFile, revealFilePicture_, true},
+        {kN3, texts::kExport, nullptr, session_->ExportOffered()},
     };
     for (const auto& [command, entry, picture, enabled] : items) {
         std::wstring text = Say(entry);
@@ -799,6 +812,53 @@ HMENU MainWindow::MakeListMenu() const {
         InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item);
     }
     return menu;
+}
+
+void MainWindow::ListSelectionChanged() {
+    std::vector<std::size_t> rows;
+    for (int row = ListView_GetNextItem(lst2_, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(lst2_, row, LVNI_SELECTED)) {
+        rows.push_back(static_cast<std::size_t>(row));
+    }
+    session_->RowsSelected(std::move(rows));
+    session_->ShowSelected();
+}
+
+void MainWindow::ExportClick() {
+    if (!session_->ExportOffered())
+        return;
+    const std::optional<ExportRequest> request =
+        askForExport_ ? askForExport_(window_) : AskForExport(window_, language_);
+    if (!request)
+        return;
+    exportProgress_ = std::make_unique<ExportProgressWindow>(window_, language_,
+                                                             [this] { session_->CancelExport(); });
+    session_->Export(*request, {[this](const ExportProgress& progress) {
+                                    if (exportProgress_)
+                                        exportProgress_->Show(progress);
+                                },
+                                [this](const ExportSummary& summary) { ExportFinished(summary); }});
+}
+
+void MainWindow::ExportFinished(const ExportSummary& summary) {
+    exportProgress_.reset();
+    if (summary.failure) {
+        ReportError(*summary.failure);
+        return;
+    }
+    const std::wstring text = SummaryText(summary, language_);
+    const std::wstring details = SummaryDetails(summary, language_);
+    const bool offerFile = !summary.cancelled;
+    const SummaryChoice picked =
+        showExportSummary_ ? showExportSummary_(text, details, offerFile)
+                           : ShowExportSummary(window_, language_, text, details, offerFile);
+    if (picked == SummaryChoice::Open) {
+        std::wstring target = WideFromUtf8(summary.target);
+        std::replace(target.begin(), target.end(), L'/', L'\\');
+        ShellExecuteW(window_, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } else if (picked == SummaryChoice::ShowInFolder) {
+        RevealFile(summary.target);
+    }
 }
 
 void MainWindow::lst2ContextPopup(POINT screenPoint, bool fromKeyboard) {
@@ -907,6 +967,12 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::ShowListMenu:
             lst2ContextPopup({}, true);
             return true;
+        case KeyAction::SelectAllRows:
+            ListView_SetItemState(lst2_, -1, LVIS_SELECTED, LVIS_SELECTED);
+            return true;
+        case KeyAction::Export:
+            ExportClick();
+            return true;
     }
     return false;
 }
@@ -1006,6 +1072,7 @@ void MainWindow::ListReset() {
         ListView_EnsureVisible(lst2_, 0, FALSE);
     FitListColumn();
     refillingList_ = false;
+    session_->RowsSelected({});
 }
 
 void MainWindow::RowsAppended(std::size_t) {
@@ -1035,6 +1102,10 @@ std::optional<int> MainWindow::ListTopRow() const {
 }
 
 std::optional<int> MainWindow::SelectedListRow() const {
+    // Of many selected rows, the one the user clicked last (the focused one) shows its message.
+    const int focused = ListView_GetNextItem(lst2_, -1, LVNI_FOCUSED | LVNI_SELECTED);
+    if (focused >= 0)
+        return focused;
     const int row = ListView_GetNextItem(lst2_, -1, LVNI_SELECTED);
     return row >= 0 ? std::optional(row) : std::nullopt;
 }

@@ -21,6 +21,7 @@
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
 #include "viewer/window_layout.h"
+#include "window/win32/export_dialogs.h"
 #include "window/win32/folder_tree.h"
 #include "window/win32/folder_watch.h"
 #include "window/win32/interface_texts.h"
@@ -58,6 +59,7 @@ int ControlIdOf(Control control);
 enum MenuCommand : int {
     kN1 = 200,  // save as text
     kN2,        // show the file in its folder
+    kN3,        // export
 };
 
 /// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
@@ -110,6 +112,25 @@ class MainWindow : public ViewerWindow {
     /// for tests, which cannot pick from a real menu).
     void SetMenuPicker(std::function<int(HMENU menu, POINT at)> pick) {
         pickFromMenu_ = std::move(pick);
+    }
+
+    /// Replaces the export's dialogs (the save dialog, the folder dialog) with `ask`, which gives
+    /// what to export and where, or nothing for a cancel (a seam for tests, which cannot answer
+    /// the system's dialogs).
+    void SetExportDialog(std::function<std::optional<ExportRequest>(HWND owner)> ask) {
+        askForExport_ = std::move(ask);
+    }
+    /// Replaces the export's summary box with `show`, which gets its text, its details and
+    /// whether it offers the file, and gives what the user picked (a seam for tests).
+    void SetExportSummaryDisplay(
+        std::function<SummaryChoice(const std::wstring& text, const std::wstring& details,
+                                    bool offerFile)>
+            show) {
+        showExportSummary_ = std::move(show);
+    }
+    /// The export's progress window while an export runs, else null.
+    HWND ExportProgressHandle() const {
+        return exportProgress_ ? exportProgress_->Handle() : nullptr;
     }
 
     /// Whether the tree has its tall layout; the layout button flips it.
@@ -171,6 +192,11 @@ class MainWindow : public ViewerWindow {
     void btn3Click();
     /// Shows the list's menu, asked for at `screenPoint` or from the keyboard.
     void lst2ContextPopup(POINT screenPoint, bool fromKeyboard);
+    /// Tells the session which rows the list has selected, and shows the focused one's message.
+    void ListSelectionChanged();
+    /// "Export…": the dialogs, then the export with its progress window and its summary.
+    void ExportClick();
+    void ExportFinished(const ExportSummary& summary);
     void ShowMatchCountText();
     /// Shows the count at the search field's end where `layout` puts it, or hides it.
     void PlaceMatchCount(const WindowLayout& layout);
@@ -245,6 +271,9 @@ class MainWindow : public ViewerWindow {
     std::function<void(const std::wstring&)> showFailure_;
     std::function<void(bool)> folderLooked_;
     std::function<int(HMENU, POINT)> pickFromMenu_;
+    std::function<std::optional<ExportRequest>(HWND)> askForExport_;
+    std::function<SummaryChoice(const std::wstring&, const std::wstring&, bool)> showExportSummary_;
+    std::unique_ptr<ExportProgressWindow> exportProgress_;
 
     std::unique_ptr<FolderTree> folders_;
     std::unique_ptr<FolderWatch> watch_;

@@ -1,5 +1,6 @@
 #pragma once
-// Where the messages of show go, one sink for each shape of output: records written as they
+// Where the messages of varnok-cli's show and of the viewer's exports go, one sink for each shape
+// of output: records written as they
 // come, records held and written in time order, the Android restore document, the page of
 // conversations. A sink renders each accepted message on whichever thread decoded it (Render,
 // const, on many threads at once), and takes the rendered messages in list order, one at a time
@@ -16,18 +17,18 @@
 #include <variant>
 #include <vector>
 
-#include "cli/message_selection.h"
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 #include "interop/outputs/android_xml.h"
 #include "interop/outputs/conversation_html.h"
+#include "interop/time/local_time_zone.h"
 #include "platform/scratch_file.h"
 
-namespace varnok::cli {
+namespace varnok::interop {
 
-enum class Format { Text, Json, Csv, Xml, Html };
+enum class OutputFormat { Text, Json, Csv, Xml, Html };
 
-/// Puts a piece of output on standard output.
+/// Puts a piece of output where it goes: standard output, or the file being written.
 using WriteOutput = std::function<void(const std::string&)>;
 
 /// A message's output with its stored time, for the outputs that can be written in time order.
@@ -39,7 +40,7 @@ std::size_t HeapBytes(const TimedOutput& timed);
 
 /// A message of the page of conversations, placed on it by its stored time.
 struct PageMessage {
-    interop::ConversationEntry entry;
+    ConversationEntry entry;
     std::int64_t timeStampMs = 0;
 };
 std::size_t HeapBytes(const PageMessage& message);
@@ -70,8 +71,7 @@ std::size_t HeapBytes(const Keyed<Rendered>& keyed) {
 class DuplicateMessages {
   public:
     /// Keeps every copy when `keepAll` (--keep-duplicates).
-    DuplicateMessages(const interop::FolderTypes& folderTypes,
-                      const interop::ContactIdentity& contacts, bool keepAll)
+    DuplicateMessages(const FolderTypes& folderTypes, const ContactIdentity& contacts, bool keepAll)
         : folderTypes_(folderTypes), contacts_(contacts), keepAll_(keepAll) {}
 
     /// The message's key; on any thread.
@@ -89,8 +89,8 @@ class DuplicateMessages {
             return static_cast<std::size_t>(key.high);
         }
     };
-    const interop::FolderTypes& folderTypes_;
-    const interop::ContactIdentity& contacts_;
+    const FolderTypes& folderTypes_;
+    const ContactIdentity& contacts_;
     bool keepAll_;
     std::unordered_set<MessageKey, KeyHash> taken_;
     std::size_t leftOut_ = 0;
@@ -99,12 +99,12 @@ class DuplicateMessages {
 /// How one of the record formats (text, json, csv) makes a record, and what stands around them.
 struct RecordShape {
     std::string (*render)(const std::string& path, const MessageView& view,
-                          const RecordFacts& facts, const interop::MessageNames& names) = nullptr;
+                          const RecordFacts& facts, const MessageNames& names) = nullptr;
     // Written as the sink is made, before any file is read, so that output cut short by a
     // failure still names its columns.
     std::string header;
     std::string separator;  // between two records
-    interop::MessageNames names;
+    MessageNames names;
 };
 
 /// Writes records one after another in a record format's shape; the header goes out at once.
@@ -192,8 +192,8 @@ class AndroidRestoreDocument {
   public:
     using Rendered = Keyed<TimedOutput>;
 
-    AndroidRestoreDocument(interop::AndroidSmsWriter writer, DuplicateMessages duplicates,
-                           bool sortByTime, WriteOutput write)
+    AndroidRestoreDocument(AndroidSmsWriter writer, DuplicateMessages duplicates, bool sortByTime,
+                           WriteOutput write)
         : writer_(std::move(writer)),
           duplicates_(std::move(duplicates)),
           sortByTime_(sortByTime),
@@ -209,7 +209,7 @@ class AndroidRestoreDocument {
     std::size_t DuplicatesLeftOut() const { return duplicates_.LeftOut(); }
 
   private:
-    interop::AndroidSmsWriter writer_;
+    AndroidSmsWriter writer_;
     DuplicateMessages duplicates_;
     bool sortByTime_;
     WriteOutput write_;
@@ -222,9 +222,8 @@ class ConversationPageDocument {
   public:
     using Rendered = Keyed<PageMessage>;
 
-    ConversationPageDocument(const interop::FolderTypes& folderTypes,
-                             const interop::ContactIdentity& contacts,
-                             const interop::MessageNames& names, DuplicateMessages duplicates,
+    ConversationPageDocument(const FolderTypes& folderTypes, const ContactIdentity& contacts,
+                             const MessageNames& names, DuplicateMessages duplicates,
                              WriteOutput write)
         : folderTypes_(folderTypes),
           contacts_(contacts),
@@ -241,22 +240,40 @@ class ConversationPageDocument {
     std::size_t DuplicatesLeftOut() const { return duplicates_.LeftOut(); }
 
   private:
-    const interop::FolderTypes& folderTypes_;
-    const interop::ContactIdentity& contacts_;
-    const interop::MessageNames& names_;
+    const FolderTypes& folderTypes_;
+    const ContactIdentity& contacts_;
+    const MessageNames& names_;
     DuplicateMessages duplicates_;
     WriteOutput write_;
-    interop::ConversationPage page_;
+    ConversationPage page_;
 };
 
 using MessageSink = std::variant<RecordsInListOrder, RecordsInTimeOrder, AndroidRestoreDocument,
                                  ConversationPageDocument>;
 
-/// The sink for `format` and the selection's order, writing to `write`, which goes to a terminal
-/// when `toTerminal`; a record format's header goes out at once. The sink refers to `selection`,
-/// which outlives it. Throws Error when the format cannot be written: for xml, when the system's
-/// time zone cannot be told.
-MessageSink SinkFor(Format format, const MessageSelection& selection, bool toTerminal,
-                    WriteOutput write);
+/// A record of the text format: the text export after a line that names its file.
+std::string TextRecordOf(const std::string& path, const MessageView& view, const RecordFacts&,
+                         const MessageNames& names);
 
-}  // namespace varnok::cli
+/// What shapes the documents and orders the records, whoever asks for them.
+struct SinkSettings {
+    const FolderTypes& folderTypes;
+    const ContactIdentity& contacts;
+    /// The other parties' names, from an address book; none without one.
+    const MessageNames& names;
+    bool keepDuplicates = false;
+    bool sortByTime = false;
+    /// The zone the phone's clock was set to, asked for only by the Android restore file.
+    std::function<LocalTimeZone()> zone;
+    /// How a record of the text format is made.
+    std::string (*textRecord)(const std::string& path, const MessageView& view,
+                              const RecordFacts& facts, const MessageNames& names) = TextRecordOf;
+};
+
+/// The sink for `format` and `settings`, writing to `write`; a record format's header goes out
+/// at once. The sink refers to the folder types, the contacts and the names of `settings`, which
+/// outlive it. Throws Error when the format cannot be written: for xml, when the zone cannot be
+/// told.
+MessageSink SinkFor(OutputFormat format, const SinkSettings& settings, WriteOutput write);
+
+}  // namespace varnok::interop

@@ -1,14 +1,13 @@
-#include "cli/message_sinks.h"
+#include "interop/outputs/message_sinks.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "cli/terminal_text.h"
 #include "format/ansi_text.h"
 #include "interop/outputs/records.h"
 
-namespace varnok::cli {
+namespace varnok::interop {
 
 namespace {
 
@@ -44,33 +43,26 @@ class KeyHasher {
     Uint128 hash_ = (Uint128{0x6C62272E07BB0142} << 64) | 0x62B821756295C58D;
 };
 
+}  // namespace
+
 // A text record needs no facts: the text export it follows is made of the view's fields alone.
 std::string TextRecordOf(const std::string& path, const MessageView& view, const RecordFacts&,
-                         const interop::MessageNames& names) {
-    return interop::TextRecord(path, view, names);
+                         const MessageNames& names) {
+    return TextRecord(path, view, names);
 }
-
-// On a terminal the line that names the file shows the path's line breaks and tabs too, as every
-// path on a terminal is shown, so that a name cannot split it; the message's own lines pass.
-std::string TextRecordOnTerminalOf(const std::string& path, const MessageView& view,
-                                   const RecordFacts&, const interop::MessageNames& names) {
-    return interop::TextRecord(ShownOnTerminal(path, LineBreaks::Show), view, names);
-}
-
-}  // namespace
 
 std::size_t HeapBytes(const TimedOutput& timed) {
     return timed.output.capacity();
 }
 
 std::size_t HeapBytes(const PageMessage& message) {
-    const interop::ConversationEntry& entry = message.entry;
+    const ConversationEntry& entry = message.entry;
     return entry.contact.capacity() + entry.party.capacity() + entry.name.capacity() +
            entry.numbers.capacity() + entry.marks.capacity() + entry.html.capacity();
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
-    const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
+    const MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
     KeyHasher hasher;
     hasher.Add(static_cast<std::uint64_t>(facts.KindByte));
     hasher.Add(static_cast<std::uint64_t>(type));
@@ -133,15 +125,14 @@ void AndroidRestoreDocument::Add(const Rendered& element) {
 void AndroidRestoreDocument::Finish() {
     if (sortByTime_)
         held_.SortByTime();
-    write_(interop::AndroidSmsWriter::DocumentStart(held_.Count()));
+    write_(AndroidSmsWriter::DocumentStart(held_.Count()));
     held_.WriteEach(write_);
-    write_(interop::AndroidSmsWriter::DocumentEnd());
+    write_(AndroidSmsWriter::DocumentEnd());
 }
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {{interop::ConversationMessage(view, facts, folderTypes_, contacts_, names_),
-             facts.TimeStampMs},
+    return {{ConversationMessage(view, facts, folderTypes_, contacts_, names_), facts.TimeStampMs},
             duplicates_.KeyOf(view, facts)};
 }
 
@@ -154,39 +145,33 @@ void ConversationPageDocument::Finish() {
     page_.Write([this](std::string_view piece) { write_(std::string(piece)); });
 }
 
-MessageSink SinkFor(Format format, const MessageSelection& selection, bool toTerminal,
-                    WriteOutput write) {
+MessageSink SinkFor(OutputFormat format, const SinkSettings& settings, WriteOutput write) {
     RecordShape shape;
     switch (format) {
-        case Format::Text:
+        case OutputFormat::Text:
             // An empty line between two messages.
-            shape = {toTerminal ? TextRecordOnTerminalOf : TextRecordOf, "", "\n",
-                     selection.Names()};
+            shape = {settings.textRecord, "", "\n", settings.names};
             break;
-        case Format::Json:
-            shape = {interop::JsonRecord, "", "", selection.Names()};
+        case OutputFormat::Json:
+            shape = {JsonRecord, "", "", settings.names};
             break;
-        case Format::Csv:
-            shape = {interop::CsvRecord, interop::CsvHeader(selection.Names()), "",
-                     selection.Names()};
+        case OutputFormat::Csv:
+            shape = {CsvRecord, CsvHeader(settings.names), "", settings.names};
             break;
-        case Format::Xml:
+        case OutputFormat::Xml:
             return AndroidRestoreDocument(
-                interop::AndroidSmsWriter(selection.Zone(), selection.FolderTypes(),
-                                          selection.Names()),
-                DuplicateMessages(selection.FolderTypes(), selection.Contacts(),
-                                  selection.KeepsDuplicates()),
-                selection.SortsByTime(), std::move(write));
-        case Format::Html:
+                AndroidSmsWriter(settings.zone(), settings.folderTypes, settings.names),
+                DuplicateMessages(settings.folderTypes, settings.contacts, settings.keepDuplicates),
+                settings.sortByTime, std::move(write));
+        case OutputFormat::Html:
             return ConversationPageDocument(
-                selection.FolderTypes(), selection.Contacts(), selection.Names(),
-                DuplicateMessages(selection.FolderTypes(), selection.Contacts(),
-                                  selection.KeepsDuplicates()),
+                settings.folderTypes, settings.contacts, settings.names,
+                DuplicateMessages(settings.folderTypes, settings.contacts, settings.keepDuplicates),
                 std::move(write));
     }
-    if (selection.SortsByTime())
+    if (settings.sortByTime)
         return RecordsInTimeOrder(std::move(shape), std::move(write));
     return RecordsInListOrder(std::move(shape), std::move(write));
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::interop
