@@ -14,6 +14,8 @@ constexpr int kShortList = 121;
 constexpr int kShortTree = 150;
 constexpr int kTallList = 393;
 constexpr int kButtonRowHeight = 22;
+/// Between the switch of the list's views and the tree above it and the row below it.
+constexpr int kSwitchGap = 2;
 /// The width of the toggle's arrows, which the search field and the order box flank.
 constexpr int kArrowsWidth = 123;
 /// The fields beside the message text, and the text's top corner.
@@ -74,8 +76,13 @@ WindowLayout LayOutWindow(const LayoutInput& input) {
     const double bottom = height - kBottomMargin;
     const double beside = std::trunc((columnWidth - kArrowsWidth) / 2) - 4;
 
+    // The switch of the list's views stands just above the search field and the order box, which
+    // act on the list too; the tree gives it the room.
+    const double switchTop = std::min(treeBottom, buttonTop - kSwitchGap) - kButtonRowHeight;
+
     WindowLayout layout;
-    layout.tv1 = screen(8, 8, columnWidth, treeHeight);
+    layout.tv1 = screen(8, 8, columnWidth, switchTop - kSwitchGap - 8);
+    layout.viewSwitch = screen(8, switchTop, columnWidth, kButtonRowHeight);
     layout.btn3 = screen(8, buttonTop, columnWidth, kButtonRowHeight);
     layout.edtSearch = screen(8, buttonTop, beside, kButtonRowHeight);
     layout.cboOrder = screen(8 + columnWidth - beside, buttonTop, beside, kButtonRowHeight);

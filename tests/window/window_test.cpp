@@ -190,7 +190,7 @@ void WindowTest::windowAndControlsAsDesigned() {
         const char* name;
         QRect geometry;
     } controls[] = {
-        {"tv1", {8, 8, 385, 420}},    {"btn3", {8, 432, 385, 22}},  {"lst2", {8, 456, 385, 121}},
+        {"tv1", {8, 8, 385, 396}},    {"btn3", {8, 432, 385, 22}},  {"lst2", {8, 456, 385, 121}},
         {"edt1", {448, 8, 121, 21}},  {"edt2", {624, 8, 121, 21}},  {"edt3", {448, 32, 121, 21}},
         {"edt4", {624, 32, 121, 21}}, {"edt5", {480, 56, 121, 21}}, {"mmo1", {408, 112, 337, 465}},
     };
@@ -232,11 +232,11 @@ void WindowTest::layoutToggle_data() {
     QTest::addColumn<QRect>("button");
     QTest::addColumn<QRect>("list");
     QTest::newRow("one click: short tree, tall list")
-        << 1 << QRect(8, 8, 385, 150) << QRect(8, 160, 385, 22) << QRect(8, 184, 385, 393);
+        << 1 << QRect(8, 8, 385, 126) << QRect(8, 160, 385, 22) << QRect(8, 184, 385, 393);
     // The tall-tree values of the toggle are 8 pixels above the starting place of the button.
     QTest::newRow("two clicks: tall tree again")
-        << 2 << QRect(8, 8, 385, 420) << QRect(8, 424, 385, 22) << QRect(8, 456, 385, 121);
-    QTest::newRow("three clicks") << 3 << QRect(8, 8, 385, 150) << QRect(8, 160, 385, 22)
+        << 2 << QRect(8, 8, 385, 390) << QRect(8, 424, 385, 22) << QRect(8, 456, 385, 121);
+    QTest::newRow("three clicks") << 3 << QRect(8, 8, 385, 126) << QRect(8, 160, 385, 22)
                                   << QRect(8, 184, 385, 393);
 }
 

@@ -311,7 +311,7 @@ TEST_F(Win32WindowTest, StartsAtItsDefaultSizeWithTheControlsInTheirPlaces) {
         int id;
         RECT place;
     } places[] = {
-        {kTv1, {8, 8, 393, 428}},    {kLst2, {8, 456, 393, 577}},   {kEdt1, {448, 8, 569, 29}},
+        {kTv1, {8, 8, 393, 404}},    {kLst2, {8, 456, 393, 577}},   {kEdt1, {448, 8, 569, 29}},
         {kEdt2, {624, 8, 745, 29}},  {kEdt3, {448, 32, 569, 53}},   {kEdt4, {624, 32, 745, 53}},
         {kEdt5, {480, 56, 601, 77}}, {kMmo1, {408, 112, 745, 577}},
     };
@@ -660,12 +660,12 @@ TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     ASSERT_TRUE(window_.TallTreeLayout());
     ClickLayoutButton();
     EXPECT_FALSE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 158}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 134}));
     EXPECT_EQ(Place(kBtn3), (RECT{8, 160, 393, 182}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 184, 393, 577}));
     ClickLayoutButton();
     EXPECT_TRUE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 428}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 398}));
     EXPECT_EQ(Place(kBtn3), (RECT{8, 424, 393, 446}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 456, 393, 577}));
 }
