@@ -86,7 +86,7 @@ TEST(WindowLayout, EveryControlStandsWhereTheRulesPutIt) {
         {"the starting size",
          Sized(754, 584),
          {{"tv1", {8, 8, 385, 396}},
-          {"viewSwitch", {8, 406, 385, 22}},
+          {"viewSwitch", {8, 406, 385, 18}},
           {"btn3", {8, 432, 385, 22}},
           {"edtSearch", {8, 432, 127, 22}},
           {"cboOrder", {266, 432, 127, 22}},
@@ -107,7 +107,7 @@ TEST(WindowLayout, EveryControlStandsWhereTheRulesPutIt) {
         {"toggled once: short tree, tall list",
          Toggled(Sized(754, 584), 1),
          {{"tv1", {8, 8, 385, 126}},
-          {"viewSwitch", {8, 136, 385, 22}},
+          {"viewSwitch", {8, 136, 385, 18}},
           {"btn3", {8, 160, 385, 22}},
           {"edtSearch", {8, 160, 127, 22}},
           {"cboOrder", {266, 160, 127, 22}},
@@ -116,8 +116,8 @@ TEST(WindowLayout, EveryControlStandsWhereTheRulesPutIt) {
         // The toggle's tall layout puts btn3 8 pixels above its starting place.
         {"toggled twice: tall tree again",
          Toggled(Sized(754, 584), 2),
-         {{"tv1", {8, 8, 385, 390}},
-          {"viewSwitch", {8, 400, 385, 22}},
+         {{"tv1", {8, 8, 385, 396}},
+          {"viewSwitch", {8, 406, 385, 18}},
           {"btn3", {8, 424, 385, 22}},
           {"lst2", {8, 456, 385, 121}}}},
         // 385 * 1054 / 754 = 538: the column widens by 153; the tree takes 420 / 541 of the

@@ -665,7 +665,7 @@ TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     EXPECT_EQ(Place(kLst2), (RECT{8, 184, 393, 577}));
     ClickLayoutButton();
     EXPECT_TRUE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 398}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 404}));
     EXPECT_EQ(Place(kBtn3), (RECT{8, 424, 393, 446}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 456, 393, 577}));
 }
@@ -769,7 +769,7 @@ TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
                  frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
     // The column widens by 385 * 854 / 754 - 385 = 51; the tree takes 420 / 541 of the height
     // gained, the list the rest.
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 444, 8 + 420 + 83}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 444, 8 + 420 + 83 - 24}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 456 + 83, 444, 692 - 7}));
     EXPECT_EQ(Place(kEdt1), (RECT{448 + 51, 8, 569 + 51, 29}));
     EXPECT_EQ(Place(kMmo1), (RECT{408 + 51, 112, 854 - 9, 692 - 7}));
