@@ -64,21 +64,12 @@ bool MakeFolder(const fs::path& folder, long files) {
     for (long i = 0; i < files; ++i) {
         const auto& party = parties[i % 9];
         const std::u16string& spelling = party[(i / 9) % 3];
-        const bool sent = i % 4 == 1;
-        BackupSpec spec;
+        BackupSpec spec = ExchangedWith(spelling, i % 4 == 1);
         spec.timeStampMs =
             kStart + kSpan / static_cast<std::uint64_t>(files) * static_cast<std::uint64_t>(i);
         spec.text = Ucs2(u"Сообщение номер " + std::u16string(1, u'0' + i % 10) +
                          u"\nвторая строка, встречаемся в семь");
         spec.readFlag = i % 7 == 0 ? 0 : 1;
-        if (sent) {
-            spec.folder = Ucs2(u"Исходящие");
-            spec.sender = Ucs2(u"+79990000000");
-            spec.recipient = Ucs2(spelling);
-        } else {
-            spec.sender = Ucs2(u"sms:" + spelling);
-            spec.recipient = Ucs2(u"+79990000000");
-        }
         const fs::path path =
             folder / std::to_string(i / 1000) / (std::to_string(i % 1000) + ".sms");
         fs::create_directories(path.parent_path());
