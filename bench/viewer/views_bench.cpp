@@ -2,10 +2,13 @@
 // the session's tests, whose thread is this one: after the folder's search, the time until the
 // table of messages and the conversations are complete, with the longest task the window's
 // thread ran meanwhile; the same once the session's cache holds every message; and the sorts of
-// the table and the thread of the largest conversation, each a task of the window's thread.
+// the table and the thread of the largest conversation, each a task of the window's thread; and
+// the process's peak memory.
 //
 // views_bench FOLDER [FILES]: makes FILES backup files beneath FOLDER (100,000 unless given) when
 // FOLDER does not exist yet, from nine people, each written several ways, over five years.
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -148,5 +151,8 @@ int main(int argc, char** argv) {
     session.Views().ChooseConversation(largest);
     std::printf("thread of %zu messages: %.1f ms\n", views.ConversationAt(largest).messages,
                 Milliseconds(Clock::now() - start));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
     return 0;
 }
