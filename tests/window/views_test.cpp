@@ -47,6 +47,7 @@ class ViewsTest : public QObject, public WindowFixture {
     void switchAndKeysShowEachViewAndTheNextStartKeepsIt_data();
     void switchAndKeysShowEachViewAndTheNextStartKeepsIt();
     void namesAndHeadersInRussian();
+    void viewMenuFromTheSwitchShowsTheChosenView();
     void tableShowsEachMessageAndAHeaderClickSorts();
     void tableRowClickedSelectsItsFile();
     void threadOfAConversationAndAMessageChosenInIt();
@@ -136,6 +137,22 @@ void ViewsTest::namesAndHeadersInRussian() {
         headers << Table()->model()->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Дата", "Контакт", "Папка", "Тип", "Текст"}));
     QCOMPARE(Control<QMenu>(*form_, "mnuView")->title(), QStringLiteral("Вид"));
+}
+
+void ViewsTest::viewMenuFromTheSwitchShowsTheChosenView() {
+    WriteConversations();
+    ChooseWritten();
+    auto* menu = Control<QMenu>(*form_, "mnuView");
+    ClickAt(Switch(), Switch()->tabRect(0).center(), Qt::RightButton);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction*> choices = menu->actions();
+    QCOMPARE(choices.size(), 3);
+    QVERIFY(choices[0]->isChecked());
+    QCOMPARE(choices[2]->text(), QStringLiteral("Беседы\tCtrl+3"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choices[2]).center());
+    QTRY_VERIFY(Conversations()->isVisible());
+    QCOMPARE(Switch()->currentIndex(), 2);
+    QVERIFY(choices[2]->isChecked());
 }
 
 void ViewsTest::tableShowsEachMessageAndAHeaderClickSorts() {
