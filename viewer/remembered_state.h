@@ -1,6 +1,6 @@
 #pragma once
-// What the viewer keeps from one run to the next: the chosen folder, the list's order, the layout
-// toggle, where the window stood and the address book.
+// What the viewer keeps from one run to the next: the chosen folder, the list's order and view,
+// the layout toggle, where the window stood and the address book.
 
 #include <cstddef>
 #include <iostream>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "viewer/list_order.h"
+#include "viewer/list_view.h"
 
 namespace varnok {
 
@@ -30,6 +31,7 @@ struct RememberedState {
     bool tallTreeLayout = true;
     ListOrder order = ListOrder::AsFound;
     std::optional<WindowPlacement> placement;
+    ListView view = ListView::Files;
     /// The address book chosen last (ViewerSession::SetAddressBook); initialised here, so that a
     /// state written without one needs no word of it.
     std::optional<std::string> addressBook = std::nullopt;

@@ -18,22 +18,6 @@ namespace varnok {
 
 namespace {
 
-/// `text` with each line break a phone stores (CR LF, LF or CR) as one "\n".
-std::string WithNewlines(std::string text) {
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            lines += text[i];
-            continue;
-        }
-        lines += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-    }
-    return lines;
-}
-
 // Whether `path` names an address book by its ending, .vcf or .csv in any case: handed to the
 // viewer (dropped on the window, or on the command line), it names the contacts.
 bool NamesAddressBook(std::string_view path) {
@@ -72,7 +56,10 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              [this](const std::string& path) {
                  if (shownPath_ == path)
                      EmptyFields();
-             }}),
+             },
+             [this] { views_.RowsChanged(); }}),
+      views_(window, list_, remembered_.view,
+             {[this] { return search_.Running() || list_.Working(); }, [this] { UpdateBusy(); }}),
       export_(RunOnWindowThread(window)) {
     // Read where the last session left it; one gone since is reported once, and not kept.
     if (remembered_.addressBook)
@@ -209,6 +196,7 @@ void ViewerSession::LookedAt(FolderNames& listing) {
     } else {
         // A file may have been written over in place.
         list_.ReadAgain();
+        views_.ReadAgain();
     }
     window_.ChosenFolderLookedAt(refill);
 }
@@ -251,6 +239,8 @@ void ViewerSession::ChosenFolderGone(const std::string& reason) {
 
 void ViewerSession::SearchFinished() {
     list_.SearchFinished();
+    // The found files are all there now, to be read.
+    views_.RowsChanged();
     UpdateBusy();
     if (lookPending_)
         LookAtChosenFolder();
@@ -383,6 +373,7 @@ bool ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
     if (!path) {
         addressBook_.reset();
         names_ = {};
+        views_.SetContactNames({});
     } else {
         set = Reported(window_, [this, &path] {
             // Made absolute now: the current folder follows the folder viewed.
@@ -394,6 +385,11 @@ bool ViewerSession::SetAddressBook(const std::optional<std::string>& path) {
                 interop::AddressBook::Read(full, list_.Contacts()));
             for (const std::string& note : book->Notes())
                 errors_ << "varnok: \"" << full << "\": " << note << '\n';
+            // The views name each contact by its key, which the book's numbers are keyed by too.
+            views_.SetContactNames([book](std::string_view contact) -> std::optional<std::string> {
+                const std::string& name = book->NameOf(contact);
+                return name.empty() ? std::nullopt : std::optional(name);
+            });
             names_ = interop::MessageNames(std::move(book), interop::FolderTypes());
             addressBook_ = full;
         });
@@ -408,8 +404,8 @@ void ViewerSession::KeepState(bool tallTreeLayout,
     if (!stateFile_)
         return;
     try {
-        WriteRememberedState(
-            *stateFile_, {chosenFolder_, tallTreeLayout, list_.Order(), placement, addressBook_});
+        WriteRememberedState(*stateFile_, {chosenFolder_, tallTreeLayout, list_.Order(), placement,
+                                           views_.View(), addressBook_});
     } catch (const std::exception& error) {
         // Closing goes on: losing the remembered folder must not keep the window open.
         errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
@@ -419,7 +415,7 @@ void ViewerSession::KeepState(bool tallTreeLayout,
 bool ViewerSession::Busy() const {
     // A look at the folder is no search: it shows nothing while it runs.
     return (listing_.Running() && listingFor_ == ListingFor::Search) || search_.Running() ||
-           list_.Working();
+           list_.Working() || views_.Working();
 }
 
 void ViewerSession::UpdateBusy() {
@@ -433,7 +429,7 @@ void ViewerSession::UpdateBusy() {
 void ViewerSession::ShowFields(std::size_t textFrom) {
     // The window's controls are Unicode: they show the folder and the text with every stored
     // character, where Windows-1251 would show U+0080..U+00FF as Cyrillic letters (é as й).
-    const std::string text = WithNewlines(std::string(ShownText(view_.TextUtf8)));
+    const std::string text = WithNewlines(ShownText(view_.TextUtf8));
     shownTextPart_ = TextPartFrom(text, textFrom);
     interop::MessageNames::Fields parties = names_.FieldsOf(view_);
     MessageFields fields{

@@ -53,6 +53,12 @@ class FakeWindow : public ViewerWindow {
     std::vector<Failure> failures;
     std::string title;
 
+    // The list's views.
+    std::optional<ListView> shownView;
+    int messageRowsResets = 0;
+    int conversationsResets = 0;
+    int threadResets = 0;
+
     // The window's controls as the rules of viewer/interaction.h move between them.
     std::optional<Control> focused;
     std::string searchField;
@@ -171,6 +177,11 @@ class FakeWindow : public ViewerWindow {
             case KeyAction::Export:
                 AskForExport();
                 break;
+            case KeyAction::ShowFilesView:
+            case KeyAction::ShowMessagesView:
+            case KeyAction::ShowConversationsView:
+                session->SetView(*ViewOfKeyAction(ActionOfKey(key, modifiers, focused)));
+                break;
         }
     }
     /// "Export…": the save dialog, then the export with its progress and summary.
@@ -287,6 +298,10 @@ class FakeWindow : public ViewerWindow {
         failures.push_back(failure);
         errors.push_back(failure.Text());
     }
+    void ShowView(ListView view) override { shownView = view; }
+    void MessageRowsReset() override { ++messageRowsResets; }
+    void ConversationsReset() override { ++conversationsResets; }
+    void ThreadReset() override { ++threadResets; }
 };
 
 }  // namespace varnok::testing

@@ -1199,6 +1199,26 @@ TEST_F(ViewerSessionTest, AnAddressBookNamesTheOtherPartyAndIsKeptForTheNextStar
     EXPECT_EQ(next.fields, kRussianSmsFields);
 }
 
+TEST_F(ViewerSessionTest, AnAddressBookNamesTheContactInTheTableAndTheConversations) {
+    Write("chosen/1.sms", RussianSms());
+    const std::string vcards =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван Петров\r\nTEL:8 900 123-45-67\r\nEND:VCARD\r\n";
+    const std::string book = Write("contacts.vcf", Bytes(vcards.begin(), vcards.end()));
+    window_.UserChooses(Path("chosen"));
+    session_.SetView(varnok::ListView::Messages);
+    ASSERT_TRUE(window_.RunUntilIdle());
+    ASSERT_EQ(session_.Views().MessageRowCount(), 1u);
+    EXPECT_EQ(session_.Views().MessageCell(0, varnok::MessageColumn::Contact), "+79001234567");
+
+    ASSERT_TRUE(session_.SetAddressBook(book));
+    ASSERT_TRUE(window_.RunUntilIdle());
+    EXPECT_EQ(session_.Views().MessageCell(0, varnok::MessageColumn::Contact), "Иван Петров");
+    session_.SetView(varnok::ListView::Conversations);
+    ASSERT_TRUE(window_.RunUntilIdle());
+    ASSERT_EQ(session_.Views().ConversationCount(), 1u);
+    EXPECT_EQ(session_.Views().ConversationAt(0).contact, "Иван Петров");
+}
+
 TEST_F(ViewerSessionTest, AnAddressBookOpenedAsAFileNamesTheContactsOfTheFolderShown) {
     const std::string state = Path("state");
     varnok::WriteRememberedState(state, {Path("remembered"), true, {}, {}});

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QMenu>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 #include "tests/window/window_fixture.h"
@@ -26,6 +28,9 @@ struct Texts {
     QString cannotOpen;           // the action of a path that does not exist
     QString cannotShow;           // the action of a file that cannot be shown
     QString timeStampOutOfRange;  // the reason a time stamp cannot be read
+    // The list's views: the switch's choices and name, the names of the table and the
+    // conversations, the table's headers.
+    QStringList views;
 };
 
 const Texts kRussian = {
@@ -39,6 +44,8 @@ const Texts kRussian = {
     "Не удалось открыть",
     "Не удалось показать",
     "время за пределами допустимого",
+    {"Файлы", "Сообщения", "Беседы", "Вид", "Сообщения", "Беседы", "Дата", "Контакт", "Папка",
+     "Тип", "Текст"},
 };
 
 const Texts kEnglish = {
@@ -52,6 +59,8 @@ const Texts kEnglish = {
     "Cannot open",
     "Cannot show",
     "time stamp out of range",
+    {"Files", "Messages", "Conversations", "View", "Messages", "Conversations", "Date", "Contact",
+     "Folder", "Kind", "Text"},
 };
 
 }  // namespace
@@ -137,6 +146,16 @@ void LanguageTest::windowInEachLanguage() {
     // On Linux a screen reader names a combo box by its current item; elsewhere by this.
     names << order->accessibleName();
     QCOMPARE(names, texts.accessibleNames);
+    auto* viewSwitch = Control<QTabBar>(*form_, "tabView");
+    auto* table = Control<QTableView>(*form_, "tblMessages");
+    QStringList views;
+    for (int choice = 0; choice < viewSwitch->count(); ++choice)
+        views << viewSwitch->tabText(choice);
+    views << viewSwitch->accessibleName() << table->accessibleName()
+          << Control<QWidget>(*form_, "lstConversations")->accessibleName();
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        views << table->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(views, texts.views);
     // A proper name, in every language.
     QCOMPARE(form_->windowTitle(),
              dir_->path() + QStringLiteral(" — Varnok...     by Tolm & Orvo"));

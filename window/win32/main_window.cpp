@@ -973,6 +973,11 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::Export:
             ExportClick();
             return true;
+        case KeyAction::ShowFilesView:
+        case KeyAction::ShowMessagesView:
+        case KeyAction::ShowConversationsView:
+            session_->SetView(*ViewOfKeyAction(action));
+            return true;
     }
     return false;
 }

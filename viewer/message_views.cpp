@@ -1,0 +1,471 @@
+#include "viewer/message_views.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "format/ansi_text.h"
+#include "format/date_time.h"
+#include "interop/matching/russian_text.h"
+#include "viewer/text_part.h"
+#include "viewer/window_calls.h"
+
+namespace varnok {
+
+namespace {
+
+/// The views are remade once at least so many messages were read since they were last, or as
+/// many as they show already: a read of many files remakes them a few times, not for each batch.
+constexpr std::size_t kFewestReadToRemake = 256;
+
+/// How much of a text's first line the sort by text compares.
+constexpr std::size_t kTextKeyBytes = 64;
+
+constexpr std::int64_t kDayMs = 86'400'000;
+
+// The day of a stored time, counted from 1970-01-01, earlier days negative.
+std::int64_t DayOf(std::int64_t localMs) {
+    return localMs / kDayMs - (localMs % kDayMs < 0 ? 1 : 0);
+}
+
+std::string TwoDigits(int value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+/// The first line of `text`.
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+/// Where `text` (UTF-8) holds `folded` (as FoldForSearchUtf8 makes it), compared as a search
+/// compares.
+std::vector<TextRange> MatchesIn(std::string_view text, const std::string& folded) {
+    std::vector<TextRange> matches;
+    if (folded.empty() || interop::FoldForSearchUtf8(text).find(folded) == std::string::npos)
+        return matches;
+    // Folding may change a character's length: the folded text is made a character at a time,
+    // with the place in `text` each of its bytes comes from.
+    std::string textFolded;
+    std::vector<std::size_t> origin;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = CharacterEnd(text, at);
+        const std::string character = interop::FoldForSearchUtf8(text.substr(at, end - at));
+        textFolded += character;
+        origin.insert(origin.end(), character.size(), at);
+        at = end;
+    }
+    origin.push_back(text.size());
+    for (std::size_t from = textFolded.find(folded); from != std::string::npos;
+         from = textFolded.find(folded, from + folded.size())) {
+        const std::size_t last = from + folded.size() - 1;
+        matches.push_back({origin[from], CharacterEnd(text, origin[last])});
+    }
+    return matches;
+}
+
+}  // namespace
+
+InterfaceText HeaderText(MessageColumn column) {
+    switch (column) {
+        case MessageColumn::Date:
+            return texts::kDateHeader;
+        case MessageColumn::Contact:
+            return texts::kContactHeader;
+        case MessageColumn::Folder:
+            return texts::kFolderHeader;
+        case MessageColumn::Kind:
+            return texts::kKindHeader;
+        case MessageColumn::Text:
+            break;
+    }
+    return texts::kTextHeader;
+}
+
+MessageViews::MessageViews(ViewerWindow& window, FileList& list, ListView view, Hooks hooks)
+    : window_(window),
+      list_(list),
+      hooks_(std::move(hooks)),
+      view_(view),
+      scan_(
+          RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
+          [this] { ScanFinished(); }) {}
+
+void MessageViews::SetView(ListView view) {
+    if (view == view_)
+        return;
+    view_ = view;
+    window_.ShowView(view);
+    if (view_ != ListView::Files && stale_)
+        Refresh();
+}
+
+void MessageViews::FollowFiles() {
+    if (list_.Listed().Files() == files_)
+        return;
+    // Another search's files: the cache keeps what was read of them. What the views showed was
+    // of the files before, and goes at once.
+    scan_.Stop();
+    files_ = list_.Listed().Files();
+    messages_.clear();
+    EmptyViews();
+    hooks_.workChanged();
+}
+
+void MessageViews::RowsChanged() {
+    FollowFiles();
+    stale_ = true;
+    if (view_ == ListView::Files || refreshPending_)
+        return;
+    // Made once the list is done with what changed it (it may start a scan of its own just
+    // after), and once for many changes in a row.
+    refreshPending_ = true;
+    window_.RunOnWindowThread(
+        [this, alive = std::weak_ptr<const bool>(alive_)] {
+            if (alive.expired())
+                return;
+            refreshPending_ = false;
+            if (view_ != ListView::Files && stale_)
+                Refresh();
+            hooks_.workChanged();
+        },
+        std::chrono::milliseconds(0));
+    hooks_.workChanged();
+}
+
+void MessageViews::ReadAgain() {
+    scan_.Stop();
+    for (FileMessage& message : messages_)
+        message = {};
+    hooks_.workChanged();
+    RowsChanged();
+}
+
+void MessageViews::EmptyViews() {
+    tableRows_.clear();
+    conversations_.clear();
+    thread_.clear();
+    threadFiles_.clear();
+    window_.MessageRowsReset();
+    window_.ConversationsReset();
+    window_.ThreadReset();
+}
+
+void MessageViews::Refresh() {
+    stale_ = false;
+    FollowFiles();
+    const ListedFiles& listed = list_.Listed();
+    messages_.resize(files_->size());
+    // The found files grow while the search runs, and the list's own scan reads them: they are
+    // read once that is done.
+    if (!hooks_.listWorking() && !scan_.Running()) {
+        std::vector<std::size_t> unread;
+        for (std::size_t row = 0; row < listed.size(); ++row) {
+            if (!messages_[listed.FileOf(row)].entry)
+                unread.push_back(listed.FileOf(row));
+        }
+        if (!unread.empty()) {
+            scanFiles_ = unread;
+            Reported(window_, [&] {
+                scan_.Start(files_, std::move(unread), list_.ScanCache(), nullptr, scanThreads_);
+            });
+            hooks_.workChanged();
+        }
+    }
+    Remake();
+}
+
+void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
+    for (ScannedFile& scanned : batch) {
+        FileMessage& message = messages_[scanFiles_[scanned.position]];
+        message.entry = std::move(scanned.message);
+        if (!message.entry->facts)
+            continue;
+        const MessageView& view = message.entry->view;
+        const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
+        const std::string_view party = interop::OtherParty(view, type);
+        message.sent = type != interop::MessageType::Received;
+        message.party = ShownAsUtf8(ShownField(party));
+        auto contact = contactOfParty_.find(std::string(party));
+        if (contact == contactOfParty_.end())
+            contact = contactOfParty_.emplace(party, list_.Contacts().KeyOf(party)).first;
+        message.contact = contact->second;
+        message.textKey = interop::FoldForSearchUtf8(
+            FirstLine(ShownText(view.TextUtf8)).substr(0, kTextKeyBytes));
+    }
+    readSinceRemade_ += batch.size();
+    if (view_ != ListView::Files &&
+        readSinceRemade_ >= std::max(kFewestReadToRemake, tableRows_.size())) {
+        Remake();
+    }
+}
+
+void MessageViews::ScanFinished() {
+    hooks_.workChanged();
+    // Rows listed while the scan ran may be unread still.
+    if (view_ != ListView::Files) {
+        Refresh();
+    } else {
+        stale_ = true;
+    }
+}
+
+std::optional<std::size_t> MessageViews::ListRowOf(std::size_t file) const {
+    const ListedFiles& listed = list_.Listed();
+    const std::ptrdiff_t row = listRowOfFile_[file];
+    // The list may have changed since the views were made.
+    if (row < 0 || static_cast<std::size_t>(row) >= listed.size() ||
+        listed.FileOf(static_cast<std::size_t>(row)) != file) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(row);
+}
+
+void MessageViews::Remake() {
+    readSinceRemade_ = 0;
+    const ListedFiles& listed = list_.Listed();
+    tableRows_.clear();
+    listRowOfFile_.assign(messages_.size(), -1);
+    std::unordered_map<std::string_view, std::size_t> byContact;
+    std::vector<Conversation> conversations;
+    for (std::size_t row = 0; row < listed.size(); ++row) {
+        const std::size_t file = listed.FileOf(row);
+        if (file >= messages_.size() || !messages_[file].entry)
+            continue;
+        listRowOfFile_[file] = static_cast<std::ptrdiff_t>(row);
+        tableRows_.push_back(file);
+        const FileMessage& message = messages_[file];
+        if (!message.entry->facts)
+            continue;
+        const auto [at, made] = byContact.emplace(message.contact, conversations.size());
+        if (made)
+            conversations.push_back({message.contact, {}, 0});
+        conversations[at->second].files.push_back(file);
+    }
+    SortTable();
+
+    for (Conversation& conversation : conversations) {
+        const auto timeOf = [this](std::size_t file) {
+            return messages_[file].entry->facts->TimeStampMs;
+        };
+        std::stable_sort(conversation.files.begin(), conversation.files.end(),
+                         [&](std::size_t a, std::size_t b) { return timeOf(a) < timeOf(b); });
+        conversation.lastMs = timeOf(conversation.files.back());
+    }
+    std::stable_sort(conversations.begin(), conversations.end(),
+                     [](const Conversation& a, const Conversation& b) {
+                         return a.lastMs != b.lastMs ? a.lastMs > b.lastMs : a.contact < b.contact;
+                     });
+    conversations_ = std::move(conversations);
+    window_.MessageRowsReset();
+    window_.ConversationsReset();
+    MakeThread();
+}
+
+void MessageViews::SortTable() {
+    if (sort_.column) {
+        // Texts compare as the search compares them (without regard to case, ё as е). The keys
+        // are made once for a sort, and once for each text that many rows share (a contact, a
+        // folder, a kind); a message's text has its key from its read.
+        const MessageColumn column = *sort_.column;
+        std::unordered_map<std::string, std::string> sharedKeys;
+        std::vector<const std::string*> keys;
+        if (column != MessageColumn::Date) {
+            keys.reserve(tableRows_.size());
+            for (std::size_t row = 0; row < tableRows_.size(); ++row) {
+                const FileMessage& message = messages_[tableRows_[row]];
+                if (column == MessageColumn::Text) {
+                    keys.push_back(&message.textKey);
+                    continue;
+                }
+                std::string cell = column == MessageColumn::Contact ? ContactText(message)
+                                                                    : MessageCell(row, column);
+                auto key = sharedKeys.find(cell);
+                if (key == sharedKeys.end()) {
+                    std::string folded = interop::FoldForSearchUtf8(cell);
+                    key = sharedKeys.emplace(std::move(cell), std::move(folded)).first;
+                }
+                keys.push_back(&key->second);
+            }
+        }
+        // What a comparison reads, side by side, so that it chases no pointer but the key's.
+        struct Sorted {
+            std::size_t file;
+            bool hasMessage;
+            std::int64_t timeMs;
+            const std::string* key;
+        };
+        std::vector<Sorted> sorted;
+        sorted.reserve(tableRows_.size());
+        for (std::size_t row = 0; row < tableRows_.size(); ++row) {
+            const auto& facts = messages_[tableRows_[row]].entry->facts;
+            sorted.push_back({tableRows_[row], facts.has_value(), facts ? facts->TimeStampMs : 0,
+                              keys.empty() ? nullptr : keys[row]});
+        }
+        const bool reversed = sort_.reversed;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+            // What holds no message has no date, nor anything else to sort by: last.
+            if (!a.hasMessage || !b.hasMessage)
+                return a.hasMessage && !b.hasMessage;
+            if (column == MessageColumn::Date)
+                return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
+            return reversed ? *a.key > *b.key : *a.key < *b.key;
+        });
+        std::vector<std::size_t> rows(tableRows_.size());
+        for (std::size_t place = 0; place < sorted.size(); ++place)
+            rows[place] = sorted[place].file;
+        tableRows_ = std::move(rows);
+    }
+    tableRowOfFile_.assign(messages_.size(), -1);
+    for (std::size_t row = 0; row < tableRows_.size(); ++row)
+        tableRowOfFile_[tableRows_[row]] = static_cast<std::ptrdiff_t>(row);
+}
+
+std::string MessageViews::ContactText(const FileMessage& message) const {
+    if (names_) {
+        if (std::optional<std::string> name = names_(message.contact))
+            return *name;
+    }
+    return message.party;
+}
+
+std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {
+    if (row >= tableRows_.size())
+        return {};
+    const FileMessage& message = messages_[tableRows_[row]];
+    if (!message.entry->facts)
+        return {};
+    const MessageView& view = message.entry->view;
+    switch (column) {
+        case MessageColumn::Date:
+            return ShownAsUtf8(ShownField(view.DateTime));
+        case MessageColumn::Contact:
+            return ContactText(message);
+        case MessageColumn::Folder:
+            return std::string(ShownField(view.FolderUtf8));
+        case MessageColumn::Kind:
+            return ShownAsUtf8(ShownField(view.Kind));
+        case MessageColumn::Text:
+            break;
+    }
+    return std::string(FirstLine(ShownText(view.TextUtf8)));
+}
+
+void MessageViews::SortMessagesBy(MessageColumn column) {
+    sort_.reversed = sort_.column == column && !sort_.reversed;
+    sort_.column = column;
+    SortTable();
+    window_.MessageRowsReset();
+}
+
+void MessageViews::SelectMessageRow(std::size_t row) {
+    if (row >= tableRows_.size())
+        return;
+    if (const std::optional<std::size_t> listRow = ListRowOf(tableRows_[row]))
+        window_.SelectListRow(static_cast<int>(*listRow));
+}
+
+std::optional<std::size_t> MessageViews::SelectedFile() const {
+    const std::optional<int> selected = window_.SelectedListRow();
+    const ListedFiles& listed = list_.Listed();
+    if (!selected || *selected < 0 || static_cast<std::size_t>(*selected) >= listed.size())
+        return std::nullopt;
+    return listed.FileOf(static_cast<std::size_t>(*selected));
+}
+
+std::optional<std::size_t> MessageViews::SelectedMessageRow() const {
+    const std::optional<std::size_t> file = SelectedFile();
+    if (!file || *file >= tableRowOfFile_.size() || tableRowOfFile_[*file] < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(tableRowOfFile_[*file]);
+}
+
+ConversationRow MessageViews::ConversationAt(std::size_t index) const {
+    const Conversation& conversation = conversations_.at(index);
+    const FileMessage& newest = messages_[conversation.files.back()];
+    return {ContactText(newest), conversation.files.size(),
+            ShownAsUtf8(ShownField(newest.entry->view.DateTime))};
+}
+
+void MessageViews::ChooseConversation(std::size_t index) {
+    if (index >= conversations_.size())
+        return;
+    chosenContact_ = conversations_[index].contact;
+    MakeThread();
+}
+
+std::optional<std::size_t> MessageViews::ChosenConversation() const {
+    for (std::size_t index = 0; chosenContact_ && index < conversations_.size(); ++index) {
+        if (conversations_[index].contact == *chosenContact_)
+            return index;
+    }
+    return std::nullopt;
+}
+
+void MessageViews::MakeThread() {
+    thread_.clear();
+    threadFiles_.clear();
+    if (const std::optional<std::size_t> chosen = ChosenConversation()) {
+        const std::string wanted = interop::FoldForSearchUtf8(list_.SearchText());
+        std::optional<std::int64_t> lastDay;
+        std::string lastNote;
+        for (const std::size_t file : conversations_[*chosen].files) {
+            const FileMessage& message = messages_[file];
+            const RecordFacts& facts = *message.entry->facts;
+            const MessageView& view = message.entry->view;
+            const std::size_t listRow = static_cast<std::size_t>(listRowOfFile_[file]);
+            const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
+            if (const std::int64_t day = DayOf(facts.TimeStampMs); day != lastDay) {
+                lastDay = day;
+                ThreadItem heading;
+                heading.kind = ThreadItem::Kind::Day;
+                heading.when = std::to_string(moment.day) + "." + std::to_string(moment.month) +
+                               "." + std::to_string(moment.year);
+                heading.listRow = listRow;
+                thread_.push_back(std::move(heading));
+                threadFiles_.push_back(file);
+            }
+            ThreadItem item;
+            item.when = TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute);
+            item.sent = message.sent;
+            const std::string text = WithNewlines(ShownText(view.TextUtf8));
+            item.text = text.substr(0, TextPartFrom(text, 0).end);
+            item.state = {facts.Read, facts.Locked};
+            const std::string note = std::string(ShownField(view.FolderUtf8)) + " \u00b7 " +
+                                     ShownAsUtf8(ShownField(view.Kind));
+            if (note != lastNote)
+                item.note = lastNote = note;
+            item.matches = MatchesIn(item.text, wanted);
+            item.listRow = listRow;
+            thread_.push_back(std::move(item));
+            threadFiles_.push_back(file);
+        }
+    }
+    window_.ThreadReset();
+}
+
+void MessageViews::ChooseThreadMessage(std::size_t item) {
+    if (item >= thread_.size() || thread_[item].kind != ThreadItem::Kind::Message)
+        return;
+    if (const std::optional<std::size_t> listRow = ListRowOf(threadFiles_[item]))
+        window_.SelectListRow(static_cast<int>(*listRow));
+}
+
+std::optional<std::size_t> MessageViews::ChosenThreadItem() const {
+    const std::optional<std::size_t> file = SelectedFile();
+    for (std::size_t item = 0; file && item < thread_.size(); ++item) {
+        if (thread_[item].kind == ThreadItem::Kind::Message && threadFiles_[item] == *file)
+            return item;
+    }
+    return std::nullopt;
+}
+
+void MessageViews::SetContactNames(ContactNames names) {
+    names_ = std::move(names);
+    if (view_ != ListView::Files) {
+        Remake();
+    } else {
+        stale_ = true;
+    }
+}
+
+}  // namespace varnok
