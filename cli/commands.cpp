@@ -10,6 +10,12 @@ void AddQuietFlag(CLI::App& command, bool& quiet) {
                      "when it is a terminal and the run takes a second or longer");
 }
 
+void AddVerboseFlag(CLI::App& command, bool& verbose) {
+    command.add_flag("-v,--verbose", verbose,
+                     "Say on standard error which country the numbers written without a country "
+                     "code are read as numbers of, and why (see --region)");
+}
+
 bool FileCommand::Parsed() const {
     return command_.parsed();
 }

@@ -20,10 +20,13 @@ namespace varnok::cli {
 struct SharedOptions {
     MessageOptions messageOptions;
     bool quiet = false;
+    bool verbose = false;
 };
 
 /// Registers -q, --quiet on `command`.
 void AddQuietFlag(CLI::App& command, bool& quiet);
+/// Registers -v, --verbose on `command`.
+void AddVerboseFlag(CLI::App& command, bool& verbose);
 
 /// A command that handles backup files: find, show or export.
 class FileCommand {

@@ -182,6 +182,7 @@ class ExportCommand : public FileCommand {
                 },
                 "", "NOT_EMPTY");
         AddQuietFlag(Command(), shared.quiet);
+        AddVerboseFlag(Command(), shared.verbose);
         Command().add_option("PATH", paths_, "Backup files (NAME.sms) and folders")->required();
         AddFilterOptions(Command(), shared.messageOptions);
     }
@@ -195,6 +196,7 @@ class ExportCommand : public FileCommand {
             outputDir_ = absolute;
         const std::vector<BackupFile> files =
             CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
+        SettleRegion(*selection_, files, false, shared_.verbose, streams);
         const std::vector<ExportTarget> exportTo = ExportTargetsRefusingUnsafe(files, outputDir_);
         ExportRun run;
         run.options.existing = overwrite_ ? Existing::Replace : Existing::Keep;

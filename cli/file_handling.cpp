@@ -1,9 +1,12 @@
 #include "cli/file_handling.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "cli/inputs.h"
+#include "cli/progress_line.h"
+#include "interop/matching/contact_identity.h"
 
 namespace varnok::cli {
 
@@ -70,6 +73,70 @@ std::string MessageOf(const std::exception_ptr& error) {
         return exception.what();
     } catch (...) {
         return "unknown failure";
+    }
+}
+
+namespace {
+
+// The country codes that the files' addresses written with one carry.
+interop::CountryCodeTally CountryCodesOf(const std::vector<BackupFile>& files) {
+    using Addresses = std::array<AnsiText, 2>;  // the sender's and the recipient's
+    interop::CountryCodeTally tally;
+    RunInOrder<Worker>(
+        files.size(), UsableProcessors(), kMaxBytesHeld,
+        [&files](Worker& worker, std::size_t i, ItemRoom& room) {
+            FileReport ignored;
+            if (!IsFile(files[i]) ||
+                !Decode(worker, files[i].path, TextForms::Windows1251, ignored, room)) {
+                return Addresses{};
+            }
+            GiveBackLargeTexts(worker.view);
+            return Addresses{worker.view.Sender, worker.view.Recipient};
+        },
+        [&tally](const Addresses& addresses) {
+            for (const AnsiText& address : addresses)
+                tally.Add(address);
+        },
+        [](std::size_t, const std::exception_ptr&) { return Addresses{}; },
+        [](const Addresses& addresses) {
+            return sizeof addresses + addresses[0].capacity() + addresses[1].capacity();
+        });
+    return tally;
+}
+
+std::string WhereTheRegionCameFrom(const interop::RegionChoice& choice,
+                                   const interop::CountryCodeTally& tally) {
+    switch (choice.source) {
+        case interop::RegionSource::Given:
+            return "--region";
+        case interop::RegionSource::Backup: {
+            const int code = *tally.MostCarried();
+            return "+" + std::to_string(code) + " is the country code of " +
+                   WithThousands(tally.Count(code)) + " of the " +
+                   Counted(tally.Total(), "number") + " written with one";
+        }
+        case interop::RegionSource::Locale:
+            return "no number is written with a country code; the locale's country";
+        case interop::RegionSource::Default:
+            break;
+    }
+    return "no number is written with a country code, and the locale names no country";
+}
+
+}  // namespace
+
+void SettleRegion(MessageSelection& selection, const std::vector<BackupFile>& files,
+                  bool comparesContacts, bool verbose, Streams& streams) {
+    const bool given = selection.GivenRegion().has_value();
+    if (!verbose && (given || !(comparesContacts || selection.ComparesContacts())))
+        return;
+    const interop::CountryCodeTally tally =
+        given ? interop::CountryCodeTally{} : CountryCodesOf(files);
+    const interop::RegionChoice choice = interop::ChooseRegion(selection.GivenRegion(), tally);
+    selection.UseRegion(choice.region);
+    if (verbose) {
+        streams.Note("numbers without a country code are read as numbers of " + choice.region +
+                     " (" + WhereTheRegionCameFrom(choice, tally) + ")");
     }
 }
 

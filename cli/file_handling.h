@@ -153,6 +153,16 @@ int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& sele
     return status;
 }
 
+/// Settles the country whose numbers the numbers of `files` written without a country code are
+/// (interop::ChooseRegion). Without --region, when the run compares contacts
+/// (`comparesContacts`, or the selection's --contact) or `verbose` asks for it, a first pass
+/// reads each file's addresses for the country codes they carry, before any message is
+/// accepted, so that the run groups and matches contacts the same way on every system; a file
+/// that cannot be read is passed over there and reported by the pass that follows. With
+/// `verbose` the country and where it came from go to standard error.
+void SettleRegion(MessageSelection& selection, const std::vector<BackupFile>& files,
+                  bool comparesContacts, bool verbose, Streams& streams);
+
 /// Tells the progress line, while the run shows one, how many files the search found so far.
 FoundSoFar FoundSoFarOn(Streams& streams);
 

@@ -38,12 +38,13 @@ class FoundPaths {
 };
 
 // Lists the backup files beneath `folders`; with a selection, only those whose message it
-// accepts, which means reading each of them.
-int Find(const std::vector<std::string>& folders, const std::optional<MessageSelection>& selection,
-         bool nullAfterEach, Streams& streams) {
+// accepts, which means reading each of them; `verbose` as SettleRegion takes it.
+int Find(const std::vector<std::string>& folders, std::optional<MessageSelection>& selection,
+         bool nullAfterEach, bool verbose, Streams& streams) {
     const std::vector<BackupFile> files =
         CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
     if (selection) {
+        SettleRegion(*selection, files, false, verbose, streams);
         FoundPaths found(streams, nullAfterEach);
         std::size_t listed = 0;
         const int status = ShowFiles(files, *selection, found, streams, listed);
@@ -80,6 +81,7 @@ class FindCommand : public FileCommand {
                            "End each path with a NUL character instead of a line end, every byte "
                            "as it is, for xargs -0 and other scripts");
         AddQuietFlag(Command(), shared.quiet);
+        AddVerboseFlag(Command(), shared.verbose);
         AddFilterOptions(Command(), shared.messageOptions);
     }
 
@@ -89,7 +91,7 @@ class FindCommand : public FileCommand {
     }
     bool WritesOutputAsItGoes() const override { return true; }
     int Run(Streams& streams) override {
-        return Find(folders_, selection_, nullAfterEach_, streams);
+        return Find(folders_, selection_, nullAfterEach_, shared_.verbose, streams);
     }
 
   private:

@@ -102,8 +102,9 @@ void AddFilterOptions(CLI::App& command, MessageOptions& options) {
     command
         .add_option("--region", options.region,
                     "Numbers written without a country code (8 916 777-88-99) are numbers "
-                    "of the country CODE (RU, UA, KZ...); default: the country of the "
-                    "locale (LC_ALL, LC_MESSAGES, LANG), else RU")
+                    "of the country CODE (RU, UA, KZ...); default: the country whose code "
+                    "the backup's numbers written with one carry most often, else the "
+                    "country of the locale (LC_ALL, LC_MESSAGES, LANG), else RU; -v names it")
         ->check(KnownRegion())
         ->type_name("CODE")
         ->group(group);
@@ -132,8 +133,9 @@ void AddOrderAndDocumentOptions(CLI::App& show, MessageOptions& options) {
 }
 
 MessageSelection::MessageSelection(const MessageOptions& options)
-    : contacts_(options.region ? interop::ContactIdentity(*options.region)
-                               : interop::ContactIdentity::OfLocale()),
+    : criteria_(options.filter),
+      givenRegion_(options.region),
+      contacts_(interop::ChooseRegion(options.region, {}).region),
       filter_(options.filter, contacts_),
       folderTypes_(FolderTypesOf(options)),
       sortByTime_(kOrdersByName.at(options.sort) == Order::Time),
@@ -141,6 +143,11 @@ MessageSelection::MessageSelection(const MessageOptions& options)
     // A wrong zone is wrong whatever the format, so it is named before anything is written.
     if (options.timeZone)
         namedZone_.emplace(interop::LocalTimeZone::Named(*options.timeZone));
+}
+
+void MessageSelection::UseRegion(const std::string& region) {
+    contacts_ = interop::ContactIdentity(region);
+    filter_ = interop::MessageFilter(criteria_, contacts_);
 }
 
 bool MessageSelection::Accepts(const MessageView& view, const RecordFacts& facts) const {

@@ -55,8 +55,16 @@ class MessageSelection {
     /// Whether the documents keep every copy of a message that several backups hold.
     bool KeepsDuplicates() const { return keepDuplicates_; }
 
-    /// What tells contacts apart: --region, else the locale's.
+    /// What tells contacts apart: --region, else the locale's until UseRegion says otherwise.
     const interop::ContactIdentity& Contacts() const { return contacts_; }
+
+    /// --region, when it was given.
+    const std::optional<std::string>& GivenRegion() const { return givenRegion_; }
+    /// Whether Accepts compares contacts (--contact).
+    bool ComparesContacts() const { return criteria_.contact.has_value(); }
+    /// Reads the numbers without a country code as numbers of `region` from now on; called before
+    /// any message is accepted or rendered, as what refers to Contacts() sees the change.
+    void UseRegion(const std::string& region);
 
     /// The type of each phone folder's messages, for the outputs that tell sent from received.
     const interop::FolderTypes& FolderTypes() const { return folderTypes_; }
@@ -67,6 +75,8 @@ class MessageSelection {
     interop::LocalTimeZone Zone() const;
 
   private:
+    interop::FilterCriteria criteria_;
+    std::optional<std::string> givenRegion_;
     interop::ContactIdentity contacts_;
     interop::MessageFilter filter_;
     interop::FolderTypes folderTypes_;

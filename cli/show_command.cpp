@@ -59,6 +59,7 @@ class ShowCommand : public FileCommand {
             ->check(CLI::IsMember(kFormatsByName))
             ->capture_default_str();
         AddQuietFlag(Command(), shared.quiet);
+        AddVerboseFlag(Command(), shared.verbose);
         AddFilterOptions(Command(), shared.messageOptions);
         AddOrderAndDocumentOptions(Command(), shared.messageOptions);
         Command().add_option("PATH", paths_, "Backup files and folders")->required();
@@ -76,6 +77,10 @@ class ShowCommand : public FileCommand {
     int Run(Streams& streams) override {
         const std::vector<BackupFile> files =
             CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
+        const Format format = kFormatsByName.at(formatName_);
+        // The documents leave duplicates out by contact, and the page groups by contact.
+        SettleRegion(*selection_, files, format == Format::Xml || format == Format::Html,
+                     shared_.verbose, streams);
         std::size_t shown = 0;
         const auto showThrough = [this, &files, &streams, &shown](auto& chosen) {
             return ShowFiles(files, *selection_, chosen, streams, shown);

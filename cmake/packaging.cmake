@@ -82,6 +82,7 @@ string(REGEX REPLACE "^ -- .*>  " "" newest_date "${newest_trailer}")
 execute_process(COMMAND date -u -d "${newest_date}" +%s OUTPUT_VARIABLE newest_epoch
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(man_pages)
+# Each page in English and in Russian (docs/man/ru), for man -L ru.
 foreach(program varnok varnok-cli)
     if(NOT TARGET ${program})
         continue()
@@ -90,19 +91,26 @@ foreach(program varnok varnok-cli)
         message(STATUS "scdoc not found: the manual page of ${program} is not built")
         continue()
     endif()
-    set(source ${PROJECT_SOURCE_DIR}/docs/man/${program}.1.scd)
-    set(page ${packaging_out}/man/${program}.1)
-    add_custom_command(
-        OUTPUT ${page}.gz
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}/man
-        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${newest_epoch}
-                sh -c "\"$1\" < \"$2\" > \"$3\" && \"$4\" -9n -c \"$3\" > \"$3.gz\""
-                sh ${VARNOK_SCDOC} ${source} ${page} ${VARNOK_GZIP}
-        DEPENDS ${source}
-        COMMENT "Writing the manual page ${program}(1)"
-        VERBATIM)
-    list(APPEND man_pages ${page}.gz)
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    foreach(language en ru)
+        set(folder man)  # English, the pages man shows when no language of them matches
+        if(NOT language STREQUAL en)
+            set(folder man/${language})
+        endif()
+        set(source ${PROJECT_SOURCE_DIR}/docs/${folder}/${program}.1.scd)
+        set(page ${packaging_out}/${folder}/${program}.1)
+        add_custom_command(
+            OUTPUT ${page}.gz
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}/${folder}
+            COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${newest_epoch}
+                    sh -c "\"$1\" < \"$2\" > \"$3\" && \"$4\" -9n -c \"$3\" > \"$3.gz\""
+                    sh ${VARNOK_SCDOC} ${source} ${page} ${VARNOK_GZIP}
+            DEPENDS ${source}
+            COMMENT "Writing the manual page ${program}(1) in ${language}"
+            VERBATIM)
+        list(APPEND man_pages ${page}.gz)
+        string(REGEX REPLACE "^man" "${CMAKE_INSTALL_MANDIR}" destination ${folder})
+        install(FILES ${page}.gz DESTINATION ${destination}/man1)
+    endforeach()
 endforeach()
 
 # Debian's changelog of a native package, from the one in packaging/.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a finished build and checks it as a user meets it: unpacked into
 # a temporary root, varnok-cli runs from there and shows a sample; the package holds the viewer,
-# its desktop entry, the MIME type, the copyright and changelog, the manual pages (which render
-# without a warning), the shell completion and the AppStream metadata, and depends on Qt and the
-# fonts. Debian's checker (lintian) and AppStream's must find nothing to report.
+# its desktop entry, the MIME type, the copyright and changelog, the manual pages in English and
+# Russian (which render without a warning, and which man -L ru finds), the shell completion and
+# the AppStream metadata, and depends on Qt and the fonts. Debian's checker (lintian) and
+# AppStream's must find nothing to report.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,6 +42,7 @@ for file in ./usr/bin/varnok ./usr/bin/varnok-cli ./usr/share/applications/varno
     ./usr/share/icons/hicolor/48x48/mimetypes/application-x-p2k-message-backup.xpm \
     ./usr/share/doc/varnok/copyright ./usr/share/doc/varnok/changelog.gz \
     ./usr/share/man/man1/varnok.1.gz ./usr/share/man/man1/varnok-cli.1.gz \
+    ./usr/share/man/ru/man1/varnok.1.gz ./usr/share/man/ru/man1/varnok-cli.1.gz \
     ./usr/share/bash-completion/completions/varnok-cli ./usr/share/bash-completion/completions/varnok \
     ./usr/share/zsh/vendor-completions/_varnok-cli \
     ./usr/share/fish/vendor_completions.d/varnok-cli.fish \
@@ -93,9 +95,22 @@ echo "depends: $depends"
     fail "the viewer's bash completion is not a link to varnok-cli's"
 
 # The manual pages as man shows them: every warning of groff is a fault.
-for page in "$work"/root/usr/share/man/man1/*.1.gz; do
+for page in "$work"/root/usr/share/man/man1/*.1.gz "$work"/root/usr/share/man/ru/man1/*.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings=all -E UTF-8 -l "$page" 2>&1 >/dev/null)
-    [[ -z $warnings ]] || fail "man warns on $(basename "$page"): $warnings"
+    [[ -z $warnings ]] || fail "man warns on $page: $warnings"
+done
+# man -L ru finds the Russian pages where the package puts them, and the English ones without;
+# the Russian page names every option the English one does.
+for program in varnok varnok-cli; do
+    # MANPATH, not --manpath, which man searches without its language folders.
+    russian=$(MANPATH="$work/root/usr/share/man" MANWIDTH=80 man -L ru -E UTF-8 "$program" 2>&1)
+    [[ $russian == *"ОПИСАНИЕ"* ]] || fail "man -L ru $program shows no Russian page: $russian"
+    english=$(MANPATH="$work/root/usr/share/man" MANWIDTH=80 man -L en -E UTF-8 "$program" 2>&1)
+    [[ $english == *"DESCRIPTION"* ]] || fail "man -L en $program shows no English page"
+    options() { zcat "$1" | grep -o '\\fB-[-a-z]*' | sort -u; }
+    missing=$(comm -23 <(options "$work/root/usr/share/man/man1/$program.1.gz") \
+        <(options "$work/root/usr/share/man/ru/man1/$program.1.gz"))
+    [[ -z $missing ]] || fail "the Russian page of $program lacks the options: $missing"
 done
 
 # The changelog's newest entry and the newest release that software centres list are this

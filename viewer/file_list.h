@@ -150,7 +150,7 @@ class FileList {
     /// The search field's text with the white space around it taken off, and what it matches.
     std::string searchText_;
     std::shared_ptr<const interop::SearchFieldQuery> query_;
-    interop::ContactIdentity contacts_ = interop::ContactIdentity::OfLocale();
+    interop::ContactIdentity contacts_{interop::ChooseRegion(std::nullopt, {}).region};
     interop::DateConvention dateConvention_;
 
     /// The files the scan that runs reads (indices into the found files) in the list's order,

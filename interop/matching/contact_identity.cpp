@@ -12,7 +12,7 @@ namespace varnok::interop {
 
 namespace {
 
-// Where the locale names no country.
+// Where neither the backup nor the locale names a country.
 constexpr std::string_view kRegionByDefault = "RU";
 
 // Reading a number costs several microseconds with libphonenumber, and a backup holds few
@@ -55,6 +55,63 @@ std::optional<std::string> LocaleCountry(std::string_view locale) {
     return UpperCase(territory);
 }
 
+void CountryCodeTally::Add(std::string_view address) {
+    std::string key(address);
+    auto found = codeOfAddress_.find(key);
+    if (found == codeOfAddress_.end()) {
+        std::optional<int> code =
+            IsNumberText(address) ? phone_numbers::WrittenCountryCode(address) : std::nullopt;
+        if (codeOfAddress_.size() >= kMostRemembered) {
+            if (code)
+                ++counts_[*code];
+            return;
+        }
+        found = codeOfAddress_.emplace(std::move(key), code).first;
+    }
+    if (found->second)
+        ++counts_[*found->second];
+}
+
+std::optional<int> CountryCodeTally::MostCarried() const {
+    std::optional<int> most;
+    for (const auto& [code, count] : counts_) {  // the lowest code first
+        if (!most || count > counts_.at(*most))
+            most = code;
+    }
+    return most;
+}
+
+std::size_t CountryCodeTally::Count(int countryCode) const {
+    const auto found = counts_.find(countryCode);
+    return found == counts_.end() ? 0 : found->second;
+}
+
+std::size_t CountryCodeTally::Total() const {
+    std::size_t total = 0;
+    for (const auto& [code, count] : counts_)
+        total += count;
+    return total;
+}
+
+RegionChoice ChooseRegion(const std::optional<std::string>& given, const CountryCodeTally& backup) {
+    if (given)
+        return {ContactIdentity(*given).Region(), RegionSource::Given};
+    if (const std::optional<int> code = backup.MostCarried()) {
+        if (std::optional<std::string> region = phone_numbers::MainRegionOf(*code))
+            return {std::move(*region), RegionSource::Backup};
+    }
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* locale = std::getenv(variable);
+        if (locale == nullptr || *locale == '\0')
+            continue;
+        const std::optional<std::string> country = LocaleCountry(locale);
+        if (country && phone_numbers::IsKnownRegion(*country))
+            return {*country, RegionSource::Locale};
+        break;
+    }
+    return {std::string(kRegionByDefault), RegionSource::Default};
+}
+
 struct ContactIdentity::ReadNumbers {
     std::mutex mutex;
     std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>> byAddress;
@@ -66,19 +123,6 @@ ContactIdentity::ContactIdentity(std::string_view region)
         throw Error("not a region: \"" + std::string(region) +
                     "\" (a country's two-letter code, such as RU, UA or KZ)");
     }
-}
-
-ContactIdentity ContactIdentity::OfLocale() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* locale = std::getenv(variable);
-        if (locale == nullptr || *locale == '\0')
-            continue;
-        const std::optional<std::string> country = LocaleCountry(locale);
-        if (country && phone_numbers::IsKnownRegion(*country))
-            return ContactIdentity(*country);
-        break;
-    }
-    return ContactIdentity(kRegionByDefault);
 }
 
 std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(

@@ -3,10 +3,13 @@
 // numbers compared as numbers (+7 916 777-88-99, 89167778899 and +79167778899 are one contact),
 // other addresses (MTS, names, short codes) as text.
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "format/message_view.h"
@@ -19,16 +22,51 @@ namespace varnok::interop {
 /// nullopt for a name without one ("C", "POSIX", "C.UTF-8", "ru").
 std::optional<std::string> LocaleCountry(std::string_view locale);
 
+/// How often each country code is carried by the numbers of a backup that are written with one.
+class CountryCodeTally {
+  public:
+    /// Counts the country code of `address` (Windows-1251, as the message view shows it) when it
+    /// is a whole number written with one ("+7 916 777-88-99" counts for 7).
+    void Add(std::string_view address);
+
+    /// The code carried most often, of those as often the lowest; nullopt when none was counted.
+    std::optional<int> MostCarried() const;
+    /// How many numbers carry `countryCode`, and how many carry any.
+    std::size_t Count(int countryCode) const;
+    std::size_t Total() const;
+
+  private:
+    std::map<int, std::size_t> counts_;
+    // A backup holds few addresses many times over, and reading one takes microseconds.
+    std::unordered_map<std::string, std::optional<int>> codeOfAddress_;
+};
+
+/// Where the region that reads numbers without a country code came from.
+enum class RegionSource {
+    Given,    // --region
+    Backup,   // the country code that the backup's numbers carry most often
+    Locale,   // the country of the locale
+    Default,  // none of them: RU
+};
+
+struct RegionChoice {
+    std::string region;  // in upper case
+    RegionSource source;
+};
+
+/// The one rule for the region, so that a backup's contacts are the same on every system:
+/// `given` (--region) when there is one; else the country of the code that the backup's numbers
+/// written with one carry most often (`backup`), when the rule knows it; else the country of the
+/// first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, when it names a known one;
+/// else RU. Throws Error naming `given` when it is no region.
+RegionChoice ChooseRegion(const std::optional<std::string>& given, const CountryCodeTally& backup);
+
 /// Tells contacts apart; copies share what they have read. Safe to use on many threads at once.
 class ContactIdentity {
   public:
     /// Numbers written without their country code are read as numbers of `region`, a country's
     /// two-letter code in any case ("RU", "ua"). Throws Error naming `region` when it is none.
     explicit ContactIdentity(std::string_view region);
-
-    /// The region of the locale: the country of the first of LC_ALL, LC_MESSAGES and LANG that
-    /// is set and not empty, when it is a known one; else RU.
-    static ContactIdentity OfLocale();
 
     /// The region, in upper case.
     const std::string& Region() const { return region_; }

@@ -26,4 +26,13 @@ bool IsKnownRegion(const std::string& region);
 /// as "900", too few or too many digits).
 std::optional<PhoneNumber> ReadPhoneNumber(std::string_view address, const std::string& region);
 
+/// The country code that `address`, written as a number (IsNumberText), carries when it is a
+/// whole number written with one ("+7 916 777-88-99" gives 7); nullopt for any other. Without
+/// libphonenumber only 7 is told, the one code whose national spellings that rule reads.
+std::optional<int> WrittenCountryCode(std::string_view address);
+
+/// The country that the numbers of `countryCode` are numbers of first (7 gives RU, 1 US, 44 GB),
+/// known to IsKnownRegion; nullopt for a code the rule does not know.
+std::optional<std::string> MainRegionOf(int countryCode);
+
 }  // namespace varnok::interop::phone_numbers

@@ -34,4 +34,23 @@ std::optional<PhoneNumber> ReadPhoneNumber(std::string_view address, const std::
     return read;
 }
 
+std::optional<int> WrittenCountryCode(std::string_view address) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    i18n::phonenumbers::PhoneNumber number;
+    // With no region to fall back on, only a number written with its country code is read.
+    if (util.Parse(std::string(address), "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR ||
+        !util.IsPossibleNumber(number)) {
+        return std::nullopt;
+    }
+    return number.country_code();
+}
+
+std::optional<std::string> MainRegionOf(int countryCode) {
+    std::string region;
+    PhoneNumberUtil::GetInstance()->GetRegionCodeForCountryCode(countryCode, &region);
+    if (!IsKnownRegion(region))
+        return std::nullopt;
+    return region;
+}
+
 }  // namespace varnok::interop::phone_numbers

@@ -53,28 +53,72 @@ std::optional<int> EnglishMonthOf(std::string_view word) {
     return std::nullopt;
 }
 
-// A month by its English name with the year ("Jul 2008", "July 2008").
-std::optional<CalendarFields> NamedMonthOf(std::string_view text) {
-    const std::size_t space = text.find(' ');
+// The month a Russian reader names by `word`, without regard to case: its name as it stands
+// alone or as it follows a day ("июль", "июля"), or three or more of their first letters, with
+// or without a dot after them ("июл", "сент."). Three letters tell every month apart.
+std::optional<int> RussianMonthOf(std::string_view word) {
+    // UTF-8, lower case: the name alone and after a day.
+    static constexpr std::array<std::array<std::string_view, 2>, 12> kMonths{{
+        {"январь", "января"},
+        {"февраль", "февраля"},
+        {"март", "марта"},
+        {"апрель", "апреля"},
+        {"май", "мая"},
+        {"июнь", "июня"},
+        {"июль", "июля"},
+        {"август", "августа"},
+        {"сентябрь", "сентября"},
+        {"октябрь", "октября"},
+        {"ноябрь", "ноября"},
+        {"декабрь", "декабря"},
+    }};
+    constexpr std::size_t kFewestLetterBytes = 3 * 2;  // three Cyrillic letters of two bytes
+    std::string folded = FoldCaseUtf8(word);
+    const bool shortened = !folded.empty() && folded.back() == '.';
+    if (shortened)
+        folded.pop_back();
+    for (std::size_t month = 0; month < kMonths.size(); ++month) {
+        for (const std::string_view name : kMonths[month]) {
+            const bool whole = folded == name;
+            const bool start = folded.size() >= kFewestLetterBytes && name.starts_with(folded);
+            if ((whole && !shortened) || (start && !whole))
+                return static_cast<int>(month) + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// A month by its name with the year, as the convention's readers write it: "Jul 2008",
+// "July 2008"; "июль 2008", "июл 2008", and a day of it, "12 июля 2008".
+std::optional<CalendarFields> NamedMonthOf(std::string_view text, DateConvention convention) {
+    std::size_t at = 0;
+    CalendarFields fields;
+    if (convention == DateConvention::Russian) {
+        fields.day = ReadDigits(text, at, 1, 2);
+        if (fields.day && !ReadSeparator(text, at, " "))
+            return std::nullopt;
+    }
+    const std::size_t space = text.find(' ', at);
     if (space == std::string_view::npos)
         return std::nullopt;
-    std::size_t at = space + 1;
-    CalendarFields fields;
-    fields.month = EnglishMonthOf(text.substr(0, space));
+    const std::string_view name = text.substr(at, space - at);
+    fields.month =
+        convention == DateConvention::English ? EnglishMonthOf(name) : RussianMonthOf(name);
+    at = space + 1;
     fields.year = ReadDigits(text, at, 4, 4);
     if (!fields.month || !fields.year || at != text.size())
+        return std::nullopt;
+    if (fields.day && !IsDay(static_cast<int>(*fields.year), *fields.month, *fields.day))
         return std::nullopt;
     return fields;
 }
 
 // An ISO year, month or day ("2008", "2008-01", "2008-01-21"), or a day as the convention's
-// readers write it, with or without zeros: "21.1.2008", "01.01.2008", and to an English reader
-// also "1/21/2008" and "Jan 2008".
+// readers write it, with or without zeros: "21.1.2008", "01.01.2008", to an English reader
+// also "1/21/2008"; or a month by its name (NamedMonthOf).
 std::optional<CalendarFields> DayOf(std::string_view text, DateConvention convention) {
-    if (convention == DateConvention::English) {
-        if (std::optional<CalendarFields> month = NamedMonthOf(text))
-            return month;
-    }
+    if (std::optional<CalendarFields> month = NamedMonthOf(text, convention))
+        return month;
     std::size_t at = 0;
     const std::optional<int> first = ReadDigits(text, at, 1, 4);
     CalendarFields fields;

@@ -19,7 +19,8 @@ namespace varnok::interop {
 std::string_view SearchFieldText(std::string_view typed);
 
 /// How the user of the window writes a date: as a Russian reader (a day first, "21.1.2008") or
-/// as an English one (a month first, "1/21/2008"; a month by its name, "Jan 2008"). The caller
+/// as an English one (a month first, "1/21/2008"), each naming a month in their own language
+/// ("июль 2008", "Jul 2008"). The caller
 /// chooses it by the window's language; interop reads no locale.
 enum class DateConvention { Russian, English };
 
@@ -37,9 +38,11 @@ enum class DateConvention { Russian, English };
 ///   or a time and a day in either order ("18:30:15 21.1.2008"). With the English convention
 ///   also a day with the month first, with or without zeros ("1/21/2008", "01/21/2008"), and a
 ///   month by its English name or its first three letters with the year, without regard to case
-///   ("Jan 2008", "january 2008"). With the Russian one a slash writes no date: "1/2/2008" is
-///   the 2nd of January to an English reader and the 1st of February to a Russian one, who
-///   writes it with dots;
+///   ("Jan 2008", "january 2008"). With the Russian one a month by its Russian name as it stands
+///   alone or after a day, or three or more of its first letters, with the year and perhaps a day
+///   before it, without regard to case ("июль 2008", "июл 2008", "12 июля 2008"); and there a
+///   slash writes no date: "1/2/2008" is the 2nd of January to an English reader and the 1st of
+///   February to a Russian one, who writes it with dots;
 /// - its file's name (the path's last part, not its folders) holds it, as the text is compared.
 /// Full-width and Arabic-Indic digits are read as ASCII ones in numbers, dates and times.
 class SearchFieldQuery {

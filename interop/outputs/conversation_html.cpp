@@ -54,10 +54,26 @@ const char* TypeClass(MessageType type) {
     return "received";
 }
 
-// The days of a conversation's headings, "5 января 2008".
-constexpr std::string_view kMonthsOf[] = {"января",   "февраля", "марта",  "апреля",
-                                          "мая",      "июня",    "июля",   "августа",
-                                          "сентября", "октября", "ноября", "декабря"};
+// A text of the page in Russian and in English, each marked with its language: the page's style
+// shows the one of the reader's browser (see kPageStart). The texts are the page's own, never a
+// file's.
+std::string InBothLanguages(std::string_view russian, std::string_view english) {
+    return "<span lang=\"ru\">" + std::string(russian) + "</span><span lang=\"en\">" +
+           std::string(english) + "</span>";
+}
+
+// "1 message", "2 messages".
+std::string CountedInEnglish(std::size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// The days of a conversation's headings, "5 января 2008" and "5 January 2008".
+constexpr std::string_view kRussianMonthsOf[] = {"января",   "февраля", "марта",  "апреля",
+                                                 "мая",      "июня",    "июля",   "августа",
+                                                 "сентября", "октября", "ноября", "декабря"};
+constexpr std::string_view kEnglishMonths[] = {"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
 
 constexpr std::int64_t kDayMs = 86'400'000;
 
@@ -66,26 +82,41 @@ std::int64_t DayOf(std::int64_t localMs) {
     return localMs / kDayMs - (localMs % kDayMs < 0 ? 1 : 0);
 }
 
-// <time datetime="2008-01-05">5 января 2008</time>
+// <time datetime="2008-01-05">5 января 2008 | 5 January 2008</time>, in both languages.
 std::string DayElement(std::int64_t localMs) {
     const CivilDateTime moment = CivilFromUnixMilliseconds(localMs);
     const std::string iso = FormatIsoDateTime(moment);
-    return "<time datetime=\"" + iso.substr(0, iso.find('T')) + "\">" + std::to_string(moment.day) +
-           " " + std::string(kMonthsOf[moment.month - 1]) + " " + std::to_string(moment.year) +
+    const std::string day = std::to_string(moment.day) + " ";
+    const std::string year = " " + std::to_string(moment.year);
+    return "<time datetime=\"" + iso.substr(0, iso.find('T')) + "\">" +
+           InBothLanguages(day + std::string(kRussianMonthsOf[moment.month - 1]) + year,
+                           day + std::string(kEnglishMonths[moment.month - 1]) + year) +
            "</time>";
 }
 
-// Plain CSS: chat bubbles on a screen of any width, plain boxes on paper. A conversation is laid
-// out only when it comes near the screen, so that a page of many messages stays quick to open
-// and to search.
+// Plain CSS: chat bubbles on a screen of any width, in the reader's light or dark scheme, plain
+// boxes on paper. A conversation is laid out only when it comes near the screen, so that a page
+// of many messages stays quick to open and to search. The page's texts stand in both languages;
+// a script in the head, before anything is shown, takes English unless the browser's first
+// language is Russian, and the style hides the other; without scripts the page is Russian.
 constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
 <html lang="ru">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>Сообщения</title>
+<script>
+(function () {
+  var first = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+  if (!/^ru(-|$)/i.test(first)) {
+    document.documentElement.lang = "en";
+    document.title = "Messages";
+  }
+})();
+</script>
 <style>
-:root { color-scheme: light; }
+:root { color-scheme: light dark; }
+html[lang="ru"] [lang="en"], html[lang="en"] [lang="ru"] { display: none; }
 body { margin: 0 auto; max-width: 46rem; padding: 0.5rem; font: 16px/1.4 sans-serif;
        color: #111; background: #eef1f4; }
 h1 { font-size: 1.3rem; margin: 0.5rem 0; }
@@ -116,6 +147,19 @@ li.draft { border-style: dashed; background: #fff8d6; }
 .text { margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }
 .meta { margin: 0.2rem 0 0; font-size: 0.8rem; color: #555; }
 .unread { font-weight: bold; color: #a40000; }
+@media screen and (prefers-color-scheme: dark) {
+  body { color: #e6e8eb; background: #15181c; }
+  h2 { background: #27303b; }
+  h2 small, h3, nav .about, .spellings, .meta { color: #a9b1bb; }
+  nav ol, section { background: #1e2227; }
+  a { color: #8ab4f8; }
+  a:visited { color: #c58af9; }
+  .day li { border-color: #3b424a; }
+  li.received { background: #2a2f36; }
+  li.sent, li.draft { background: #1e3a23; border-color: #35703f; }
+  li.draft { background: #3a3417; }
+  .unread { color: #ff8a80; }
+}
 @media print {
   body { background: #fff; max-width: none; font-size: 11pt; }
   #filter, #found { display: none; }
@@ -129,7 +173,7 @@ li.draft { border-style: dashed; background: #fff8d6; }
 </style>
 </head>
 <body>
-<h1>Сообщения</h1>
+<h1><span lang="ru">Сообщения</span><span lang="en">Messages</span></h1>
 )";
 
 // The script, up to its form of IsNumberText (NumberRuleScript) and of the search form
@@ -138,10 +182,18 @@ constexpr std::string_view kScriptStart = R"(<script>
 // Shows only the messages whose text holds the typed text, or whose conversation's contact
 // matches it: by its spellings, or, when only a number is typed, by digits, as the number is
 // written or dialled in full. Texts are compared as varnok-cli compares them: without regard to
-// case, ё as е. Says how many messages it found. Without scripts everything stays shown.
+// case, ё as е. Says how many messages it found, in the page's language. Without scripts
+// everything stays shown.
 (function () {
   var box = document.getElementById("filter");
   var found = document.getElementById("found");
+  var english = document.documentElement.lang === "en";
+  if (english) {
+    box.placeholder = "Search the messages";
+    box.setAttribute("aria-label", "Search the messages");
+    document.querySelector("nav").setAttribute("aria-label", "Conversations");
+  }
+  function counted(count, noun) { return count + " " + noun + (count === 1 ? "" : "s"); }
   function digitsOf(text) { return text.replace(/\D/g, ""); }
 )";
 
@@ -156,7 +208,7 @@ constexpr std::string_view kScriptEnd = R"(
   for (var c = 0; c < sections.length; c++) {
     var section = sections[c];
     var spellings = [section.dataset.party];
-    var others = section.querySelectorAll(".spellings span");
+    var others = section.querySelectorAll('.spellings > span:not([lang])');
     for (var o = 0; o < others.length; o++) spellings.push(others[o].textContent);
     var dayElements = section.getElementsByClassName("day");
     for (var d = 0; d < dayElements.length; d++) {
@@ -216,8 +268,13 @@ constexpr std::string_view kScriptEnd = R"(
       if (inConversation > 0) shownConversations++;
     }
     found.hidden = wanted === "";
-    found.textContent = hits === 0 ? "Ничего не найдено" :
-        "Найдено сообщений: " + hits + ", бесед: " + shownConversations;
+    if (english) {
+      found.textContent = hits === 0 ? "Nothing found" : "Found " + counted(hits, "message") +
+          " in " + counted(shownConversations, "conversation");
+    } else {
+      found.textContent = hits === 0 ? "Ничего не найдено" :
+          "Найдено сообщений: " + hits + ", бесед: " + shownConversations;
+    }
   });
 })();
 </script>
@@ -321,9 +378,11 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     AppendEscaped(entry.marks, MarkupSafe(ShownField(view.FolderUtf8)));
     entry.marks += " · ";
     AppendEscaped(entry.marks, MarkupSafeUtf8(ShownField(view.Kind)));
-    entry.marks += facts.Read ? " · прочитано" : " · <span class=\"unread\">не прочитано</span>";
+    entry.marks += facts.Read ? " · " + InBothLanguages("прочитано", "read")
+                              : " · <span class=\"unread\">" +
+                                    InBothLanguages("не прочитано", "unread") + "</span>";
     if (facts.Locked)
-        entry.marks += " · заблокировано";
+        entry.marks += " · " + InBothLanguages("заблокировано", "locked");
     std::string& html = entry.html;
     html += "<li class=\"";
     html += TypeClass(type);
@@ -383,12 +442,15 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
                 ->party;
     }
     const auto shownParty = [](const std::string& party) {
-        return party.empty() ? std::string("Без адреса") : Escaped(party);
+        return party.empty() ? InBothLanguages("Без адреса", "No address") : Escaped(party);
     };
 
     write(kPageStart);
-    write("<p>Сообщений: " + std::to_string(count_) +
-          ", бесед: " + std::to_string(conversations_.size()) +
+    write("<p>" +
+          InBothLanguages("Сообщений: " + std::to_string(count_) +
+                              ", бесед: " + std::to_string(conversations_.size()),
+                          CountedInEnglish(count_, "message") + ", " +
+                              CountedInEnglish(conversations_.size(), "conversation")) +
           "</p>\n"
           "<input id=\"filter\" type=\"search\" placeholder=\"Найти в сообщениях\" "
           "aria-label=\"Найти в сообщениях\" hidden>\n"
@@ -397,8 +459,9 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         write("<li><a href=\"#c" + std::to_string(n + 1) + "\">" + shownParty(headings[c]) +
-              "</a> <span class=\"about\">(" + std::to_string(sorted[c].size()) + ", последнее " +
-              DayElement(sorted[c].back()->localMs) + ")</span></li>\n");
+              "</a> <span class=\"about\">(" + std::to_string(sorted[c].size()) + ", " +
+              InBothLanguages("последнее", "last") + " " + DayElement(sorted[c].back()->localMs) +
+              ")</span></li>\n");
     }
     write("</ol>\n</nav>\n");
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
@@ -409,7 +472,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
                             "\">\n<h2>" + shownParty(headings[c]) + " <small>(" +
                             std::to_string(sorted[c].size()) + ")</small></h2>\n";
         if (conversation.spellings.size() > 1) {
-            start += "<p class=\"spellings\">Также:";
+            start += "<p class=\"spellings\">" + InBothLanguages("Также:", "Also:");
             const char* separator = " ";
             for (const Spelling& spelling : conversation.spellings) {
                 if (spelling.party == headings[c])

@@ -44,8 +44,10 @@ class ConversationPage {
     void Add(const ConversationEntry& entry, std::int64_t localMs);
 
     /// Writes the whole page in UTF-8: no external files, readable with scripts off, on a phone
-    /// screen and on paper. It starts with a list of the conversations (the party, how many
-    /// messages, the day of the last one), each linked to the conversation; a conversation is
+    /// screen and on paper, in the reader's light or dark scheme. Its own texts stand in Russian
+    /// and English: the browser's first language chooses, Russian for ru and English for any
+    /// other, Russian with scripts off. It starts with a list of the conversations (the party, how
+    /// many messages, the day of the last one), each linked to the conversation; a conversation is
     /// headed by the spelling of its party met most often (the first met of equals), and its
     /// messages stand under a heading for each day; a message shows its marks where they differ
     /// from the message's before it. A small inline script filters the messages by typed text,

@@ -23,9 +23,9 @@ _varnok_cli() {
     local commands="find show export help"
     local filters="--since --until --contact --text --kind --folder --region"
     local -A options=(
-        [find]="-h --help -q --quiet --null $filters"
-        [show]="-h --help -q --quiet --format --sort --timezone --folder-type --keep-duplicates $filters"
-        [export]="-h --help -q --quiet --overwrite --output-dir $filters"
+        [find]="-h --help -q --quiet -v --verbose --null $filters"
+        [show]="-h --help -q --quiet -v --verbose --format --sort --timezone --folder-type --keep-duplicates $filters"
+        [export]="-h --help -q --quiet -v --verbose --overwrite --output-dir $filters"
         [help]=""
     )
 

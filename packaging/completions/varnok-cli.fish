@@ -21,6 +21,7 @@ complete -c varnok-cli -n "__fish_seen_subcommand_from help" -a 'find show expor
 # The options of every command that reads messages, and the filters.
 complete -c varnok-cli -n "__fish_seen_subcommand_from $filtering" -s h -l help -d 'Print the help and exit'
 complete -c varnok-cli -n "__fish_seen_subcommand_from $filtering" -s q -l quiet -d 'No progress line and no summary on a terminal'
+complete -c varnok-cli -n "__fish_seen_subcommand_from $filtering" -s v -l verbose -d 'Say which country numbers without a country code are of'
 complete -c varnok-cli -n "__fish_seen_subcommand_from $filtering" -l since -x -d 'Messages stored at DATE or later'
 complete -c varnok-cli -n "__fish_seen_subcommand_from $filtering" -l until -x -d 'Messages stored before DATE'
 complete -c varnok-cli -n "__fish_seen_subcommand_from $filtering" -l contact -x -d "The sender's or the recipient's contact"

@@ -879,8 +879,8 @@ TEST_F(Cli, UsageErrorsNameWhatWasWrong) {
         {{"show", "-x.sms"},
          "varnok-cli: unknown option '-x.sms'; a path that begins with '-' goes after '--'\n"
          "Run 'varnok-cli show --help' for more information.\n"},
-        {{"show", file, "--verbose"},
-         "varnok-cli: unknown option '--verbose'\nRun 'varnok-cli show --help' for more "
+        {{"show", file, "--colour"},
+         "varnok-cli: unknown option '--colour'\nRun 'varnok-cli show --help' for more "
          "information.\n"},
         {{"export", "--output-dir", "", file}, "varnok-cli: --output-dir: DIR is empty"},
         // An empty filter would take every message.

@@ -318,7 +318,7 @@ TEST(CliInterop, ShowHtmlWritesOnePageOfConversations) {
     // before the one of "Мои".
     const std::size_t mmsParty = run.out.find(
         "<h2>+79001112233 <small>(3)</small></h2>\n"
-        "<p class=\"spellings\">Также: "
+        "<p class=\"spellings\"><span lang=\"ru\">Также:</span><span lang=\"en\">Also:</span> "
         "<span>+7 900 111-22-33</span></p>");
     const std::size_t mineParty = run.out.find("<h2>+79007654321");
     ASSERT_NE(mineParty, std::string::npos);
@@ -545,16 +545,23 @@ TEST(CliInterop, ContactMatchesEverySpellingOfTheNumber) {
     EXPECT_EQ(run.out.find("spelling3"), std::string::npos);
 }
 
-TEST(CliInterop, ShowHtmlGroupsByContactInTheRegionOfTheLocaleOrOfRegion) {
+// The backup's numbers written with a country code carry +7: 89167778899 is +79167778899 on
+// every system, whatever its locale, unless --region says otherwise.
+TEST(CliInterop, ShowHtmlAndContactGroupByTheBackupsCountryOnEveryLocale) {
     const Spellings spellings;
     const struct {
         const char* locale;
         std::vector<std::string> options;
         std::size_t conversations;
     } cases[] = {
-        {"C.UTF-8", {}, 2},  // RU: the three spellings are one
+        {"C", {}, 2},  // the three spellings are one
+        {"C.UTF-8", {}, 2},
+        {"en_US.UTF-8", {}, 2},
+        {"en_GB.UTF-8", {}, 2},
+        {"de_DE.UTF-8", {}, 2},
         {"ru_RU.UTF-8", {}, 2},
-        {"uk_UA.UTF-8", {}, 3},  // 8 916 777-88-99 is no Ukrainian spelling of +7 916 777-88-99
+        {"uk_UA.UTF-8", {}, 2},
+        {"ru_RU.UTF-8", {"--region", "UA"}, 3},  // 8 916 777-88-99 is no Ukrainian spelling of it
         {"uk_UA.UTF-8", {"--region", "RU"}, 2},
     };
     for (const auto& test : cases) {
@@ -571,6 +578,48 @@ TEST(CliInterop, ShowHtmlGroupsByContactInTheRegionOfTheLocaleOrOfRegion) {
             ++sections;
         }
         EXPECT_EQ(sections, test.conversations);
+
+        std::vector<std::string> contact = {"find", "--contact", "+7 916 777-88-99"};
+        contact.insert(contact.end(), test.options.begin(), test.options.end());
+        contact.push_back(Utf8FromPath(spellings.dir.Path().generic_u8string()));
+        const CliRun found = RunCli(contact);
+        EXPECT_EQ(found.status, 0) << found.err;
+        EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(5 - test.conversations))
+            << found.out;
+    }
+}
+
+TEST(CliInterop, VerboseNamesTheCountryOfNumbersWithoutACountryCodeAndWhy) {
+    const Spellings spellings;
+    const std::string national =
+        spellings.dir.Write("national.sms", Spec([](BackupSpec& s) {
+                                                s.sender = Ucs2(u"89167778899");
+                                                s.recipient = Ucs2(u"89001234567");
+                                            }).Build());
+    const testing::ScopedEnvironmentVariable locale("LC_ALL", "de_DE.UTF-8");
+    const struct {
+        std::vector<std::string> options;
+        std::string note;
+    } cases[] = {
+        {{"show", "-v"},
+         "varnok-cli: numbers without a country code are read as numbers of RU (+7 is the "
+         "country code of 7 of the 7 numbers written with one)\n"},
+        {{"show", "--verbose", "--region", "ua"},
+         "varnok-cli: numbers without a country code are read as numbers of UA (--region)\n"},
+        {{"export", "-v", "--output-dir",
+          Utf8FromPath(spellings.dir.Path().generic_u8string()) + "/out", national},
+         "varnok-cli: numbers without a country code are read as numbers of DE (no number is "
+         "written with a country code; the locale's country)\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.options));
+        std::vector<std::string> arguments = test.options;
+        if (arguments[0] == "show")
+            arguments.insert(arguments.end(), spellings.paths.begin(), spellings.paths.end());
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, test.note);
     }
 }
 

@@ -148,27 +148,67 @@ TEST(ContactIdentity, ReadsTheCountryOfALocaleName) {
     }
 }
 
-TEST(ContactIdentity, TakesItsRegionFromTheFirstLocaleVariableSet) {
+TEST(ContactIdentity, ChoosesItsRegionByRegionThenTheBackupThenTheLocale) {
+    CountryCodeTally russian;  // mostly +7, as the numbers of a Russian phone
+    for (const char* address : {"+79167778899", " +49 30 1234567", "+7 916 777-88-98",
+                                "+380 44 123 4567", "+79167778899", "89001234567", "MTS"})
+        russian.Add(address);
+    CountryCodeTally tied;  // as often +380 as +49: the lower code
+    for (const char* address : {"+380 44 123 4567", "+49 30 1234567"})
+        tied.Add(address);
+    CountryCodeTally none;  // no number written with a country code
+    for (const char* address : {"89167778899", "9167778899", "900", "+7 900", "MTS", ""})
+        none.Add(address);
     const struct {
+        std::optional<std::string> given;
+        const CountryCodeTally& backup;
         std::optional<std::string> all;
         std::optional<std::string> messages;
         std::optional<std::string> lang;
         const char* region;
+        RegionSource source;
     } cases[] = {
-        {"de_DE.UTF-8", "uk_UA.UTF-8", "kk_KZ.UTF-8", "DE"},
-        {std::nullopt, "uk_UA.UTF-8", "kk_KZ.UTF-8", "UA"},
-        {std::nullopt, std::nullopt, "kk_KZ.UTF-8", "KZ"},
-        {std::nullopt, std::nullopt, std::nullopt, "RU"},
-        {"C.UTF-8", std::nullopt, "de_DE.UTF-8", "RU"},  // set, without a country
-        {"", "", "de_DE.UTF-8", "DE"},                   // empty counts as not set
+        {"ua", russian, "de_DE.UTF-8", {}, {}, "UA", RegionSource::Given},
+        {{}, russian, "de_DE.UTF-8", {}, {}, "RU", RegionSource::Backup},
+        {{}, russian, {}, {}, "en_US.UTF-8", "RU", RegionSource::Backup},
+        {{},
+         tied,
+         {},
+         {},
+         {},
+         kLibraryRule ? "DE" : "RU",
+         kLibraryRule ? RegionSource::Backup : RegionSource::Default},
+        {{}, none, "de_DE.UTF-8", "uk_UA.UTF-8", "kk_KZ.UTF-8", "DE", RegionSource::Locale},
+        {{}, none, {}, "uk_UA.UTF-8", "kk_KZ.UTF-8", "UA", RegionSource::Locale},
+        {{}, none, {}, {}, "kk_KZ.UTF-8", "KZ", RegionSource::Locale},
+        {{}, none, {}, {}, {}, "RU", RegionSource::Default},
+        {{}, none, "C.UTF-8", {}, "de_DE.UTF-8", "RU", RegionSource::Default},  // no country
+        {{}, none, "", "", "de_DE.UTF-8", "DE", RegionSource::Locale},          // empty is not set
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.region);
+        SCOPED_TRACE(std::string(test.region) + " " + test.all.value_or("-") + " " +
+                     test.lang.value_or("-"));
         const ScopedEnvironmentVariable all("LC_ALL", test.all);
         const ScopedEnvironmentVariable messages("LC_MESSAGES", test.messages);
         const ScopedEnvironmentVariable lang("LANG", test.lang);
-        EXPECT_EQ(ContactIdentity::OfLocale().Region(), test.region);
+        const RegionChoice choice = ChooseRegion(test.given, test.backup);
+        EXPECT_EQ(choice.region, test.region);
+        EXPECT_EQ(choice.source, test.source);
     }
+    EXPECT_THROW(ChooseRegion("RUS", none), Error);
+}
+
+TEST(ContactIdentity, CountsTheCountryCodesNumbersAreWrittenWith) {
+    CountryCodeTally tally;
+    for (const char* address :
+         {" +7 916 777-88-99", "+79167778899", "+7 916 777-88-99", "+49 30 1234567", "89167778899",
+          "9167778899", "900", "+7 900", "MTS", ""})
+        tally.Add(address);
+    EXPECT_EQ(tally.MostCarried(), 7);
+    EXPECT_EQ(tally.Count(7), 3U);
+    EXPECT_EQ(tally.Count(49), kLibraryRule ? 1U : 0U);  // the digits tell +7 alone
+    EXPECT_EQ(tally.Total(), kLibraryRule ? 4U : 3U);
+    EXPECT_EQ(CountryCodeTally().MostCarried(), std::nullopt);
 }
 
 TEST(ContactIdentity, KeysAMessageByItsOtherParty) {

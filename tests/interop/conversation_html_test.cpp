@@ -112,7 +112,9 @@ TEST(ConversationHtml, ShowsTimeFolderKindAndMarks) {
     Positions(page,
               {"<p class=\"text\">Первая\nвторая</p>",
                "<time datetime=\"2008-01-01T00:00:00\">00:00:00 01.1.2008</time> · "
-               "Входящие · mms · <span class=\"unread\">не прочитано</span> · заблокировано"});
+               "Входящие · mms · <span class=\"unread\"><span lang=\"ru\">не прочитано</span>"
+               "<span lang=\"en\">unread</span></span> · <span lang=\"ru\">заблокировано</span>"
+               "<span lang=\"en\">locked</span>"});
 }
 
 TEST(ConversationHtml, GroupsSpellingsOfOneContactUnderTheOneMetMostOften) {
@@ -134,9 +136,11 @@ TEST(ConversationHtml, GroupsSpellingsOfOneContactUnderTheOneMetMostOften) {
     EXPECT_EQ(Count(page, "<section "), 2u);
     const std::vector<std::size_t> at = Positions(
         page,
-        {"<h2>MTS <small>(2)</small></h2>\n<p class=\"spellings\">Также: <span>mts</span></p>",
+        {"<h2>MTS <small>(2)</small></h2>\n<p class=\"spellings\"><span lang=\"ru\">Также:</span>"
+         "<span lang=\"en\">Also:</span> <span>mts</span></p>",
          "<h2>+79167778899 <small>(4)</small></h2>\n"
-         "<p class=\"spellings\">Также: <span>8 916 777-88-99</span>, "
+         "<p class=\"spellings\"><span lang=\"ru\">Также:</span><span lang=\"en\">Also:</span> "
+         "<span>8 916 777-88-99</span>, "
          "<span>89167778899</span></p>",
          "\"text\">first<", "\"text\">second<", "\"text\">third<", "\"text\">fourth<"});
     for (std::size_t i = 2; i < at.size(); ++i)
@@ -164,12 +168,18 @@ TEST(ConversationHtml, ListsTheConversationsWithTheirCountAndLastDayLinkedToEach
     });
     const std::vector<std::size_t> at = Positions(
         page, {"<nav aria-label=\"Беседы\">",
-               "<li><a href=\"#c1\">+7002</a> <span class=\"about\">(2, последнее "
-               "<time datetime=\"2008-02-10\">10 февраля 2008</time>)</span></li>",
-               "<li><a href=\"#c2\">+7001</a> <span class=\"about\">(1, последнее "
-               "<time datetime=\"2008-01-05\">5 января 2008</time>)</span></li>",
-               "<li><a href=\"#c3\">Без адреса</a> <span class=\"about\">(1, последнее "
-               "<time datetime=\"2008-01-03\">3 января 2008</time>)</span></li>",
+               "<li><a href=\"#c1\">+7002</a> <span class=\"about\">(2, <span lang=\"ru\">"
+               "последнее</span><span lang=\"en\">last</span> <time datetime=\"2008-02-10\">"
+               "<span lang=\"ru\">10 февраля 2008</span><span lang=\"en\">10 February 2008</span>"
+               "</time>)</span></li>",
+               "<li><a href=\"#c2\">+7001</a> <span class=\"about\">(1, <span lang=\"ru\">"
+               "последнее</span><span lang=\"en\">last</span> <time datetime=\"2008-01-05\">"
+               "<span lang=\"ru\">5 января 2008</span><span lang=\"en\">5 January 2008</span>"
+               "</time>)</span></li>",
+               "<li><a href=\"#c3\"><span lang=\"ru\">Без адреса</span><span lang=\"en\">No "
+               "address</span></a> <span class=\"about\">(1, <span lang=\"ru\">последнее</span>"
+               "<span lang=\"en\">last</span> <time datetime=\"2008-01-03\"><span lang=\"ru\">3 "
+               "января 2008</span><span lang=\"en\">3 January 2008</span></time>)</span></li>",
                "</nav>", "<section id=\"c1\" data-party=\"+7002\"",
                "<section id=\"c2\" data-party=\"+7001\"", "<section id=\"c3\" data-party=\"\""});
     for (std::size_t i = 1; i < at.size(); ++i)
@@ -192,12 +202,16 @@ TEST(ConversationHtml, HeadsEachDayOfAConversationOnce) {
     });
     EXPECT_EQ(Count(page, "<h3>"), 3u);
     const std::vector<std::size_t> positions = Positions(
-        page, {"<div class=\"day\"><h3><time datetime=\"2008-01-01\">1 января 2008</time></h3>",
+        page, {"<div class=\"day\"><h3><time datetime=\"2008-01-01\"><span lang=\"ru\">1 января "
+               "2008</span><span lang=\"en\">1 January 2008</span></time></h3>",
                "first day, midnight", "first day, last second",
                "</ol>\n</div>\n<div class=\"day\"><h3><time datetime=\"2008-01-02\">"
-               "2 января 2008</time></h3>",
+               "<span lang=\"ru\">2 января 2008</span><span lang=\"en\">2 January 2008</span>"
+               "</time></h3>",
                "next day, midnight", "next day, later",
-               "<h3><time datetime=\"2008-02-10\">10 февраля 2008</time></h3>", "weeks later"});
+               "<h3><time datetime=\"2008-02-10\"><span lang=\"ru\">10 февраля 2008</span>"
+               "<span lang=\"en\">10 February 2008</span></time></h3>",
+               "weeks later"});
     for (std::size_t i = 1; i < positions.size(); ++i)
         EXPECT_LT(positions[i - 1], positions[i]) << i;
 }
@@ -225,10 +239,13 @@ TEST(ConversationHtml, ShowsTheMarksWhereTheyChange) {
         message(6, "Sent", "mms", false, true),
         message(7, "Sent", "mms", false, true),
     });
-    const std::string unread = "<span class=\"unread\">не прочитано</span>";
+    const std::string unread =
+        "<span class=\"unread\"><span lang=\"ru\">не прочитано</span><span "
+        "lang=\"en\">unread</span></span>";
     const char* shown[] = {
         "minute 0</p><p class=\"meta\"><time datetime=\"2008-01-01T00:00:00\">00:00:00 "
-        "01.1.2008</time> · Входящие · sms · прочитано</p></li>",
+        "01.1.2008</time> · Входящие · sms · <span lang=\"ru\">прочитано</span><span "
+        "lang=\"en\">read</span></p></li>",
         "minute 1</p><p class=\"meta\"><time datetime=\"2008-01-01T00:01:00\">00:01:00 "
         "01.1.2008</time></p></li>",
         "minute 2</p><p class=\"meta\"><time datetime=\"2008-01-01T00:02:00\">00:02:00 "
@@ -246,15 +263,47 @@ TEST(ConversationHtml, ShowsTheMarksWhereTheyChange) {
     };
     for (const char* text : shown)
         Positions(page, {text});
-    EXPECT_EQ(Count(page, unread), 4u);           // minutes 2, 4, 5 and 6
-    EXPECT_EQ(Count(page, "заблокировано"), 2u);  // minutes 5 and 6
+    EXPECT_EQ(Count(page, unread), 4u);  // minutes 2, 4, 5 and 6
+    EXPECT_EQ(Count(page, "<span lang=\"ru\">заблокировано</span><span lang=\"en\">locked</span>"),
+              2u);  // minutes 5 and 6
 }
 
 TEST(ConversationHtml, EmptyPageIsStillAPage) {
     const std::string page = Page({});
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
     EXPECT_TRUE(page.ends_with("</html>\n"));
-    EXPECT_NE(page.find("Сообщений: 0"), std::string::npos);
+    EXPECT_NE(page.find("<p><span lang=\"ru\">Сообщений: 0, бесед: 0</span><span lang=\"en\">0 "
+                        "messages, 0 conversations</span></p>"),
+              std::string::npos);
+}
+
+// Every text of the page's own stands in Russian and in English; the page shows the one of the
+// browser's first language (Russian for ru, English otherwise), and Russian without scripts. The
+// browser's side is tested in page_in_browser.py.
+TEST(ConversationHtml, CarriesItsTextsInRussianAndEnglish) {
+    const std::string page = Page({Message([](MessageFields& m) {
+        m.read = false;
+        m.locked = true;
+    })});
+    Positions(
+        page,
+        {"<html lang=\"ru\">", "<title>Сообщения</title>", "if (!/^ru(-|$)/i.test(first)) {",
+         "document.documentElement.lang = \"en\";",
+         "html[lang=\"ru\"] [lang=\"en\"], html[lang=\"en\"] [lang=\"ru\"] { display: none; }",
+         "<h1><span lang=\"ru\">Сообщения</span><span lang=\"en\">Messages</span></h1>",
+         "<p><span lang=\"ru\">Сообщений: 1, бесед: 1</span><span lang=\"en\">1 message, "
+         "1 conversation</span></p>",
+         "box.placeholder = \"Search the messages\";", "\"Nothing found\"",
+         "\"Ничего не найдено\""});
+}
+
+// The page follows the reader's light or dark scheme on a screen, and stays light on paper.
+TEST(ConversationHtml, FollowsTheReadersColourScheme) {
+    const std::string page = Page({});
+    const std::vector<std::size_t> at =
+        Positions(page, {":root { color-scheme: light dark; }",
+                         "@media screen and (prefers-color-scheme: dark) {", "@media print {"});
+    EXPECT_LT(at[1], at[2]);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@ into the search box, as a keyboard types it, leaves shown exactly the messages t
 any case and with ё as е, and hides the days, conversations and entries of the list of
 conversations left without one, saying how many messages it found or that it found nothing; a
 number typed in any spelling leaves shown its contact's conversation; emptying the box shows
-everything again. In print, no heading may end a page. On a page of the stored texts of
+everything again. In print, no heading may end a page. The page speaks the browser's first
+language when it is Russian, English otherwise (its texts, its title, the search box's labels and
+what the search says), and follows the dark and the light scheme on a screen, light on paper.
+On a page of the stored texts of
 folding_cases.tsv, each typed text of the table leaves shown exactly the stored texts it is to
 match there, as the core's filters do (message_filter_test.cpp runs the same table).
 
@@ -168,9 +171,9 @@ class Browser:
 
 
 class Page:
-    """One tab of the browser, at one size."""
+    """One tab of the browser, at one size, for a reader of `languages` (navigator.languages)."""
 
-    def __init__(self, browser, width, height, mobile):
+    def __init__(self, browser, width, height, mobile, languages="ru-RU,ru"):
         self.browser = browser
         target = browser.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = browser.call("Target.attachToTarget", targetId=target,
@@ -178,6 +181,9 @@ class Page:
         self.call("Page.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=1, mobile=mobile)
+        user_agent = browser.call("Browser.getVersion")["userAgent"]
+        self.call("Emulation.setUserAgentOverride", userAgent=user_agent,
+                  acceptLanguage=languages)
 
     def call(self, method, **params):
         return self.browser.call(method, self.session, **params)
@@ -214,6 +220,104 @@ PRINTED_HEADINGS_JS = """JSON.stringify([...document.querySelectorAll("h2, h3")]
   const style = getComputedStyle(heading);
   return heading.tagName + " " + style.breakAfter + " " + style.breakInside;
 }))"""
+
+
+# The page's language as a reader sees it: the language it took, its title, the search box's
+# labels, the list's label, the heading and the count under it, and whether any text of each
+# language is shown.
+LANGUAGE_JS = """JSON.stringify({
+  languages: navigator.languages,
+  lang: document.documentElement.lang,
+  title: document.title,
+  placeholder: document.getElementById("filter").placeholder,
+  label: document.getElementById("filter").getAttribute("aria-label"),
+  list: document.querySelector("nav").getAttribute("aria-label"),
+  heading: document.querySelector("h1").innerText,
+  count: document.querySelector("h1 + p").innerText,
+  russianShown: [...document.querySelectorAll('[lang="ru"]')].some(e => e.checkVisibility()),
+  englishShown: [...document.querySelectorAll('[lang="en"]')].some(e => e.checkVisibility()),
+})"""
+
+# The browser's languages, and the language the page is to speak to them.
+LANGUAGES = [("ru-RU,ru", "ru"), ("ru", "ru"), ("en-US,en", "en"), ("en-GB,ru", "en"),
+             ("de-DE,ru", "en"), ("uk-UA,ru", "en")]
+
+def counted(count, noun):
+    """"1 message", "2 messages"."""
+    return f"{count} {noun}{'' if count == 1 else 's'}"
+
+
+# What the page says in each language: its texts, and how it counts messages and conversations
+# on the page and among those a search found.
+SAYS = {
+    "ru": {"title": "Сообщения", "search": "Найти в сообщениях", "list": "Беседы",
+           "heading": "Сообщения",
+           "count": lambda messages, conversations: (
+               f"Сообщений: {messages}, бесед: {conversations}"),
+           "found": lambda messages, conversations: (
+               f"Найдено сообщений: {messages}, бесед: {conversations}"),
+           "nothing": "Ничего не найдено"},
+    "en": {"title": "Messages", "search": "Search the messages", "list": "Conversations",
+           "heading": "Messages",
+           "count": lambda messages, conversations: (
+               f"{counted(messages, 'message')}, {counted(conversations, 'conversation')}"),
+           "found": lambda messages, conversations: (
+               f"Found {counted(messages, 'message')} in "
+               f"{counted(conversations, 'conversation')}"),
+           "nothing": "Nothing found"},
+}
+
+# The colours of the page's body and of a conversation, as the browser computes them.
+COLOURS_JS = """JSON.stringify([getComputedStyle(document.body).backgroundColor,
+  getComputedStyle(document.body).color,
+  getComputedStyle(document.querySelector("section")).backgroundColor])"""
+
+# The colours of the body (background, text) and a conversation's background in each scheme on a
+# screen, and on paper whichever scheme the reader has.
+SCHEMES = [
+    ("screen", "light", ["rgb(238, 241, 244)", "rgb(17, 17, 17)", "rgb(255, 255, 255)"]),
+    ("screen", "dark", ["rgb(21, 24, 28)", "rgb(230, 232, 235)", "rgb(30, 34, 39)"]),
+    ("print", "dark", ["rgb(255, 255, 255)", "rgb(17, 17, 17)", "rgb(255, 255, 255)"]),
+]
+
+
+def check_languages(browser, url, texts, conversations, failures):
+    """Opens the page for each reader of LANGUAGES and checks that it speaks their language, and
+    that a search says what it found in it."""
+    for languages, language in LANGUAGES:
+        page = Page(browser, *SIZES[-1], languages=languages)
+        page.open(url)
+        seen = json.loads(page.evaluate(LANGUAGE_JS))
+        says = SAYS[language]
+        expected = {"lang": language, "title": says["title"], "placeholder": says["search"],
+                    "label": says["search"], "list": says["list"], "heading": says["heading"],
+                    "count": says["count"](len(texts), conversations),
+                    "russianShown": language == "ru", "englishShown": language == "en"}
+        for key, value in expected.items():
+            if seen[key] != value:
+                failures.append(f"to a reader of {languages} ({seen['languages']}) the page's "
+                                f"{key} is {seen[key]!r}, not {value!r}")
+        for query in (QUERIES[0], QUERIES[-1]):
+            page.type_in_search_box(query)
+            shown = page.shown()
+            hits = len(shown_texts(shown))
+            found = (says["found"](hits, sum(section["shown"] for section in shown["sections"]))
+                     if hits else says["nothing"])
+            if shown["found"]["text"] != found:
+                failures.append(f"to a reader of {languages}, typed {query!r}, the page says "
+                                f"{shown['found']['text']!r}, not {found!r}")
+
+
+def check_schemes(browser, url, failures):
+    page = Page(browser, *SIZES[-1])
+    page.open(url)
+    for media, scheme, colours in SCHEMES:
+        page.call("Emulation.setEmulatedMedia", media=media,
+                  features=[{"name": "prefers-color-scheme", "value": scheme}])
+        seen = json.loads(page.evaluate(COLOURS_JS))
+        if seen != colours:
+            failures.append(f"{media}, {scheme} scheme: body and conversation coloured {seen}, "
+                            f"not {colours}")
 
 
 def fold(text):
@@ -339,6 +443,9 @@ def main():
                 for heading in json.loads(page.evaluate(PRINTED_HEADINGS_JS)):
                     if not heading.endswith(" avoid avoid"):
                         failures.append(f"printed, a heading breaks as {heading!r}")
+                conversations = len(page.shown()["sections"])
+                check_languages(browser, url, texts, conversations, failures)
+                check_schemes(browser, url, failures)
                 folded = check_folding(browser, sys.argv[1], folder, failures)
             except Exception as error:
                 failures.append(f"the browser failed: {error}")
@@ -351,8 +458,9 @@ def main():
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(texts)} messages checked at {len(SIZES)} sizes and "
-          f"{len(QUERIES) + len(CONTACT_QUERIES)} searches, and {folded} typed texts of the "
-          "table of case folding")
+          f"{len(QUERIES) + len(CONTACT_QUERIES)} searches, in {len(LANGUAGES)} readers' "
+          f"languages and {len(SCHEMES)} schemes, and {folded} typed texts of the table of case "
+          "folding")
     return 1 if failures else 0
 
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Parses the conversation page of the fixture messages with an HTML5 parser, as a browser does,
 and checks that every message's text appears exactly once, as text, and that nothing from a file
-became markup: the page's one script is its own, no element or attribute came from a message, and
-its only links lead to its own conversations. Then checks how the page reads: the list of
-conversations (each linked, with its count and the day of its last message), a heading for each
-day of a conversation, the marks shown where they change, one conversation for the three
-spellings of one number.
+became markup: the page's two scripts are its own, no element or attribute came from a message,
+and its only links lead to its own conversations. Then checks how the page reads, to a Russian
+reader and to an English one: the list of conversations (each linked, with its count and the day
+of its last message), a heading for each day of a conversation, the marks shown where they
+change, one conversation for the three spellings of one number.
 
 usage: page_test.py VARNOK_CLI
 """
@@ -22,8 +22,15 @@ PAGE_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "h1", "p", "i
                  "section", "h2", "small", "div", "h3", "ol", "li", "time", "span", "script"}
 
 
-def text_of(element):
-    return "".join(element.itertext())
+def text_of(element, language="ru"):
+    """The text of `element` as a reader of `language` sees it: the page's texts stand in both
+    languages, each in an element marked with its own, and the other is hidden."""
+    texts = [element.text or ""]
+    for child in element:
+        if child.get("lang") in (None, language):
+            texts.append(text_of(child, language))
+        texts.append(child.tail or "")
+    return "".join(texts)
 
 
 def shown_text(text):
@@ -31,14 +38,20 @@ def shown_text(text):
     return text.replace("\r\n", "\n").replace("\r", "\n")
 
 
-def marks_of(record):
-    marks = [record["folder"], record["kind"], "прочитано" if record["read"] else "не прочитано"]
+# The page's words for the marks, in each language.
+READ = {"ru": ("прочитано", "не прочитано", "заблокировано"), "en": ("read", "unread", "locked")}
+
+
+def marks_of(record, language):
+    read, unread, locked = READ[language]
+    marks = [record["folder"], record["kind"], read if record["read"] else unread]
     if record["locked"]:
-        marks.append("заблокировано")
+        marks.append(locked)
     return " · ".join(marks)
 
 
-def check_structure(document, records, failures):
+def check_structure(document, records, language, failures):
+    """The page as a reader of `language` sees it."""
     by_text = {shown_text(record["text"]): record for record in records}
     sections = list(document.iter("section"))
     entries = [li for nav in document.iter("nav") for ol in nav.findall("ol")
@@ -51,9 +64,11 @@ def check_structure(document, records, failures):
         if link is None or link.get("href") != "#" + section.get("id"):
             failures.append(f"the list's entry {text_of(entry)!r} does not link to its conversation")
         last_day = messages[-1].find("p[@class='meta']/time").get("datetime")[:10]
-        about = f"({len(messages)}, последнее "
-        if about not in text_of(entry) or entry.find(".//time").get("datetime") != last_day:
-            failures.append(f"the list's entry {text_of(entry)!r}: not {about}{last_day})")
+        about = f"({len(messages)}, {'последнее' if language == 'ru' else 'last'} "
+        if (about not in text_of(entry, language)
+                or entry.find(".//time").get("datetime") != last_day):
+            failures.append(f"the list's entry {text_of(entry, language)!r}: not "
+                            f"{about}{last_day})")
 
         days = section.findall("div[@class='day']")
         headings = [day.find("h3/time").get("datetime") for day in days]
@@ -69,11 +84,13 @@ def check_structure(document, records, failures):
         for li in messages:
             record = by_text[text_of(li.find("p[@class='text']"))]
             meta = li.find("p[@class='meta']")
-            marks = text_of(meta)[len(text_of(meta.find("time"))):]
-            expected = "" if marks_of(record) == previous else " · " + marks_of(record)
+            marks = text_of(meta, language)[len(text_of(meta.find("time"), language)):]
+            shown = marks_of(record, language)
+            expected = "" if shown == previous else " · " + shown
             if marks != expected:
-                failures.append(f"marks of {record['text'][:20]!r}: {marks!r}, not {expected!r}")
-            previous = marks_of(record)
+                failures.append(f"{language}: marks of {record['text'][:20]!r}: {marks!r}, not "
+                                f"{expected!r}")
+            previous = shown
 
     spelled = {record["text"] for record in records
                if any(record["path"].endswith("/" + name) for name in ONE_CONTACT)}
@@ -100,8 +117,11 @@ def main():
         if shown.count(expected) != 1:
             failures.append(f"text shown {shown.count(expected)} times: {expected!r}")
 
+    # The page's own two: the one that takes the reader's language, in the head, and the search.
     scripts = list(document.iter("script"))
-    if len(scripts) != 1 or scripts[0].get("src") is not None or "filter" not in text_of(scripts[0]):
+    if (len(scripts) != 2 or any(script.get("src") is not None for script in scripts)
+            or "navigator.languages" not in text_of(scripts[0])
+            or "filter" not in text_of(scripts[1])):
         failures.append(f"{len(scripts)} scripts, or not only the page's own")
     ids = {section.get("id") for section in document.iter("section")}
     for element in document.iter():
@@ -118,7 +138,8 @@ def main():
     if "<cript>alert(1)<cript>" not in parties:
         failures.append(f"the sender with markup is not a conversation of its own: {parties}")
 
-    check_structure(document, records, failures)
+    for language in ("ru", "en"):
+        check_structure(document, records, language, failures)
 
     for failure in failures:
         print("FAIL:", failure)

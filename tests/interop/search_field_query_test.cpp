@@ -124,6 +124,25 @@ TEST(SearchFieldQuery, ReadsADateAsTheWindowsReadersWriteIt) {
         {"1/21/2008", DateConvention::Russian, false},
         {"21/1/2008", DateConvention::Russian, false},
         {"Jan 2008", DateConvention::Russian, false},
+        // A Russian month by its name alone, after a day, or its first letters, in any case.
+        {"январь 2008", DateConvention::Russian, true},
+        {"января 2008", DateConvention::Russian, true},
+        {"янв 2008", DateConvention::Russian, true},
+        {"янв. 2008", DateConvention::Russian, true},
+        {"ЯНВАРЬ 2008", DateConvention::Russian, true},
+        {"Янв 2008", DateConvention::Russian, true},
+        {"21 января 2008", DateConvention::Russian, true},
+        {"21 Января 2008", DateConvention::Russian, true},
+        {"18:30 21 января 2008", DateConvention::Russian, true},
+        {"22 января 2008", DateConvention::Russian, false},
+        {"февраль 2008", DateConvention::Russian, false},
+        {"январь 2007", DateConvention::Russian, false},
+        {"ян 2008", DateConvention::Russian, false},
+        {"январь. 2008", DateConvention::Russian, false},
+        {"январьь 2008", DateConvention::Russian, false},
+        {"32 января 2008", DateConvention::Russian, false},
+        {"январь 2008", DateConvention::English, false},
+        {"21 Jan 2008", DateConvention::Russian, false},
     };
     const DecodedMessage message = Received();
     const ContactIdentity contacts("RU");
@@ -175,6 +194,16 @@ TEST(SearchFieldQuery, PeriodsEndAtTheirLastMillisecond) {
         {"07/12/2008", 1215820800000, 1215907200000, DateConvention::English},
         {"Jul 2008", 1214870400000, 1217548800000, DateConvention::English},
         {"July 2008", 1214870400000, 1217548800000, DateConvention::English},
+        // And as a Russian reader names them: July 2008, and 12 July 2008.
+        {"июл 2008", 1214870400000, 1217548800000},
+        {"июля 2008", 1214870400000, 1217548800000},
+        {"июль 2008", 1214870400000, 1217548800000},
+        {"Июль 2008", 1214870400000, 1217548800000},
+        {"12 июля 2008", 1215820800000, 1215907200000},
+        {"май 2008", 1209600000000, 1212278400000},
+        {"мая 2008", 1209600000000, 1212278400000},
+        {"сент. 2008", 1220227200000, 1222819200000},
+        {"31 декабря 2008", 1230681600000, 1230768000000},
     };
     for (const auto& period : periods) {
         SCOPED_TRACE(period.typed);
