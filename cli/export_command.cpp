@@ -18,6 +18,7 @@
 #include "cli/message_selection.h"
 #include "cli/output_streams.h"
 #include "cli/run_summary.h"
+#include "cli/translation.h"
 #include "format/backup_reader.h"
 #include "format/text_export.h"
 #include "platform/file_output.h"
@@ -75,8 +76,8 @@ std::vector<ExportTarget> ExportTargetsRefusingUnsafe(const std::vector<BackupFi
             continue;
         ExportTarget& target = targets[i];
         if (!file.path.ends_with(kBackupFileSuffix)) {
-            target.refusal = "cannot export " + Quoted(file.path) + ": name does not end in \"" +
-                             kBackupFileSuffix + "\"";
+            target.refusal = Filled(Tr("cannot export %1: name does not end in \"%2\""),
+                                    {Quoted(file.path), kBackupFileSuffix});
             continue;
         }
         const std::string& exportPath = target.path = ExportPathOf(file, outputDir);
@@ -85,13 +86,13 @@ std::vector<ExportTarget> ExportTargetsRefusingUnsafe(const std::vector<BackupFi
             continue;
         const BackupFile& other = files[first->second];
         ExportTarget& otherTarget = targets[first->second];
-        const auto sharedWith = [&exportPath](const BackupFile& with) {
-            return ": " + Quoted(with.path) + " would be exported to the same file " +
-                   Quoted(exportPath);
+        const auto sharedWith = [&exportPath](const BackupFile& exported, const BackupFile& with) {
+            return Filled(Tr("cannot export %1: %2 would be exported to the same file %3"),
+                          {Quoted(exported.path), Quoted(with.path), Quoted(exportPath)});
         };
         if (otherTarget.refusal.empty())
-            otherTarget.refusal = "cannot export " + Quoted(other.path) + sharedWith(file);
-        target.refusal = "cannot export " + Quoted(file.path) + sharedWith(other);
+            otherTarget.refusal = sharedWith(other, file);
+        target.refusal = sharedWith(file, other);
     }
     return targets;
 }
@@ -131,8 +132,9 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
     if (!facts)
         return outcome;
     if (!facts->IsMessageBackup()) {
-        outcome.note = "cannot export " + Quoted(file.path) +
-                       ": not a message backup, its kind is neither SMS nor MMS";
+        outcome.note = Filled(Tr("cannot export %1: not a message backup, its kind is neither "
+                                 "SMS nor MMS"),
+                              {Quoted(file.path)});
         outcome.failed = true;
         return outcome;
     }
@@ -142,13 +144,13 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
         WriteExport(worker, run, file, exportPath, ComposeTextExport(worker.view));
         run.exported.fetch_add(1, std::memory_order_relaxed);
     } catch (const TargetExists&) {
-        outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
-                       " exists; --overwrite replaces it";
+        outcome.note = Filled(Tr("cannot export %1: %2 exists; --overwrite replaces it"),
+                              {Quoted(file.path), Quoted(exportPath)});
         outcome.failed = true;
     } catch (const WrittenEarlierThisRun& error) {
-        outcome.note = "cannot export " + Quoted(file.path) + ": " + Quoted(exportPath) +
-                       " is the file this run wrote as " + Quoted(error.Earlier()) +
-                       "; names that differ only in letter case are one file there";
+        outcome.note = Filled(Tr("cannot export %1: %2 is the file this run wrote as %3; names "
+                                 "that differ only in letter case are one file there"),
+                              {Quoted(file.path), Quoted(exportPath), Quoted(error.Earlier())});
         outcome.failed = true;
     } catch (const std::exception& error) {
         outcome.note = error.what();
@@ -162,28 +164,31 @@ class ExportCommand : public FileCommand {
     ExportCommand(CLI::App& app, SharedOptions& shared)
         : FileCommand(*app.add_subcommand(
               "export",
-              "Write the text export (Windows-1251, CR LF) of each backup file, beside it as "
-              "NAME.txt for NAME.sms. A NAME.txt that exists is kept and reported, unless "
-              "--overwrite is given; a file whose kind is neither SMS nor MMS is not exported.")),
+              Tr("Write the text export (Windows-1251, CR LF) of each backup file, beside it as "
+                 "NAME.txt for NAME.sms. A NAME.txt that exists is kept and reported, unless "
+                 "--overwrite is given; a file whose kind is neither SMS nor MMS is not "
+                 "exported."))),
           shared_(shared) {
         Command().add_flag("--overwrite", overwrite_,
-                           "Replace an existing NAME.txt (a regular file) with the new export, "
-                           "keeping its owner, group, permissions and extended attributes");
+                           Tr("Replace an existing NAME.txt (a regular file) with the new "
+                              "export, keeping its owner, group, permissions and extended "
+                              "attributes"));
         Command()
             .add_option("--output-dir", outputDir_,
-                        "Write into DIR instead, as DIR/NAME.txt for a file argument, and "
-                        "mirroring the folders beneath each folder argument; folders are "
-                        "created as needed")
+                        Tr("Write into DIR instead, as DIR/NAME.txt for a file argument, and "
+                           "mirroring the folders beneath each folder argument; folders are "
+                           "created as needed"))
             ->type_name("DIR")
             ->check(
                 [](const std::string& dir) {
-                    return dir.empty() ? std::string("DIR is empty; write . for the current folder")
-                                       : std::string();
+                    return dir.empty()
+                               ? std::string(Tr("DIR is empty; write . for the current folder"))
+                               : std::string();
                 },
                 "", "NOT_EMPTY");
         AddQuietFlag(Command(), shared.quiet);
         AddVerboseFlag(Command(), shared.verbose);
-        Command().add_option("PATH", paths_, "Backup files (NAME.sms) and folders")->required();
+        Command().add_option("PATH", paths_, Tr("Backup files (NAME.sms) and folders"))->required();
         AddFilterOptions(Command(), shared.messageOptions);
     }
 
@@ -213,8 +218,8 @@ class ExportCommand : public FileCommand {
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
             streams);
         streams.EndProgress([&files, &run](double seconds) {
-            return "exported " + OfFiles(run.exported, FilesAmong(files)) + " " +
-                   InSeconds(seconds);
+            return Filled(Tr("exported %1 %2"),
+                          {OfFiles(run.exported, FilesAmong(files)), InSeconds(seconds)});
         });
         return status;
     }

@@ -17,6 +17,7 @@
 #include "cli/output_streams.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
+#include "cli/translation.h"
 #include "platform/errors.h"
 
 namespace varnok::cli {
@@ -26,25 +27,26 @@ namespace {
 // The values of --format.
 const OptionValue<Format> kFormats[] = {
     {"text", Format::Text,
-     "the text export, LF line ends, each message after a line that names its file, "
-     "\"==> PATH <==\", and an empty line between messages"},
-    {"json", Format::Json, "one object a line"},
+     TrLater("the text export, LF line ends, each message after a line that names its file, "
+             "\"==> PATH <==\", and an empty line between messages")},
+    {"json", Format::Json, TrLater("one object a line")},
     {"csv", Format::Csv,
-     "RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes as numbers separated "
-     "by spaces (\"1200 640\")"},
-    {"xml", Format::Xml, "one restore file for the Android app SMS Backup & Restore"},
-    {"html", Format::Html, "one page of conversations, for a browser"},
+     TrLater("RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes as numbers "
+             "separated by spaces (\"1200 640\")")},
+    {"xml", Format::Xml, TrLater("one restore file for the Android app SMS Backup & Restore")},
+    {"html", Format::Html, TrLater("one page of conversations, for a browser")},
 };
 const std::map<std::string, Format> kFormatsByName = ValuesByName(kFormats);
 
 // Refuses an option that `format` has no use for, which would otherwise pass without a word.
 void RefuseOptionsUnusedBy(Format format, const MessageOptions& options) {
     if (options.timeZone && format != Format::Xml)
-        throw Error("--timezone is used only by --format xml, the one format that converts times");
+        throw Error(
+            Tr("--timezone is used only by --format xml, the one format that converts times"));
     if (options.keepDuplicates && format != Format::Xml && format != Format::Html) {
         throw Error(
-            "--keep-duplicates is used only by --format xml and html, the formats that leave "
-            "duplicates out");
+            Tr("--keep-duplicates is used only by --format xml and html, the formats that leave "
+               "duplicates out"));
     }
 }
 
@@ -52,7 +54,7 @@ class ShowCommand : public FileCommand {
   public:
     ShowCommand(CLI::App& app, SharedOptions& shared)
         : FileCommand(*app.add_subcommand(
-              "show", "Decode backup files and print them in UTF-8 on standard output.")),
+              "show", Tr("Decode backup files and print them in UTF-8 on standard output."))),
           shared_(shared) {
         Command()
             .add_option("--format", formatName_, HelpOfValues(kFormats))
@@ -62,7 +64,7 @@ class ShowCommand : public FileCommand {
         AddVerboseFlag(Command(), shared.verbose);
         AddFilterOptions(Command(), shared.messageOptions);
         AddOrderAndDocumentOptions(Command(), shared.messageOptions);
-        Command().add_option("PATH", paths_, "Backup files and folders")->required();
+        Command().add_option("PATH", paths_, Tr("Backup files and folders"))->required();
     }
 
     void Prepare(Streams& streams) override {
@@ -87,8 +89,9 @@ class ShowCommand : public FileCommand {
         };
         const int status = std::visit(showThrough, *sink_);
         streams.EndProgress([&files, shown](double seconds) {
-            return "showed " + Counted(shown, "message") + " from " +
-                   Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
+            return Counted(shown, "showed %1 message", "showed %1 messages") + " " +
+                   Counted(FilesAmong(files), "from %1 file", "from %1 files") + " " +
+                   InSeconds(seconds);
         });
         return status;
     }
