@@ -189,6 +189,22 @@ TEST_F(CliLanguages, SpeakTheLanguageTheEnvironmentAsksFor) {
     }
 }
 
+// Russian counts in three forms, by the catalogue's own rule: 1 and 21 but not 11; 2 to 4 and 22
+// to 24 but not 12 to 14; the rest.
+TEST_F(CliLanguages, CountInTheFormsOfTheLanguage) {
+    const ChosenLanguage russian({{}, {}, {}, "ru_RU.UTF-8"});
+    const struct {
+        std::size_t count;
+        const char* counted;
+    } cases[] = {
+        {0, "0 файлов"},  {1, "1 файл"},       {2, "2 файла"},       {4, "4 файла"},
+        {5, "5 файлов"},  {11, "11 файлов"},   {12, "12 файлов"},    {21, "21 файл"},
+        {22, "22 файла"}, {111, "111 файлов"}, {1001, "1,001 файл"},
+    };
+    for (const auto& [count, counted] : cases)
+        EXPECT_EQ(cli::Counted(count, "%1 file", "%1 files"), counted) << count;
+}
+
 // The records are for programs: their keys, header, values and the stored words stay as they
 // are whatever the reader's language.
 TEST_F(CliLanguages, LeaveMachineOutputsAsTheyAreInEveryLanguage) {
