@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 

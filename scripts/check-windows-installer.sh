@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows installer and portable zip in build/windows and checks the installer as a
 # user meets it, under wine: a silent install, the programs run from the installed folder, their
-# icon and version, the Start menu entry, "Open with" for backup files, the uninstall entry's icon
+# icon and version, varnok-cli's Russian texts, the Start menu entry, "Open with" for backup files, the uninstall entry's icon
 # and varnok-cli's folder on the user's PATH; a silent upgrade and a silent uninstall while one of
 # the installed programs runs, which must fail and change nothing; an upgrade; then a silent
 # uninstall that leaves nothing, the PATH as it was. Last, the PATH's other cases: too long for
@@ -21,7 +21,7 @@ fail() {
 (cd "$build" && cpack -G "NSIS;ZIP" > /dev/null)
 # Wine starts only what may be executed.
 chmod +x "$build/$package.exe"
-for program in varnok.exe varnok-cli.exe; do
+for program in varnok.exe varnok-cli.exe locale/ru/LC_MESSAGES/varnok-cli.mo; do
     unzip -l "$build/$package.zip" | grep -q "$package/bin/$program" ||
         fail "the portable zip lacks $program"
 done
@@ -112,6 +112,10 @@ icon=$(wine reg query "$uninstallEntry" /v DisplayIcon | tr -d '\r')
 [[ $icon == *"REG_SZ    $target\bin\varnok.exe" ]] || fail "the uninstall entry's icon is: $icon"
 shown=$(wine "$folder/bin/varnok-cli.exe" --version | tr -d '\r')
 [[ $shown == "varnok-cli $version" ]] || fail "the installed varnok-cli.exe says \"$shown\""
+# It finds its Russian texts beside it.
+shown=$(LC_ALL=ru_RU.UTF-8 wine "$folder/bin/varnok-cli.exe" bogus 2>&1 | tr -d '\r' || true)
+[[ $shown == *"неизвестная команда 'bogus'"* ]] ||
+    fail "the installed varnok-cli.exe says in Russian \"$shown\""
 # The installed programs' icon and version, their command lines, and the window from the
 # installed folder as the Start menu starts it.
 VARNOK_PROGRAM="$target\bin\varnok.exe" VARNOK_CLI_PROGRAM="$target\bin\varnok-cli.exe" \
