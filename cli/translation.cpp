@@ -20,7 +20,7 @@ namespace {
 // The first four bytes of a catalogue written by msgfmt, read in the byte order it was written.
 constexpr std::uint32_t kCatalogueMagic = 0x950412DE;
 // The catalogue of a few hundred texts takes some tens of kilobytes; more is not a catalogue.
-constexpr std::size_t kMostCatalogueBytes = std::size_t{4} << 20;
+constexpr std::size_t kMostCatalogueBytes = std::size_t{1} << 20;
 
 // The translations of one catalogue: a translation's forms (one, or one for each plural form)
 // are kept one after another, each ended by '\0', as the catalogue keeps them.
