@@ -60,6 +60,17 @@ std::string UnexpectedArgumentMessage(const CLI::App& app, const Unexpected& une
     return Filled(Tr("unexpected argument '%1'"), {argument});
 }
 
+// What CLI11 says of the parse, in the chosen language where it is one of the texts translated:
+// its "PATH is required" for an argument the command needs.
+std::string ParseErrorMessage(const CLI::App& command, const CLI::ParseError& error) {
+    for (const CLI::Option* option : command.get_options()) {
+        const std::string name = option->get_name();
+        if (option->get_required() && option->count() == 0 && error.what() == name + " is required")
+            return Filled(Tr("%1 is required"), {name});
+    }
+    return error.what();
+}
+
 }  // namespace
 
 std::vector<std::string> CommandNamesOf(const CLI::App& app) {
@@ -120,7 +131,7 @@ int AnswerParseError(const CLI::App& app, const CLI::ParseError& error, Streams&
         streams.Note(Filled(Tr("no command given; the commands are %1"),
                             {Listed(CommandNamesOf(app), Tr("and"))}));
     else
-        streams.Note(error.what());
+        streams.Note(ParseErrorMessage(*chosen, error));
     // The help of the command that was wrong, or the program's for what none of them took.
     const CLI::App* wrong = unexpected ? unexpected->command : chosen;
     streams.WriteUsage("", HelpHint(wrong == &app ? nullptr : wrong));

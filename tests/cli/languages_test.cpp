@@ -119,6 +119,11 @@ TEST_F(CliLanguages, SpeakTheLanguageTheEnvironmentAsksFor) {
          "Run 'varnok-cli show --help' for more information.\n",
          "varnok-cli: неизвестный параметр '--fromat'; может быть, '--format'?\n"
          "Подробнее: 'varnok-cli show --help'.\n"},
+        {{"show"},
+         {},
+         false,
+         "varnok-cli: PATH is required\nRun 'varnok-cli show --help' for more information.\n",
+         "varnok-cli: требуется PATH\nПодробнее: 'varnok-cli show --help'.\n"},
         {{"show", "--timezone", "UTC", files[0]},
          {},
          false,
