@@ -66,7 +66,7 @@ int Find(const std::vector<std::string>& folders, std::optional<MessageSelection
     }
     streams.EndProgress([&files](double seconds) {
         return Filled(Tr("found %1 %2"),
-                      {OfFiles(FilesAmong(files), FilesAmong(files)), InSeconds(seconds)});
+                      {Counted(FilesAmong(files), "%1 file", "%1 files"), InSeconds(seconds)});
     });
     return status;
 }
