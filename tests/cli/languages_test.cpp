@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/help_layout.h"
@@ -16,6 +18,7 @@
 #include "run_cli.h"
 #include "support/backup_builder.h"
 #include "support/environment.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace varnok {
@@ -208,6 +211,41 @@ TEST_F(CliLanguages, CountInTheFormsOfTheLanguage) {
     };
     for (const auto& [count, counted] : cases)
         EXPECT_EQ(cli::Counted(count, "%1 file", "%1 files"), counted) << count;
+}
+
+// A catalogue cut short or one that is none leaves the texts in English, as no catalogue does;
+// the whole one speaks Russian.
+TEST_F(CliLanguages, SpeakEnglishWhereTheCatalogueCannotBeRead) {
+    const std::string catalogue =
+        testing::ReadFile(std::string(VARNOK_LOCALE_DIR) + "/ru/LC_MESSAGES/varnok-cli.mo");
+    const auto bytesOf = [](std::string_view text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    } cases[] = {
+        {"whole", catalogue, "не удаётся писать в стандартный вывод"},
+        {"cut in half", catalogue.substr(0, catalogue.size() / 2),
+         "cannot write to standard output"},
+        {"cut after its tables", catalogue.substr(0, 28 + 16 * 8),
+         "cannot write to standard output"},
+        {"no catalogue", "not a catalogue, only text", "cannot write to standard output"},
+        {"empty", "", "cannot write to standard output"},
+    };
+    const ScopedEnvironmentVariable all("LC_ALL", "ru_RU.UTF-8");
+    for (const auto& [name, bytes, said] : cases) {
+        SCOPED_TRACE(name);
+        const testing::TempDir locale;
+        locale.Write("ru/LC_MESSAGES/varnok-cli.mo", bytesOf(bytes));
+
+        cli::ChooseLanguage(Utf8FromPath(locale.Path()));
+
+        EXPECT_STREQ(cli::Tr("cannot write to standard output"), said);
+    }
+    const ScopedEnvironmentVariable english("LC_ALL", "C");
+    cli::ChooseLanguage(VARNOK_LOCALE_DIR);
 }
 
 // The records are for programs: their keys, header, values and the stored words stay as they
