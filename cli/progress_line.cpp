@@ -20,8 +20,9 @@ double SecondsBetween(std::chrono::steady_clock::time_point from,
 
 std::string WithThousands(std::size_t number) {
     std::string digits = std::to_string(number);
+    const std::string separator = TrIn("thousands separator", ",");
     for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, 1, ',');
+        digits.insert(at - 3, separator);
     return digits;
 }
 

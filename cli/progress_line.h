@@ -17,7 +17,7 @@ using Clock = std::function<std::chrono::steady_clock::time_point()>;
 /// a terminal made narrower meanwhile is followed. Tests put a fixed width in its place.
 using TerminalColumns = std::function<std::size_t()>;
 
-/// `number` with its thousands set apart by commas: "100,000".
+/// `number` with its thousands set apart, in English by commas: "100,000".
 std::string WithThousands(std::size_t number);
 
 /// "1 file", "2 files": `one` ("%1 file") or `many` ("%1 files"), as the count asks for in the

@@ -11,7 +11,9 @@ namespace varnok::cli {
 std::string InSeconds(double seconds) {
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << seconds;
-    return Filled(Tr("in %1 s"), {text.str()});
+    std::string number = text.str();
+    number.replace(number.find('.'), 1, TrIn("decimal separator", "."));
+    return Filled(Tr("in %1 s"), {number});
 }
 
 std::string OfFiles(std::size_t some, std::size_t total) {

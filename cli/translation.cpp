@@ -291,6 +291,13 @@ const char* Tr(const char* english) {
     return found == catalogue.translations.end() ? english : found->second.c_str();
 }
 
+const char* TrIn(const char* context, const char* english) {
+    const Catalogue& catalogue = ChosenCatalogue();
+    // msgfmt keys a text with a context as the context, '\4', the text.
+    const auto found = catalogue.translations.find(std::string(context) + '\4' + english);
+    return found == catalogue.translations.end() ? english : found->second.c_str();
+}
+
 const char* TrPlural(const char* one, const char* many, std::size_t count) {
     const Catalogue& catalogue = ChosenCatalogue();
     const auto found = catalogue.translations.find(std::string(one) + '\0' + many);

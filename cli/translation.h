@@ -1,9 +1,9 @@
 #pragma once
 // varnok-cli's texts in the reader's language, the one place every text of its own is looked up.
-// The texts are written in English in the sources; xgettext collects what Tr, TrPlural and TrLater
-// mark into the template, po/ru.po translates it, and msgfmt compiles that at build time into
-// LOCALE/ru/LC_MESSAGES/varnok-cli.mo, LOCALE being share/locale beside the program's bin folder
-// (locale beside the program on Windows). The catalogue is read by our own reader on every
+// The texts are written in English in the sources; xgettext collects what Tr, TrIn, TrPlural and
+// TrLater mark into the template, po/ru.po translates it, and msgfmt compiles that at build time
+// into LOCALE/ru/LC_MESSAGES/varnok-cli.mo, LOCALE being share/locale beside the program's bin
+// folder (locale beside the program on Windows). The catalogue is read by our own reader on every
 // system, by GNU gettext's rules, so that a language is taken whether or not the system has its
 // locale installed, and Windows, where no libintl is built, looks up the same way.
 
@@ -40,6 +40,10 @@ std::string InstalledLocaleFolder();
 
 /// `english` in the chosen language; `english` itself when the catalogue has no translation.
 const char* Tr(const char* english);
+
+/// `english` as it is said in `context` ("thousands separator") in the chosen language: for a
+/// text too short to tell its sense alone.
+const char* TrIn(const char* context, const char* english);
 
 /// The form of `one` or `many` for `count` in the chosen language (Russian has three).
 const char* TrPlural(const char* one, const char* many, std::size_t count);

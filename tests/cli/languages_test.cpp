@@ -153,12 +153,12 @@ TEST_F(CliLanguages, SpeakTheLanguageTheEnvironmentAsksFor) {
          {false, true},
          false,
          "varnok-cli: showed 3 messages from 3 files in 2.0 s\n",
-         "varnok-cli: показано 3 сообщения из 3 файлов за 2.0 с\n"},
+         "varnok-cli: показано 3 сообщения из 3 файлов за 2,0 с\n"},
         {{"export", "--overwrite", "--text", "nothing", files[0], files[1], files[2]},
          {false, true},
          false,
          "varnok-cli: exported 0 of 3 files in 2.0 s\n",
-         "varnok-cli: экспортировано: 0 из 3 файлов за 2.0 с\n"},
+         "varnok-cli: экспортировано: 0 из 3 файлов за 2,0 с\n"},
         {{"show", "--help"},
          {},
          true,
@@ -205,9 +205,17 @@ TEST_F(CliLanguages, CountInTheFormsOfTheLanguage) {
         std::size_t count;
         const char* counted;
     } cases[] = {
-        {0, "0 файлов"},  {1, "1 файл"},       {2, "2 файла"},       {4, "4 файла"},
-        {5, "5 файлов"},  {11, "11 файлов"},   {12, "12 файлов"},    {21, "21 файл"},
-        {22, "22 файла"}, {111, "111 файлов"}, {1001, "1,001 файл"},
+        {0, "0 файлов"},
+        {1, "1 файл"},
+        {2, "2 файла"},
+        {4, "4 файла"},
+        {5, "5 файлов"},
+        {11, "11 файлов"},
+        {12, "12 файлов"},
+        {21, "21 файл"},
+        {22, "22 файла"},
+        {111, "111 файлов"},
+        {1001, "1\u00a0001 файл"},
     };
     for (const auto& [count, counted] : cases)
         EXPECT_EQ(cli::Counted(count, "%1 file", "%1 files"), counted) << count;
