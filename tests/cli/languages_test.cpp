@@ -242,6 +242,7 @@ TEST_F(CliLanguages, SpeakEnglishWhereTheCatalogueCannotBeRead) {
         {"no catalogue", "not a catalogue, only text", "cannot write to standard output"},
         {"empty", "", "cannot write to standard output"},
     };
+    const ScopedEnvironmentVariable language("LANGUAGE", std::nullopt);
     const ScopedEnvironmentVariable all("LC_ALL", "ru_RU.UTF-8");
     for (const auto& [name, bytes, said] : cases) {
         SCOPED_TRACE(name);
