@@ -12,6 +12,7 @@
 #include "cli/file_handling.h"
 #include "cli/help_layout.h"
 #include "cli/output_streams.h"
+#include "cli/translation.h"
 #include "cli/usage_messages.h"
 #include "platform/errors.h"
 
@@ -22,28 +23,35 @@ namespace {
 // The command line's work; RunCli reports what it throws.
 int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
         const Clock& clock) {
-    CLI::App app("Finds, shows and exports the message backup files (.sms) of p2k phones.",
+    CLI::App app(Tr("Finds, shows and exports the message backup files (.sms) of p2k phones."),
                  kProgram);
-    LayOutHelp(app);  // before the commands, which take the layout as they are added
-    app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION);
+    LayOutHelp(
+        app);  // before the commands, which take the layout and the help flag as they are added
+    app.option_defaults()->group(Tr("Options"));
+    app.set_help_flag("-h,--help", Tr("Print this help message and exit"));
+    app.set_version_flag("--version", std::string(kProgram) + " " + VARNOK_VERSION,
+                         Tr("Display program version information and exit"));
     app.require_subcommand(1);
     // "/x/y.sms" is a path, never an option, on Windows too.
     app.allow_windows_style_options(false);
     app.footer(
-        "A folder stands for every backup file beneath it, in search order.\n"
-        "Files of 100 bytes or less are skipped with a note on standard error.\n"
-        "Put '--' before paths that begin with '-'.\n"
-        "On a terminal, a run that takes a second or longer shows its progress on standard "
-        "error (show only when its output goes elsewhere), then a summary; -q turns both off.\n"
-        "Exit status: 0 when every file was handled, 1 when a file or folder failed, 2 for "
-        "wrong usage.");
+        Tr("A folder stands for every backup file beneath it, in search order.\n"
+           "Files of 100 bytes or less are skipped with a note on standard error.\n"
+           "Put '--' before paths that begin with '-'.\n"
+           "On a terminal, a run that takes a second or longer shows its progress on standard "
+           "error (show only when its output goes elsewhere), then a summary; -q turns both off.\n"
+           "Exit status: 0 when every file was handled, 1 when a file or folder failed, 2 for "
+           "wrong usage."));
 
     SharedOptions shared;
     const std::unique_ptr<FileCommand> fileCommands[] = {
         AddFindCommand(app, shared), AddShowCommand(app, shared), AddExportCommand(app, shared)};
     const HelpCommand help(app);
-    for (CLI::App* command : app.get_subcommands({}))
-        command->group("Commands");
+    for (CLI::App* command : app.get_subcommands({})) {
+        command->group(Tr("Commands"));
+        // CLI11 gives a command its help flag before the group its options go in.
+        command->get_option("--help")->group(Tr("Options"));
+    }
 
     try {
         app.parse(argc, argv);
@@ -73,7 +81,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, Streams& streams,
     const int status = chosen.Run(streams);
     out.flush();
     if (!out) {
-        streams.Note("cannot write to standard output");
+        streams.Note(Tr("cannot write to standard output"));
         return kSomeFailed;
     }
     return status;

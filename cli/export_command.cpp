@@ -18,6 +18,7 @@
 #include "cli/message_selection.h"
 #include "cli/output_streams.h"
 #include "cli/run_summary.h"
+#include "cli/translation.h"
 #include "format/backup_reader.h"
 #include "format/text_export.h"
 #include "interop/outputs/text_export_files.h"
@@ -57,6 +58,19 @@ void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
                              SourceOf(file), exportPath, bytes, run.options);
 }
 
+// The refusals in the user's language; "exists" says how to replace the file.
+interop::TextExportRefusals Refusals() {
+    return {
+        .nameWithoutSuffix = Tr("cannot export %1: name does not end in \"%2\""),
+        .oneExportOfTwo = Tr("cannot export %1: %2 would be exported to the same file %3"),
+        .notMessageBackup =
+            Tr("cannot export %1: not a message backup, its kind is neither SMS nor MMS"),
+        .exportExists = Tr("cannot export %1: %2 exists; --overwrite replaces it"),
+        .writtenEarlier = Tr("cannot export %1: %2 is the file this run wrote as %3; names that "
+                             "differ only in letter case are one file there"),
+    };
+}
+
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
                          const interop::TextExportTarget& target, const MessageSelection& selection,
                          ItemRoom& room) {
@@ -71,7 +85,7 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
     if (!facts)
         return outcome;
     if (!facts->IsMessageBackup()) {
-        outcome.note = interop::NotMessageBackupRefusal(file.path);
+        outcome.note = interop::NotMessageBackupRefusal(file.path, Refusals());
         outcome.failed = true;
         return outcome;
     }
@@ -81,11 +95,11 @@ FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
         WriteExport(worker, run, file, exportPath, ComposeTextExport(worker.view));
         run.exported.fetch_add(1, std::memory_order_relaxed);
     } catch (const TargetExists&) {
-        outcome.note =
-            interop::ExportExistsRefusal(file.path, exportPath, "--overwrite replaces it");
+        outcome.note = interop::ExportExistsRefusal(file.path, exportPath, Refusals());
         outcome.failed = true;
     } catch (const WrittenEarlierThisRun& error) {
-        outcome.note = interop::WrittenEarlierRefusal(file.path, exportPath, error.Earlier());
+        outcome.note =
+            interop::WrittenEarlierRefusal(file.path, exportPath, error.Earlier(), Refusals());
         outcome.failed = true;
     } catch (const std::exception& error) {
         outcome.note = error.what();
@@ -99,28 +113,31 @@ class ExportCommand : public FileCommand {
     ExportCommand(CLI::App& app, SharedOptions& shared)
         : FileCommand(*app.add_subcommand(
               "export",
-              "Write the text export (Windows-1251, CR LF) of each backup file, beside it as "
-              "NAME.txt for NAME.sms. A NAME.txt that exists is kept and reported, unless "
-              "--overwrite is given; a file whose kind is neither SMS nor MMS is not exported.")),
+              Tr("Write the text export (Windows-1251, CR LF) of each backup file, beside it as "
+                 "NAME.txt for NAME.sms. A NAME.txt that exists is kept and reported, unless "
+                 "--overwrite is given; a file whose kind is neither SMS nor MMS is not "
+                 "exported."))),
           shared_(shared) {
         Command().add_flag("--overwrite", overwrite_,
-                           "Replace an existing NAME.txt (a regular file) with the new export, "
-                           "keeping its owner, group, permissions and extended attributes");
+                           Tr("Replace an existing NAME.txt (a regular file) with the new "
+                              "export, keeping its owner, group, permissions and extended "
+                              "attributes"));
         Command()
             .add_option("--output-dir", outputDir_,
-                        "Write into DIR instead, as DIR/NAME.txt for a file argument, and "
-                        "mirroring the folders beneath each folder argument; folders are "
-                        "created as needed")
+                        Tr("Write into DIR instead, as DIR/NAME.txt for a file argument, and "
+                           "mirroring the folders beneath each folder argument; folders are "
+                           "created as needed"))
             ->type_name("DIR")
             ->check(
                 [](const std::string& dir) {
-                    return dir.empty() ? std::string("DIR is empty; write . for the current folder")
-                                       : std::string();
+                    return dir.empty()
+                               ? std::string(Tr("DIR is empty; write . for the current folder"))
+                               : std::string();
                 },
                 "", "NOT_EMPTY");
         AddQuietFlag(Command(), shared.quiet);
         AddVerboseFlag(Command(), shared.verbose);
-        Command().add_option("PATH", paths_, "Backup files (NAME.sms) and folders")->required();
+        Command().add_option("PATH", paths_, Tr("Backup files (NAME.sms) and folders"))->required();
         AddFilterOptions(Command(), shared.messageOptions);
     }
 
@@ -140,7 +157,7 @@ class ExportCommand : public FileCommand {
                 sources[i] = SourceOf(files[i]);
         }
         const std::vector<interop::TextExportTarget> exportTo =
-            interop::TextExportTargetsRefusingUnsafe(sources, outputDir_);
+            interop::TextExportTargetsRefusingUnsafe(sources, outputDir_, Refusals());
         ExportRun run;
         run.options.existing = overwrite_ ? Existing::Replace : Existing::Keep;
         run.options.written = &run.written;
@@ -156,8 +173,8 @@ class ExportCommand : public FileCommand {
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
             streams);
         streams.EndProgress([&files, &run](double seconds) {
-            return "exported " + OfFiles(run.exported, FilesAmong(files)) + " " +
-                   InSeconds(seconds);
+            return Filled(Tr("exported %1 %2"),
+                          {OfFiles(run.exported, FilesAmong(files)), InSeconds(seconds)});
         });
         return status;
     }

@@ -6,6 +6,7 @@
 
 #include "cli/inputs.h"
 #include "cli/progress_line.h"
+#include "cli/translation.h"
 #include "interop/matching/contact_identity.h"
 
 namespace varnok::cli {
@@ -13,8 +14,8 @@ namespace varnok::cli {
 namespace {
 std::string PassedOverReason(PassedOver reason) {
     return reason == PassedOver::ShortPath
-               ? "path of 3 characters or fewer"
-               : std::to_string(BackupReader::IgnoredFileSize) + " bytes or less";
+               ? Tr("path of 3 characters or fewer")
+               : Filled(Tr("%1 bytes or less"), {std::to_string(BackupReader::IgnoredFileSize)});
 }
 
 // What handling a file takes in memory for each byte its message's texts may take: the texts,
@@ -45,20 +46,21 @@ std::optional<RecordFacts> Decode(Worker& worker, const std::string& path, TextF
             path, worker.view, TraceMode::Skip, forms,
             [&room](std::size_t bytes) { room.Take(kBytesHeldPerTextByte * bytes); });
         if (!read) {
-            report.note = "skipped " + Quoted(path) + ": " + PassedOverReason(read.Reason());
+            report.note =
+                Filled(Tr("skipped %1: %2"), {Quoted(path), PassedOverReason(read.Reason())});
             return std::nullopt;
         }
         if (read->CutShort) {
-            report.note = "cut short " + Quoted(path) +
-                          ": the file ends before what its lengths point to; only what there is "
-                          "was read (is it still being copied?)";
+            report.note = Filled(Tr("cut short %1: the file ends before what its lengths point "
+                                    "to; only what there is was read (is it still being copied?)"),
+                                 {Quoted(path)});
             report.failed = true;
         }
         return *read;
     } catch (const FileError& error) {
         report.note = error.what();
     } catch (const std::exception& error) {
-        report.note = "cannot decode " + Quoted(path) + ": " + error.what();
+        report.note = Filled(Tr("cannot decode %1: %2"), {Quoted(path), error.what()});
     }
     report.failed = true;
     return std::nullopt;
@@ -68,11 +70,11 @@ std::string MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
-        return "out of memory";
+        return Tr("out of memory");
     } catch (const std::exception& exception) {
         return exception.what();
     } catch (...) {
-        return "unknown failure";
+        return Tr("unknown failure");
     }
 }
 
@@ -111,16 +113,19 @@ std::string WhereTheRegionCameFrom(const interop::RegionChoice& choice,
             return "--region";
         case interop::RegionSource::Backup: {
             const int code = *tally.MostCarried();
-            return "+" + std::to_string(code) + " is the country code of " +
-                   WithThousands(tally.Count(code)) + " of the " +
-                   Counted(tally.Total(), "number") + " written with one";
+            return Filled(
+                TrPlural("+%1 is the country code of %2 of the %3 number written with one",
+                         "+%1 is the country code of %2 of the %3 numbers written with one",
+                         tally.Total()),
+                {std::to_string(code), WithThousands(tally.Count(code)),
+                 WithThousands(tally.Total())});
         }
         case interop::RegionSource::Locale:
-            return "no number is written with a country code; the locale's country";
+            return Tr("no number is written with a country code; the locale's country");
         case interop::RegionSource::Default:
             break;
     }
-    return "no number is written with a country code, and the locale names no country";
+    return Tr("no number is written with a country code, and the locale names no country");
 }
 
 }  // namespace
@@ -135,8 +140,8 @@ void SettleRegion(MessageSelection& selection, const std::vector<BackupFile>& fi
     const interop::RegionChoice choice = interop::ChooseRegion(selection.GivenRegion(), tally);
     selection.UseRegion(choice.region);
     if (verbose) {
-        streams.Note("numbers without a country code are read as numbers of " + choice.region +
-                     " (" + WhereTheRegionCameFrom(choice, tally) + ")");
+        streams.Note(Filled(Tr("numbers without a country code are read as numbers of %1 (%2)"),
+                            {choice.region, WhereTheRegionCameFrom(choice, tally)}));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "cli/message_selection.h"
 #include "cli/ordered_pool.h"
 #include "cli/output_streams.h"
+#include "cli/translation.h"
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 #include "platform/errors.h"
@@ -68,7 +69,7 @@ FileOutcome<typename Sink::Rendered> ShowFile(Worker& worker, const BackupFile& 
     try {
         outcome.rendered.emplace(sink.Render(file.path, worker.view, *facts));
     } catch (const Error& error) {
-        outcome.note = "cannot convert " + Quoted(file.path) + ": " + error.what();
+        outcome.note = Filled(Tr("cannot convert %1: %2"), {Quoted(file.path), error.what()});
         outcome.failed = true;
     }
     return outcome;
@@ -117,8 +118,8 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
                 progress->Handled(++done);
         },
         [&](std::size_t i, const std::exception_ptr& error) {
-            return FailedWith<Outcome>("cannot handle " + Quoted(files[i].path) + ": " +
-                                       MessageOf(error));
+            return FailedWith<Outcome>(
+                Filled(Tr("cannot handle %1: %2"), {Quoted(files[i].path), MessageOf(error)}));
         },
         [](const Outcome& outcome) { return BytesHeld(outcome); });
     return status;
@@ -145,8 +146,12 @@ int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& sele
     sink.Finish();
     if constexpr (requires { sink.DuplicatesLeftOut(); }) {
         if (const std::size_t count = sink.DuplicatesLeftOut()) {
-            streams.Note(std::to_string(count) + " duplicate message" + (count == 1 ? "" : "s") +
-                         " left out; --keep-duplicates keeps them");
+            streams.Note(
+                Filled(TrPlural("%1 duplicate message left out; --keep-duplicates keeps them",
+                                "%1 duplicate messages left out; --keep-duplicates keeps "
+                                "them",
+                                count),
+                       {std::to_string(count)}));
             shown -= count;
         }
     }

@@ -13,6 +13,7 @@
 #include "cli/output_streams.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
+#include "cli/translation.h"
 
 namespace varnok::cli {
 
@@ -49,7 +50,8 @@ int Find(const std::vector<std::string>& folders, std::optional<MessageSelection
         std::size_t listed = 0;
         const int status = ShowFiles(files, *selection, found, streams, listed);
         streams.EndProgress([listed, &files](double seconds) {
-            return "found " + OfFiles(listed, FilesAmong(files)) + " " + InSeconds(seconds);
+            return Filled(Tr("found %1 %2"),
+                          {OfFiles(listed, FilesAmong(files)), InSeconds(seconds)});
         });
         return status;
     }
@@ -63,7 +65,8 @@ int Find(const std::vector<std::string>& folders, std::optional<MessageSelection
         }
     }
     streams.EndProgress([&files](double seconds) {
-        return "found " + Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
+        return Filled(Tr("found %1 %2"),
+                      {Counted(FilesAmong(files), "%1 file", "%1 files"), InSeconds(seconds)});
     });
     return status;
 }
@@ -73,13 +76,14 @@ class FindCommand : public FileCommand {
     FindCommand(CLI::App& app, SharedOptions& shared)
         : FileCommand(*app.add_subcommand(
               "find",
-              "List the backup files beneath each folder, one full path a line, in search order. "
-              "Given a filter, read each file and list only those whose message matches.")),
+              Tr("List the backup files beneath each folder, one full path a line, in search "
+                 "order. Given a filter, read each file and list only those whose message "
+                 "matches."))),
           shared_(shared) {
-        Command().add_option("FOLDER", folders_, "Folders to search")->required();
+        Command().add_option("FOLDER", folders_, Tr("Folders to search"))->required();
         Command().add_flag("--null", nullAfterEach_,
-                           "End each path with a NUL character instead of a line end, every byte "
-                           "as it is, for xargs -0 and other scripts");
+                           Tr("End each path with a NUL character instead of a line end, every "
+                              "byte as it is, for xargs -0 and other scripts"));
         AddQuietFlag(Command(), shared.quiet);
         AddVerboseFlag(Command(), shared.verbose);
         AddFilterOptions(Command(), shared.messageOptions);

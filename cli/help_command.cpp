@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "cli/usage_messages.h"
 
 namespace varnok::cli {
@@ -8,8 +9,8 @@ namespace varnok::cli {
 HelpCommand::HelpCommand(CLI::App& app)
     : app_(app),
       command_(
-          app.add_subcommand("help", "Print this help, or with COMMAND that command's help.")) {
-    command_->add_option("COMMAND", topic_, Listed(CommandNamesOf(app), "or"));
+          app.add_subcommand("help", Tr("Print this help, or with COMMAND that command's help."))) {
+    command_->add_option("COMMAND", topic_, Listed(CommandNamesOf(app), Tr("or")));
 }
 
 bool HelpCommand::Parsed() const {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/translation.h"
+
 namespace varnok::cli {
 
 namespace {
@@ -17,7 +19,11 @@ class WrappingFormatter : public CLI::Formatter {
   public:
     WrappingFormatter() {
         column_width(kNameColumns);
-        label("SUBCOMMAND", "COMMAND");
+        label("SUBCOMMAND", Tr("COMMAND"));
+        label("Usage", Tr("Usage"));
+        label("OPTIONS", Tr("OPTIONS"));
+        label("Positionals", Tr("Positionals"));
+        label("REQUIRED", Tr("REQUIRED"));
     }
 
     std::string make_option(const CLI::Option* option, bool isPositional) const override {
@@ -50,6 +56,16 @@ std::size_t CodePointsOf(std::string_view line) {
     for (const char byte : line)
         count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // not a continuation byte
     return count;
+}
+
+std::string FirstCodePoints(std::string_view line, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t kept = 0; end < line.size(); ++end) {
+        const bool starts = (static_cast<unsigned char>(line[end]) & 0xC0) != 0x80;
+        if (starts && kept++ == count)
+            break;
+    }
+    return std::string(line.substr(0, end));
 }
 
 std::string Wrapped(std::string_view text, std::size_t columns) {

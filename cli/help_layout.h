@@ -18,6 +18,9 @@ constexpr std::size_t kHelpColumns = 80;
 /// which hold no wide characters.
 std::size_t CodePointsOf(std::string_view line);
 
+/// The first `count` code points of `line`, all of it when it has no more.
+std::string FirstCodePoints(std::string_view line, std::size_t count);
+
 /// `text` with each of its lines wrapped at spaces into lines of at most `columns` code points;
 /// a word longer than that stands alone on its line.
 std::string Wrapped(std::string_view text, std::size_t columns);

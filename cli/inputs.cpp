@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "cli/translation.h"
 #include "format/backup_reader.h"
 #include "platform/native_path.h"
 #include "search/find_backup_files.h"
@@ -23,7 +24,7 @@ class RefusalsAmongFound : public UnlistableFolderReport {
     explicit RefusalsAmongFound(const std::vector<std::string>& found) : found_(found) {}
     void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
         refusals.emplace_back(found_.size(),
-                              "cannot list folder " + Quoted(folder) + ": " + reason);
+                              Filled(Tr("cannot list folder %1: %2"), {Quoted(folder), reason}));
     }
     std::vector<std::pair<std::size_t, std::string>> refusals;
 
@@ -114,13 +115,14 @@ void DropRepeatedFiles(std::vector<BackupFile>& files) {
 
 std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
                                            Arguments kinds, const FoundSoFar& foundSoFar) {
-    const std::string cannot = kinds == Arguments::FoldersOnly ? "cannot search " : "cannot open ";
+    const char* cannot =
+        kinds == Arguments::FoldersOnly ? Tr("cannot search %1: %2") : Tr("cannot open %1: %2");
     std::vector<BackupFile> files;
     for (const std::string& argument : arguments) {
         std::string path;
         std::string reason;
         if (!MakeAbsolute(argument, path, reason)) {
-            files.push_back({argument, 0, cannot + Quoted(argument) + ": " + reason});
+            files.push_back({argument, 0, Filled(cannot, {Quoted(argument), reason})});
             continue;
         }
         switch (KindOfPath(path, reason)) {
@@ -128,11 +130,11 @@ std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& argum
                 AppendFolder(path, files, foundSoFar);
                 break;
             case PathKind::Unreachable:
-                files.push_back({path, 0, cannot + Quoted(path) + ": " + reason});
+                files.push_back({path, 0, Filled(cannot, {Quoted(path), reason})});
                 break;
             case PathKind::Other: {
                 if (kinds == Arguments::FoldersOnly) {
-                    files.push_back({path, 0, cannot + Quoted(path) + ": not a folder"});
+                    files.push_back({path, 0, Filled(cannot, {Quoted(path), Tr("not a folder")})});
                     break;
                 }
                 const std::size_t nameAt = NameStart(path);

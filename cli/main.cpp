@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#include "cli/translation.h"
 #include "platform/temporary_files.h"
 
 #ifdef _WIN32
@@ -44,6 +45,7 @@ int wmain(int argc, wchar_t** argv) {
     if (consoles.out || consoles.err)
         ::SetConsoleOutputCP(CP_UTF8);
     std::ios::sync_with_stdio(false);
+    varnok::cli::ChooseLanguage(varnok::cli::InstalledLocaleFolder());
     return varnok::cli::RunCli(argc, pointers.data(), std::cout, std::cerr, consoles);
 }
 
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
         winsize size{};
         return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
     };
+    varnok::cli::ChooseLanguage(varnok::cli::InstalledLocaleFolder());
     return varnok::cli::RunCli(
         argc, argv, std::cout, std::cerr,
         {isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0, errColumns});

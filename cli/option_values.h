@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "cli/translation.h"
+
 namespace varnok::cli {
 
 /// One value of an option.
@@ -14,7 +16,7 @@ template <typename Value>
 struct OptionValue {
     const char* name;
     Value value;
-    const char* help;  // its line of the option's help, after "NAME: "
+    const char* help;  // its line of the option's help, after "NAME: ", marked by TrLater
 };
 
 /// The values by name: for the option's check (CLI::IsMember, whose help then lists the names in
@@ -32,7 +34,7 @@ template <typename Value, std::size_t N>
 std::string HelpOfValues(const OptionValue<Value> (&values)[N]) {
     std::string help;
     for (const OptionValue<Value>& value : values)
-        help += (help.empty() ? "" : ";\n") + std::string(value.name) + ": " + value.help;
+        help += (help.empty() ? "" : ";\n") + std::string(value.name) + ": " + Tr(value.help);
     return help;
 }
 

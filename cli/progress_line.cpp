@@ -4,6 +4,9 @@
 #include <limits>
 #include <utility>
 
+#include "cli/help_layout.h"
+#include "cli/translation.h"
+
 namespace varnok::cli {
 
 namespace {
@@ -17,13 +20,14 @@ double SecondsBetween(std::chrono::steady_clock::time_point from,
 
 std::string WithThousands(std::size_t number) {
     std::string digits = std::to_string(number);
+    const std::string separator = TrIn("thousands separator", ",");
     for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, 1, ',');
+        digits.insert(at - 3, separator);
     return digits;
 }
 
-std::string Counted(std::size_t count, const std::string& noun) {
-    return WithThousands(count) + " " + noun + (count == 1 ? "" : "s");
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return Filled(TrPlural(one, many, count), {WithThousands(count)});
 }
 
 ProgressLine::ProgressLine(std::ostream& err, Clock clock, TerminalColumns columns)
@@ -59,19 +63,21 @@ void ProgressLine::Update() {
 
 void ProgressLine::Draw() {
     const std::size_t room = Room();
-    std::string line;  // digits, commas and ASCII words: as many columns as bytes
+    // Digits, commas and words without wide characters: a column for each code point.
+    std::string line;
     if (total_) {
         const double seconds = SecondsBetween(handlingStart_, lastDrawn_);
         const auto perSecond = static_cast<std::size_t>(seconds > 0 ? done_ / seconds : 0);
-        line = WithThousands(done_) + " of " + Counted(*total_, "file");
-        const std::string rate = ", " + WithThousands(perSecond) + " files/s";
-        if (line.size() + rate.size() <= room)
+        line = Filled(TrPlural("%1 of %2 file", "%1 of %2 files", *total_),
+                      {WithThousands(done_), WithThousands(*total_)});
+        const std::string rate = Filled(Tr(", %1 files/s"), {WithThousands(perSecond)});
+        if (CodePointsOf(line) + CodePointsOf(rate) <= room)
             line += rate;
     } else {
-        line = Counted(found_, "file") + " found";
+        line = Counted(found_, "%1 file found", "%1 files found");
     }
-    line.resize(std::min(line.size(), room));
-    const std::size_t width = line.size();
+    line = FirstCodePoints(line, room);
+    const std::size_t width = CodePointsOf(line);
     // Over what the longer line before left, as far as it can still be on this line.
     line.append(std::min(drawnWidth_, room) - std::min(width, drawnWidth_), ' ');
     err_ << '\r' << line << std::flush;

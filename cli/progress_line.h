@@ -17,11 +17,12 @@ using Clock = std::function<std::chrono::steady_clock::time_point()>;
 /// a terminal made narrower meanwhile is followed. Tests put a fixed width in its place.
 using TerminalColumns = std::function<std::size_t()>;
 
-/// `number` with its thousands set apart by commas: "100,000".
+/// `number` with its thousands set apart, in English by commas: "100,000".
 std::string WithThousands(std::size_t number);
 
-/// "1 file", "2 files": `count` and the noun made plural by an "s" when the count asks for it.
-std::string Counted(std::size_t count, const std::string& noun);
+/// "1 file", "2 files": `one` ("%1 file") or `many` ("%1 files"), as the count asks for in the
+/// chosen language, with the count for %1.
+std::string Counted(std::size_t count, const char* one, const char* many);
 
 /// One line, redrawn in place with "\r", that tells how many files the search has found and then
 /// how many of them are done and how fast. It first appears once the run has taken

@@ -17,6 +17,7 @@
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
 #include "cli/terminal_text.h"
+#include "cli/translation.h"
 #include "interop/outputs/message_sinks.h"
 #include "interop/outputs/records.h"
 #include "platform/errors.h"
@@ -30,14 +31,15 @@ using interop::OutputFormat;
 // The values of --format.
 const OptionValue<OutputFormat> kFormats[] = {
     {"text", OutputFormat::Text,
-     "the text export, LF line ends, each message after a line that names its file, "
-     "\"==> PATH <==\", and an empty line between messages"},
-    {"json", OutputFormat::Json, "one object a line"},
+     TrLater("the text export, LF line ends, each message after a line that names its file, "
+             "\"==> PATH <==\", and an empty line between messages")},
+    {"json", OutputFormat::Json, TrLater("one object a line")},
     {"csv", OutputFormat::Csv,
-     "RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes as numbers separated "
-     "by spaces (\"1200 640\")"},
-    {"xml", OutputFormat::Xml, "one restore file for the Android app SMS Backup & Restore"},
-    {"html", OutputFormat::Html, "one page of conversations, for a browser"},
+     TrLater("RFC 4180 with a header line and a UTF-8 byte-order mark, part_sizes as numbers "
+             "separated by spaces (\"1200 640\")")},
+    {"xml", OutputFormat::Xml,
+     TrLater("one restore file for the Android app SMS Backup & Restore")},
+    {"html", OutputFormat::Html, TrLater("one page of conversations, for a browser")},
 };
 const std::map<std::string, OutputFormat> kFormatsByName = ValuesByName(kFormats);
 
@@ -51,11 +53,12 @@ std::string TextRecordOnTerminalOf(const std::string& path, const MessageView& v
 // Refuses an option that `format` has no use for, which would otherwise pass without a word.
 void RefuseOptionsUnusedBy(OutputFormat format, const MessageOptions& options) {
     if (options.timeZone && format != OutputFormat::Xml)
-        throw Error("--timezone is used only by --format xml, the one format that converts times");
+        throw Error(
+            Tr("--timezone is used only by --format xml, the one format that converts times"));
     if (options.keepDuplicates && format != OutputFormat::Xml && format != OutputFormat::Html) {
         throw Error(
-            "--keep-duplicates is used only by --format xml and html, the formats that leave "
-            "duplicates out");
+            Tr("--keep-duplicates is used only by --format xml and html, the formats that leave "
+               "duplicates out"));
     }
 }
 
@@ -63,7 +66,7 @@ class ShowCommand : public FileCommand {
   public:
     ShowCommand(CLI::App& app, SharedOptions& shared)
         : FileCommand(*app.add_subcommand(
-              "show", "Decode backup files and print them in UTF-8 on standard output.")),
+              "show", Tr("Decode backup files and print them in UTF-8 on standard output."))),
           shared_(shared) {
         Command()
             .add_option("--format", formatName_, HelpOfValues(kFormats))
@@ -73,7 +76,7 @@ class ShowCommand : public FileCommand {
         AddVerboseFlag(Command(), shared.verbose);
         AddFilterOptions(Command(), shared.messageOptions);
         AddOrderAndDocumentOptions(Command(), shared.messageOptions);
-        Command().add_option("PATH", paths_, "Backup files and folders")->required();
+        Command().add_option("PATH", paths_, Tr("Backup files and folders"))->required();
     }
 
     void Prepare(Streams& streams) override {
@@ -118,8 +121,9 @@ class ShowCommand : public FileCommand {
         };
         const int status = std::visit(showThrough, *sink_);
         streams.EndProgress([&files, shown](double seconds) {
-            return "showed " + Counted(shown, "message") + " from " +
-                   Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
+            return Counted(shown, "showed %1 message", "showed %1 messages") + " " +
+                   Counted(FilesAmong(files), "from %1 file", "from %1 files") + " " +
+                   InSeconds(seconds);
         });
         return status;
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/nearest_name.h"
+#include "cli/translation.h"
 
 namespace varnok::cli {
 
@@ -47,15 +48,27 @@ std::string UnexpectedArgumentMessage(const CLI::App& app, const Unexpected& une
         // "--fromat=json" names the option "--fromat".
         const std::string option = argument.substr(0, argument.find('='));
         if (const auto meant = NearestName(option, OptionNamesOf(*unexpected.command)))
-            return "unknown option '" + option + "'; did you mean '" + *meant + "'?";
+            return Filled(Tr("unknown option '%1'; did you mean '%2'?"), {option, *meant});
         // "-x.sms" and "-old/1.sms" are more likely paths than options.
         if (argument.find_first_of("./\\") != std::string::npos)
-            return "unknown option '" + argument + "'; a path that begins with '-' goes after '--'";
-        return "unknown option '" + argument + "'";
+            return Filled(Tr("unknown option '%1'; a path that begins with '-' goes after '--'"),
+                          {argument});
+        return Filled(Tr("unknown option '%1'"), {argument});
     }
     if (app.get_subcommands().empty())
         return UnknownCommandMessage(app, argument);
-    return "unexpected argument '" + argument + "'";
+    return Filled(Tr("unexpected argument '%1'"), {argument});
+}
+
+// What CLI11 says of the parse, in the chosen language where it is one of the texts translated:
+// its "PATH is required" for an argument the command needs.
+std::string ParseErrorMessage(const CLI::App& command, const CLI::ParseError& error) {
+    for (const CLI::Option* option : command.get_options()) {
+        const std::string name = option->get_name();
+        if (option->get_required() && option->count() == 0 && error.what() == name + " is required")
+            return Filled(Tr("%1 is required"), {name});
+    }
+    return error.what();
 }
 
 }  // namespace
@@ -80,13 +93,14 @@ std::string Listed(const std::vector<std::string>& names, const std::string& las
 std::string UnknownCommandMessage(const CLI::App& app, const std::string& name) {
     const std::vector<std::string> commands = CommandNamesOf(app);
     if (const std::optional<std::string> meant = NearestName(name, commands))
-        return "unknown command '" + name + "'; did you mean '" + *meant + "'?";
-    return "unknown command '" + name + "'; the commands are " + Listed(commands, "and");
+        return Filled(Tr("unknown command '%1'; did you mean '%2'?"), {name, *meant});
+    return Filled(Tr("unknown command '%1'; the commands are %2"),
+                  {name, Listed(commands, Tr("and"))});
 }
 
 std::string HelpHint(const CLI::App* command) {
     const std::string name = command ? " " + command->get_name() : "";
-    return std::string("Run '") + kProgram + name + " --help' for more information.\n";
+    return Filled(Tr("Run '%1 --help' for more information.\n"), {kProgram + name});
 }
 
 const CLI::App* ChosenCommand(const CLI::App& app) {
@@ -114,9 +128,10 @@ int AnswerParseError(const CLI::App& app, const CLI::ParseError& error, Streams&
     if (unexpected)
         streams.Note(UnexpectedArgumentMessage(app, *unexpected));
     else if (!chosen)
-        streams.Note("no command given; the commands are " + Listed(CommandNamesOf(app), "and"));
+        streams.Note(Filled(Tr("no command given; the commands are %1"),
+                            {Listed(CommandNamesOf(app), Tr("and"))}));
     else
-        streams.Note(error.what());
+        streams.Note(ParseErrorMessage(*chosen, error));
     // The help of the command that was wrong, or the program's for what none of them took.
     const CLI::App* wrong = unexpected ? unexpected->command : chosen;
     streams.WriteUsage("", HelpHint(wrong == &app ? nullptr : wrong));

@@ -2,8 +2,9 @@
 # Makes the Debian package from a finished build and checks it as a user meets it: unpacked into
 # a temporary root, varnok-cli runs from there and shows a sample; the package holds the viewer,
 # its desktop entry, the MIME type, the copyright and changelog, the manual pages in English and
-# Russian (which render without a warning, and which man -L ru finds), the shell completion and
-# the AppStream metadata, and depends on Qt and the fonts. Debian's checker (lintian) and
+# Russian (which render without a warning, and which man -L ru finds), varnok-cli's Russian texts
+# (which it finds from where it is unpacked), the shell completion and the AppStream metadata,
+# and depends on Qt and the fonts. Debian's checker (lintian) and
 # AppStream's must find nothing to report.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -34,6 +35,13 @@ shown=$("$cli" show "$root/samples/sms-russian.sms")
 expected=$("$build/cli/varnok-cli" show "$root/samples/sms-russian.sms")
 [[ -n $shown && $shown == "$expected" ]] || fail "the packaged varnok-cli shows the sample otherwise"
 
+# varnok-cli finds its Russian texts beside it, wherever the package is unpacked, and speaks
+# English in the C locale.
+said=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 "$cli" bogus 2>&1 || true)
+[[ $said == *"неизвестная команда 'bogus'"* ]] || fail "varnok-cli in Russian said '$said'"
+said=$(LC_ALL=C "$cli" bogus 2>&1 || true)
+[[ $said == *"unknown command 'bogus'"* ]] || fail "varnok-cli in English said '$said'"
+
 metainfo=org.example.varnok.metainfo.xml
 contents=$(dpkg-deb -c "$deb" | awk '$1 ~ /^l/ {print $(NF-2); next} {print $NF}')
 for file in ./usr/bin/varnok ./usr/bin/varnok-cli ./usr/share/applications/varnok.desktop \
@@ -47,6 +55,7 @@ for file in ./usr/bin/varnok ./usr/bin/varnok-cli ./usr/share/applications/varno
     ./usr/share/zsh/vendor-completions/_varnok-cli \
     ./usr/share/fish/vendor_completions.d/varnok-cli.fish \
     ./usr/share/fish/vendor_completions.d/varnok.fish \
+    ./usr/share/locale/ru/LC_MESSAGES/varnok-cli.mo \
     ./usr/share/metainfo/$metainfo; do
     grep -qxF "$file" <<<"$contents" || fail "$file is missing"
 done

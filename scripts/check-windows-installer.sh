@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows installer and portable zip in build/windows and checks the installer as a
 # user meets it, under wine: a silent install, the programs run from the installed folder, their
-# icon and version, the Start menu entry, "Open with" for backup files, the uninstall entry's icon
+# icon and version, varnok-cli's Russian texts, the Start menu entry, "Open with" for backup files, the uninstall entry's icon
 # and varnok-cli's folder on the user's PATH; a silent upgrade and a silent uninstall while one of
 # the installed programs runs, which must fail and change nothing; an upgrade; then a silent
 # uninstall that leaves nothing, the PATH as it was. Last, the PATH's other cases: too long for
@@ -23,7 +23,8 @@ fail() {
 chmod +x "$build/$package.exe"
 # Listed once: grep -q would leave unzip writing a long list into a closed pipe.
 listing=$(unzip -l "$build/$package.zip")
-for file in varnok.exe varnok-cli.exe zoneinfo/Europe/Moscow zoneinfo/America/Sao_Paulo; do
+for file in varnok.exe varnok-cli.exe zoneinfo/Europe/Moscow zoneinfo/America/Sao_Paulo \
+    locale/ru/LC_MESSAGES/varnok-cli.mo; do
     grep -q "$package/bin/$file" <<< "$listing" || fail "the portable zip lacks $file"
 done
 
@@ -120,6 +121,10 @@ shown=$(wine "$folder/bin/varnok-cli.exe" show --format xml --timezone Europe/Mo
     "$(winepath -w "$root/samples/sms-russian.sms")" | tr -d '\r')
 [[ $shown == *' date="1199134800000" '* ]] ||
     fail "the installed varnok-cli.exe did not convert a time in Europe/Moscow: $shown"
+# It finds its Russian texts beside it.
+shown=$(LC_ALL=ru_RU.UTF-8 wine "$folder/bin/varnok-cli.exe" bogus 2>&1 | tr -d '\r' || true)
+[[ $shown == *"неизвестная команда 'bogus'"* ]] ||
+    fail "the installed varnok-cli.exe says in Russian \"$shown\""
 # The installed programs' icon and version, their command lines, and the window from the
 # installed folder as the Start menu starts it.
 VARNOK_PROGRAM="$target\bin\varnok.exe" VARNOK_CLI_PROGRAM="$target\bin\varnok-cli.exe" \

@@ -172,7 +172,7 @@ void ExportTextFiles(const ExportSources& sources, const ExportRequest& request,
                                              ComposeTextExport(view), options);
                     ++summary.written;
                 } catch (const TargetExists&) {
-                    summary.refusals.push_back(interop::ExportExistsRefusal(path, target.path, ""));
+                    summary.refusals.push_back(interop::ExportExistsRefusal(path, target.path));
                 } catch (const WrittenEarlierThisRun& error) {
                     summary.refusals.push_back(
                         interop::WrittenEarlierRefusal(path, target.path, error.Earlier()));

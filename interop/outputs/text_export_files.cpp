@@ -4,6 +4,7 @@
 
 #include "format/backup_reader.h"
 #include "format/text_export.h"
+#include "interop/outputs/filled_text.h"
 #include "platform/native_path.h"
 
 namespace varnok::interop {
@@ -34,7 +35,7 @@ std::string Quoted(std::string_view path) {
 
 std::vector<TextExportTarget> TextExportTargetsRefusingUnsafe(
     const std::vector<std::optional<TextExportSource>>& sources,
-    const std::optional<std::string>& outputDir) {
+    const std::optional<std::string>& outputDir, const TextExportRefusals& words) {
     std::vector<TextExportTarget> targets(sources.size());
     std::unordered_map<std::string, std::size_t> firstWithExport;
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -43,8 +44,8 @@ std::vector<TextExportTarget> TextExportTargetsRefusingUnsafe(
         const TextExportSource& source = *sources[i];
         TextExportTarget& target = targets[i];
         if (!source.path.ends_with(kBackupFileSuffix)) {
-            target.refusal = "cannot export " + Quoted(source.path) + ": name does not end in \"" +
-                             kBackupFileSuffix + "\"";
+            target.refusal =
+                Filled(words.nameWithoutSuffix, {Quoted(source.path), kBackupFileSuffix});
             continue;
         }
         const std::string& exportPath = target.path = ExportPathOf(source, outputDir);
@@ -53,38 +54,31 @@ std::vector<TextExportTarget> TextExportTargetsRefusingUnsafe(
             continue;
         const TextExportSource& other = *sources[first->second];
         TextExportTarget& otherTarget = targets[first->second];
-        const auto sharedWith = [&exportPath](const TextExportSource& with) {
-            return ": " + Quoted(with.path) + " would be exported to the same file " +
-                   Quoted(exportPath);
+        const auto sharedWith = [&exportPath, &words](const TextExportSource& exported,
+                                                      const TextExportSource& with) {
+            return Filled(words.oneExportOfTwo,
+                          {Quoted(exported.path), Quoted(with.path), Quoted(exportPath)});
         };
         if (otherTarget.refusal.empty())
-            otherTarget.refusal = "cannot export " + Quoted(other.path) + sharedWith(source);
-        target.refusal = "cannot export " + Quoted(source.path) + sharedWith(other);
+            otherTarget.refusal = sharedWith(other, source);
+        target.refusal = sharedWith(source, other);
     }
     return targets;
 }
 
-std::string NotMessageBackupRefusal(const std::string& backupPath) {
-    return "cannot export " + Quoted(backupPath) +
-           ": not a message backup, its kind is neither SMS nor MMS";
+std::string NotMessageBackupRefusal(const std::string& backupPath,
+                                    const TextExportRefusals& words) {
+    return Filled(words.notMessageBackup, {Quoted(backupPath)});
 }
 
 std::string ExportExistsRefusal(const std::string& backupPath, const std::string& exportPath,
-                                std::string_view howToReplace) {
-    std::string refusal =
-        "cannot export " + Quoted(backupPath) + ": " + Quoted(exportPath) + " exists";
-    if (!howToReplace.empty()) {
-        refusal += "; ";
-        refusal += howToReplace;
-    }
-    return refusal;
+                                const TextExportRefusals& words) {
+    return Filled(words.exportExists, {Quoted(backupPath), Quoted(exportPath)});
 }
 
 std::string WrittenEarlierRefusal(const std::string& backupPath, const std::string& exportPath,
-                                  const std::string& earlier) {
-    return "cannot export " + Quoted(backupPath) + ": " + Quoted(exportPath) +
-           " is the file this run wrote as " + Quoted(earlier) +
-           "; names that differ only in letter case are one file there";
+                                  const std::string& earlier, const TextExportRefusals& words) {
+    return Filled(words.writtenEarlier, {Quoted(backupPath), Quoted(exportPath), Quoted(earlier)});
 }
 
 void WriteTextExport(std::optional<OutputFolder>& lastFolder, const OutputFolder* outputRoot,

@@ -32,6 +32,24 @@ struct TextExportTarget {
 /// `"path"`, as every note quotes a path.
 std::string Quoted(std::string_view path);
 
+/// The words of the refusals, each a pattern whose %1, %2 and %3 are filled in as each says:
+/// English, unless the caller speaks its user's language.
+struct TextExportRefusals {
+    /// %1 the backup file, %2 the ending it lacks.
+    std::string_view nameWithoutSuffix = "cannot export %1: name does not end in \"%2\"";
+    /// %1 and %2 the backup files, %3 the export they share.
+    std::string_view oneExportOfTwo = "cannot export %1: %2 would be exported to the same file %3";
+    /// %1 the backup file.
+    std::string_view notMessageBackup =
+        "cannot export %1: not a message backup, its kind is neither SMS nor MMS";
+    /// %1 the backup file, %2 its export, which is there and kept.
+    std::string_view exportExists = "cannot export %1: %2 exists";
+    /// %1 the backup file, %2 its export, %3 the name the run wrote that file as.
+    std::string_view writtenEarlier =
+        "cannot export %1: %2 is the file this run wrote as %3; "
+        "names that differ only in letter case are one file there";
+};
+
 /// Works out every file's export path before anything is written, into `outputDir` when given,
 /// and refuses every export that would replace a file it must not: a file whose name does not end
 /// in ".sms" (the export's name replaces the last three characters, which could make it the
@@ -40,18 +58,18 @@ std::string Quoted(std::string_view path);
 /// the order of `sources`; an empty source (nullopt) gets an empty target.
 std::vector<TextExportTarget> TextExportTargetsRefusingUnsafe(
     const std::vector<std::optional<TextExportSource>>& sources,
-    const std::optional<std::string>& outputDir);
+    const std::optional<std::string>& outputDir, const TextExportRefusals& words = {});
 
 /// Why the export of `backupPath` is refused when its message is neither an SMS nor an MMS.
-std::string NotMessageBackupRefusal(const std::string& backupPath);
-/// Why the export of `backupPath` to `exportPath` is refused when a file is there and is kept;
-/// `howToReplace` ends it ("--overwrite replaces it"), when not empty.
+std::string NotMessageBackupRefusal(const std::string& backupPath,
+                                    const TextExportRefusals& words = {});
+/// Why the export of `backupPath` to `exportPath` is refused when a file is there and is kept.
 std::string ExportExistsRefusal(const std::string& backupPath, const std::string& exportPath,
-                                std::string_view howToReplace);
+                                const TextExportRefusals& words = {});
 /// Why the export of `backupPath` to `exportPath` is refused when the run wrote that file already
 /// as `earlier`.
 std::string WrittenEarlierRefusal(const std::string& backupPath, const std::string& exportPath,
-                                  const std::string& earlier);
+                                  const std::string& earlier, const TextExportRefusals& words = {});
 
 /// Writes `bytes`, the export of `source`, at `exportPath` with `options`. `lastFolder` holds the
 /// folder of the last export written by this thread, open, and is replaced when this one goes

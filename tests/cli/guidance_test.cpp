@@ -164,8 +164,8 @@ TEST(CliProgress, WritesCountsWithTheirThousandsApart) {
     EXPECT_EQ(cli::WithThousands(1000), "1,000");
     EXPECT_EQ(cli::WithThousands(100000), "100,000");
     EXPECT_EQ(cli::WithThousands(1234567), "1,234,567");
-    EXPECT_EQ(cli::Counted(1, "file"), "1 file");
-    EXPECT_EQ(cli::Counted(2000, "message"), "2,000 messages");
+    EXPECT_EQ(cli::Counted(1, "%1 file", "%1 files"), "1 file");
+    EXPECT_EQ(cli::Counted(2000, "%1 message", "%1 messages"), "2,000 messages");
 }
 
 // A clock that moves by `step` each time it is read. Only the thread that writes the output
