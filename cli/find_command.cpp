@@ -38,12 +38,13 @@ class FoundPaths {
 };
 
 // Lists the backup files beneath `folders`; with a selection, only those whose message it
-// accepts, which means reading each of them.
+// accepts, which means reading each of them. Without one, each path goes out as the search finds
+// it: the first at once, and none of them held.
 int Find(const std::vector<std::string>& folders, const std::optional<MessageSelection>& selection,
          bool nullAfterEach, Streams& streams) {
-    const std::vector<BackupFile> files =
-        CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
     if (selection) {
+        const std::vector<BackupFile> files =
+            CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
         FoundPaths found(streams, nullAfterEach);
         std::size_t listed = 0;
         const int status = ShowFiles(files, *selection, found, streams, listed);
@@ -53,16 +54,21 @@ int Find(const std::vector<std::string>& folders, const std::optional<MessageSel
         return status;
     }
     int status = kAllHandled;
-    for (const BackupFile& file : files) {
-        if (!IsFile(file)) {
-            streams.Note(file.refusal);
-            status = kSomeFailed;
-        } else {
-            streams.WritePath(file.path, nullAfterEach);
-        }
-    }
-    streams.EndProgress([&files](double seconds) {
-        return "found " + Counted(FilesAmong(files), "file") + " " + InSeconds(seconds);
+    std::size_t found = 0;
+    ForEachBackupFile(
+        folders, Arguments::FoldersOnly,
+        [&](const BackupFile& file) {
+            if (!IsFile(file)) {
+                streams.Note(file.refusal);
+                status = kSomeFailed;
+            } else {
+                streams.WritePath(file.path, nullAfterEach);
+                ++found;
+            }
+        },
+        FoundSoFarOn(streams));
+    streams.EndProgress([found](double seconds) {
+        return "found " + Counted(found, "file") + " " + InSeconds(seconds);
     });
     return status;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "platform/processors.h"
 #include "search/find_backup_files.h"
 
@@ -31,6 +32,11 @@ class AppendToList : public FoundFileReceiver {
 
 unsigned SearchThreads() {
     return std::min(UsableProcessors(), kMostHelpfulThreads);
+}
+
+std::size_t FoundPathsBeneathAt(const std::string& folder) {
+    // Each path found begins with the folder joined to what lies beneath it.
+    return JoinPath(folder, "").size();
 }
 
 std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,

@@ -105,6 +105,10 @@ std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix
                             UnlistableFolderReport* unlistable = nullptr,
                             const SearchSettings& settings = {});
 
+/// Where, in each path found beneath `folder`, the part beneath it begins: what FindBackupFiles
+/// returns, known before the search.
+std::size_t FoundPathsBeneathAt(const std::string& folder);
+
 /// The same, appending every path found to `list`.
 std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
                             std::vector<std::string>& list, SearchProgress* progress = nullptr,

@@ -254,8 +254,6 @@ class Walk {
         }
     }
 
-    std::size_t BeneathAt() const { return beneathAt_; }
-
   private:
     struct Level {
         std::shared_ptr<Folder> folder;
@@ -676,8 +674,7 @@ std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix
                             UnlistableFolderReport* unlistable, const SearchSettings& settings) {
     Walk walk(folder, suffix, found, progress, unlistable, settings);
     walk.Run();
-    // Each path found begins with the folder joined to what lies beneath it.
-    return JoinPath(folder, "").size();
+    return FoundPathsBeneathAt(folder);
 }
 
 }  // namespace varnok
