@@ -2,24 +2,28 @@
 // a folder's entries with their types in large batches, and O_PATH, to climb from a link's target
 // to the top of its file system without the right to list the folders on the way.
 //
-// Two parts. Listers read folders: each opens a folder by its path beneath the searched one, reads
-// its whole listing with getdents64 into a record of the entries the walk must look at again
-// (finds, folders, links to folders) and closes it; the folders it met wait to be read in turn.
+// Two parts. Listers read folders ahead of the walk: each opens a folder by its path beneath the
+// searched one (or beneath the folder it read last, when that holds it), reads its whole listing
+// with getdents64 into a record of the entries the walk must look at again (finds, folders, links
+// to folders) and closes it; the folders met wait to be read in turn. Listers take the waiting
+// folder the walk comes to first, which keeps them just ahead of it, and stop taking folders
+// while the listings read ahead take more than a few megabytes.
+//
 // The walk, on the searching thread, goes through those records depth first in listing order, as
 // if it read each folder itself: it tells the progress about every entry, hands out the finds,
 // decides which links to follow and reports the folders that cannot be listed, each where it
-// stands. When the walk needs a folder no lister has taken yet it reads it itself, so it never
-// waits for a lister busy elsewhere, and with one thread it reads everything itself.
-//
-// Listers take the waiting folder met last (those of the folder read last, its first entry
-// first), which keeps them close ahead of the walk, and stop taking folders while the listings
-// read ahead take more than a few megabytes. A folder read ahead may change before the walk
-// reaches it: the walk checks it is still the same folder at the same path before it hands out
-// anything from it.
+// stands. It is a loop over an explicit stack of folders rather than recursion, so a tree of any
+// depth neither exhausts the call stack nor needs a descriptor per level: it opens each folder it
+// enters beneath its parent, which tells whether the folder read ahead is still the one there
+// (the same device and inode; when not, the walk reads it again itself), and closes the
+// shallowest folders on the way down, reopening them on the way back. When the walk needs a
+// folder no lister has taken yet it reads it itself, and while it waits for one a lister is
+// reading it reads another, so it never idles; with one thread it reads everything itself.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +60,14 @@ constexpr char kReplaced[] = "replaced during the search";
 // The reason of a folder that is another one than the walk met: not a system error number.
 constexpr int kReplacedError = -1;
 constexpr std::size_t kListingBytes = 32 * 1024;
+// Descriptors are a shared, limited resource (the viewer's other threads need some too): beyond
+// this many open folders the walk closes the shallowest, and reopens them by name on the way back.
+constexpr std::size_t kMaxOpenFolders = 32;
+// Reopening walks down from the searched folder, so it reopens a batch of levels at once.
+constexpr std::size_t kReopenedFolders = kMaxOpenFolders / 2;
 // Listings read ahead of the walk and not yet walked through take at most about this much.
 constexpr std::size_t kMaxBytesAhead = std::size_t{8} << 20;
+constexpr std::size_t kLowWaterBytes = kMaxBytesAhead / 2;
 // A path beneath the searched folder longer than this is opened a part at a time, as the system
 // refuses paths of PATH_MAX bytes or more.
 constexpr std::size_t kLongestPathOpened = PATH_MAX / 2;
@@ -114,23 +124,22 @@ class BytesAhead;
 
 // A folder met by the search, and once read, what the walk needs of its listing.
 struct Folder {
-    Folder(std::string folderPath, const FolderId& parentFolder, bool reachedThroughLink)
-        : path(std::move(folderPath)), parentId(parentFolder), throughLink(reachedThroughLink) {}
+    Folder(std::string folderPath, std::vector<std::uint32_t> walkOrder)
+        : path(std::move(folderPath)), order(std::move(walkOrder)) {}
     ~Folder();
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
     const std::string path;  // as the found paths spell it, with the trailing separator
-    const FolderId parentId;
-    const bool throughLink;   // the last name of its path is a link
-    Reading reading = Reading::Waiting;  // guarded by the walk's mutex
-    bool readByWalk = false;  // read on the searching thread as it came to it: nothing to check
+    // Where the walk comes to it: the place of each folder on the way among its parent's items.
+    // Folders that are not beneath one another come in the order of these, compared as words.
+    const std::vector<std::uint32_t> order;
+    std::atomic<Reading> reading = Reading::Waiting;
 
     // Written by the one thread that reads the folder, before `reading` is Done.
     FolderId id;
-    int openError = 0;             // it could not be opened: errno or kReplacedError
-    bool parentDiffers = false;    // its ".." is not the folder it was met in
-    int listingError = 0;          // the listing failed after the items
+    int openError = 0;     // it could not be opened: errno or kReplacedError
+    int listingError = 0;  // the listing failed after the items
     std::vector<Item> items;
     std::string names;
     std::size_t entriesAfter = 0;  // listed after the last item
@@ -150,7 +159,9 @@ class BytesAhead {
         if (bytes == 0)
             return;
         const std::size_t before = held_.fetch_sub(bytes, std::memory_order_relaxed);
-        if (before >= kMaxBytesAhead && before - bytes < kMaxBytesAhead) {
+        // The listers that stopped are woken only once half the room is free, so that they do
+        // not wake and stop again for every folder walked through.
+        if (before >= kLowWaterBytes && before - bytes < kLowWaterBytes) {
             const std::lock_guard lock(mutex_);
             room_.notify_all();
         }
@@ -165,6 +176,18 @@ class BytesAhead {
 Folder::~Folder() {
     if (ahead)
         ahead->GiveBack(bytes);
+}
+
+// A folder a thread read last, kept open for the folders it holds: a lister's next folder is
+// often one of them, and opening it beneath its parent spares the system walking its whole path.
+struct LastRead {
+    std::string path;
+    OwnedFile descriptor;
+};
+
+// The name of the folder at `path` (with its trailing separator), and where it begins.
+std::size_t NameStartOf(const std::string& path) {
+    return path.rfind(kSeparator, path.size() - 2) + 1;
 }
 
 class Walk {
@@ -203,25 +226,20 @@ class Walk {
         }
         roots_.insert(id);
         NoteFoldersAbove(top_.Get(), id);
-        auto top = std::make_shared<Folder>(JoinPath(folder_, ""), id, false);
+        auto top = std::make_shared<Folder>(JoinPath(folder_, ""), std::vector<std::uint32_t>());
         beneathAt_ = top->path.size();
-        {
-            // Read through a descriptor of its own: top_ is where every other folder is opened.
-            OwnedFile listed(::openat(top_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!listed.IsOpen()) {
-                Report(folder_, errno);
-                return;
-            }
-            Read(*top, [&] {
-                top->id = id;
-                ReadEntries(*top, listed.Get(), listing_.get());
-            });
-        }
+        top->reading = Reading::Taken;
+        Read(*top, [&] {
+            top->id = id;
+            ReadEntries(*top, top_.Get());
+        });
         StartListers();
         Publish(*top);
-        levels_.push_back({std::move(top)});
+        levels_.push_back({std::move(top), 0, OwnedFile()});
 
         while (!levels_.empty()) {
+            if (!IsOpen(levels_.size() - 1) && !Reopen())
+                continue;
             Level& level = levels_.back();
             Folder& folder = *level.folder;
             if (level.next == folder.items.size()) {
@@ -248,16 +266,18 @@ class Walk {
                     Enter(std::move(item.folder));
                     break;
                 case ItemKind::FolderLink:
-                    FollowLink(folder, name);
+                    FollowLink(folder, level.next - 1, std::string(name));
                     break;
             }
         }
     }
 
   private:
+    // One level of the walk's stack.
     struct Level {
         std::shared_ptr<Folder> folder;
         std::size_t next = 0;  // the item to look at next
+        OwnedFile descriptor;  // closed while the folder is parked to save descriptors
     };
 
     // Tells the progress about `entries` more entries; false when it says to stop.
@@ -271,83 +291,7 @@ class Walk {
         return true;
     }
 
-    // ---- The listers ----
-
-    void StartListers() {
-        if (threads_ <= 1)
-            return;
-        readAhead_ = true;
-        listers_.reserve(threads_ - 1);
-        for (unsigned i = 1; i < threads_; ++i) {
-            try {
-                listers_.emplace_back([this] { ListUntilStopped(); });
-            } catch (const std::system_error&) {
-                // The search on the threads there are is the same search, only slower.
-                break;
-            }
-        }
-        if (listers_.empty()) {
-            const std::lock_guard lock(mutex_);
-            readAhead_ = false;
-        }
-    }
-
-    void ListUntilStopped() {
-        const std::unique_ptr<char[]> listing = std::make_unique_for_overwrite<char[]>(kListingBytes);
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            work_.wait(lock,
-                       [this] { return stopping_ || (!waiting_.empty() && !ahead_.Full()); });
-            if (stopping_)
-                return;
-            std::shared_ptr<Folder> folder = std::move(waiting_.back());
-            waiting_.pop_back();
-            // Taken by the walk meanwhile, or let go by it: only this holds it then.
-            if (folder->reading != Reading::Waiting || folder.use_count() == 1) {
-                lock.unlock();
-                folder.reset();
-                lock.lock();
-                continue;
-            }
-            folder->reading = Reading::Taken;
-            lock.unlock();
-            ReadByPath(*folder, listing.get());
-            lock.lock();
-            Publish(*folder, lock);
-            lock.unlock();
-            folder.reset();
-            lock.lock();
-        }
-    }
-
-    // Marks `folder` read and lets the listers take the folders it holds. Called with the lock.
-    void Publish(Folder& folder, std::unique_lock<std::mutex>&) {
-        folder.reading = Reading::Done;
-        if (folder.bytes) {
-            folder.ahead = &ahead_;
-            ahead_.Add(folder.bytes);
-        }
-        std::size_t met = 0;
-        if (readAhead_) {
-            for (auto item = folder.items.rbegin(); item != folder.items.rend(); ++item) {
-                if (item->folder) {
-                    waiting_.push_back(item->folder);
-                    ++met;
-                }
-            }
-        }
-        if (met > 1)
-            work_.notify_all();
-        else if (met == 1)
-            work_.notify_one();
-        if (awaited_ == &folder)
-            read_.notify_one();
-    }
-
-    void Publish(Folder& folder) {
-        std::unique_lock lock(mutex_);
-        Publish(folder, lock);
-    }
+    // ---- Reading folders, on any thread ----
 
     template <typename Reader>
     void Read(Folder& folder, const Reader& reader) {
@@ -357,36 +301,52 @@ class Walk {
             reader();
     }
 
-    // Opens the folder by its path beneath the searched folder, checks it is the one met in its
-    // parent, and reads it.
-    void ReadByPath(Folder& folder, char* listing) {
+    // Opens `folder` by its path, or beneath the folder `last` read when that holds it, and reads
+    // it; keeps it open in `last` when it holds folders.
+    void ReadByPath(Folder& folder, LastRead& last) {
         Read(folder, [&] {
-            const std::string_view beneath(folder.path.data() + beneathAt_,
-                                           folder.path.size() - beneathAt_ - 1);
             // A plain folder that turned into a link since it was listed is not followed: it
             // would escape the checks of links.
-            const int flags =
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.throughLink ? 0 : O_NOFOLLOW);
-            const OwnedFile opened = OpenBeneath(top_.Get(), beneath, flags);
-            if (!opened.IsOpen() || !ReadFolderId(opened.Get(), folder.id)) {
-                const int error = errno;
-                folder.openError = error == ELOOP && !folder.throughLink ? kReplacedError : error;
-                return;
+            constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+            const std::size_t nameAt = NameStartOf(folder.path);
+            OwnedFile opened;
+            if (last.descriptor.IsOpen() && last.path.size() == nameAt &&
+                folder.path.starts_with(last.path)) {
+                const std::string name(folder.path, nameAt, folder.path.size() - 1 - nameAt);
+                opened = OwnedFile(::openat(last.descriptor.Get(), name.c_str(), kFlags));
+            } else {
+                opened = OpenBeneath(top_.Get(),
+                                     std::string_view(folder.path)
+                                         .substr(beneathAt_, folder.path.size() - 1 - beneathAt_),
+                                     kFlags);
             }
-            struct stat parent;
-            if (!folder.throughLink &&
-                (::fstatat(opened.Get(), "..", &parent, 0) != 0 || IdOf(parent) != folder.parentId))
-                folder.parentDiffers = true;
-            ReadEntries(folder, opened.Get(), listing);
+            if (!ReadOpened(folder, opened))
+                return;
+            if (std::ranges::any_of(folder.items,
+                                    [](const Item& item) { return item.folder != nullptr; }))
+                last = {folder.path, std::move(opened)};
         });
     }
 
-    void ReadEntries(Folder& folder, int descriptor, char* listing) {
+    // Reads `folder` from `opened`; false when it is not open or tells no identity.
+    bool ReadOpened(Folder& folder, const OwnedFile& opened) {
+        if (!opened.IsOpen() || !ReadFolderId(opened.Get(), folder.id)) {
+            const int error = errno;
+            folder.openError = error == ELOOP ? kReplacedError : error;
+            return false;
+        }
+        ReadEntries(folder, opened.Get());
+        return true;
+    }
+
+    void ReadEntries(Folder& folder, int descriptor) {
+        thread_local const std::unique_ptr<char[]> listing =
+            std::make_unique_for_overwrite<char[]>(kListingBytes);
         std::size_t since = 0;  // entries since the last item
         for (;;) {
             ssize_t got;
             do {
-                got = ::getdents64(descriptor, listing, kListingBytes);
+                got = ::getdents64(descriptor, listing.get(), kListingBytes);
             } while (got < 0 && errno == EINTR);
             // A listing that fails part way ends there. (One whose folder was removed simply
             // ends: the system lists a removed folder as empty.)
@@ -397,7 +357,7 @@ class Walk {
             for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
                 // The fields are copied out rather than read through a dirent64 pointer, as the
                 // buffer holds bytes, not dirent64 objects.
-                const char* record = listing + at;
+                const char* record = listing.get() + at;
                 unsigned short recordLength;
                 std::memcpy(&recordLength, record + offsetof(dirent64, d_reclen),
                             sizeof recordLength);
@@ -412,7 +372,7 @@ class Walk {
             }
         }
         folder.entriesAfter = since;
-        folder.bytes = folder.names.capacity() + folder.items.capacity() * sizeof(Item);
+        folder.bytes += folder.names.capacity() + folder.items.capacity() * sizeof(Item);
     }
 
     // Keeps the entry when the walk must look at it again; says whether it did.
@@ -461,105 +421,216 @@ class Walk {
             std::string path;
             path.reserve(folder.path.size() + length + 1);
             path.append(folder.path).append(name, length).push_back(kSeparator);
-            item.folder = std::make_shared<Folder>(std::move(path), folder.id, false);
-            folder.bytes += item.folder->path.capacity() + sizeof(Folder);
+            std::vector<std::uint32_t> order;
+            order.reserve(folder.order.size() + 1);
+            order.assign(folder.order.begin(), folder.order.end());
+            order.push_back(static_cast<std::uint32_t>(folder.items.size() - 1));
+            item.folder = std::make_shared<Folder>(std::move(path), std::move(order));
+            folder.bytes += item.folder->path.capacity() +
+                            item.folder->order.capacity() * sizeof(std::uint32_t) + sizeof(Folder);
         }
         return true;
+    }
+
+    // ---- The listers ----
+
+    // Each lister holds a few descriptors: the processes that may open only a few get fewer.
+    unsigned ListersTheDescriptorsAllow() const {
+        rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return threads_ - 1;
+        constexpr rlim_t kLeftToOthers = 96;  // and to the walk's own
+        constexpr rlim_t kPerLister = 8;
+        const rlim_t allowed =
+            limit.rlim_cur > kLeftToOthers ? (limit.rlim_cur - kLeftToOthers) / kPerLister : 0;
+        return static_cast<unsigned>(std::min<rlim_t>(threads_ - 1, allowed));
+    }
+
+    void StartListers() {
+        if (threads_ <= 1)
+            return;
+        const unsigned listers = ListersTheDescriptorsAllow();
+        if (listers == 0)
+            return;
+        readAhead_ = true;
+        listers_.reserve(listers);
+        for (unsigned i = 0; i < listers; ++i) {
+            try {
+                listers_.emplace_back([this] { ListUntilStopped(); });
+            } catch (const std::system_error&) {
+                // The search on the threads there are is the same search, only slower.
+                break;
+            }
+        }
+        if (listers_.empty()) {
+            const std::lock_guard lock(mutex_);
+            readAhead_ = false;
+        }
+    }
+
+    void ListUntilStopped() {
+        LastRead last;
+        std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
+        std::shared_ptr<Folder> folder;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idleListers_;
+            work_.wait(lock, [&] { return stopping_ || (folder = TakeWaiting(letGo)); });
+            --idleListers_;
+            if (stopping_)
+                return;
+            lock.unlock();
+            letGo.clear();
+            ReadByPath(*folder, last);
+            lock.lock();
+            Publish(*folder, lock);
+            letGo.push_back(std::move(folder));
+        }
+    }
+
+    static bool ComesLater(const std::shared_ptr<Folder>& one,
+                           const std::shared_ptr<Folder>& other) {
+        return one->order > other->order;
+    }
+
+    // The waiting folder the walk comes to first that someone still needs, taken; none while the
+    // listings read ahead fill their room. Those no one needs go to `letGo`. Called with the lock.
+    std::shared_ptr<Folder> TakeWaiting(std::vector<std::shared_ptr<Folder>>& letGo) {
+        while (!waiting_.empty() && !ahead_.Full()) {
+            std::ranges::pop_heap(waiting_, ComesLater);
+            std::shared_ptr<Folder> folder = std::move(waiting_.back());
+            waiting_.pop_back();
+            // Let go by the walk (only this holds it then), or taken by it meanwhile.
+            Reading waiting = Reading::Waiting;
+            if (folder.use_count() > 1 &&
+                folder->reading.compare_exchange_strong(waiting, Reading::Taken))
+                return folder;
+            letGo.push_back(std::move(folder));
+        }
+        return nullptr;
+    }
+
+    // Marks `folder` read and lets the listers take the folders it holds. Called with the lock
+    // when listers run.
+    void Publish(Folder& folder, std::unique_lock<std::mutex>&) {
+        if (folder.bytes) {
+            folder.ahead = &ahead_;
+            ahead_.Add(folder.bytes);
+        }
+        std::size_t met = 0;
+        if (readAhead_) {
+            for (auto item = folder.items.rbegin(); item != folder.items.rend(); ++item) {
+                if (item->folder) {
+                    waiting_.push_back(item->folder);
+                    std::ranges::push_heap(waiting_, ComesLater);
+                    ++met;
+                }
+            }
+        }
+        // Last: from here on the walk may go into the folder, taking its items.
+        folder.reading.store(Reading::Done);
+        // Each idle lister woken has a folder to take: none is woken for nothing.
+        for (std::size_t woken = std::min(met, idleListers_); woken > 0; --woken)
+            work_.notify_one();
+        if (awaited_ == &folder)
+            read_.notify_one();
+    }
+
+    // Publish on the walk's thread: it needs the lock only when listers run.
+    void Publish(Folder& folder) {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (readAhead_)
+            lock.lock();
+        Publish(folder, lock);
     }
 
     // ---- The walk ----
 
-    // Leaves the folders from `depth` down and lets go of their listings, also when a lister
-    // still holds one of them for the folders it met.
-    void Leave(std::size_t depth) {
-        for (std::size_t level = depth; level < levels_.size(); ++level) {
-            Folder& folder = *levels_[level].folder;
-            std::vector<Item>().swap(folder.items);
-            std::string().swap(folder.names);
-            if (folder.ahead)
-                folder.ahead->GiveBack(std::exchange(folder.bytes, 0));
-        }
-        levels_.resize(depth);
+    int DescriptorAt(std::size_t depth) const {
+        return depth == 0 ? top_.Get() : levels_[depth].descriptor.Get();
     }
+    bool IsOpen(std::size_t depth) const { return depth == 0 || depth >= firstOpen_; }
 
-    // Waits until `folder` is read; reads it here when no lister has taken it.
-    void AwaitReading(Folder& folder) {
-        std::unique_lock lock(mutex_);
-        if (folder.reading == Reading::Waiting) {
-            folder.reading = Reading::Taken;
-            lock.unlock();
-            folder.readByWalk = true;
-            ReadByPath(folder, listing_.get());
-            lock.lock();
-            Publish(folder, lock);
-            return;
-        }
-        awaited_ = &folder;
-        read_.wait(lock, [&folder] { return folder.reading == Reading::Done; });
-        awaited_ = nullptr;
-    }
-
+    // Enters a plain folder met in the deepest folder, opening it there: that tells whether it is
+    // gone, and whether it is still the folder read ahead; when not, the walk reads the one
+    // there now.
     void Enter(std::shared_ptr<Folder> folder) {
-        AwaitReading(*folder);
-        if (folder->openError) {
-            Report(FolderPath(*folder), folder->openError);
-            return;
+        const std::size_t nameAt = levels_.back().folder->path.size();
+        const std::string name(folder->path, nameAt, folder->path.size() - 1 - nameAt);
+        const int parent = DescriptorAt(levels_.size() - 1);
+        // A plain folder that turned into a link since it was listed is not followed: it would
+        // escape the checks of links.
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+        OwnedFile opened;
+        if (TakeIfWaiting(*folder)) {
+            Read(*folder, [&] {
+                opened = OwnedFile(::openat(parent, name.c_str(), kFlags));
+                ReadOpened(*folder, opened);
+            });
+            Publish(*folder);
+            if (folder->openError) {
+                Report(FolderPath(*folder), folder->openError);
+                return;
+            }
+        } else {
+            AwaitReading(*folder);
+            if (folder->openError) {
+                Report(FolderPath(*folder), folder->openError);
+                return;
+            }
+            opened = OwnedFile(::openat(parent, name.c_str(), kFlags));
+            FolderId id;
+            if (!opened.IsOpen() || !ReadFolderId(opened.Get(), id)) {
+                const int error = errno;
+                Report(FolderPath(*folder), error == ELOOP ? kReplacedError : error);
+                return;
+            }
+            if (id != folder->id) {
+                auto there = std::make_shared<Folder>(folder->path, folder->order);
+                there->reading = Reading::Taken;
+                Read(*there, [&] { ReadOpened(*there, opened); });
+                Publish(*there);
+                folder = std::move(there);
+            }
         }
-        if (!folder->readByWalk && !StillInPlace(*folder))
-            return;
         if (roots_.size() > 1 && roots_.contains(folder->id))
             return;  // already entered through a link
-        levels_.push_back({std::move(folder)});
+        Push(std::move(folder), std::move(opened));
     }
 
-    // Whether the folder read ahead is still the one at its path. When it is not, the shallowest
-    // folder on the way to it that is gone or another is reported and left, with all beneath it.
-    bool StillInPlace(const Folder& folder) {
-        if (!folder.parentDiffers && folder.path.size() - beneathAt_ <= kLongestPathOpened) {
-            const std::string beneath(folder.path, beneathAt_, folder.path.size() - beneathAt_ - 1);
-            struct stat status;
-            if (::fstatat(top_.Get(), beneath.c_str(), &status,
-                          folder.throughLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-                IdOf(status) == folder.id)
-                return true;
-        }
-        return FindChangedFolder(folder);
+    static bool TakeIfWaiting(Folder& folder) {
+        Reading waiting = Reading::Waiting;
+        return folder.reading.compare_exchange_strong(waiting, Reading::Taken);
     }
 
-    // Walks down from the searched folder to `folder` one name at a time, comparing each folder
-    // with the one the walk entered; the first that differs is reported and left, with every
-    // folder beneath it. True when none differs.
-    bool FindChangedFolder(const Folder& folder) {
-        OwnedFile passed;
-        int at = top_.Get();
-        for (std::size_t depth = 1; depth <= levels_.size(); ++depth) {
-            const Folder& step = depth < levels_.size() ? *levels_[depth].folder : folder;
-            const std::size_t nameAt = levels_[depth - 1].folder->path.size();
-            const std::string name(step.path, nameAt, step.path.size() - 1 - nameAt);
-            OwnedFile opened(::openat(at, name.c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC |
-                                          (step.throughLink ? 0 : O_NOFOLLOW)));
-            FolderId id;
-            const bool read = opened.IsOpen() && ReadFolderId(opened.Get(), id);
-            if (!read || id != step.id) {
-                const int error = errno;
-                Report(FolderPath(step),
-                       read || (error == ELOOP && !step.throughLink) ? kReplacedError : error);
-                Leave(depth);
-                return false;
+    // Waits until a lister has read `folder`, reading other folders meanwhile.
+    void AwaitReading(Folder& folder) {
+        if (folder.reading.load() == Reading::Done)
+            return;
+        std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
+        std::unique_lock lock(mutex_);
+        while (folder.reading.load() != Reading::Done) {
+            std::shared_ptr<Folder> other = TakeWaiting(letGo);
+            if (!other) {
+                awaited_ = &folder;
+                read_.wait(lock, [&folder] { return folder.reading.load() == Reading::Done; });
+                awaited_ = nullptr;
+                break;
             }
-            passed = std::move(opened);
-            at = passed.Get();
+            lock.unlock();
+            ReadByPath(*other, helped_);
+            lock.lock();
+            Publish(*other, lock);
+            letGo.push_back(std::move(other));
         }
-        return true;
+        lock.unlock();
     }
 
-    void FollowLink(const Folder& parent, std::string_view name) {
-        std::string path;
-        path.reserve(parent.path.size() + name.size() + 1);
-        path.append(parent.path).append(name);
-        const OwnedFile opened = OpenBeneath(
-            top_.Get(), std::string_view(path).substr(beneathAt_), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Follows the link `name`, the parent's item `place`.
+    void FollowLink(const Folder& parent, std::size_t place, const std::string& name) {
+        std::string path = parent.path + name;
+        OwnedFile opened(::openat(DescriptorAt(levels_.size() - 1), name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         FolderId id;
         if (!opened.IsOpen() || !ReadFolderId(opened.Get(), id)) {
             Report(path, errno);
@@ -571,15 +642,13 @@ class Walk {
             return;
         roots_.insert(id);
         path.push_back(kSeparator);
-        auto target = std::make_shared<Folder>(std::move(path), parent.id, true);
-        target->readByWalk = true;
+        std::vector<std::uint32_t> order(parent.order);
+        order.push_back(static_cast<std::uint32_t>(place));
+        auto target = std::make_shared<Folder>(std::move(path), std::move(order));
         target->reading = Reading::Taken;
-        Read(*target, [&] {
-            target->id = id;
-            ReadEntries(*target, opened.Get(), listing_.get());
-        });
+        Read(*target, [&] { ReadOpened(*target, opened); });
         Publish(*target);
-        levels_.push_back({std::move(target)});
+        Push(std::move(target), std::move(opened));
     }
 
     // Every folder the walk enters is a root (the searched folder or a followed link's target)
@@ -636,10 +705,73 @@ class Walk {
 
     void Report(const std::string& folder, int error) const {
         if (unlistable_) {
-            unlistable_->OnUnlistableFolder(
-                folder, error == kReplacedError ? std::string(kReplaced)
-                                                : std::generic_category().message(error));
+            unlistable_->OnUnlistableFolder(folder, error == kReplacedError
+                                                        ? std::string(kReplaced)
+                                                        : std::generic_category().message(error));
         }
+    }
+
+    std::size_t OpenCount() const { return 1 + levels_.size() - firstOpen_; }
+
+    // The searched folder stays open throughout; parked folders are those from index 1 up to
+    // firstOpen_, so every folder from firstOpen_ to the deepest is open.
+    void Push(std::shared_ptr<Folder> folder, OwnedFile descriptor) {
+        if (OpenCount() == kMaxOpenFolders) {
+            levels_[firstOpen_].descriptor.Close();
+            ++firstOpen_;
+        }
+        levels_.push_back({std::move(folder), 0, std::move(descriptor)});
+    }
+
+    // Leaves the folders from `depth` down and lets go of their listings, also when a lister
+    // still holds one of them for the folders it met.
+    void Leave(std::size_t depth) {
+        for (std::size_t level = depth; level < levels_.size(); ++level) {
+            Folder& folder = *levels_[level].folder;
+            std::vector<Item>().swap(folder.items);
+            std::string().swap(folder.names);
+            if (folder.ahead)
+                folder.ahead->GiveBack(std::exchange(folder.bytes, 0));
+        }
+        levels_.resize(depth);
+        firstOpen_ = std::max<std::size_t>(1, std::min(firstOpen_, levels_.size()));
+    }
+
+    // Reopens the parked deepest folder and the few above it by name, one level at a time from
+    // the searched folder, so paths longer than the system's limit still work. A folder found
+    // missing or replaced (another device and inode) on the way is left with everything beneath
+    // it; the walk goes on in its parent. Returns whether the deepest folder is open.
+    bool Reopen() {
+        const std::size_t deepest = levels_.size() - 1;
+        const std::size_t keepFrom =
+            deepest > kReopenedFolders ? deepest + 1 - kReopenedFolders : 1;
+        OwnedFile passed;  // an ancestor above the kept ones, only needed to reach the next
+        int at = top_.Get();
+        for (std::size_t depth = 1; depth <= deepest; ++depth) {
+            Level& level = levels_[depth];
+            const std::size_t nameAt = levels_[depth - 1].folder->path.size();
+            const std::string name(level.folder->path, nameAt,
+                                   level.folder->path.size() - 1 - nameAt);
+            OwnedFile opened(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            FolderId id;
+            const bool read = opened.IsOpen() && ReadFolderId(opened.Get(), id);
+            if (!read || id != level.folder->id) {
+                const int error = errno;
+                Report(FolderPath(*level.folder), read ? kReplacedError : error);
+                Leave(depth);
+                firstOpen_ = std::min(keepFrom, depth);
+                return false;
+            }
+            if (depth >= keepFrom) {
+                level.descriptor = std::move(opened);
+                at = level.descriptor.Get();
+            } else {
+                passed = std::move(opened);
+                at = passed.Get();
+            }
+        }
+        firstOpen_ = keepFrom;
+        return true;
     }
 
     const std::string& folder_;
@@ -649,11 +781,11 @@ class Walk {
     UnlistableFolderReport* unlistable_;
     FolderListingHook* hook_;
     const unsigned threads_;
-    OwnedFile top_;  // the searched folder, where every other folder is opened
+    OwnedFile top_;  // the searched folder, where every other folder is found
     std::size_t beneathAt_ = 0;
     FolderIdSet roots_;
     FolderIdSet above_search_;
-    const std::unique_ptr<char[]> listing_ = std::make_unique_for_overwrite<char[]>(kListingBytes);
+    LastRead helped_;  // the walk's, for the folders it reads while it waits
 
     std::mutex mutex_;
     std::condition_variable work_;  // a folder waits to be read, room ahead, or the run stops
@@ -661,9 +793,11 @@ class Walk {
     BytesAhead ahead_{mutex_, work_};
     bool stopping_ = false;
     bool readAhead_ = false;  // listers run, and take the folders met
+    std::size_t idleListers_ = 0;
     const Folder* awaited_ = nullptr;
-    std::vector<std::shared_ptr<Folder>> waiting_;  // the next to read last
+    std::vector<std::shared_ptr<Folder>> waiting_;  // a heap, the first the walk comes to on top
     std::vector<Level> levels_;                     // the walk's, the deepest last
+    std::size_t firstOpen_ = 1;
     std::vector<std::jthread> listers_;
 };
 
