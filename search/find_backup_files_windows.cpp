@@ -93,7 +93,11 @@ class Walk {
   public:
     Walk(const std::string& suffix, FoundFileReceiver& found, SearchProgress* progress,
          UnlistableFolderReport* unlistable, FolderListingHook* hook)
-        : suffix_(suffix), found_(found), progress_(progress), unlistable_(unlistable), hook_(hook) {}
+        : suffix_(suffix),
+          found_(found),
+          progress_(progress),
+          unlistable_(unlistable),
+          hook_(hook) {}
 
     // Searches `folder`; returns where the part beneath it begins in each path found.
     std::size_t Run(const std::string& folder) {

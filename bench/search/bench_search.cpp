@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> list;
-    varnok::FindBackupFiles(argv[1], argc > 2 ? argv[2] : ".sms", list, nullptr, nullptr,
-                            settings);
+    varnok::FindBackupFiles(argv[1], argc > 2 ? argv[2] : ".sms", list, nullptr, nullptr, settings);
     if (argc == 4) {
         std::printf("found %zu, peak resident %s\n", list.size(), PeakResident().c_str());
         return 0;
