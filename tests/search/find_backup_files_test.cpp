@@ -749,6 +749,9 @@ TEST_F(ParallelWalkTest, ListsReportsAndCountsAsTheWalkOnOneThread) {
 }
 
 TEST_F(ParallelWalkTest, KeepsTheOrderWhenFoldersMetLaterAreReadFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows walk reads every folder on the searching thread, in its order";
+#endif
     for (int i = 0; i < 6; ++i) {
         const std::string folder = "f" + std::to_string(i);
         File(folder + "/a.sms");
