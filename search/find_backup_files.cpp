@@ -14,10 +14,14 @@ namespace varnok {
 
 namespace {
 
-// Measured on a 15-processor machine over trees of 200,000 and 1,000,000 entries, cold and warm:
-// the search gains up to about this many threads and loses beyond, as the threads then mostly
-// wait for each other in the kernel.
-constexpr unsigned kMostHelpfulThreads = 8;
+// Measured on a 15-processor machine over trees of 200,000 and 1,000,000 entries. Cold, the search
+// gains up to about this many threads, as each waits for the disk (8 threads take 1.4 times the
+// time of 16, 32 no less than 16); warm, it takes as long on 8 as on 15, the threads past them
+// adding only kernel time.
+constexpr unsigned kMostHelpfulThreads = 16;
+// On two processors the threads that read ahead keep meeting the walk on the folder it needs
+// next, and the search takes 1.2 times as long as on the searching thread alone.
+constexpr unsigned kFewestProcessorsForThreads = 3;
 
 class AppendToList : public FoundFileReceiver {
   public:
@@ -31,7 +35,8 @@ class AppendToList : public FoundFileReceiver {
 }  // namespace
 
 unsigned SearchThreads() {
-    return std::min(UsableProcessors(), kMostHelpfulThreads);
+    const unsigned usable = UsableProcessors();
+    return usable < kFewestProcessorsForThreads ? 1 : std::min(usable, kMostHelpfulThreads);
 }
 
 std::size_t FoundPathsBeneathAt(const std::string& folder) {

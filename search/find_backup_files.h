@@ -60,8 +60,9 @@ struct SearchSettings {
 };
 
 /// The threads a search reads folders on when `SearchSettings::threads` is 0: the processors the
-/// process may use, but no more than help (past them the threads contend in the kernel on the
-/// file tables and the listing locks, and the search gets slower).
+/// process may use, but no more than help (measured: past them the threads only add kernel
+/// time), and one alone on one or two processors, where threads reading ahead only get in the
+/// walk's way.
 unsigned SearchThreads();
 
 /// Walks `folder` and every folder beneath it, depth first, in the order the system lists the
