@@ -39,12 +39,13 @@ class FoundPaths {
 };
 
 // Lists the backup files beneath `folders`; with a selection, only those whose message it
-// accepts, which means reading each of them; `verbose` as SettleRegion takes it.
+// accepts, which means reading each of them; `verbose` as SettleRegion takes it. Without one,
+// each path goes out as the search finds it: the first at once, and none of them held.
 int Find(const std::vector<std::string>& folders, std::optional<MessageSelection>& selection,
          bool nullAfterEach, bool verbose, Streams& streams) {
-    const std::vector<BackupFile> files =
-        CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
     if (selection) {
+        const std::vector<BackupFile> files =
+            CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
         SettleRegion(*selection, files, false, verbose, streams);
         FoundPaths found(streams, nullAfterEach);
         std::size_t listed = 0;
@@ -56,17 +57,22 @@ int Find(const std::vector<std::string>& folders, std::optional<MessageSelection
         return status;
     }
     int status = kAllHandled;
-    for (const BackupFile& file : files) {
-        if (!IsFile(file)) {
-            streams.Note(file.refusal);
-            status = kSomeFailed;
-        } else {
-            streams.WritePath(file.path, nullAfterEach);
-        }
-    }
-    streams.EndProgress([&files](double seconds) {
+    std::size_t found = 0;
+    ForEachBackupFile(
+        folders, Arguments::FoldersOnly,
+        [&](const BackupFile& file) {
+            if (!IsFile(file)) {
+                streams.Note(file.refusal);
+                status = kSomeFailed;
+            } else {
+                streams.WritePath(file.path, nullAfterEach);
+                ++found;
+            }
+        },
+        FoundSoFarOn(streams));
+    streams.EndProgress([found](double seconds) {
         return Filled(Tr("found %1 %2"),
-                      {Counted(FilesAmong(files), "%1 file", "%1 files"), InSeconds(seconds)});
+                      {Counted(found, "%1 file", "%1 files"), InSeconds(seconds)});
     });
     return status;
 }

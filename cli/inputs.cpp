@@ -17,66 +17,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keeps each refusal with the number of files found before it, so that it stands among them
-// where the search met the folder.
-class RefusalsAmongFound : public UnlistableFolderReport {
+// Hands each file the search finds, and each folder it cannot list, to `take` as the search meets
+// it, and tells `foundSoFar` the entries before the search and the files it found.
+class FolderEntries : public FoundFileReceiver, public UnlistableFolderReport {
   public:
-    explicit RefusalsAmongFound(const std::vector<std::string>& found) : found_(found) {}
+    FolderEntries(const std::string& folder, std::size_t beneathAt, const TakeBackupFile& take,
+                  const FoundSoFar& foundSoFar, std::size_t before)
+        : folder_(folder),
+          beneathAt_(beneathAt),
+          take_(take),
+          foundSoFar_(foundSoFar),
+          before_(before) {}
+
+    void OnFound(std::string path) override {
+        take_({std::move(path), beneathAt_, {}});
+        ++found_;
+        if (foundSoFar_)
+            foundSoFar_(before_ + found_);
+    }
     void OnUnlistableFolder(const std::string& folder, const std::string& reason) override {
-        refusals.emplace_back(found_.size(),
-                              Filled(Tr("cannot list folder %1: %2"), {Quoted(folder), reason}));
-    }
-    std::vector<std::pair<std::size_t, std::string>> refusals;
-
-  private:
-    const std::vector<std::string>& found_;
-};
-
-// Tells `foundSoFar` the files found before the search and by it, each time there is one more.
-class FoundCounter : public SearchProgress {
-  public:
-    FoundCounter(const FoundSoFar& foundSoFar, std::size_t before,
-                 const std::vector<std::string>& found)
-        : foundSoFar_(foundSoFar), before_(before), found_(found) {}
-    bool OnEntry() override {
-        TellWhenFound();
-        return true;
-    }
-    // Once for each file found: at the entry after it, or when the search is over.
-    void TellWhenFound() {
-        if (found_.size() != told_) {
-            told_ = found_.size();
-            foundSoFar_(before_ + told_);
-        }
+        take_({folder_, 0, Filled(Tr("cannot list folder %1: %2"), {Quoted(folder), reason})});
     }
 
   private:
+    const std::string& folder_;
+    std::size_t beneathAt_;
+    const TakeBackupFile& take_;
     const FoundSoFar& foundSoFar_;
     std::size_t before_;
-    const std::vector<std::string>& found_;
-    std::size_t told_ = 0;
+    std::size_t found_ = 0;
 };
-
-void AppendFolder(const std::string& folder, std::vector<BackupFile>& files,
-                  const FoundSoFar& foundSoFar) {
-    std::vector<std::string> found;
-    RefusalsAmongFound report(found);
-    // Only a run that shows its progress pays for a call on every entry.
-    std::optional<FoundCounter> counter;
-    if (foundSoFar)
-        counter.emplace(foundSoFar, files.size(), found);
-    const std::size_t beneathAt =
-        FindBackupFiles(folder, kBackupFileSuffix, found, counter ? &*counter : nullptr, &report);
-    if (counter)
-        counter->TellWhenFound();
-    auto refusal = report.refusals.begin();
-    for (std::size_t i = 0; i <= found.size(); ++i) {
-        for (; refusal != report.refusals.end() && refusal->first == i; ++refusal)
-            files.push_back({folder, 0, std::move(refusal->second)});
-        if (i < found.size())
-            files.push_back({std::move(found[i]), beneathAt, {}});
-    }
-}
 
 // Tells the files the arguments name twice: one file is one name in one folder, whatever links
 // or "." and ".." lead to that folder. Two names of one file (a link to it, a second hard link)
@@ -102,49 +72,59 @@ class SeenFiles {
     std::string lastCanonical_;
 };
 
-// Drops every file named before; a single folder argument needs no check, as the search lists
-// no path twice.
-void DropRepeatedFiles(std::vector<BackupFile>& files) {
-    SeenFiles seen;
-    std::erase_if(files, [&seen](const BackupFile& file) {
-        return file.refusal.empty() && !seen.Insert(file.path);
-    });
-}
-
 }  // namespace
 
-std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
-                                           Arguments kinds, const FoundSoFar& foundSoFar) {
+void ForEachBackupFile(const std::vector<std::string>& arguments, Arguments kinds,
+                       const TakeBackupFile& take, const FoundSoFar& foundSoFar) {
     const char* cannot =
         kinds == Arguments::FoldersOnly ? Tr("cannot search %1: %2") : Tr("cannot open %1: %2");
-    std::vector<BackupFile> files;
+    // Of files and folders, every file named before is dropped; a single folder argument needs
+    // no check, as the search lists no path twice.
+    std::optional<SeenFiles> seen;
+    if (kinds == Arguments::FilesAndFolders && arguments.size() > 1)
+        seen.emplace();
+    std::size_t entries = 0;  // taken or dropped
+    const TakeBackupFile takeFirst = [&take, &seen, &entries](BackupFile file) {
+        ++entries;
+        if (!seen || !file.refusal.empty() || seen->Insert(file.path))
+            take(std::move(file));
+    };
     for (const std::string& argument : arguments) {
         std::string path;
         std::string reason;
         if (!MakeAbsolute(argument, path, reason)) {
-            files.push_back({argument, 0, Filled(cannot, {Quoted(argument), reason})});
+            takeFirst({argument, 0, Filled(cannot, {Quoted(argument), reason})});
             continue;
         }
         switch (KindOfPath(path, reason)) {
-            case PathKind::Folder:
-                AppendFolder(path, files, foundSoFar);
+            case PathKind::Folder: {
+                FolderEntries found(path, FoundPathsBeneathAt(path), takeFirst, foundSoFar,
+                                    entries);
+                FindBackupFiles(path, kBackupFileSuffix, found, nullptr, &found);
                 break;
+            }
             case PathKind::Unreachable:
-                files.push_back({path, 0, Filled(cannot, {Quoted(path), reason})});
+                takeFirst({path, 0, Filled(cannot, {Quoted(path), reason})});
                 break;
             case PathKind::Other: {
                 if (kinds == Arguments::FoldersOnly) {
-                    files.push_back({path, 0, Filled(cannot, {Quoted(path), Tr("not a folder")})});
+                    takeFirst({path, 0, Filled(cannot, {Quoted(path), Tr("not a folder")})});
                     break;
                 }
                 const std::size_t nameAt = NameStart(path);
-                files.push_back({std::move(path), nameAt, {}});
+                takeFirst({std::move(path), nameAt, {}});
                 break;
             }
         }
     }
-    if (kinds == Arguments::FilesAndFolders && arguments.size() > 1)
-        DropRepeatedFiles(files);
+}
+
+std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
+                                           Arguments kinds, const FoundSoFar& foundSoFar) {
+    std::vector<BackupFile> files;
+    ForEachBackupFile(
+        arguments, kinds, [&files](BackupFile file) { files.push_back(std::move(file)); },
+        foundSoFar);
     return files;
 }
 

@@ -31,11 +31,21 @@ enum class Arguments {
 /// Told the number of backup files found so far, each time the search finds one more.
 using FoundSoFar = std::function<void(std::size_t found)>;
 
+/// Told each entry of the list the arguments make, in order, as soon as it is final.
+using TakeBackupFile = std::function<void(BackupFile file)>;
+
 /// Every backup file the arguments name, in order: a file argument as itself, a folder argument
 /// as every backup file beneath it in search order. An argument that does not exist and a folder
 /// that cannot be listed become refusals where they stand. Of files and folders, a file named
 /// more than once, in whatever spelling or through a folder argument, is kept where it is first
 /// named; folders only are listed as each search finds them, as often as they are named.
+///
+/// Each entry goes to `take` as soon as it is final, while the search goes on: the first file
+/// found beneath a folder before the rest of it is read. What `take` throws leaves the search.
+void ForEachBackupFile(const std::vector<std::string>& arguments, Arguments kinds,
+                       const TakeBackupFile& take, const FoundSoFar& foundSoFar = {});
+
+/// The same entries, all in one list.
 std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
                                            Arguments kinds = Arguments::FilesAndFolders,
                                            const FoundSoFar& foundSoFar = {});

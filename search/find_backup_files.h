@@ -2,6 +2,7 @@
 // The backup file search: every file beneath a folder whose name ends in a suffix.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,42 @@ class UnlistableFolderReport {
     virtual void OnUnlistableFolder(const std::string& folder, const std::string& reason) = 0;
 };
 
+/// Told about each backup file the search finds, in the order of the list (see below), on the
+/// searching thread, as soon as it and every find before it are final: the first one while the
+/// rest of the tree is still being read.
+class FoundFileReceiver {
+  public:
+    virtual ~FoundFileReceiver() = default;
+    /// An exception thrown here leaves the search and reaches the caller.
+    virtual void OnFound(std::string path) = 0;
+};
+
+/// Called around the reading of each folder's listing, on whichever thread reads it, any number
+/// at once; tests hold a listing back with it, so that folders are read out of order.
+class FolderListingHook {
+  public:
+    virtual ~FolderListingHook() = default;
+    /// `folder` is spelled as the paths found beneath it, without a trailing separator; `read`
+    /// reads its listing. Must call `read` once.
+    virtual void AroundListing(const std::string& folder, const std::function<void()>& read) = 0;
+};
+
+/// How the search runs; the defaults suit every caller but the tests.
+struct SearchSettings {
+    /// The threads that read folders, the searching thread among them; 0 chooses as many as help
+    /// (see SearchThreads). On Windows the searching thread reads every folder itself.
+    unsigned threads = 0;
+    FolderListingHook* listingHook = nullptr;
+};
+
+/// The threads a search reads folders on when `SearchSettings::threads` is 0: the processors the
+/// process may use, but no more than help (measured: past them the threads only add kernel
+/// time), and one alone on one or two processors, where threads reading ahead only get in the
+/// walk's way.
+unsigned SearchThreads();
+
 /// Walks `folder` and every folder beneath it, depth first, in the order the system lists the
-/// entries (never sorted), and appends to `list` the full path of every entry that is not a
+/// entries (never sorted), and hands `found` the full path of every entry that is not a
 /// directory and whose name's last four characters (the whole name when shorter) equal
 /// `suffix` byte for byte. A subfolder's finds stand where the subfolder was met. Paths join
 /// folder and name with exactly one separator ('/', on Windows '\'), whether `folder` ends in
@@ -54,15 +89,31 @@ class UnlistableFolderReport {
 /// contributes nothing (from then on) and stops nothing else; it is told to `unlistable` when
 /// one is given, and never throws. The searched folder itself counts too. A folder that cannot be
 /// opened because the process has run out of file descriptors counts as one that cannot be
-/// listed; the search itself keeps at most a few dozen descriptors open however deep the tree,
-/// closing the shallowest folders on the way down and reopening them on the way back.
+/// listed; the search itself keeps at most a few descriptors a thread open however deep the
+/// tree: each folder is open only while it is read, and reached by its path from the searched
+/// folder.
 ///
-/// Memory: the list, plus a small record per level of depth and a listing buffer for each of at
-/// most a few dozen open folders, plus one entry per directory link followed; never a listing of
-/// the tree. Throws only what allocating the list's strings throws, or what `progress` or
-/// `unlistable` throws.
+/// Folders are read on several threads at once (see SearchSettings) ahead of the walk, whose
+/// order stays the one above: what a folder read ahead holds counts only if, when the walk
+/// reaches it, it is still the folder it was (the same device and inode at the same path).
+///
+/// Memory: a small record per level of depth, the listings read ahead of the walk (a few
+/// megabytes at most), one listing buffer per thread, plus one entry per directory link
+/// followed; never a listing of the tree, nor the paths handed out. Throws only what allocating
+/// throws, or what `found`, `progress` or `unlistable` throws.
+std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
+                            FoundFileReceiver& found, SearchProgress* progress = nullptr,
+                            UnlistableFolderReport* unlistable = nullptr,
+                            const SearchSettings& settings = {});
+
+/// Where, in each path found beneath `folder`, the part beneath it begins: what FindBackupFiles
+/// returns, known before the search.
+std::size_t FoundPathsBeneathAt(const std::string& folder);
+
+/// The same, appending every path found to `list`.
 std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
                             std::vector<std::string>& list, SearchProgress* progress = nullptr,
-                            UnlistableFolderReport* unlistable = nullptr);
+                            UnlistableFolderReport* unlistable = nullptr,
+                            const SearchSettings& settings = {});
 
 }  // namespace varnok

@@ -2,23 +2,43 @@
 // a folder's entries with their types in large batches, and O_PATH, to climb from a link's target
 // to the top of its file system without the right to list the folders on the way.
 //
-// The walk is a loop over an explicit stack of folders rather than recursion, so a tree of any
-// depth neither exhausts the call stack nor needs a descriptor per level, and a stop from the
-// progress callback leaves at once. Entries are read with getdents64 into a few reused buffers
-// and classified by their d_type, so a file costs no system call of its own.
+// Two parts. Listers read folders ahead of the walk: each opens a folder by its path beneath the
+// searched one (or beneath the folder it read last, when that holds it), reads its whole listing
+// with getdents64 into a record of the entries the walk must look at again (finds, folders, links
+// to folders) and closes it; the folders met wait to be read in turn. Listers take the waiting
+// folder the walk comes to first, which keeps them just ahead of it, and stop taking folders
+// while the listings read ahead take more than a few megabytes.
+//
+// The walk, on the searching thread, goes through those records depth first in listing order, as
+// if it read each folder itself: it tells the progress about every entry, hands out the finds,
+// decides which links to follow and reports the folders that cannot be listed, each where it
+// stands. It is a loop over an explicit stack of folders rather than recursion, so a tree of any
+// depth neither exhausts the call stack nor needs a descriptor per level: it opens each folder it
+// enters beneath its parent, which tells whether the folder read ahead is still the one there
+// (the same device and inode; when not, the walk reads it again itself), and closes the
+// shallowest folders on the way down, reopening them on the way back. When the walk needs a
+// folder no lister has taken yet it reads it itself, and while it waits for one a lister is
+// reading it reads another, so it never idles; with one thread it reads everything itself.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,189 +57,598 @@ using search_detail::NameEndsWithSuffix;
 
 constexpr char kSeparator = '/';
 constexpr char kReplaced[] = "replaced during the search";
-
+// The reason of a folder that is another one than the walk met: not a system error number.
+constexpr int kReplacedError = -1;
+constexpr std::size_t kListingBytes = 32 * 1024;
 // Descriptors are a shared, limited resource (the viewer's other threads need some too): beyond
-// this many open folders the shallowest are closed, and reopened by name on the way back.
+// this many open folders the walk closes the shallowest, and reopens them by name on the way back.
 constexpr std::size_t kMaxOpenFolders = 32;
 // Reopening walks down from the searched folder, so it reopens a batch of levels at once.
 constexpr std::size_t kReopenedFolders = kMaxOpenFolders / 2;
-constexpr std::size_t kListingBytes = 32 * 1024;
+// Listings read ahead of the walk and not yet walked through take at most about this much.
+constexpr std::size_t kMaxBytesAhead = std::size_t{8} << 20;
+constexpr std::size_t kLowWaterBytes = kMaxBytesAhead / 2;
+// A path beneath the searched folder longer than this is opened a part at a time, as the system
+// refuses paths of PATH_MAX bytes or more.
+constexpr std::size_t kLongestPathOpened = PATH_MAX / 2;
 
-using ListingPosition = decltype(dirent64::d_off);
-static_assert(sizeof(off_t) >= sizeof(ListingPosition), "listing positions must fit lseek");
+FolderId IdOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 bool ReadFolderId(int descriptor, FolderId& id) {
     struct stat status;
     if (::fstat(descriptor, &status) != 0)
         return false;
-    id = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    id = IdOf(status);
     return true;
 }
 
-// One level of the walk's stack.
-struct Folder {
-    OwnedFile descriptor;             // closed while the folder is parked to save descriptors
-    FolderId id;                      // checked when a parked folder is reopened
-    std::size_t path_length = 0;      // of the folder's path with its trailing separator
-    std::unique_ptr<char[]> listing;  // held only while open
-    std::size_t listing_size = 0;
-    std::size_t listing_next = 0;
-    ListingPosition resume_at = 0;  // where the listing continues after the last entry taken
-};
-
-struct Entry {
-    const char* name;
-    unsigned char type;
-};
-
-class Walk {
-  public:
-    Walk(const std::string& folder, const std::string& suffix, std::vector<std::string>& list,
-         SearchProgress* progress, UnlistableFolderReport* unlistable)
-        : folder_(folder),
-          suffix_(suffix),
-          list_(list),
-          progress_(progress),
-          unlistable_(unlistable) {
-        spare_listings_.reserve(kMaxOpenFolders);
-    }
-
-    void Run() {
-        OwnedFile top(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        FolderId id;
-        if (!top.IsOpen() || !ReadFolderId(top.Get(), id)) {
-            Report(folder_, errno);
-            return;
+// Opens `beneath` (a path relative to `top`, without a trailing separator) with `flags`; a long
+// path a part at a time, each part but the last passed through with O_PATH.
+OwnedFile OpenBeneath(int top, std::string_view beneath, int flags) {
+    OwnedFile passed;
+    int at = top;
+    while (beneath.size() > kLongestPathOpened) {
+        const std::size_t cut = beneath.rfind(kSeparator, kLongestPathOpened);
+        if (cut == std::string_view::npos || cut == 0) {
+            errno = ENAMETOOLONG;
+            return OwnedFile();
         }
-        roots_.insert(id);
-        NoteFoldersAbove(top.Get(), id);
-        path_ = JoinPath(folder_, "");
-        Push(std::move(top), id);
+        passed = OwnedFile(::openat(at, std::string(beneath.substr(0, cut)).c_str(),
+                                    O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!passed.IsOpen())
+            return passed;
+        at = passed.Get();
+        beneath.remove_prefix(cut + 1);
+    }
+    return OwnedFile(::openat(at, std::string(beneath).c_str(), flags));
+}
 
-        while (!folders_.empty()) {
-            if (!folders_.back().descriptor.IsOpen() && !Reopen())
-                continue;
-            Entry entry;
-            if (!NextEntry(folders_.back(), entry)) {
-                Pop();
-                continue;
-            }
-            if (progress_ && !progress_->OnEntry())
-                return;
-            if (!IsDotOrDotDot(entry.name))
-                Look(entry);
+enum class ItemKind : unsigned char { Find, Folder, FolderLink };
+
+struct Folder;
+
+// An entry of a listing that the walk looks at again.
+struct Item {
+    ItemKind kind;
+    std::size_t entriesBefore;  // listed since the item before, not counting this one
+    std::size_t nameAt;         // in Folder::names
+    std::size_t nameLength;
+    std::shared_ptr<Folder> folder;  // of a plain folder, read ahead
+};
+
+enum class Reading { Waiting, Taken, Done };
+
+class BytesAhead;
+
+// A folder met by the search, and once read, what the walk needs of its listing.
+struct Folder {
+    Folder(std::string folderPath, std::vector<std::uint32_t> walkOrder)
+        : path(std::move(folderPath)), order(std::move(walkOrder)) {}
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string path;  // as the found paths spell it, with the trailing separator
+    // Where the walk comes to it: the place of each folder on the way among its parent's items.
+    // Folders that are not beneath one another come in the order of these, compared as words.
+    const std::vector<std::uint32_t> order;
+    std::atomic<Reading> reading = Reading::Waiting;
+
+    // Written by the one thread that reads the folder, before `reading` is Done.
+    FolderId id;
+    int openError = 0;     // it could not be opened: errno or kReplacedError
+    int listingError = 0;  // the listing failed after the items
+    std::vector<Item> items;
+    std::string names;
+    std::size_t entriesAfter = 0;  // listed after the last item
+    std::size_t bytes = 0;         // counted in BytesAhead
+    BytesAhead* ahead = nullptr;
+};
+
+// The bytes of the listings read ahead and not yet let go, shared by the listers and the walk.
+class BytesAhead {
+  public:
+    BytesAhead(std::mutex& mutex, std::condition_variable& room) : mutex_(mutex), room_(room) {}
+
+    bool Full() const { return held_.load(std::memory_order_relaxed) >= kMaxBytesAhead; }
+    void Add(std::size_t bytes) { held_.fetch_add(bytes, std::memory_order_relaxed); }
+    // Never called with the mutex held: a folder is let go outside it.
+    void GiveBack(std::size_t bytes) {
+        if (bytes == 0)
+            return;
+        const std::size_t before = held_.fetch_sub(bytes, std::memory_order_relaxed);
+        // The listers that stopped are woken only once half the room is free, so that they do
+        // not wake and stop again for every folder walked through.
+        if (before >= kLowWaterBytes && before - bytes < kLowWaterBytes) {
+            const std::lock_guard lock(mutex_);
+            room_.notify_all();
         }
     }
 
   private:
-    bool NextEntry(Folder& folder, Entry& entry) {
-        if (folder.listing_next >= folder.listing_size) {
-            ssize_t got;
-            do {
-                got = ::getdents64(folder.descriptor.Get(), folder.listing.get(), kListingBytes);
-            } while (got < 0 && errno == EINTR);
-            // A listing that fails part way ends there. (One whose folder was removed simply
-            // ends: the system lists a removed folder as empty.)
-            if (got < 0) {
-                const int error = errno;
-                Report(FolderPath(folders_.size() - 1), error);
-            }
-            if (got <= 0)
-                return false;
-            folder.listing_size = static_cast<std::size_t>(got);
-            folder.listing_next = 0;
+    std::atomic<std::size_t> held_ = 0;
+    std::mutex& mutex_;
+    std::condition_variable& room_;
+};
+
+Folder::~Folder() {
+    if (ahead)
+        ahead->GiveBack(bytes);
+}
+
+// A folder a thread read last, kept open for the folders it holds: a lister's next folder is
+// often one of them, and opening it beneath its parent spares the system walking its whole path.
+struct LastRead {
+    std::string path;
+    OwnedFile descriptor;
+};
+
+// The name of the folder at `path` (with its trailing separator), and where it begins.
+std::size_t NameStartOf(const std::string& path) {
+    return path.rfind(kSeparator, path.size() - 2) + 1;
+}
+
+class Walk {
+  public:
+    Walk(const std::string& folder, const std::string& suffix, FoundFileReceiver& found,
+         SearchProgress* progress, UnlistableFolderReport* unlistable,
+         const SearchSettings& settings)
+        : folder_(folder),
+          suffix_(suffix),
+          found_(found),
+          progress_(progress),
+          unlistable_(unlistable),
+          hook_(settings.listingHook),
+          threads_(settings.threads ? settings.threads : SearchThreads()) {}
+
+    ~Walk() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
         }
-        // The fields are copied out rather than read through a dirent64 pointer, as the buffer
-        // holds bytes, not dirent64 objects.
-        const char* record = folder.listing.get() + folder.listing_next;
-        unsigned short record_length;
-        std::memcpy(&record_length, record + offsetof(dirent64, d_reclen), sizeof record_length);
-        std::memcpy(&folder.resume_at, record + offsetof(dirent64, d_off), sizeof folder.resume_at);
-        entry.type = static_cast<unsigned char>(record[offsetof(dirent64, d_type)]);
-        entry.name = record + offsetof(dirent64, d_name);
-        folder.listing_next += record_length;
+        work_.notify_all();
+        listers_.clear();  // joins
+        // The folders let go from here on give back their bytes under the mutex, held by none.
+        waiting_.clear();
+        levels_.clear();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    void Run() {
+        top_ = OwnedFile(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FolderId id;
+        if (!top_.IsOpen() || !ReadFolderId(top_.Get(), id)) {
+            Report(folder_, errno);
+            return;
+        }
+        roots_.insert(id);
+        NoteFoldersAbove(top_.Get(), id);
+        auto top = std::make_shared<Folder>(JoinPath(folder_, ""), std::vector<std::uint32_t>());
+        beneathAt_ = top->path.size();
+        top->reading = Reading::Taken;
+        Read(*top, [&] {
+            top->id = id;
+            ReadEntries(*top, top_.Get());
+        });
+        StartListers();
+        Publish(*top);
+        levels_.push_back({std::move(top), 0, OwnedFile()});
+
+        while (!levels_.empty()) {
+            if (!IsOpen(levels_.size() - 1) && !Reopen())
+                continue;
+            Level& level = levels_.back();
+            Folder& folder = *level.folder;
+            if (level.next == folder.items.size()) {
+                if (!Count(folder.entriesAfter))
+                    return;
+                if (folder.listingError)
+                    Report(FolderPath(folder), folder.listingError);
+                Leave(levels_.size() - 1);
+                continue;
+            }
+            Item& item = folder.items[level.next++];
+            if (!Count(item.entriesBefore + 1))
+                return;
+            const std::string_view name(folder.names.data() + item.nameAt, item.nameLength);
+            switch (item.kind) {
+                case ItemKind::Find: {
+                    std::string path;
+                    path.reserve(folder.path.size() + name.size());
+                    path.append(folder.path).append(name);
+                    found_.OnFound(std::move(path));
+                    break;
+                }
+                case ItemKind::Folder:
+                    Enter(std::move(item.folder));
+                    break;
+                case ItemKind::FolderLink:
+                    FollowLink(folder, level.next - 1, std::string(name));
+                    break;
+            }
+        }
+    }
+
+  private:
+    // One level of the walk's stack.
+    struct Level {
+        std::shared_ptr<Folder> folder;
+        std::size_t next = 0;  // the item to look at next
+        OwnedFile descriptor;  // closed while the folder is parked to save descriptors
+    };
+
+    // Tells the progress about `entries` more entries; false when it says to stop.
+    bool Count(std::size_t entries) {
+        if (!progress_)
+            return true;
+        for (; entries > 0; --entries) {
+            if (!progress_->OnEntry())
+                return false;
+        }
         return true;
     }
 
-    void Look(const Entry& entry) {
-        const int at = folders_.back().descriptor.Get();
+    // ---- Reading folders, on any thread ----
+
+    template <typename Reader>
+    void Read(Folder& folder, const Reader& reader) {
+        if (hook_)
+            hook_->AroundListing(FolderPath(folder), reader);
+        else
+            reader();
+    }
+
+    // Opens `folder` by its path, or beneath the folder `last` read when that holds it, and reads
+    // it; keeps it open in `last` when it holds folders.
+    void ReadByPath(Folder& folder, LastRead& last) {
+        Read(folder, [&] {
+            // A plain folder that turned into a link since it was listed is not followed: it
+            // would escape the checks of links.
+            constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+            const std::size_t nameAt = NameStartOf(folder.path);
+            OwnedFile opened;
+            if (last.descriptor.IsOpen() && last.path.size() == nameAt &&
+                folder.path.starts_with(last.path)) {
+                const std::string name(folder.path, nameAt, folder.path.size() - 1 - nameAt);
+                opened = OwnedFile(::openat(last.descriptor.Get(), name.c_str(), kFlags));
+            } else {
+                opened = OpenBeneath(top_.Get(),
+                                     std::string_view(folder.path)
+                                         .substr(beneathAt_, folder.path.size() - 1 - beneathAt_),
+                                     kFlags);
+            }
+            if (!ReadOpened(folder, opened))
+                return;
+            if (std::ranges::any_of(folder.items,
+                                    [](const Item& item) { return item.folder != nullptr; }))
+                last = {folder.path, std::move(opened)};
+        });
+    }
+
+    // Reads `folder` from `opened`; false when it is not open or tells no identity.
+    bool ReadOpened(Folder& folder, const OwnedFile& opened) {
+        if (!opened.IsOpen() || !ReadFolderId(opened.Get(), folder.id)) {
+            const int error = errno;
+            folder.openError = error == ELOOP ? kReplacedError : error;
+            return false;
+        }
+        ReadEntries(folder, opened.Get());
+        return true;
+    }
+
+    void ReadEntries(Folder& folder, int descriptor) {
+        thread_local const std::unique_ptr<char[]> listing =
+            std::make_unique_for_overwrite<char[]>(kListingBytes);
+        std::size_t since = 0;  // entries since the last item
+        for (;;) {
+            ssize_t got;
+            do {
+                got = ::getdents64(descriptor, listing.get(), kListingBytes);
+            } while (got < 0 && errno == EINTR);
+            // A listing that fails part way ends there. (One whose folder was removed simply
+            // ends: the system lists a removed folder as empty.)
+            if (got < 0)
+                folder.listingError = errno;
+            if (got <= 0)
+                break;
+            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+                // The fields are copied out rather than read through a dirent64 pointer, as the
+                // buffer holds bytes, not dirent64 objects.
+                const char* record = listing.get() + at;
+                unsigned short recordLength;
+                std::memcpy(&recordLength, record + offsetof(dirent64, d_reclen),
+                            sizeof recordLength);
+                at += recordLength;
+                ++since;
+                const char* name = record + offsetof(dirent64, d_name);
+                if (IsDotOrDotDot(name))
+                    continue;
+                const auto type = static_cast<unsigned char>(record[offsetof(dirent64, d_type)]);
+                if (Look(folder, descriptor, type, name, since - 1))
+                    since = 0;
+            }
+        }
+        folder.entriesAfter = since;
+        folder.bytes += folder.names.capacity() + folder.items.capacity() * sizeof(Item);
+    }
+
+    // Keeps the entry when the walk must look at it again; says whether it did.
+    bool Look(Folder& folder, int at, unsigned char type, const char* name,
+              std::size_t entriesBefore) {
         struct stat status;
-        switch (entry.type) {
+        switch (type) {
             case DT_DIR:
-                Enter(entry.name, false);
-                return;
+                return Keep(folder, ItemKind::Folder, name, entriesBefore);
             case DT_LNK:
-                LookThroughLink(entry.name);
-                return;
+                return LookThroughLink(folder, at, name, entriesBefore);
             case DT_UNKNOWN:
                 // Some file systems do not report types in their listings.
-                if (::fstatat(at, entry.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-                    return;
-                if (S_ISDIR(status.st_mode)) {
-                    Enter(entry.name, false);
-                } else if (S_ISLNK(status.st_mode)) {
-                    LookThroughLink(entry.name);
-                } else {
-                    ListIfMatching(entry.name);
-                }
-                return;
+                if (::fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                    return false;
+                if (S_ISDIR(status.st_mode))
+                    return Keep(folder, ItemKind::Folder, name, entriesBefore);
+                if (S_ISLNK(status.st_mode))
+                    return LookThroughLink(folder, at, name, entriesBefore);
+                return KeepIfMatching(folder, name, entriesBefore);
             default:
-                ListIfMatching(entry.name);
+                return KeepIfMatching(folder, name, entriesBefore);
         }
     }
 
     // A link to a directory is a directory; any other link, dangling ones included, is listed
     // like a file, by its own name.
-    void LookThroughLink(const char* name) {
+    bool LookThroughLink(Folder& folder, int at, const char* name, std::size_t entriesBefore) {
         struct stat status;
-        if (::fstatat(folders_.back().descriptor.Get(), name, &status, 0) == 0 &&
-            S_ISDIR(status.st_mode)) {
-            Enter(name, true);
-        } else {
-            ListIfMatching(name);
+        if (::fstatat(at, name, &status, 0) == 0 && S_ISDIR(status.st_mode))
+            return Keep(folder, ItemKind::FolderLink, name, entriesBefore);
+        return KeepIfMatching(folder, name, entriesBefore);
+    }
+
+    bool KeepIfMatching(Folder& folder, const char* name, std::size_t entriesBefore) {
+        return NameEndsWithSuffix(name, std::strlen(name), suffix_) &&
+               Keep(folder, ItemKind::Find, name, entriesBefore);
+    }
+
+    bool Keep(Folder& folder, ItemKind kind, const char* name, std::size_t entriesBefore) {
+        const std::size_t length = std::strlen(name);
+        Item& item = folder.items.emplace_back(
+            Item{kind, entriesBefore, folder.names.size(), length, nullptr});
+        folder.names.append(name, length);
+        if (kind == ItemKind::Folder) {
+            std::string path;
+            path.reserve(folder.path.size() + length + 1);
+            path.append(folder.path).append(name, length).push_back(kSeparator);
+            std::vector<std::uint32_t> order;
+            order.reserve(folder.order.size() + 1);
+            order.assign(folder.order.begin(), folder.order.end());
+            order.push_back(static_cast<std::uint32_t>(folder.items.size() - 1));
+            item.folder = std::make_shared<Folder>(std::move(path), std::move(order));
+            folder.bytes += item.folder->path.capacity() +
+                            item.folder->order.capacity() * sizeof(std::uint32_t) + sizeof(Folder);
+        }
+        return true;
+    }
+
+    // ---- The listers ----
+
+    // Each lister holds a few descriptors: the processes that may open only a few get fewer.
+    unsigned ListersTheDescriptorsAllow() const {
+        rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return threads_ - 1;
+        constexpr rlim_t kLeftToOthers = 96;  // and to the walk's own
+        constexpr rlim_t kPerLister = 8;
+        const rlim_t allowed =
+            limit.rlim_cur > kLeftToOthers ? (limit.rlim_cur - kLeftToOthers) / kPerLister : 0;
+        return static_cast<unsigned>(std::min<rlim_t>(threads_ - 1, allowed));
+    }
+
+    void StartListers() {
+        if (threads_ <= 1)
+            return;
+        const unsigned listers = ListersTheDescriptorsAllow();
+        if (listers == 0)
+            return;
+        readAhead_ = true;
+        listers_.reserve(listers);
+        for (unsigned i = 0; i < listers; ++i) {
+            try {
+                listers_.emplace_back([this] { ListUntilStopped(); });
+            } catch (const std::system_error&) {
+                // The search on the threads there are is the same search, only slower.
+                break;
+            }
+        }
+        if (listers_.empty()) {
+            const std::lock_guard lock(mutex_);
+            readAhead_ = false;
         }
     }
 
-    void ListIfMatching(const char* name) {
-        const std::size_t length = std::strlen(name);
-        if (!NameEndsWithSuffix(name, length, suffix_))
-            return;
-        const std::size_t folder_length = folders_.back().path_length;
-        std::string path;
-        path.reserve(folder_length + length);
-        path.append(path_, 0, folder_length).append(name, length);
-        list_.push_back(std::move(path));
+    void ListUntilStopped() {
+        LastRead last;
+        std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
+        std::shared_ptr<Folder> folder;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idleListers_;
+            work_.wait(lock, [&] { return stopping_ || (folder = TakeWaiting(letGo)); });
+            --idleListers_;
+            if (stopping_)
+                return;
+            lock.unlock();
+            letGo.clear();
+            ReadByPath(*folder, last);
+            lock.lock();
+            Publish(*folder, lock);
+            letGo.push_back(std::move(folder));
+        }
     }
 
-    void Enter(const char* name, bool through_link) {
-        const Folder& parent = folders_.back();
+    static bool ComesLater(const std::shared_ptr<Folder>& one,
+                           const std::shared_ptr<Folder>& other) {
+        return one->order > other->order;
+    }
+
+    // The waiting folder the walk comes to first that someone still needs, taken; none while the
+    // listings read ahead fill their room. Those no one needs go to `letGo`. Called with the lock.
+    std::shared_ptr<Folder> TakeWaiting(std::vector<std::shared_ptr<Folder>>& letGo) {
+        while (!waiting_.empty() && !ahead_.Full()) {
+            std::ranges::pop_heap(waiting_, ComesLater);
+            std::shared_ptr<Folder> folder = std::move(waiting_.back());
+            waiting_.pop_back();
+            // Let go by the walk (only this holds it then), or taken by it meanwhile.
+            Reading waiting = Reading::Waiting;
+            if (folder.use_count() > 1 &&
+                folder->reading.compare_exchange_strong(waiting, Reading::Taken))
+                return folder;
+            letGo.push_back(std::move(folder));
+        }
+        return nullptr;
+    }
+
+    // Marks `folder` read and lets the listers take the folders it holds. Called with the lock
+    // when listers run.
+    void Publish(Folder& folder, std::unique_lock<std::mutex>&) {
+        if (folder.bytes) {
+            folder.ahead = &ahead_;
+            ahead_.Add(folder.bytes);
+        }
+        std::size_t met = 0;
+        if (readAhead_) {
+            for (auto item = folder.items.rbegin(); item != folder.items.rend(); ++item) {
+                if (item->folder) {
+                    waiting_.push_back(item->folder);
+                    std::ranges::push_heap(waiting_, ComesLater);
+                    ++met;
+                }
+            }
+        }
+        // Last: from here on the walk may go into the folder, taking its items.
+        folder.reading.store(Reading::Done);
+        // Each idle lister woken has a folder to take: none is woken for nothing.
+        for (std::size_t woken = std::min(met, idleListers_); woken > 0; --woken)
+            work_.notify_one();
+        if (awaited_ == &folder)
+            read_.notify_one();
+    }
+
+    // Publish on the walk's thread: it needs the lock only when listers run.
+    void Publish(Folder& folder) {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (readAhead_)
+            lock.lock();
+        Publish(folder, lock);
+    }
+
+    // ---- The walk ----
+
+    int DescriptorAt(std::size_t depth) const {
+        return depth == 0 ? top_.Get() : levels_[depth].descriptor.Get();
+    }
+    bool IsOpen(std::size_t depth) const { return depth == 0 || depth >= firstOpen_; }
+
+    // Enters a plain folder met in the deepest folder, opening it there: that tells whether it is
+    // gone, and whether it is still the folder read ahead; when not, the walk reads the one
+    // there now.
+    void Enter(std::shared_ptr<Folder> folder) {
+        const std::size_t nameAt = levels_.back().folder->path.size();
+        const std::string name(folder->path, nameAt, folder->path.size() - 1 - nameAt);
+        const int parent = DescriptorAt(levels_.size() - 1);
         // A plain folder that turned into a link since it was listed is not followed: it would
-        // escape the check below.
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW);
-        OwnedFile opened(::openat(parent.descriptor.Get(), name, flags));
+        // escape the checks of links.
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+        OwnedFile opened;
+        if (TakeIfWaiting(*folder)) {
+            Read(*folder, [&] {
+                opened = OwnedFile(::openat(parent, name.c_str(), kFlags));
+                ReadOpened(*folder, opened);
+            });
+            Publish(*folder);
+            if (folder->openError) {
+                Report(FolderPath(*folder), folder->openError);
+                return;
+            }
+        } else {
+            AwaitReading(*folder);
+            if (folder->openError) {
+                Report(FolderPath(*folder), folder->openError);
+                return;
+            }
+            opened = OwnedFile(::openat(parent, name.c_str(), kFlags));
+            FolderId id;
+            if (!opened.IsOpen() || !ReadFolderId(opened.Get(), id)) {
+                const int error = errno;
+                Report(FolderPath(*folder), error == ELOOP ? kReplacedError : error);
+                return;
+            }
+            if (id != folder->id) {
+                auto there = std::make_shared<Folder>(folder->path, folder->order);
+                there->reading = Reading::Taken;
+                Read(*there, [&] { ReadOpened(*there, opened); });
+                Publish(*there);
+                folder = std::move(there);
+            }
+        }
+        if (roots_.size() > 1 && roots_.contains(folder->id))
+            return;  // already entered through a link
+        Push(std::move(folder), std::move(opened));
+    }
+
+    static bool TakeIfWaiting(Folder& folder) {
+        Reading waiting = Reading::Waiting;
+        return folder.reading.compare_exchange_strong(waiting, Reading::Taken);
+    }
+
+    // Waits until a lister has read `folder`, reading other folders meanwhile.
+    void AwaitReading(Folder& folder) {
+        if (folder.reading.load() == Reading::Done)
+            return;
+        std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
+        std::unique_lock lock(mutex_);
+        while (folder.reading.load() != Reading::Done) {
+            std::shared_ptr<Folder> other = TakeWaiting(letGo);
+            if (!other) {
+                awaited_ = &folder;
+                read_.wait(lock, [&folder] { return folder.reading.load() == Reading::Done; });
+                awaited_ = nullptr;
+                break;
+            }
+            lock.unlock();
+            ReadByPath(*other, helped_);
+            lock.lock();
+            Publish(*other, lock);
+            letGo.push_back(std::move(other));
+        }
+        lock.unlock();
+    }
+
+    // Follows the link `name`, the parent's item `place`.
+    void FollowLink(const Folder& parent, std::size_t place, const std::string& name) {
+        std::string path = parent.path + name;
+        OwnedFile opened(::openat(DescriptorAt(levels_.size() - 1), name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         FolderId id;
         if (!opened.IsOpen() || !ReadFolderId(opened.Get(), id)) {
-            const int error = errno;
-            std::string folder(path_, 0, parent.path_length);
-            folder += name;
-            if (error == ELOOP && !through_link)
-                Report(folder, kReplaced);
-            else
-                Report(folder, error);
+            Report(path, errno);
             return;
         }
-        if (through_link) {
-            // A folder above the searched one holds it: the link would lead out of the searched
-            // folder, over the whole file system for a link to the top, and back into it.
-            if (above_search_.contains(id) || IsReachedAnyway(opened.Get(), id))
-                return;
-            roots_.insert(id);
-        } else if (roots_.size() > 1 && roots_.contains(id)) {
-            return;  // already entered through a link
-        }
-        path_.resize(parent.path_length);
-        path_.append(name).push_back(kSeparator);
-        Push(std::move(opened), id);
+        // A folder above the searched one holds it: the link would lead out of the searched
+        // folder, over the whole file system for a link to the top, and back into it.
+        if (above_search_.contains(id) || IsReachedAnyway(opened.Get(), id))
+            return;
+        roots_.insert(id);
+        path.push_back(kSeparator);
+        std::vector<std::uint32_t> order(parent.order);
+        order.push_back(static_cast<std::uint32_t>(place));
+        auto target = std::make_shared<Folder>(std::move(path), std::move(order));
+        target->reading = Reading::Taken;
+        Read(*target, [&] { ReadOpened(*target, opened); });
+        Publish(*target);
+        Push(std::move(target), std::move(opened));
     }
 
     // Every folder the walk enters is a root (the searched folder or a followed link's target)
@@ -266,128 +695,120 @@ class Walk {
         return Climb::Failed;
     }
 
-    // The folder at `depth` of the stack, as the listed paths spell it; the searched folder as
-    // given.
-    std::string FolderPath(std::size_t depth) const {
-        if (depth == 0)
+    // The folder as the listed paths spell it, without its trailing separator; the searched
+    // folder as given.
+    std::string FolderPath(const Folder& folder) const {
+        if (folder.path.size() == beneathAt_)
             return folder_;
-        return path_.substr(0, folders_[depth].path_length - 1);
-    }
-
-    void Report(const std::string& folder, const std::string& reason) const {
-        if (unlistable_)
-            unlistable_->OnUnlistableFolder(folder, reason);
+        return folder.path.substr(0, folder.path.size() - 1);
     }
 
     void Report(const std::string& folder, int error) const {
-        if (unlistable_)
-            unlistable_->OnUnlistableFolder(folder, std::generic_category().message(error));
+        if (unlistable_) {
+            unlistable_->OnUnlistableFolder(folder, error == kReplacedError
+                                                        ? std::string(kReplaced)
+                                                        : std::generic_category().message(error));
+        }
     }
 
-    std::size_t OpenCount() const { return 1 + folders_.size() - first_open_; }
+    std::size_t OpenCount() const { return 1 + levels_.size() - firstOpen_; }
 
     // The searched folder stays open throughout; parked folders are those from index 1 up to
-    // first_open_, so every folder from first_open_ to the deepest is open.
-    void Push(OwnedFile descriptor, const FolderId& id) {
+    // firstOpen_, so every folder from firstOpen_ to the deepest is open.
+    void Push(std::shared_ptr<Folder> folder, OwnedFile descriptor) {
         if (OpenCount() == kMaxOpenFolders) {
-            Park(folders_[first_open_]);
-            ++first_open_;
+            levels_[firstOpen_].descriptor.Close();
+            ++firstOpen_;
         }
-        Folder& folder = folders_.emplace_back();
-        folder.descriptor = std::move(descriptor);
-        folder.id = id;
-        folder.path_length = path_.size();
-        folder.listing = TakeListing();
+        levels_.push_back({std::move(folder), 0, std::move(descriptor)});
     }
 
-    void Pop() {
-        Park(folders_.back());
-        folders_.pop_back();
-        first_open_ = std::min(first_open_, folders_.size());
-    }
-
-    void Park(Folder& folder) {
-        folder.descriptor.Close();
-        if (folder.listing)
-            spare_listings_.push_back(std::move(folder.listing));
-        folder.listing_size = 0;
-        folder.listing_next = 0;
-    }
-
-    std::unique_ptr<char[]> TakeListing() {
-        if (spare_listings_.empty())
-            return std::make_unique_for_overwrite<char[]>(kListingBytes);
-        std::unique_ptr<char[]> listing = std::move(spare_listings_.back());
-        spare_listings_.pop_back();
-        return listing;
+    // Leaves the folders from `depth` down and lets go of their listings, also when a lister
+    // still holds one of them for the folders it met.
+    void Leave(std::size_t depth) {
+        for (std::size_t level = depth; level < levels_.size(); ++level) {
+            Folder& folder = *levels_[level].folder;
+            std::vector<Item>().swap(folder.items);
+            std::string().swap(folder.names);
+            if (folder.ahead)
+                folder.ahead->GiveBack(std::exchange(folder.bytes, 0));
+        }
+        levels_.resize(depth);
+        firstOpen_ = std::max<std::size_t>(1, std::min(firstOpen_, levels_.size()));
     }
 
     // Reopens the parked deepest folder and the few above it by name, one level at a time from
     // the searched folder, so paths longer than the system's limit still work. A folder found
-    // missing or replaced (another device and inode) on the way is dropped with everything
-    // beneath it; the walk goes on in its parent. Returns whether the deepest folder is open.
+    // missing or replaced (another device and inode) on the way is left with everything beneath
+    // it; the walk goes on in its parent. Returns whether the deepest folder is open.
     bool Reopen() {
-        const std::size_t deepest = folders_.size() - 1;
-        const std::size_t keep_from =
+        const std::size_t deepest = levels_.size() - 1;
+        const std::size_t keepFrom =
             deepest > kReopenedFolders ? deepest + 1 - kReopenedFolders : 1;
         OwnedFile passed;  // an ancestor above the kept ones, only needed to reach the next
-        int at = folders_.front().descriptor.Get();
+        int at = top_.Get();
         for (std::size_t depth = 1; depth <= deepest; ++depth) {
-            Folder& folder = folders_[depth];
-            const std::size_t name_start = folders_[depth - 1].path_length;
-            name_.assign(path_, name_start, folder.path_length - 1 - name_start);
-            OwnedFile opened(::openat(at, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            Level& level = levels_[depth];
+            const std::size_t nameAt = levels_[depth - 1].folder->path.size();
+            const std::string name(level.folder->path, nameAt,
+                                   level.folder->path.size() - 1 - nameAt);
+            OwnedFile opened(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             FolderId id;
             const bool read = opened.IsOpen() && ReadFolderId(opened.Get(), id);
-            const bool same = read && id == folder.id;
-            if (!same ||
-                (depth >= keep_from &&
-                 ::lseek(opened.Get(), static_cast<off_t>(folder.resume_at), SEEK_SET) < 0)) {
+            if (!read || id != level.folder->id) {
                 const int error = errno;
-                if (read && !same)
-                    Report(FolderPath(depth), kReplaced);
-                else
-                    Report(FolderPath(depth), error);
-                while (folders_.size() > depth)
-                    Pop();
-                first_open_ = std::min(keep_from, depth);
+                Report(FolderPath(*level.folder), read ? kReplacedError : error);
+                Leave(depth);
+                firstOpen_ = std::min(keepFrom, depth);
                 return false;
             }
-            if (depth >= keep_from) {
-                folder.descriptor = std::move(opened);
-                folder.listing = TakeListing();
-                at = folder.descriptor.Get();
+            if (depth >= keepFrom) {
+                level.descriptor = std::move(opened);
+                at = level.descriptor.Get();
             } else {
                 passed = std::move(opened);
                 at = passed.Get();
             }
         }
-        first_open_ = keep_from;
+        firstOpen_ = keepFrom;
         return true;
     }
 
     const std::string& folder_;
     const std::string& suffix_;
-    std::vector<std::string>& list_;
+    FoundFileReceiver& found_;
     SearchProgress* progress_;
     UnlistableFolderReport* unlistable_;
-    std::vector<Folder> folders_;
-    std::size_t first_open_ = 1;
-    std::vector<std::unique_ptr<char[]>> spare_listings_;
+    FolderListingHook* hook_;
+    const unsigned threads_;
+    OwnedFile top_;  // the searched folder, where every other folder is found
+    std::size_t beneathAt_ = 0;
     FolderIdSet roots_;
     FolderIdSet above_search_;
-    std::string path_;  // the deepest folder's path; each level's is a prefix of it
-    std::string name_;
+    LastRead helped_;  // the walk's, for the folders it reads while it waits
+
+    std::mutex mutex_;
+    std::condition_variable work_;  // a folder waits to be read, room ahead, or the run stops
+    std::condition_variable read_;  // the folder the walk awaits is read
+    BytesAhead ahead_{mutex_, work_};
+    bool stopping_ = false;
+    bool readAhead_ = false;  // listers run, and take the folders met
+    std::size_t idleListers_ = 0;
+    const Folder* awaited_ = nullptr;
+    std::vector<std::shared_ptr<Folder>> waiting_;  // a heap, the first the walk comes to on top
+    std::vector<Level> levels_;                     // the walk's, the deepest last
+    std::size_t firstOpen_ = 1;
+    std::vector<std::jthread> listers_;
 };
 
 }  // namespace
 
 std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
-                            std::vector<std::string>& list, SearchProgress* progress,
-                            UnlistableFolderReport* unlistable) {
-    Walk(folder, suffix, list, progress, unlistable).Run();
-    // Each path found begins with the folder joined to what lies beneath it.
-    return JoinPath(folder, "").size();
+                            FoundFileReceiver& found, SearchProgress* progress,
+                            UnlistableFolderReport* unlistable, const SearchSettings& settings) {
+    Walk walk(folder, suffix, found, progress, unlistable, settings);
+    walk.Run();
+    return FoundPathsBeneathAt(folder);
 }
 
 }  // namespace varnok

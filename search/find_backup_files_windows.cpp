@@ -3,7 +3,8 @@
 // are searched like any other. Found paths are reported in UTF-8, beginning with the folder as
 // given. Junctions and directory links carry the directory attribute together with the
 // reparse-point attribute; they are followed under the same rule as links elsewhere, telling
-// folders apart by volume serial number and file index.
+// folders apart by volume serial number and file index. The searching thread reads every folder
+// itself, handing out each find as it meets it.
 
 #include <windows.h>
 
@@ -90,9 +91,13 @@ bool IsSameOrBeneath(const std::wstring& path, const std::wstring& folder) {
 
 class Walk {
   public:
-    Walk(const std::string& suffix, std::vector<std::string>& list, SearchProgress* progress,
-         UnlistableFolderReport* unlistable)
-        : suffix_(suffix), list_(list), progress_(progress), unlistable_(unlistable) {}
+    Walk(const std::string& suffix, FoundFileReceiver& found, SearchProgress* progress,
+         UnlistableFolderReport* unlistable, FolderListingHook* hook)
+        : suffix_(suffix),
+          found_(found),
+          progress_(progress),
+          unlistable_(unlistable),
+          hook_(hook) {}
 
     // Searches `folder`; returns where the part beneath it begins in each path found.
     std::size_t Run(const std::string& folder) {
@@ -101,7 +106,7 @@ class Walk {
             return 0;
         }
         path_ = JoinPath(folder, "");
-        const std::size_t beneath_at = path_.size();
+        const std::size_t beneath_at = FoundPathsBeneathAt(folder);
         native_ = NativePath(folder);
         if (native_.back() != L'\\')
             native_ += L'\\';
@@ -171,12 +176,22 @@ class Walk {
     bool Open() {
         const std::size_t native_length = native_.size();
         native_ += L'*';
-        FindHandle find(::FindFirstFileExW(native_.c_str(), FindExInfoBasic, &entry_,
-                                           FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH));
+        HANDLE opened = INVALID_HANDLE_VALUE;
+        DWORD error = ERROR_SUCCESS;
+        const auto read = [&] {
+            opened = ::FindFirstFileExW(native_.c_str(), FindExInfoBasic, &entry_,
+                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+            if (opened == INVALID_HANDLE_VALUE)
+                error = ::GetLastError();
+        };
+        if (hook_)
+            hook_->AroundListing(FolderPath(), read);
+        else
+            read();
+        FindHandle find(opened);
         native_.resize(native_length);
         if (!find.IsOpen()) {
-            Report(FolderPath(), ::GetLastError());
+            Report(FolderPath(), error);
             return false;
         }
         levels_.push_back({std::move(find), path_.size(), native_length});
@@ -197,7 +212,7 @@ class Walk {
         std::string found;
         found.reserve(folder_length + name_.size());
         found.append(path_, 0, folder_length).append(name_);
-        list_.push_back(std::move(found));
+        found_.OnFound(std::move(found));
     }
 
     enum class Decision { Enter, ListByName, Pass };
@@ -234,9 +249,10 @@ class Walk {
     }
 
     const std::string& suffix_;
-    std::vector<std::string>& list_;
+    FoundFileReceiver& found_;
     SearchProgress* progress_;
     UnlistableFolderReport* unlistable_;
+    FolderListingHook* hook_;
     FolderIdSet roots_;
     std::vector<std::wstring> root_paths_;  // the searched folder's first
     std::string path_;                      // UTF-8, beginning with the folder as given
@@ -249,9 +265,9 @@ class Walk {
 }  // namespace
 
 std::size_t FindBackupFiles(const std::string& folder, const std::string& suffix,
-                            std::vector<std::string>& list, SearchProgress* progress,
-                            UnlistableFolderReport* unlistable) {
-    return Walk(suffix, list, progress, unlistable).Run(folder);
+                            FoundFileReceiver& found, SearchProgress* progress,
+                            UnlistableFolderReport* unlistable, const SearchSettings& settings) {
+    return Walk(suffix, found, progress, unlistable, settings.listingHook).Run(folder);
 }
 
 }  // namespace varnok

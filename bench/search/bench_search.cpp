@@ -1,8 +1,12 @@
 // Prints the backup files beneath a folder, one a line, as `find FOLDER -name '*.sms' ! -type d`
 // does, so that the two can be timed against each other on the same tree doing the same work.
-// With a third argument it prints only the count and the peak resident memory instead.
+// With a third argument it prints only the count and the peak resident memory instead. With
+// --threads=N first, the search reads folders on N threads rather than as many as it chooses,
+// which is how that choice is measured.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,12 +24,19 @@ std::string PeakResident() {
 }
 
 int main(int argc, char** argv) {
+    varnok::SearchSettings settings;
+    constexpr char kThreads[] = "--threads=";
+    if (argc > 1 && std::strncmp(argv[1], kThreads, sizeof kThreads - 1) == 0) {
+        settings.threads = static_cast<unsigned>(std::atoi(argv[1] + sizeof kThreads - 1));
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: bench_search FOLDER [SUFFIX [--summary]]\n");
+        std::fprintf(stderr, "usage: bench_search [--threads=N] FOLDER [SUFFIX [--summary]]\n");
         return 2;
     }
     std::vector<std::string> list;
-    varnok::FindBackupFiles(argv[1], argc > 2 ? argv[2] : ".sms", list);
+    varnok::FindBackupFiles(argv[1], argc > 2 ? argv[2] : ".sms", list, nullptr, nullptr, settings);
     if (argc == 4) {
         std::printf("found %zu, peak resident %s\n", list.size(), PeakResident().c_str());
         return 0;

@@ -12,12 +12,15 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -570,6 +573,315 @@ TEST_F(DeepTreeTest, AFolderReplacedDuringTheSearchContributesNothingMore) {
         EXPECT_EQ(Count(found, level + "side/s.sms"), 1);
     }
     EXPECT_LT(found.size(), expected_.size());
+}
+
+// What one search gives: the paths in order, the folders it could not list, the entries it told.
+struct Outcome {
+    Paths found;
+    std::vector<std::string> unlistable;
+    int entries = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    out << outcome.found.size() << " found, " << outcome.entries << " entries, unlistable:";
+    for (const std::string& folder : outcome.unlistable)
+        out << " [" << folder << "]";
+    return out;
+}
+
+Outcome Search(const std::string& folder, unsigned threads, FolderListingHook* hook = nullptr) {
+    SearchSettings settings;
+    settings.threads = threads;
+    settings.listingHook = hook;
+    CountingProgress progress;
+    CollectingReport report;
+    Outcome outcome;
+    FindBackupFiles(folder, ".sms", outcome.found, &progress, &report, settings);
+    outcome.unlistable = report.folders;
+    outcome.entries = progress.calls;
+    return outcome;
+}
+
+// The folders directly in `folder`, in listing order.
+Paths FoldersIn(const std::string& folder) {
+    Paths folders;
+    for (const auto& entry : fs::directory_iterator(PathFromUtf8(folder))) {
+        if (entry.is_directory() && !entry.is_symlink())
+            folders.push_back(Utf8FromPath(entry.path()));
+    }
+    return folders;
+}
+
+// Holds back the reading of one folder until `others` folders outside it are read, so that the
+// walk's threads finish folders it comes to later first; notes the order they finish in.
+class HoldsBackOneFolder : public FolderListingHook {
+  public:
+    HoldsBackOneFolder(std::string held, int others) : held_(std::move(held)), others_(others) {}
+
+    void AroundListing(const std::string& folder, const std::function<void()>& read) override {
+        const bool beneath = folder == held_ || folder.starts_with(held_ + kSeparator);
+        std::unique_lock lock(mutex_);
+        if (folder == held_) {
+            // Only a bound on a wait that, were the others never read, would not end.
+            reachedTheBound_ = !read_.wait_for(lock, std::chrono::seconds(60),
+                                               [this] { return othersRead_ == others_; });
+        }
+        lock.unlock();
+        read();
+        lock.lock();
+        finished_.push_back(folder);
+        if (!beneath)
+            ++othersRead_;
+        read_.notify_all();
+    }
+
+    // The folders in the order their reading finished.
+    Paths Finished() {
+        const std::lock_guard lock(mutex_);
+        return finished_;
+    }
+    bool ReachedTheBound() {
+        const std::lock_guard lock(mutex_);
+        return reachedTheBound_;
+    }
+
+  private:
+    const std::string held_;
+    const int others_;
+    std::mutex mutex_;
+    std::condition_variable read_;
+    int othersRead_ = 0;
+    bool reachedTheBound_ = false;
+    Paths finished_;
+};
+
+class ParallelWalkTest : public FindBackupFilesTest {};
+
+TEST_F(ParallelWalkTest, ListsReportsAndCountsAsTheWalkOnOneThread) {
+    const bool links = LinksCanBeMade();
+    const struct {
+        std::string name;
+        std::function<void(const std::string&)> make;  // fills the folder, given relative to root_
+    } cases[] = {
+        {"deep",
+         [this](const std::string& top) {
+             std::string level = top;
+             for (int depth = 0; depth < 200; ++depth) {
+                 level += "/d";
+                 File(level + "/z" + std::to_string(depth) + ".sms");
+                 File(level + "/side/s.sms");
+                 File(level + "/side/other.txt");
+             }
+         }},
+        {"wide",
+         [this](const std::string& top) {
+             for (int i = 0; i < 300; ++i) {
+                 const std::string folder = top + "/f" + std::to_string(i * 7919 % 997);
+                 File(folder + "/a.sms");
+                 File(folder + "/b.txt");
+                 File(folder + "/inner/c.sms");
+                 Folder(folder + "/empty");
+             }
+         }},
+        {"odd names",
+         [this](const std::string& top) {
+#ifdef _WIN32
+             const char* names[] = {"\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB5\xD0\xBB .sms",
+                                    "\xC3\xBC.sms",
+                                    " .sms",
+                                    "-.sms",
+                                    "a.SMS",
+                                    ".sms"};
+#else
+             const char* names[] = {"\x01.sms",        "\xFF\xFE.sms", "new\nline.sms",
+                                    "back\\slash.sms", " .sms",        "-.sms",
+                                    "a.SMS",           ".sms",         "tab\t.sms"};
+#endif
+             for (const char* name : names) {
+                 File(top + "/" + name);
+                 File(top + "/" + name + "-folder/" + name);
+             }
+         }},
+        {"links",
+         [this, links](const std::string& top) {
+             File(top + "/top/a/b.sms");
+             File(top + "/top/c.sms");
+             File(top + "/outside/o.sms");
+             File(top + "/outside/sub/p.sms");
+             File(top + "/top/target.txt");
+             if (!links)
+                 return;
+             Link(At(top + "/top"), top + "/top/a/back-to-top");
+             Link(At(top + "/top/a"), top + "/top/a/to-itself");
+             Link(At(top + "/top/a"), top + "/top/to-sibling");
+             Link(At(top + "/outside"), top + "/top/to-outside");
+             Link(At(top + "/outside"), top + "/top/to-outside-again");
+             Link(At(top + "/outside/sub"), top + "/top/to-inside-outside");
+             Link(At(top), top + "/top/to-above");
+             Link(At(top + "/top/target.txt"), top + "/top/to-file.sms");
+             Link(At(top + "/nowhere"), top + "/top/dangling.sms");
+         }},
+        {"nothing to find",
+         [this](const std::string& top) {
+             for (int i = 0; i < 50; ++i)
+                 Folder(top + "/e" + std::to_string(i) + "/f/g");
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const std::string top = "case-" + name;
+        Folder(top);
+        make(top);
+        const std::string searched = At(name == "links" ? top + "/top" : top);
+        const Outcome alone = Search(searched, 1);
+        ASSERT_FALSE(alone.found.empty() && name != "nothing to find");
+        if (name != "links") {
+            Paths expected;
+            CollectInListingOrder(searched, expected);
+            EXPECT_EQ(alone.found, expected);
+        }
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            EXPECT_EQ(Search(searched, threads), alone);
+        }
+    }
+}
+
+TEST_F(ParallelWalkTest, KeepsTheOrderWhenFoldersMetLaterAreReadFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows walk reads every folder on the searching thread, in its order";
+#endif
+    for (int i = 0; i < 6; ++i) {
+        const std::string folder = "f" + std::to_string(i);
+        File(folder + "/a.sms");
+        File(folder + "/inner/b.sms");
+        File(folder + "/inner/deeper/c.sms");
+    }
+    const Outcome alone = Search(root_, 1);
+    const Paths top = FoldersIn(root_);
+    ASSERT_EQ(top.size(), 6u);
+    // The first folder the walk comes to waits until the searched folder and the other five,
+    // with the two beneath each, are read.
+    HoldsBackOneFolder hook(top.front(), 1 + 5 * 3);
+
+    const Outcome parallel = Search(root_, 4, &hook);
+
+    EXPECT_FALSE(hook.ReachedTheBound());
+    const Paths finished = hook.Finished();
+    const auto held = std::find(finished.begin(), finished.end(), top.front());
+    ASSERT_NE(held, finished.end());
+    EXPECT_EQ(std::find(finished.begin(), held, top.back()) != held, true)
+        << "the last folder finished after the first";
+    EXPECT_EQ(parallel, alone);
+}
+
+// Hands each find on to the list and tells the hook that one came.
+class NotedFinds : public FoundFileReceiver {
+  public:
+    void OnFound(std::string path) override {
+        const std::lock_guard lock(mutex);
+        found.push_back(std::move(path));
+        came.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable came;
+    Paths found;
+};
+
+// Holds back the reading of one folder until a find has been handed out.
+class HoldsBackUntilAFind : public FolderListingHook {
+  public:
+    HoldsBackUntilAFind(std::string held, NotedFinds& finds)
+        : held_(std::move(held)), finds_(finds) {}
+    void AroundListing(const std::string& folder, const std::function<void()>& read) override {
+        if (folder == held_) {
+            std::unique_lock lock(finds_.mutex);
+            // Only a bound on a wait that, were no find handed out before the end, would not end.
+            handedOutBefore = finds_.came.wait_for(lock, std::chrono::seconds(60),
+                                                   [this] { return !finds_.found.empty(); });
+        }
+        read();
+    }
+    bool handedOutBefore = false;
+
+  private:
+    const std::string held_;
+    NotedFinds& finds_;
+};
+
+TEST_F(FindBackupFilesTest, HandsOutTheFirstFindWhileTheRestIsStillBeingRead) {
+    File("p/x.sms");
+    File("q/y.sms");
+    const Paths top = FoldersIn(root_);
+    ASSERT_EQ(top.size(), 2u);
+    NotedFinds finds;
+    HoldsBackUntilAFind hook(top.back(), finds);
+    SearchSettings settings;
+    settings.threads = 2;
+    settings.listingHook = &hook;
+
+    FindBackupFiles(root_, ".sms", finds, nullptr, nullptr, settings);
+
+    EXPECT_TRUE(hook.handedOutBefore);
+    Paths expected;
+    CollectInListingOrder(root_, expected);
+    EXPECT_EQ(finds.found, expected);
+}
+
+TEST_F(ParallelWalkTest, ReportsTheFoldersItCannotListAsTheWalkOnOneThread) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folders are locked here with POSIX permissions, which wine does not enforce";
+#else
+    for (int i = 0; i < 8; ++i) {
+        const std::string folder = "f" + std::to_string(i);
+        File(folder + "/a.sms");
+        File(folder + "/locked/hidden.sms");
+        File(folder + "/open/b.sms");
+        File(folder + "/open/deeper/locked/hidden.sms");
+        File(folder + "/unsearchable/c.sms");
+        File(folder + "/unsearchable/inner/d.sms");
+        Lock(At(folder + "/locked"));
+        Lock(At(folder + "/open/deeper/locked"));
+        // Listed, but nothing in it can be opened.
+        locked_.push_back(At(folder + "/unsearchable"));
+        ASSERT_EQ(chmod(At(folder + "/unsearchable").c_str(), 0444), 0);
+    }
+    std::string command;
+    const std::string reported =
+        dir_.Path().parent_path() / (dir_.Path().filename().string() + ".err");
+    if (testing::RunsAsRoot()) {
+        if (system("setpriv --version > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv is missing";
+        ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+        // The build folder may not be open to the unprivileged user; the copy is.
+        fs::copy_file(VARNOK_SEARCH_PROBE, At("probe"));
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" + At("probe") + "'";
+    } else {
+        command = std::string("'") + VARNOK_SEARCH_PROBE + "'";
+    }
+    const auto run = [&](unsigned threads) {
+        // Standard error after standard output: each in its own order.
+        std::vector<std::string> lines =
+            RunLines(command + " --threads=" + std::to_string(threads) + " '" + root_ + "' 2> '" +
+                     reported + "'");
+        lines.push_back("--");
+        for (std::string& line : RunLines("cat '" + reported + "'"))
+            lines.push_back(std::move(line));
+        return lines;
+    };
+    const std::vector<std::string> alone = run(1);
+    ASSERT_EQ(std::count(alone.begin(), alone.end(), "--"), 1);
+    EXPECT_EQ(std::count_if(
+                  alone.begin(), alone.end(),
+                  [](const std::string& line) { return line.ends_with(": Permission denied"); }),
+              8 * 3);  // each locked folder, and the folder in the unsearchable one
+    for (const unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        EXPECT_EQ(run(threads), alone);
+    }
+    fs::remove(reported);
+#endif
 }
 
 }  // namespace
