@@ -29,13 +29,23 @@ add_custom_command(
 add_custom_target(varnok_zone_database DEPENDS ${zone_database}/tzdata.stamp)
 install(DIRECTORY ${zone_database} DESTINATION bin PATTERN tzdata.stamp EXCLUDE)
 
-# The database beside `target`'s file, where the program looks for it.
+# The database beside `target`'s file (in the folder of the CMakeLists.txt that makes it), where
+# the program looks for it. One copy a folder, however many of its programs ask: two copies into
+# one folder at once, as a parallel build would make them, collide.
 function(varnok_zone_database_beside target)
-    add_dependencies(${target} varnok_zone_database)
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_BINARY_DIR}/zoneinfo
-                $<TARGET_FILE_DIR:${target}>/zoneinfo
-        VERBATIM)
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/zoneinfo/tzdata.stamp)
+    string(MD5 folder_key ${CMAKE_CURRENT_BINARY_DIR})
+    set(copy_target varnok_zone_database_${folder_key})
+    if(NOT TARGET ${copy_target})
+        add_custom_command(
+            OUTPUT ${copy}
+            COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_BINARY_DIR}/zoneinfo
+                    ${CMAKE_CURRENT_BINARY_DIR}/zoneinfo
+            DEPENDS ${PROJECT_BINARY_DIR}/zoneinfo/tzdata.stamp
+            VERBATIM)
+        add_custom_target(${copy_target} DEPENDS ${copy})
+    endif()
+    add_dependencies(${target} ${copy_target})
 endfunction()
 
 # The map: each Windows zone's entry for the world (territory "001"), in the order of the names.
