@@ -70,6 +70,7 @@ inline constexpr InterfaceText kCannotWriteTemporary =
 inline constexpr InterfaceText kCannotReadTemporary =
     TextEntry("Failure", "Cannot read the temporary file in");
 inline constexpr InterfaceText kCannotReplace = TextEntry("Failure", "Cannot replace");
+inline constexpr InterfaceText kCannotShowFolder = TextEntry("Failure", "Cannot show the folder");
 // The core's own reasons.
 inline constexpr InterfaceText kNotRegularFileReason = TextEntry("Failure", "Not a regular file");
 inline constexpr InterfaceText kSymbolicLinkReason = TextEntry("Failure", "Is a symbolic link");
@@ -85,6 +86,8 @@ inline constexpr InterfaceText kNotHexadecimalReason =
     TextEntry("Failure", "not a hexadecimal number");
 inline constexpr InterfaceText kHexadecimalOutOfRangeReason =
     TextEntry("Failure", "hexadecimal number out of range");
+inline constexpr InterfaceText kNoFileManagerReason =
+    TextEntry("Failure", "no file manager answered");
 
 }  // namespace texts
 

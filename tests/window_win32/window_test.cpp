@@ -655,6 +655,33 @@ TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
     EXPECT_TRUE(failures_.empty());
 }
 
+TEST_F(Win32WindowTest, RevealWithoutAFileManagerSaysSoWithTheFoldersPath) {
+    const std::string file = Write("sub/1.sms", RussianSms());
+    OpenAndWait(Root());
+    // A system whose shell has no file manager to show the folder.
+    std::vector<std::wstring> asked;
+    window_.SetShellReveal([&asked](PCIDLIST_ABSOLUTE item) {
+        std::array<wchar_t, MAX_PATH> path{};
+        SHGetPathFromIDListW(item, path.data());
+        asked.emplace_back(path.data());
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    });
+    window_.SetMenuPicker([](HMENU, POINT) { return static_cast<int>(varnok::win32::kN2); });
+    const HWND list = Control(varnok::win32::kLst2);
+    ClickRow(RowOf(file));
+    RECT row;
+    ASSERT_TRUE(ListView_GetItemRect(list, RowOf(file), &row, LVIR_BOUNDS));
+    const LPARAM where = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    PostMessageW(list, WM_RBUTTONUP, 0, where);
+    SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, where);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(asked, std::vector<std::wstring>{WideFromUtf8(file)});
+    EXPECT_EQ(failures_, std::vector<std::wstring>{
+                             L"Не удалось показать папку \"" + WideFromUtf8(Path("sub")) +
+                             L"\": не ответил ни один файловый менеджер: " +
+                             WideFromUtf8(varnok::WindowsErrorText(ERROR_NO_ASSOCIATION))});
+}
+
 TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     using namespace varnok::win32;
     ASSERT_TRUE(window_.TallTreeLayout());

@@ -15,12 +15,12 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/failure_text.h"
 #include "viewer/interaction.h"
 #include "viewer/path_elision.h"
 #include "viewer/screen_fit.h"
 #include "viewer/window_layout.h"
 #include "window/win32/accessible_name.h"
-#include "window/win32/file_reveal.h"
 #include "window/win32/interface_texts.h"
 #include "window/win32/xpm_bitmap.h"
 
@@ -764,8 +764,11 @@ void MainWindow::Command(int id, int code) {
             session_->SaveAsText();
             break;
         case kN2:
-            if (const std::optional<std::string> file = session_->FileToReveal())
-                RevealFile(*file);
+            if (const std::optional<std::string> file = session_->FileToReveal()) {
+                // Without a file manager that answers, the user learns where the folder is.
+                if (const std::optional<std::string> reason = RevealFile(*file, revealInShell_))
+                    ReportError(FolderNotShown(*file, *reason));
+            }
             break;
         default:
             break;

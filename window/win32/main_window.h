@@ -21,6 +21,7 @@
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
 #include "viewer/window_layout.h"
+#include "window/win32/file_reveal.h"
 #include "window/win32/folder_tree.h"
 #include "window/win32/folder_watch.h"
 #include "window/win32/interface_texts.h"
@@ -122,6 +123,9 @@ class MainWindow : public ViewerWindow {
     void SetFailureDisplay(std::function<void(const std::wstring& text)> show) {
         showFailure_ = std::move(show);
     }
+    /// Replaces how the shell is asked to show a file in its folder (ShowInExplorer) with
+    /// `reveal` (a seam for tests, which stand in for a system without a file manager).
+    void SetShellReveal(ShellReveal reveal) { revealInShell_ = std::move(reveal); }
     /// Replaces how the tree lists a folder's folders (a seam for tests).
     void SetFolderLister(FolderTree::Lister lister) { folders_->SetLister(std::move(lister)); }
     /// Calls `observer` each time the chosen folder has been looked at after a change notice,
@@ -245,6 +249,7 @@ class MainWindow : public ViewerWindow {
     std::function<void(const std::wstring&)> showFailure_;
     std::function<void(bool)> folderLooked_;
     std::function<int(HMENU, POINT)> pickFromMenu_;
+    ShellReveal revealInShell_ = ShowInExplorer;
 
     std::unique_ptr<FolderTree> folders_;
     std::unique_ptr<FolderWatch> watch_;
