@@ -29,6 +29,22 @@ std::optional<std::string> FileList::SelectedPath() const {
     return listed_[static_cast<std::size_t>(*row)];
 }
 
+void FileList::RowsReset() {
+    window_.ListReset();
+    hooks_.rowsChanged();
+}
+
+void FileList::RowsAppended(std::size_t count) {
+    window_.RowsAppended(count);
+    hooks_.rowsChanged();
+}
+
+std::shared_ptr<MessageCache> FileList::ScanCache() {
+    if (!scanCache_)
+        scanCache_ = std::make_shared<MessageCache>();
+    return scanCache_;
+}
+
 void FileList::Empty() {
     scan_.Stop();
     sort_.Stop();
@@ -38,7 +54,7 @@ void FileList::Empty() {
     listed_.found_ = std::make_shared<std::vector<std::string>>();
     listed_.rows_.clear();
     dates_.clear();
-    window_.ListReset();
+    RowsReset();
 }
 
 void FileList::ForgetReadMessages() {
@@ -82,7 +98,7 @@ void FileList::AdoptRefill() {
     listed_.rows_ = std::move(rows);
     dates_.assign(listed_.found_->size(), kDateNotRead);
     if (rowsGone) {
-        window_.ListReset();
+        RowsReset();
         RestorePlace(0);
         hooks_.rowsRemade();
     }
@@ -109,7 +125,7 @@ void FileList::Found(std::vector<std::string>& paths) {
     const std::size_t firstRow = listed_.rows_.size();
     for (std::size_t file = first; file < found.size(); ++file)
         listed_.rows_.push_back(file);
-    window_.RowsAppended(found.size() - first);
+    RowsAppended(found.size() - first);
     RestorePlace(firstRow);
 }
 
@@ -147,7 +163,7 @@ void FileList::SetSearchText(const std::string& text, bool searchRuns) {
     listed_.rows_.clear();
     if (!query_)
         listed_.rows_ = EveryFoundFile();
-    window_.ListReset();
+    RowsReset();
     ShowMatchCount(false);
     hooks_.workChanged();
 }
@@ -213,7 +229,7 @@ void FileList::Relist(bool keepRows) {
         // A list of every file stays as it is meanwhile.
         if (!keepRows && listed_.rows_.size() != listed_.found_->size()) {
             listed_.rows_ = EveryFoundFile();
-            window_.ListReset();
+            RowsReset();
             RestorePlace(0);
         }
         std::vector<std::size_t> unread;
@@ -233,7 +249,7 @@ void FileList::ListInOrder(std::vector<std::size_t> ordered) {
     if (query_) {
         if (!keepRowsUntilScanned_) {
             listed_.rows_.clear();
-            window_.ListReset();
+            RowsReset();
             ShowMatchCount(false);
         }
         StartScan(std::move(ordered), query_);
@@ -241,7 +257,7 @@ void FileList::ListInOrder(std::vector<std::size_t> ordered) {
     }
     keepRowsUntilScanned_ = false;
     listed_.rows_ = std::move(ordered);
-    window_.ListReset();
+    RowsReset();
     RestorePlace(0);
     placeToRestore_.reset();
     hooks_.rowsRemade();
@@ -264,10 +280,8 @@ void FileList::StartScan(std::vector<std::size_t> files,
     scanFiles_ = files;
     scanStatus_.assign(scanFiles_.size(), ScanStatus::Pending);
     scanListedUpTo_ = 0;
-    if (!scanCache_)
-        scanCache_ = std::make_shared<MessageCache>();
     Reported(window_, [&] {
-        scan_.Start(listed_.found_, std::move(files), scanCache_, std::move(query), scanThreads_);
+        scan_.Start(listed_.found_, std::move(files), ScanCache(), std::move(query), scanThreads_);
     });
     hooks_.workChanged();
 }
@@ -294,7 +308,7 @@ void FileList::Scanned(std::vector<ScannedFile>& batch) {
             listed_.rows_.push_back(scanFiles_[scanListedUpTo_]);
     }
     if (listed_.rows_.size() > firstRow) {
-        window_.RowsAppended(listed_.rows_.size() - firstRow);
+        RowsAppended(listed_.rows_.size() - firstRow);
         RestorePlace(firstRow);
     }
     ShowMatchCount(false);
@@ -311,7 +325,7 @@ void FileList::ScanFinished() {
                 listed_.rows_.push_back(scanFiles_[position]);
         }
         if (!sortWhenScanned_) {
-            window_.ListReset();
+            RowsReset();
             RestorePlace(0);
         }
     }
@@ -323,7 +337,7 @@ void FileList::ScanFinished() {
         if (!rowsKept)
             KeepPlace();
         SortByDate(listed_.rows_, dates_);
-        window_.ListReset();
+        RowsReset();
         RestorePlace(0);
     }
     ShowMatchCount(true);

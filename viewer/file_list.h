@@ -26,6 +26,11 @@ class ListedFiles {
   public:
     std::size_t size() const { return rows_.size(); }
     const std::string& operator[](std::size_t row) const { return (*found_)[rows_[row]]; }
+    /// The index of the file of `row` in Files().
+    std::size_t FileOf(std::size_t row) const { return rows_[row]; }
+    /// Every file found, in the order found; it grows while the folder search runs, and stays as
+    /// it is once it is done. A new search or refill gives another list.
+    std::shared_ptr<const std::vector<std::string>> Files() const { return found_; }
 
   private:
     friend class FileList;
@@ -49,6 +54,9 @@ class FileList {
         std::function<void()> rowsRemade;
         /// The file `path` was found not to match the search field: it is not listed.
         std::function<void(const std::string& path)> notMatching;
+        /// The rows changed: made anew or appended to (the window was told ListReset or
+        /// RowsAppended).
+        std::function<void()> rowsChanged;
     };
 
     /// Shows its rows in `window`, which must outlive the list, in `order` until SetOrder. The
@@ -93,6 +101,11 @@ class FileList {
     void SetOrder(ListOrder order, bool searchRuns);
     /// Selects `path`, and scrolls it into view, when it is listed, now or as the search lists it.
     void SelectWhenListed(const std::string& path);
+    /// The search field's text, with the white space around it taken off.
+    const std::string& SearchText() const { return searchText_; }
+    /// What the scans read of the found files, shared with other readers of them.
+    std::shared_ptr<MessageCache> ScanCache();
+
     /// Forgets the place the list was to be restored to, and the file to select.
     void ForgetPlace() { placeToRestore_.reset(); }
 
@@ -116,6 +129,9 @@ class FileList {
         bool fromFirstRow = false;
     };
 
+    /// Tells the window and the owner that the rows were made anew, or `count` rows appended.
+    void RowsReset();
+    void RowsAppended(std::size_t count);
     /// Takes the refill's finds as the found files, the rows of files still found kept.
     void AdoptRefill();
     /// Makes the list anew from the found files, the order and the search field, keeping the

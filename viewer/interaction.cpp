@@ -35,6 +35,19 @@ KeyAction ActionOfKey(Key key, Modifiers modifiers, std::optional<Control> focus
     return KeyAction::None;
 }
 
+std::optional<ListView> ViewOfKeyAction(KeyAction action) {
+    switch (action) {
+        case KeyAction::ShowFilesView:
+            return ListView::Files;
+        case KeyAction::ShowMessagesView:
+            return ListView::Messages;
+        case KeyAction::ShowConversationsView:
+            return ListView::Conversations;
+        default:
+            return std::nullopt;
+    }
+}
+
 bool ListPressSelects(MouseButton button, bool onRow) {
     return button == MouseButton::Left && onRow;
 }

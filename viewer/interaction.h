@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "viewer/list_view.h"
+
 namespace varnok {
 
 /// The window's controls that take the keyboard's focus (the Qt window's names after each).
@@ -43,7 +45,7 @@ Control NextInTabOrder(std::optional<Control> from, bool backwards,
                        const std::function<bool(Control)>& takesFocus);
 
 /// The keys the window gives a meaning of its own; every other key is the control's.
-enum class Key : std::uint8_t { Tab, Enter, Down, Escape, F, F10, Menu };
+enum class Key : std::uint8_t { Tab, Enter, Down, Escape, F, F10, Menu, Digit1, Digit2, Digit3 };
 
 struct Modifiers {
     bool shift = false;
@@ -70,7 +72,15 @@ enum class KeyAction : std::uint8_t {
     /// The list's menu opens at the list's top left corner, when the session offers it
     /// (ViewerSession::ListMenuOffered).
     ShowListMenu,
+    /// The list shows that view (ViewOfKeyAction), as the window's switch and its View menu make
+    /// it: the window calls ViewerSession::SetView.
+    ShowFilesView,
+    ShowMessagesView,
+    ShowConversationsView,
 };
+
+/// The view a key's action shows, if it shows one.
+std::optional<ListView> ViewOfKeyAction(KeyAction action);
 
 /// One line of the table of keys: `key` with exactly `modifiers`, pressed while `in` has the
 /// focus (nullopt: any control), does `action`.
@@ -82,7 +92,7 @@ struct KeyBinding {
 };
 
 /// The one table of the window's keys.
-inline constexpr std::array<KeyBinding, 8> kKeyBindings{{
+inline constexpr std::array<KeyBinding, 11> kKeyBindings{{
     {Key::Tab, {}, std::nullopt, KeyAction::NextControl},
     {Key::Tab, {.shift = true}, std::nullopt, KeyAction::PreviousControl},
     {Key::F, {.control = true}, std::nullopt, KeyAction::FocusSearchField},
@@ -91,6 +101,9 @@ inline constexpr std::array<KeyBinding, 8> kKeyBindings{{
     {Key::Down, {}, Control::SearchField, KeyAction::FocusList},
     {Key::Menu, {}, Control::FoundList, KeyAction::ShowListMenu},
     {Key::F10, {.shift = true}, Control::FoundList, KeyAction::ShowListMenu},
+    {Key::Digit1, {.control = true}, std::nullopt, KeyAction::ShowFilesView},
+    {Key::Digit2, {.control = true}, std::nullopt, KeyAction::ShowMessagesView},
+    {Key::Digit3, {.control = true}, std::nullopt, KeyAction::ShowConversationsView},
 }};
 
 /// What `key` with `modifiers` does while `focused` has the focus (nullopt: a control outside

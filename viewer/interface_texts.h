@@ -47,6 +47,16 @@ inline constexpr InterfaceText kByDate = TextEntry("TForm1", "By date");
 inline constexpr InterfaceText kSwapHeights =
     TextEntry("TForm1", "Swap the heights of the folders and the list");
 inline constexpr InterfaceText kMessageText = TextEntry("TForm1", "Message text");
+// The list's views (viewer/message_views.h): the switch and menu, and the table's headers.
+inline constexpr InterfaceText kView = TextEntry("TForm1", "View");
+inline constexpr InterfaceText kFilesView = TextEntry("TForm1", "Files");
+inline constexpr InterfaceText kMessagesView = TextEntry("TForm1", "Messages");
+inline constexpr InterfaceText kConversationsView = TextEntry("TForm1", "Conversations");
+inline constexpr InterfaceText kDateHeader = TextEntry("TForm1", "Date");
+inline constexpr InterfaceText kContactHeader = TextEntry("TForm1", "Contact");
+inline constexpr InterfaceText kFolderHeader = TextEntry("TForm1", "Folder");
+inline constexpr InterfaceText kKindHeader = TextEntry("TForm1", "Kind");
+inline constexpr InterfaceText kTextHeader = TextEntry("TForm1", "Text");
 /// How far the search field narrows the list: "%1" the rows listed, "%2" the files found.
 inline constexpr InterfaceText kMatchCount = TextEntry("TForm1", "%1 of %2");
 /// Below a part of the message text with more after it (viewer/text_part.h), with "%1" for the

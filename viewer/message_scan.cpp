@@ -80,7 +80,7 @@ class MessageScan::Worker {
             if (stamp)
                 work_->cache->Keep(path, *stamp, message);
         }
-        ScannedFile scanned{position, std::nullopt, false};
+        ScannedFile scanned{position, std::nullopt, false, message};
         if (message->facts) {
             scanned.timeMs = message->facts->TimeStampMs;
             scanned.matches =
@@ -102,6 +102,8 @@ class MessageScan::Worker {
                 entry.view.Recipient = view_.Recipient;
                 entry.view.DateTime = view_.DateTime;
                 entry.view.TextUtf8 = view_.TextUtf8;
+                entry.view.FolderUtf8 = view_.FolderUtf8;
+                entry.view.Kind = view_.Kind;
             }
         } catch (const std::exception&) {
             // The list shows the file; clicking it tells why it cannot be shown.
@@ -149,7 +151,8 @@ void MessageCache::Keep(const std::string& path, const FileStamp& stamp,
     const MessageView& view = entry->view;
     const std::size_t bytes = sizeof(Kept) + sizeof(Entry) + HeapBytes(path) +
                               HeapBytes(view.Sender) + HeapBytes(view.Recipient) +
-                              HeapBytes(view.DateTime) + HeapBytes(view.TextUtf8);
+                              HeapBytes(view.DateTime) + HeapBytes(view.TextUtf8) +
+                              HeapBytes(view.FolderUtf8) + HeapBytes(view.Kind);
     const std::lock_guard lock(guard_);
     // What was kept of the file before goes, as it no longer serves.
     if (const auto earlier = kept_.find(path); earlier != kept_.end()) {

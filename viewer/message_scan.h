@@ -18,13 +18,6 @@
 
 namespace varnok {
 
-/// What a scan learned of one file.
-struct ScannedFile {
-    std::size_t position = 0;            // the file's place in the scan's `files`
-    std::optional<std::int64_t> timeMs;  // the stored time; nothing when the file has no message
-    bool matches = false;                // whether the message matches the scan's query
-};
-
 /// What the scans of a folder's found files read of each, kept in memory up to a bound so that
 /// the next scans match without reading the files again: for each file, its message as far as
 /// the search field reads it, or that it holds none, with the stamp the file had when it was read.
@@ -32,8 +25,9 @@ struct ScannedFile {
 /// threads.
 class MessageCache {
   public:
-    /// A message as kept: the view's Sender, Recipient, DateTime and TextUtf8 alone (what
-    /// interop::SearchFieldQuery reads) and the facts; no facts for a file that holds none.
+    /// A message as kept: the view's Sender, Recipient, DateTime and TextUtf8 (what
+    /// interop::SearchFieldQuery reads), FolderUtf8 and Kind (what the list's views show besides)
+    /// alone, and the facts; no facts for a file that holds none.
     struct Entry {
         MessageView view;
         std::optional<RecordFacts> facts;
@@ -60,6 +54,15 @@ class MessageCache {
     mutable std::mutex guard_;
     std::unordered_map<std::string, Kept> kept_;
     std::size_t bytes_ = 0;
+};
+
+/// What a scan learned of one file.
+struct ScannedFile {
+    std::size_t position = 0;            // the file's place in the scan's `files`
+    std::optional<std::int64_t> timeMs;  // the stored time; nothing when the file has no message
+    bool matches = false;                // whether the message matches the scan's query
+    /// The message as the cache keeps it, shared with the cache; never null.
+    std::shared_ptr<const MessageCache::Entry> message;
 };
 
 /// One scan at a time: starting a scan stops the one before it, whose results are then never

@@ -21,11 +21,16 @@ namespace {
 constexpr char kFolderKey[] = "folder";
 constexpr char kTallTreeKey[] = "tallTreeLayout";
 constexpr char kOrderKey[] = "order";
+constexpr char kViewKey[] = "view";
 constexpr char kPlacementKey[] = "window";
 constexpr char kMaximisedKey[] = "maximised";
 
 constexpr std::pair<ListOrder, std::string_view> kOrderNames[] = {
     {ListOrder::AsFound, "found"}, {ListOrder::ByName, "name"}, {ListOrder::ByDate, "date"}};
+constexpr std::pair<ListView, std::string_view> kViewNames[] = {
+    {ListView::Files, "files"},
+    {ListView::Messages, "messages"},
+    {ListView::Conversations, "conversations"}};
 
 // As many links as Linux follows in one path before it takes them for a loop.
 constexpr int kMaxLinks = 40;
@@ -185,6 +190,11 @@ RememberedState ReadRememberedState(const std::string& file, std::ostream& error
                 if (value == name)
                     state.order = order;
             }
+        } else if (key == kViewKey) {
+            for (const auto& [view, name] : kViewNames) {
+                if (value == name)
+                    state.view = view;
+            }
         } else if (key == kPlacementKey) {
             state.placement = ParsePlacement(value);
         } else if (key == kMaximisedKey && state.placement) {
@@ -203,6 +213,10 @@ void WriteRememberedState(const std::string& file, const RememberedState& state)
     for (const auto& [order, name] : kOrderNames) {
         if (order == state.order)
             text += std::string(kOrderKey) + '=' + std::string(name) + '\n';
+    }
+    for (const auto& [view, name] : kViewNames) {
+        if (view == state.view)
+            text += std::string(kViewKey) + '=' + std::string(name) + '\n';
     }
     if (const std::optional<WindowPlacement>& at = state.placement) {
         text += std::string(kPlacementKey) + '=' + std::to_string(at->left) + ',' +

@@ -1,6 +1,6 @@
 #pragma once
-// What the viewer keeps from one run to the next: the chosen folder, the list's order, the layout
-// toggle and where the window stood.
+// What the viewer keeps from one run to the next: the chosen folder, the list's order and view,
+// the layout toggle and where the window stood.
 
 #include <cstddef>
 #include <iostream>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "viewer/list_order.h"
+#include "viewer/list_view.h"
 
 namespace varnok {
 
@@ -30,6 +31,7 @@ struct RememberedState {
     bool tallTreeLayout = true;
     ListOrder order = ListOrder::AsFound;
     std::optional<WindowPlacement> placement;
+    ListView view = ListView::Files;
 
     bool operator==(const RememberedState&) const = default;
 };

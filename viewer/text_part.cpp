@@ -37,4 +37,19 @@ TextPart TextPartFrom(std::string_view text, std::size_t begin, TextPartSize siz
     return part;
 }
 
+std::string WithNewlines(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+            continue;
+        }
+        lines += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return lines;
+}
+
 }  // namespace varnok

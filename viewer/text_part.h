@@ -4,6 +4,7 @@
 // the whole text would keep the window from answering for minutes.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace varnok {
@@ -37,6 +38,9 @@ struct TextPart {
 /// sequence's lead byte with the bytes that continue it; a stray continuation byte counts as one
 /// of its own.
 TextPart TextPartFrom(std::string_view text, std::size_t begin, TextPartSize size = {});
+
+/// `text` with each line break a phone stores (CR LF, LF or CR) as one "\n".
+std::string WithNewlines(std::string_view text);
 
 /// The end of the character of `text` that starts at byte `at` (before its end): its lead byte
 /// and at most three bytes that continue it.

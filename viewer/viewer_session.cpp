@@ -14,26 +14,6 @@
 
 namespace varnok {
 
-namespace {
-
-/// `text` with each line break a phone stores (CR LF, LF or CR) as one "\n".
-std::string WithNewlines(std::string text) {
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            lines += text[i];
-            continue;
-        }
-        lines += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-    }
-    return lines;
-}
-
-}  // namespace
-
 std::string Failure::Text() const {
     if (path.empty())
         return action.empty() ? reason : action + ": " + reason;
@@ -56,7 +36,10 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              [this](const std::string& path) {
                  if (shownPath_ == path)
                      EmptyFields();
-             }}) {}
+             },
+             [this] { views_.RowsChanged(); }}),
+      views_(window, list_, remembered_.view,
+             {[this] { return search_.Running(); }, [this] { UpdateBusy(); }}) {}
 
 ViewerSession::~ViewerSession() {
     if (busy_)
@@ -163,6 +146,7 @@ void ViewerSession::LookedAt(FolderNames& listing) {
     } else {
         // A file may have been written over in place.
         list_.ReadAgain();
+        views_.ReadAgain();
     }
     window_.ChosenFolderLookedAt(refill);
 }
@@ -204,6 +188,8 @@ void ViewerSession::ChosenFolderGone(const std::string& reason) {
 
 void ViewerSession::SearchFinished() {
     list_.SearchFinished();
+    // The found files are all there now, to be read.
+    views_.RowsChanged();
     UpdateBusy();
     if (lookPending_)
         LookAtChosenFolder();
@@ -333,8 +319,8 @@ void ViewerSession::KeepState(bool tallTreeLayout,
     if (!stateFile_)
         return;
     try {
-        WriteRememberedState(*stateFile_,
-                             {chosenFolder_, tallTreeLayout, list_.Order(), placement});
+        WriteRememberedState(
+            *stateFile_, {chosenFolder_, tallTreeLayout, list_.Order(), placement, views_.View()});
     } catch (const std::exception& error) {
         // Closing goes on: losing the remembered folder must not keep the window open.
         errors_ << "varnok: the chosen folder and layout were not kept: " << error.what() << '\n';
@@ -344,7 +330,7 @@ void ViewerSession::KeepState(bool tallTreeLayout,
 bool ViewerSession::Busy() const {
     // A look at the folder is no search: it shows nothing while it runs.
     return (listing_.Running() && listingFor_ == ListingFor::Search) || search_.Running() ||
-           list_.Working();
+           list_.Working() || views_.Working();
 }
 
 void ViewerSession::UpdateBusy() {
@@ -358,7 +344,7 @@ void ViewerSession::UpdateBusy() {
 void ViewerSession::ShowFields(std::size_t textFrom) {
     // The window's controls are Unicode: they show the folder and the text with every stored
     // character, where Windows-1251 would show U+0080..U+00FF as Cyrillic letters (é as й).
-    const std::string text = WithNewlines(std::string(ShownText(view_.TextUtf8)));
+    const std::string text = WithNewlines(ShownText(view_.TextUtf8));
     shownTextPart_ = TextPartFrom(text, textFrom);
     MessageFields fields{
         std::string(ShownText(view_.FolderUtf8)),

@@ -22,6 +22,8 @@
 #include "viewer/folder_search.h"
 #include "viewer/interaction.h"
 #include "viewer/interface_language.h"
+#include "viewer/list_view.h"
+#include "viewer/message_views.h"
 #include "viewer/remembered_state.h"
 #include "viewer/text_part.h"
 #include "viewer/viewer_window.h"
@@ -103,6 +105,17 @@ class ViewerSession {
 
     /// The found files the list shows.
     const ListedFiles& Listed() const { return list_.Listed(); }
+
+    /// The view the list is shown in; at the first start Files, later the one last shown.
+    ListView View() const { return views_.View(); }
+    /// The user chose `view` (the window's switch, its View menu, or a key of kKeyBindings): the
+    /// window is told to show it (ViewerWindow::ShowView), and its rows are read. Remembered by
+    /// KeepState.
+    void SetView(ListView view) { views_.SetView(view); }
+    /// The table of messages and the conversations (viewer/message_views.h tells how a window
+    /// shows them).
+    MessageViews& Views() { return views_; }
+    const MessageViews& Views() const { return views_; }
     /// The chosen folder, when it is below a drive root.
     const std::optional<std::string>& ChosenFolder() const { return chosenFolder_; }
     /// The file selected in the list.
@@ -119,9 +132,9 @@ class ViewerSession {
     /// The file "show in folder" reveals: the selected file, while it is a regular file.
     std::optional<std::string> FileToReveal() const;
 
-    /// Keeps the chosen folder, the list's order, `tallTreeLayout` and the window's `placement`
-    /// for the next run. A failure is reported to the error stream only: it must not keep the
-    /// window from closing.
+    /// Keeps the chosen folder, the list's order and view, `tallTreeLayout` and the window's
+    /// `placement` for the next run. A failure is reported to the error stream only: it must not
+    /// keep the window from closing.
     void KeepState(bool tallTreeLayout, const std::optional<WindowPlacement>& placement) const;
 
     /// Replaces the file system walk of the searches started from now on (a seam for tests).
@@ -135,7 +148,10 @@ class ViewerSession {
     }
     /// Sets how many threads read the found files for the search field and the order by date
     /// (a seam for tests, which take one so that the results come in the list's order).
-    void SetScanThreads(unsigned threads) { list_.SetScanThreads(threads); }
+    void SetScanThreads(unsigned threads) {
+        list_.SetScanThreads(threads);
+        views_.SetScanThreads(threads);
+    }
 
   private:
     /// A file whose message could not be shown, and its stamp then.
@@ -207,6 +223,8 @@ class ViewerSession {
     FolderSearch search_;
     /// The found files and the rows made of them.
     FileList list_;
+    /// The list's views of the rows' messages.
+    MessageViews views_;
 };
 
 }  // namespace varnok

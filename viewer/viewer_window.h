@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/list_view.h"
+
 namespace varnok {
 
 /// Whether a message was read and whether it is locked.
@@ -110,6 +112,17 @@ class ViewerWindow {
     virtual void ShowMatchCount(const std::optional<MatchCount>& count) = 0;
     /// Tells the user of a failure.
     virtual void ReportError(const Failure& failure) = 0;
+
+    // The list's views (viewer/message_views.h); a window that shows the list of files alone
+    // passes over these.
+    /// Shows the list in `view`.
+    virtual void ShowView(ListView /*view*/) {}
+    /// The table of messages changed as a whole: its rows, their order, or what they show.
+    virtual void MessageRowsReset() {}
+    /// The list of conversations changed as a whole.
+    virtual void ConversationsReset() {}
+    /// The chosen conversation's thread changed as a whole (or none is chosen any more).
+    virtual void ThreadReset() {}
 };
 
 }  // namespace varnok

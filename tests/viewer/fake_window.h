@@ -53,6 +53,12 @@ class FakeWindow : public ViewerWindow {
     std::vector<Failure> failures;
     std::string title;
 
+    // The list's views.
+    std::optional<ListView> shownView;
+    int messageRowsResets = 0;
+    int conversationsResets = 0;
+    int threadResets = 0;
+
     // The window's controls as the rules of viewer/interaction.h move between them.
     std::optional<Control> focused;
     std::string searchField;
@@ -118,6 +124,11 @@ class FakeWindow : public ViewerWindow {
                 break;
             case KeyAction::ShowListMenu:
                 AskForListMenu(true);
+                break;
+            case KeyAction::ShowFilesView:
+            case KeyAction::ShowMessagesView:
+            case KeyAction::ShowConversationsView:
+                session->SetView(*ViewOfKeyAction(ActionOfKey(key, modifiers, focused)));
                 break;
         }
     }
@@ -220,6 +231,10 @@ class FakeWindow : public ViewerWindow {
         failures.push_back(failure);
         errors.push_back(failure.Text());
     }
+    void ShowView(ListView view) override { shownView = view; }
+    void MessageRowsReset() override { ++messageRowsResets; }
+    void ConversationsReset() override { ++conversationsResets; }
+    void ThreadReset() override { ++threadResets; }
 };
 
 }  // namespace varnok::testing

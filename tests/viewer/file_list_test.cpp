@@ -60,7 +60,7 @@ class FileListTest : public ::testing::Test {
     FileListTest()
         : list(window, ListOrder::AsFound, InterfaceLanguage::English,
                {[] {}, [this] { ++rowsRemade; },
-                [this](const std::string& path) { notMatching.push_back(path); }}) {
+                [this](const std::string& path) { notMatching.push_back(path); }, [] {}}) {
         window.list = &list;
         list.SetScanThreads(1);
     }

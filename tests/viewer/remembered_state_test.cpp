@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using varnok::ListOrder;
+using varnok::ListView;
 using varnok::RememberedState;
 using varnok::WindowPlacement;
 using namespace varnok::testing;
@@ -61,9 +62,9 @@ TEST(RememberedState, RoundTripKeepsAnyFolderNameByteForByte) {
     const std::string file = varnok::Utf8FromPath(dir.Path() / "state");
     for (const RememberedState& state :
          {RememberedState{dir.Path().string() + "/kept \xff\n=%", false, ListOrder::ByDate,
-                          WindowPlacement{-1920, 0, 754, 584, true}},
+                          WindowPlacement{-1920, 0, 754, 584, true}, ListView::Messages},
           RememberedState{dir.Path().string() + "/plain", true, ListOrder::ByName,
-                          WindowPlacement{238, 220, 1200, 900, false}},
+                          WindowPlacement{238, 220, 1200, 900, false}, ListView::Conversations},
           RememberedState{std::nullopt, false, ListOrder::AsFound, std::nullopt}}) {
         varnok::WriteRememberedState(file, state);
         std::ostringstream errors;
@@ -71,10 +72,11 @@ TEST(RememberedState, RoundTripKeepsAnyFolderNameByteForByte) {
         EXPECT_EQ(errors.str(), "");
     }
     varnok::WriteRememberedState(
-        file, {"/a b\xff", false, ListOrder::ByDate, WindowPlacement{10, -20, 800, 600, true}});
+        file, {"/a b\xff", false, ListOrder::ByDate, WindowPlacement{10, -20, 800, 600, true},
+               ListView::Conversations});
     EXPECT_EQ(ReadFile(file),
-              "folder=/a%20b%FF\ntallTreeLayout=false\norder=date\nwindow=10,-20,800,600\n"
-              "maximised=true\n");
+              "folder=/a%20b%FF\ntallTreeLayout=false\norder=date\nview=conversations\n"
+              "window=10,-20,800,600\nmaximised=true\n");
 }
 
 TEST(RememberedState, ReadsLinesItKnowsAndPassesOverTheRest) {
@@ -89,12 +91,13 @@ TEST(RememberedState, ReadsLinesItKnowsAndPassesOverTheRest) {
     for (const char* placement :
          {"window=1,2,3", "window=1,2,3,4,5", "window=1,2,0,4", "window=1,2,3,-4", "window=a,2,3,4",
           "window=1,2,3,99999999999", "window=-99000,-99000,200000,200000", "window=0,0,32768,600",
-          "order=size\nwindow=\nmaximised=true"}) {
+          "order=size\nwindow=\nmaximised=true\nview=table"}) {
         SCOPED_TRACE(placement);
         const RememberedState unread =
             varnok::ReadRememberedState(WriteText(dir, "state", placement + std::string("\n")));
         EXPECT_EQ(unread.placement, std::nullopt);
         EXPECT_EQ(unread.order, ListOrder::AsFound);
+        EXPECT_EQ(unread.view, ListView::Files);
     }
 }
 

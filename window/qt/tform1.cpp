@@ -381,6 +381,11 @@ bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control
         case KeyAction::ShowListMenu:
             Handler (&TForm1::lst2ContextPopup)({}, true);
             return true;
+        case KeyAction::ShowFilesView:
+        case KeyAction::ShowMessagesView:
+        case KeyAction::ShowConversationsView:
+            session_.SetView(*varnok::ViewOfKeyAction(action));
+            return true;
     }
     return false;
 }

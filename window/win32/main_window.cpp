@@ -910,6 +910,11 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::ShowListMenu:
             lst2ContextPopup({}, true);
             return true;
+        case KeyAction::ShowFilesView:
+        case KeyAction::ShowMessagesView:
+        case KeyAction::ShowConversationsView:
+            session_->SetView(*ViewOfKeyAction(action));
+            return true;
     }
     return false;
 }

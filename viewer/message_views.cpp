@@ -1,0 +1,420 @@
+#include "viewer/message_views.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "format/ansi_text.h"
+#include "format/date_time.h"
+#include "interop/matching/russian_text.h"
+#include "viewer/text_part.h"
+#include "viewer/window_calls.h"
+
+namespace varnok {
+
+namespace {
+
+/// The views are remade once at least so many messages were read since they were last, or as
+/// many as they show already: a read of many files remakes them a few times, not for each batch.
+constexpr std::size_t kFewestReadToRemake = 256;
+
+constexpr std::int64_t kDayMs = 86'400'000;
+
+// The day of a stored time, counted from 1970-01-01, earlier days negative.
+std::int64_t DayOf(std::int64_t localMs) {
+    return localMs / kDayMs - (localMs % kDayMs < 0 ? 1 : 0);
+}
+
+std::string TwoDigits(int value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+/// The first line of `text`.
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+/// Where `text` (UTF-8) holds `folded` (as FoldForSearchUtf8 makes it), compared as a search
+/// compares.
+std::vector<TextRange> MatchesIn(std::string_view text, const std::string& folded) {
+    std::vector<TextRange> matches;
+    if (folded.empty() || interop::FoldForSearchUtf8(text).find(folded) == std::string::npos)
+        return matches;
+    // Folding may change a character's length: the folded text is made a character at a time,
+    // with the place in `text` each of its bytes comes from.
+    std::string textFolded;
+    std::vector<std::size_t> origin;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = CharacterEnd(text, at);
+        const std::string character = interop::FoldForSearchUtf8(text.substr(at, end - at));
+        textFolded += character;
+        origin.insert(origin.end(), character.size(), at);
+        at = end;
+    }
+    origin.push_back(text.size());
+    for (std::size_t from = textFolded.find(folded); from != std::string::npos;
+         from = textFolded.find(folded, from + folded.size())) {
+        const std::size_t last = from + folded.size() - 1;
+        matches.push_back({origin[from], CharacterEnd(text, origin[last])});
+    }
+    return matches;
+}
+
+}  // namespace
+
+InterfaceText HeaderText(MessageColumn column) {
+    switch (column) {
+        case MessageColumn::Date:
+            return texts::kDateHeader;
+        case MessageColumn::Contact:
+            return texts::kContactHeader;
+        case MessageColumn::Folder:
+            return texts::kFolderHeader;
+        case MessageColumn::Kind:
+            return texts::kKindHeader;
+        case MessageColumn::Text:
+            break;
+    }
+    return texts::kTextHeader;
+}
+
+MessageViews::MessageViews(ViewerWindow& window, FileList& list, ListView view, Hooks hooks)
+    : window_(window),
+      list_(list),
+      hooks_(std::move(hooks)),
+      view_(view),
+      scan_(
+          RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
+          [this] { ScanFinished(); }) {}
+
+void MessageViews::SetView(ListView view) {
+    if (view == view_)
+        return;
+    view_ = view;
+    window_.ShowView(view);
+    if (view_ != ListView::Files && stale_)
+        Refresh();
+}
+
+void MessageViews::FollowFiles() {
+    if (list_.Listed().Files() == files_)
+        return;
+    // Another search's files: the cache keeps what was read of them.
+    scan_.Stop();
+    files_ = list_.Listed().Files();
+    messages_.clear();
+    hooks_.workChanged();
+}
+
+void MessageViews::RowsChanged() {
+    FollowFiles();
+    stale_ = true;
+    if (view_ != ListView::Files) {
+        Refresh();
+    } else if (!tableRows_.empty() || !conversations_.empty()) {
+        EmptyViews();
+    }
+}
+
+void MessageViews::ReadAgain() {
+    scan_.Stop();
+    for (FileMessage& message : messages_)
+        message = {};
+    RowsChanged();
+    hooks_.workChanged();
+}
+
+void MessageViews::EmptyViews() {
+    tableRows_.clear();
+    tableRowOfListRow_.clear();
+    conversations_.clear();
+    thread_.clear();
+    window_.MessageRowsReset();
+    window_.ConversationsReset();
+    window_.ThreadReset();
+}
+
+void MessageViews::Refresh() {
+    stale_ = false;
+    FollowFiles();
+    const ListedFiles& listed = list_.Listed();
+    messages_.resize(files_->size());
+    // The found files grow while the search runs: they are read once it is done.
+    if (!hooks_.searchRuns() && !scan_.Running()) {
+        std::vector<std::size_t> unread;
+        for (std::size_t row = 0; row < listed.size(); ++row) {
+            if (!messages_[listed.FileOf(row)].entry)
+                unread.push_back(listed.FileOf(row));
+        }
+        if (!unread.empty()) {
+            scanFiles_ = unread;
+            Reported(window_, [&] {
+                scan_.Start(files_, std::move(unread), list_.ScanCache(), nullptr, scanThreads_);
+            });
+            hooks_.workChanged();
+        }
+    }
+    Remake();
+}
+
+void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
+    for (ScannedFile& scanned : batch) {
+        FileMessage& message = messages_[scanFiles_[scanned.position]];
+        message.entry = std::move(scanned.message);
+        if (!message.entry->facts)
+            continue;
+        const MessageView& view = message.entry->view;
+        const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
+        const std::string_view party = interop::OtherParty(view, type);
+        message.sent = type != interop::MessageType::Received;
+        message.party = ShownAsUtf8(ShownField(party));
+        auto contact = contactOfParty_.find(std::string(party));
+        if (contact == contactOfParty_.end())
+            contact = contactOfParty_.emplace(party, contacts_.KeyOf(party)).first;
+        message.contact = contact->second;
+    }
+    readSinceRemade_ += batch.size();
+    if (view_ != ListView::Files &&
+        readSinceRemade_ >= std::max(kFewestReadToRemake, tableRows_.size())) {
+        Remake();
+    }
+}
+
+void MessageViews::ScanFinished() {
+    hooks_.workChanged();
+    // Rows listed while the scan ran may be unread still.
+    if (view_ != ListView::Files) {
+        Refresh();
+    } else {
+        stale_ = true;
+    }
+}
+
+const MessageViews::FileMessage& MessageViews::MessageOfRow(std::size_t listRow) const {
+    return messages_[list_.Listed().FileOf(listRow)];
+}
+
+void MessageViews::Remake() {
+    readSinceRemade_ = 0;
+    const ListedFiles& listed = list_.Listed();
+    if (listed.Files() != files_)
+        return;
+    tableRows_.clear();
+    tableRowOfListRow_.assign(listed.size(), -1);
+    std::unordered_map<std::string_view, std::size_t> byContact;
+    std::vector<Conversation> conversations;
+    for (std::size_t row = 0; row < listed.size(); ++row) {
+        const std::size_t file = listed.FileOf(row);
+        if (file >= messages_.size() || !messages_[file].entry)
+            continue;
+        tableRows_.push_back(row);
+        const FileMessage& message = messages_[file];
+        if (!message.entry->facts)
+            continue;
+        const auto [at, made] = byContact.emplace(message.contact, conversations.size());
+        if (made)
+            conversations.push_back({message.contact, {}, 0});
+        conversations[at->second].listRows.push_back(row);
+    }
+    SortTable();
+
+    for (Conversation& conversation : conversations) {
+        const auto timeOf = [this](std::size_t row) {
+            return MessageOfRow(row).entry->facts->TimeStampMs;
+        };
+        std::stable_sort(conversation.listRows.begin(), conversation.listRows.end(),
+                         [&](std::size_t a, std::size_t b) { return timeOf(a) < timeOf(b); });
+        conversation.lastMs = timeOf(conversation.listRows.back());
+    }
+    std::stable_sort(conversations.begin(), conversations.end(),
+                     [](const Conversation& a, const Conversation& b) {
+                         return a.lastMs != b.lastMs ? a.lastMs > b.lastMs : a.contact < b.contact;
+                     });
+    conversations_ = std::move(conversations);
+    window_.MessageRowsReset();
+    window_.ConversationsReset();
+    MakeThread();
+}
+
+void MessageViews::SortTable() {
+    if (sort_.column) {
+        // The keys are made once for a sort, not for each comparison.
+        const MessageColumn column = *sort_.column;
+        std::vector<std::string> keys;
+        if (column != MessageColumn::Date) {
+            keys.reserve(tableRows_.size());
+            for (const std::size_t row : tableRows_) {
+                const FileMessage& message = MessageOfRow(row);
+                if (!message.entry->facts) {
+                    keys.emplace_back();
+                } else if (column == MessageColumn::Contact) {
+                    keys.push_back(interop::FoldCaseUtf8(ContactText(message)));
+                } else {
+                    keys.push_back(interop::FoldCaseUtf8(MessageCell(keys.size(), column)));
+                }
+            }
+        }
+        std::vector<std::size_t> places(tableRows_.size());
+        for (std::size_t place = 0; place < places.size(); ++place)
+            places[place] = place;
+        const bool reversed = sort_.reversed;
+        std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+            const auto& factsA = MessageOfRow(tableRows_[a]).entry->facts;
+            const auto& factsB = MessageOfRow(tableRows_[b]).entry->facts;
+            // What holds no message has no date, nor anything else to sort by: last.
+            if (!factsA || !factsB)
+                return factsA && !factsB;
+            if (column == MessageColumn::Date) {
+                return reversed ? factsA->TimeStampMs > factsB->TimeStampMs
+                                : factsA->TimeStampMs < factsB->TimeStampMs;
+            }
+            return reversed ? keys[a] > keys[b] : keys[a] < keys[b];
+        });
+        std::vector<std::size_t> rows(tableRows_.size());
+        for (std::size_t place = 0; place < places.size(); ++place)
+            rows[place] = tableRows_[places[place]];
+        tableRows_ = std::move(rows);
+    }
+    for (std::size_t row = 0; row < tableRows_.size(); ++row)
+        tableRowOfListRow_[tableRows_[row]] = static_cast<std::ptrdiff_t>(row);
+}
+
+std::string MessageViews::ContactText(const FileMessage& message) const {
+    if (names_) {
+        if (std::optional<std::string> name = names_(message.contact))
+            return *name;
+    }
+    return message.party;
+}
+
+std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {
+    if (row >= tableRows_.size())
+        return {};
+    const FileMessage& message = MessageOfRow(tableRows_[row]);
+    if (!message.entry->facts)
+        return {};
+    const MessageView& view = message.entry->view;
+    switch (column) {
+        case MessageColumn::Date:
+            return ShownAsUtf8(ShownField(view.DateTime));
+        case MessageColumn::Contact:
+            return ContactText(message);
+        case MessageColumn::Folder:
+            return std::string(ShownField(view.FolderUtf8));
+        case MessageColumn::Kind:
+            return ShownAsUtf8(ShownField(view.Kind));
+        case MessageColumn::Text:
+            break;
+    }
+    return std::string(FirstLine(ShownText(view.TextUtf8)));
+}
+
+void MessageViews::SortMessagesBy(MessageColumn column) {
+    sort_.reversed = sort_.column == column && !sort_.reversed;
+    sort_.column = column;
+    tableRowOfListRow_.assign(list_.Listed().size(), -1);
+    SortTable();
+    window_.MessageRowsReset();
+}
+
+void MessageViews::SelectMessageRow(std::size_t row) {
+    if (row < tableRows_.size())
+        window_.SelectListRow(static_cast<int>(tableRows_[row]));
+}
+
+std::optional<std::size_t> MessageViews::SelectedMessageRow() const {
+    const std::optional<int> selected = window_.SelectedListRow();
+    if (!selected || *selected < 0 ||
+        static_cast<std::size_t>(*selected) >= tableRowOfListRow_.size() ||
+        tableRowOfListRow_[static_cast<std::size_t>(*selected)] < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(tableRowOfListRow_[static_cast<std::size_t>(*selected)]);
+}
+
+ConversationRow MessageViews::ConversationAt(std::size_t index) const {
+    const Conversation& conversation = conversations_.at(index);
+    const FileMessage& newest = MessageOfRow(conversation.listRows.back());
+    return {ContactText(newest), conversation.listRows.size(),
+            ShownAsUtf8(ShownField(newest.entry->view.DateTime))};
+}
+
+void MessageViews::ChooseConversation(std::size_t index) {
+    if (index >= conversations_.size())
+        return;
+    chosenContact_ = conversations_[index].contact;
+    MakeThread();
+}
+
+std::optional<std::size_t> MessageViews::ChosenConversation() const {
+    for (std::size_t index = 0; chosenContact_ && index < conversations_.size(); ++index) {
+        if (conversations_[index].contact == *chosenContact_)
+            return index;
+    }
+    return std::nullopt;
+}
+
+void MessageViews::MakeThread() {
+    thread_.clear();
+    if (const std::optional<std::size_t> chosen = ChosenConversation()) {
+        const std::string wanted = interop::FoldForSearchUtf8(list_.SearchText());
+        std::optional<std::int64_t> lastDay;
+        std::string lastNote;
+        for (const std::size_t row : conversations_[*chosen].listRows) {
+            const FileMessage& message = MessageOfRow(row);
+            const RecordFacts& facts = *message.entry->facts;
+            const MessageView& view = message.entry->view;
+            const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
+            if (const std::int64_t day = DayOf(facts.TimeStampMs); day != lastDay) {
+                lastDay = day;
+                ThreadItem heading;
+                heading.kind = ThreadItem::Kind::Day;
+                heading.when = std::to_string(moment.day) + "." + std::to_string(moment.month) +
+                               "." + std::to_string(moment.year);
+                heading.listRow = row;
+                thread_.push_back(std::move(heading));
+            }
+            ThreadItem item;
+            item.when = TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute);
+            item.sent = message.sent;
+            const std::string text = WithNewlines(ShownText(view.TextUtf8));
+            const TextPart part = TextPartFrom(text, 0);
+            item.text = text.substr(0, part.end);
+            item.state = {facts.Read, facts.Locked};
+            const std::string note = std::string(ShownField(view.FolderUtf8)) + " \u00b7 " +
+                                     ShownAsUtf8(ShownField(view.Kind));
+            if (note != lastNote)
+                item.note = lastNote = note;
+            item.matches = MatchesIn(item.text, wanted);
+            item.listRow = row;
+            thread_.push_back(std::move(item));
+        }
+    }
+    window_.ThreadReset();
+}
+
+void MessageViews::ChooseThreadMessage(std::size_t item) {
+    if (item < thread_.size() && thread_[item].kind == ThreadItem::Kind::Message)
+        window_.SelectListRow(static_cast<int>(thread_[item].listRow));
+}
+
+std::optional<std::size_t> MessageViews::ChosenThreadItem() const {
+    const std::optional<int> selected = window_.SelectedListRow();
+    for (std::size_t item = 0; selected && item < thread_.size(); ++item) {
+        if (thread_[item].kind == ThreadItem::Kind::Message &&
+            thread_[item].listRow == static_cast<std::size_t>(*selected)) {
+            return item;
+        }
+    }
+    return std::nullopt;
+}
+
+void MessageViews::SetContactNames(ContactNames names) {
+    names_ = std::move(names);
+    if (view_ != ListView::Files) {
+        Remake();
+    } else {
+        stale_ = true;
+    }
+}
+
+}  // namespace varnok

@@ -1,0 +1,235 @@
+#pragma once
+// The list's views of the listed messages: a table of them (ListView::Messages) and their
+// conversations with a thread of the chosen one (ListView::Conversations). Both are made of the
+// rows of the list of found files (viewer/file_list.h) as the search field and the order make
+// them, read on threads of their own through the same cache as the search field's scans.
+//
+// How a window uses them, through ViewerSession::Views() (a MessageViews):
+// - It shows the view View() at the start, and each view the session tells it of
+//   (ViewerWindow::ShowView); its switch, its View menu and the keys of kKeyBindings
+//   (KeyAction::ShowFilesView...; ViewOfKeyAction) call ViewerSession::SetView.
+// - Messages: a table of MessageRowCount() rows and kMessageColumns; it asks for each shown cell,
+//   MessageCell(row, column), and HeaderText(column) for the header, and draws nothing of its own
+//   making. The session tells it when the rows change (ViewerWindow::MessageRowsReset); a click
+//   on a header calls SortMessagesBy(column); SortOfMessages() tells the column and direction to
+//   mark. A row chosen calls SelectMessageRow(row); SelectedMessageRow() is the row to show
+//   selected after each reset.
+// - Conversations: a list of ConversationCount() rows, ConversationAt(index) each, told of
+//   changes by ViewerWindow::ConversationsReset; choosing one calls ChooseConversation(index),
+//   ChosenConversation() is the one to show chosen. The message area then draws Thread(), told of
+//   changes by ViewerWindow::ThreadReset: a day heading or a message (its side, text, time, read
+//   mark, the folder and kind where they change, and the byte ranges of its text that the search
+//   field's text matches, to highlight). Choosing a message of the thread calls
+//   ChooseThreadMessage(item); ChosenThreadItem() is the one to show chosen.
+// - The selection stays the list's: choosing a row of the table or a message of the thread
+//   selects its file's row in the list of found files (ViewerWindow::SelectListRow, which the
+//   window hands on to ViewerSession::ShowSelected as always), so that the message fields, "save
+//   as text" and "show in folder" act on it in every view.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "interop/matching/contact_identity.h"
+#include "interop/matching/message_parties.h"
+#include "viewer/file_list.h"
+#include "viewer/interface_texts.h"
+#include "viewer/list_view.h"
+#include "viewer/message_scan.h"
+#include "viewer/viewer_window.h"
+
+namespace varnok {
+
+/// The columns of the table of messages, in the order they are shown.
+enum class MessageColumn : std::uint8_t {
+    Date,     // the stored date and time, as the message fields show it
+    Contact,  // the other party: the sender of a received message, the recipient of a sent one
+    Folder,   // the phone folder
+    Kind,     // SMS or MMS
+    Text,     // the first line of the text
+};
+inline constexpr std::array<MessageColumn, 5> kMessageColumns{
+    MessageColumn::Date, MessageColumn::Contact, MessageColumn::Folder, MessageColumn::Kind,
+    MessageColumn::Text};
+
+/// The header of `column`.
+InterfaceText HeaderText(MessageColumn column);
+
+/// How the table is sorted: by a column, or with none in the list's order.
+struct MessageSort {
+    std::optional<MessageColumn> column;
+    bool reversed = false;
+
+    bool operator==(const MessageSort&) const = default;
+};
+
+/// The name the user's address book gives the contact `contact`, if it knows one: `contact` is
+/// the contact's key (interop::ContactIdentity::KeyOf), for a whole phone number that number in
+/// international form ("+79167778899").
+using ContactNames = std::function<std::optional<std::string>(std::string_view contact)>;
+
+/// A conversation of the list: everything exchanged with one other party.
+struct ConversationRow {
+    std::string contact;  // the name, or the party as its newest message spells it
+    std::size_t messages = 0;
+    std::string lastDate;  // of its newest message, as the message fields show a date
+
+    bool operator==(const ConversationRow&) const = default;
+};
+
+/// Bytes [begin, end) of a text.
+struct TextRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    bool operator==(const TextRange&) const = default;
+};
+
+/// One item of the chosen conversation's thread, oldest first.
+struct ThreadItem {
+    enum class Kind : std::uint8_t { Day, Message };
+    Kind kind = Kind::Message;
+    /// For a day, its date ("5.1.2008", as the phone writes days); for a message, its time
+    /// ("14:03").
+    std::string when;
+    /// The message's side: sent (and drafts) on one, received on the other.
+    bool sent = false;
+    /// The text with "\n" line breaks, or its first part when it is very long (TextPartFrom).
+    std::string text;
+    MessageState state;
+    /// The folder and the kind ("Входящие · sms"), for the first message and each whose folder or
+    /// kind differs from the message's before it; empty otherwise.
+    std::string note;
+    /// Where `text` holds the search field's text, compared as the search compares (without
+    /// regard to case, ё as е).
+    std::vector<TextRange> matches;
+    /// The message's row in the list of found files.
+    std::size_t listRow = 0;
+
+    bool operator==(const ThreadItem&) const = default;
+};
+
+/// The table and the conversations of the list's rows. Every call comes on the window's thread.
+class MessageViews {
+  public:
+    /// What the views ask of their owner.
+    struct Hooks {
+        /// Whether the folder search runs, so that the found files grow: they are read once it
+        /// is done.
+        std::function<bool()> searchRuns;
+        /// A read started or ended (Working).
+        std::function<void()> workChanged;
+    };
+
+    /// Shows `list`'s rows through `window`, both of which must outlive this, in `view` first.
+    MessageViews(ViewerWindow& window, FileList& list, ListView view, Hooks hooks);
+    MessageViews(const MessageViews&) = delete;
+    MessageViews& operator=(const MessageViews&) = delete;
+
+    ListView View() const { return view_; }
+    /// Shows `view`, and reads what it needs.
+    void SetView(ListView view);
+    /// Whether the messages of the rows are being read.
+    bool Working() const { return scan_.Running(); }
+
+    // What the session tells of the list.
+
+    /// The list's rows changed, or the search that found them ended.
+    void RowsChanged();
+    /// The found files may have been written over in place: they are read again.
+    void ReadAgain();
+
+    // The table.
+    std::size_t MessageRowCount() const { return tableRows_.size(); }
+    std::string MessageCell(std::size_t row, MessageColumn column) const;
+    /// Sorts by `column`; by the column it is sorted by already, the other way. Stable; messages
+    /// without a date go last either way.
+    void SortMessagesBy(MessageColumn column);
+    const MessageSort& SortOfMessages() const { return sort_; }
+    void SelectMessageRow(std::size_t row);
+    std::optional<std::size_t> SelectedMessageRow() const;
+
+    // The conversations, the newest first.
+    std::size_t ConversationCount() const { return conversations_.size(); }
+    ConversationRow ConversationAt(std::size_t index) const;
+    void ChooseConversation(std::size_t index);
+    std::optional<std::size_t> ChosenConversation() const;
+    const std::vector<ThreadItem>& Thread() const { return thread_; }
+    void ChooseThreadMessage(std::size_t item);
+    std::optional<std::size_t> ChosenThreadItem() const;
+
+    /// Takes the address book's names from now on.
+    void SetContactNames(ContactNames names);
+    /// Sets how many threads read the messages (a seam for tests).
+    void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
+
+  private:
+    /// A found file's message, once read.
+    struct FileMessage {
+        std::shared_ptr<const MessageCache::Entry> entry;  // null until read
+        std::string contact;                               // ContactIdentity's key
+        std::string party;                                 // as this message spells it, UTF-8
+        bool sent = false;
+    };
+    struct Conversation {
+        std::string contact;
+        std::vector<std::size_t> listRows;  // oldest first
+        std::int64_t lastMs = 0;
+    };
+
+    /// Reads the unread messages of the rows, unless the search runs, and remakes the views.
+    void Refresh();
+    /// Takes the list's found files, when they are others than the messages are of.
+    void FollowFiles();
+    /// Empties the views while they are not shown, as the rows they were made of may be gone.
+    void EmptyViews();
+    void Scanned(std::vector<ScannedFile>& batch);
+    void ScanFinished();
+    /// Remakes the table, the conversations and the thread from the rows read, and tells the
+    /// window.
+    void Remake();
+    void SortTable();
+    void MakeThread();
+    const FileMessage& MessageOfRow(std::size_t listRow) const;
+    std::string ContactText(const FileMessage& message) const;
+
+    ViewerWindow& window_;
+    FileList& list_;
+    Hooks hooks_;
+    ListView view_;
+    /// The views are to be remade once they are shown.
+    bool stale_ = true;
+
+    /// The found files the messages are of, and the message of each, by its index there.
+    std::shared_ptr<const std::vector<std::string>> files_;
+    std::vector<FileMessage> messages_;
+    /// The found files the scan reads, and how many were read since the views were last made.
+    std::vector<std::size_t> scanFiles_;
+    std::size_t readSinceRemade_ = 0;
+    unsigned scanThreads_ = ScanThreads();
+    MessageScan scan_;
+
+    interop::ContactIdentity contacts_ = interop::ContactIdentity::OfLocale();
+    interop::FolderTypes folderTypes_;
+    /// The contact of each spelling of a party met, as reading a number takes a while.
+    std::unordered_map<std::string, std::string> contactOfParty_;
+    ContactNames names_;
+
+    /// The list's rows of the table's rows, and the table's row of each list row (or -1).
+    std::vector<std::size_t> tableRows_;
+    std::vector<std::ptrdiff_t> tableRowOfListRow_;
+    MessageSort sort_;
+
+    std::vector<Conversation> conversations_;
+    std::optional<std::string> chosenContact_;
+    std::vector<ThreadItem> thread_;
+};
+
+}  // namespace varnok
