@@ -1,6 +1,7 @@
 #include "viewer/message_views.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "format/ansi_text.h"
@@ -98,36 +99,49 @@ void MessageViews::SetView(ListView view) {
 void MessageViews::FollowFiles() {
     if (list_.Listed().Files() == files_)
         return;
-    // Another search's files: the cache keeps what was read of them.
+    // Another search's files: the cache keeps what was read of them. What the views showed was
+    // of the files before, and goes at once.
     scan_.Stop();
     files_ = list_.Listed().Files();
     messages_.clear();
+    EmptyViews();
     hooks_.workChanged();
 }
 
 void MessageViews::RowsChanged() {
     FollowFiles();
     stale_ = true;
-    if (view_ != ListView::Files) {
-        Refresh();
-    } else if (!tableRows_.empty() || !conversations_.empty()) {
-        EmptyViews();
-    }
+    if (view_ == ListView::Files || refreshPending_)
+        return;
+    // Made once the list is done with what changed it (it may start a scan of its own just
+    // after), and once for many changes in a row.
+    refreshPending_ = true;
+    window_.RunOnWindowThread(
+        [this, alive = std::weak_ptr<const bool>(alive_)] {
+            if (alive.expired())
+                return;
+            refreshPending_ = false;
+            if (view_ != ListView::Files && stale_)
+                Refresh();
+            hooks_.workChanged();
+        },
+        std::chrono::milliseconds(0));
+    hooks_.workChanged();
 }
 
 void MessageViews::ReadAgain() {
     scan_.Stop();
     for (FileMessage& message : messages_)
         message = {};
-    RowsChanged();
     hooks_.workChanged();
+    RowsChanged();
 }
 
 void MessageViews::EmptyViews() {
     tableRows_.clear();
-    tableRowOfListRow_.clear();
     conversations_.clear();
     thread_.clear();
+    threadFiles_.clear();
     window_.MessageRowsReset();
     window_.ConversationsReset();
     window_.ThreadReset();
@@ -138,8 +152,9 @@ void MessageViews::Refresh() {
     FollowFiles();
     const ListedFiles& listed = list_.Listed();
     messages_.resize(files_->size());
-    // The found files grow while the search runs: they are read once it is done.
-    if (!hooks_.searchRuns() && !scan_.Running()) {
+    // The found files grow while the search runs, and the list's own scan reads them: they are
+    // read once that is done.
+    if (!hooks_.listWorking() && !scan_.Running()) {
         std::vector<std::size_t> unread;
         for (std::size_t row = 0; row < listed.size(); ++row) {
             if (!messages_[listed.FileOf(row)].entry)
@@ -189,41 +204,47 @@ void MessageViews::ScanFinished() {
     }
 }
 
-const MessageViews::FileMessage& MessageViews::MessageOfRow(std::size_t listRow) const {
-    return messages_[list_.Listed().FileOf(listRow)];
+std::optional<std::size_t> MessageViews::ListRowOf(std::size_t file) const {
+    const ListedFiles& listed = list_.Listed();
+    const std::ptrdiff_t row = listRowOfFile_[file];
+    // The list may have changed since the views were made.
+    if (row < 0 || static_cast<std::size_t>(row) >= listed.size() ||
+        listed.FileOf(static_cast<std::size_t>(row)) != file) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(row);
 }
 
 void MessageViews::Remake() {
     readSinceRemade_ = 0;
     const ListedFiles& listed = list_.Listed();
-    if (listed.Files() != files_)
-        return;
     tableRows_.clear();
-    tableRowOfListRow_.assign(listed.size(), -1);
+    listRowOfFile_.assign(messages_.size(), -1);
     std::unordered_map<std::string_view, std::size_t> byContact;
     std::vector<Conversation> conversations;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const std::size_t file = listed.FileOf(row);
         if (file >= messages_.size() || !messages_[file].entry)
             continue;
-        tableRows_.push_back(row);
+        listRowOfFile_[file] = static_cast<std::ptrdiff_t>(row);
+        tableRows_.push_back(file);
         const FileMessage& message = messages_[file];
         if (!message.entry->facts)
             continue;
         const auto [at, made] = byContact.emplace(message.contact, conversations.size());
         if (made)
             conversations.push_back({message.contact, {}, 0});
-        conversations[at->second].listRows.push_back(row);
+        conversations[at->second].files.push_back(file);
     }
     SortTable();
 
     for (Conversation& conversation : conversations) {
-        const auto timeOf = [this](std::size_t row) {
-            return MessageOfRow(row).entry->facts->TimeStampMs;
+        const auto timeOf = [this](std::size_t file) {
+            return messages_[file].entry->facts->TimeStampMs;
         };
-        std::stable_sort(conversation.listRows.begin(), conversation.listRows.end(),
+        std::stable_sort(conversation.files.begin(), conversation.files.end(),
                          [&](std::size_t a, std::size_t b) { return timeOf(a) < timeOf(b); });
-        conversation.lastMs = timeOf(conversation.listRows.back());
+        conversation.lastMs = timeOf(conversation.files.back());
     }
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) {
@@ -242,15 +263,10 @@ void MessageViews::SortTable() {
         std::vector<std::string> keys;
         if (column != MessageColumn::Date) {
             keys.reserve(tableRows_.size());
-            for (const std::size_t row : tableRows_) {
-                const FileMessage& message = MessageOfRow(row);
-                if (!message.entry->facts) {
-                    keys.emplace_back();
-                } else if (column == MessageColumn::Contact) {
-                    keys.push_back(interop::FoldCaseUtf8(ContactText(message)));
-                } else {
-                    keys.push_back(interop::FoldCaseUtf8(MessageCell(keys.size(), column)));
-                }
+            for (std::size_t row = 0; row < tableRows_.size(); ++row) {
+                keys.push_back(interop::FoldCaseUtf8(column == MessageColumn::Contact
+                                                         ? ContactText(messages_[tableRows_[row]])
+                                                         : MessageCell(row, column)));
             }
         }
         std::vector<std::size_t> places(tableRows_.size());
@@ -258,8 +274,8 @@ void MessageViews::SortTable() {
             places[place] = place;
         const bool reversed = sort_.reversed;
         std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
-            const auto& factsA = MessageOfRow(tableRows_[a]).entry->facts;
-            const auto& factsB = MessageOfRow(tableRows_[b]).entry->facts;
+            const auto& factsA = messages_[tableRows_[a]].entry->facts;
+            const auto& factsB = messages_[tableRows_[b]].entry->facts;
             // What holds no message has no date, nor anything else to sort by: last.
             if (!factsA || !factsB)
                 return factsA && !factsB;
@@ -274,8 +290,9 @@ void MessageViews::SortTable() {
             rows[place] = tableRows_[places[place]];
         tableRows_ = std::move(rows);
     }
+    tableRowOfFile_.assign(messages_.size(), -1);
     for (std::size_t row = 0; row < tableRows_.size(); ++row)
-        tableRowOfListRow_[tableRows_[row]] = static_cast<std::ptrdiff_t>(row);
+        tableRowOfFile_[tableRows_[row]] = static_cast<std::ptrdiff_t>(row);
 }
 
 std::string MessageViews::ContactText(const FileMessage& message) const {
@@ -289,7 +306,7 @@ std::string MessageViews::ContactText(const FileMessage& message) const {
 std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {
     if (row >= tableRows_.size())
         return {};
-    const FileMessage& message = MessageOfRow(tableRows_[row]);
+    const FileMessage& message = messages_[tableRows_[row]];
     if (!message.entry->facts)
         return {};
     const MessageView& view = message.entry->view;
@@ -311,30 +328,36 @@ std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) con
 void MessageViews::SortMessagesBy(MessageColumn column) {
     sort_.reversed = sort_.column == column && !sort_.reversed;
     sort_.column = column;
-    tableRowOfListRow_.assign(list_.Listed().size(), -1);
     SortTable();
     window_.MessageRowsReset();
 }
 
 void MessageViews::SelectMessageRow(std::size_t row) {
-    if (row < tableRows_.size())
-        window_.SelectListRow(static_cast<int>(tableRows_[row]));
+    if (row >= tableRows_.size())
+        return;
+    if (const std::optional<std::size_t> listRow = ListRowOf(tableRows_[row]))
+        window_.SelectListRow(static_cast<int>(*listRow));
+}
+
+std::optional<std::size_t> MessageViews::SelectedFile() const {
+    const std::optional<int> selected = window_.SelectedListRow();
+    const ListedFiles& listed = list_.Listed();
+    if (!selected || *selected < 0 || static_cast<std::size_t>(*selected) >= listed.size())
+        return std::nullopt;
+    return listed.FileOf(static_cast<std::size_t>(*selected));
 }
 
 std::optional<std::size_t> MessageViews::SelectedMessageRow() const {
-    const std::optional<int> selected = window_.SelectedListRow();
-    if (!selected || *selected < 0 ||
-        static_cast<std::size_t>(*selected) >= tableRowOfListRow_.size() ||
-        tableRowOfListRow_[static_cast<std::size_t>(*selected)] < 0) {
+    const std::optional<std::size_t> file = SelectedFile();
+    if (!file || *file >= tableRowOfFile_.size() || tableRowOfFile_[*file] < 0)
         return std::nullopt;
-    }
-    return static_cast<std::size_t>(tableRowOfListRow_[static_cast<std::size_t>(*selected)]);
+    return static_cast<std::size_t>(tableRowOfFile_[*file]);
 }
 
 ConversationRow MessageViews::ConversationAt(std::size_t index) const {
     const Conversation& conversation = conversations_.at(index);
-    const FileMessage& newest = MessageOfRow(conversation.listRows.back());
-    return {ContactText(newest), conversation.listRows.size(),
+    const FileMessage& newest = messages_[conversation.files.back()];
+    return {ContactText(newest), conversation.files.size(),
             ShownAsUtf8(ShownField(newest.entry->view.DateTime))};
 }
 
@@ -355,14 +378,16 @@ std::optional<std::size_t> MessageViews::ChosenConversation() const {
 
 void MessageViews::MakeThread() {
     thread_.clear();
+    threadFiles_.clear();
     if (const std::optional<std::size_t> chosen = ChosenConversation()) {
         const std::string wanted = interop::FoldForSearchUtf8(list_.SearchText());
         std::optional<std::int64_t> lastDay;
         std::string lastNote;
-        for (const std::size_t row : conversations_[*chosen].listRows) {
-            const FileMessage& message = MessageOfRow(row);
+        for (const std::size_t file : conversations_[*chosen].files) {
+            const FileMessage& message = messages_[file];
             const RecordFacts& facts = *message.entry->facts;
             const MessageView& view = message.entry->view;
+            const std::size_t listRow = static_cast<std::size_t>(listRowOfFile_[file]);
             const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
             if (const std::int64_t day = DayOf(facts.TimeStampMs); day != lastDay) {
                 lastDay = day;
@@ -370,40 +395,41 @@ void MessageViews::MakeThread() {
                 heading.kind = ThreadItem::Kind::Day;
                 heading.when = std::to_string(moment.day) + "." + std::to_string(moment.month) +
                                "." + std::to_string(moment.year);
-                heading.listRow = row;
+                heading.listRow = listRow;
                 thread_.push_back(std::move(heading));
+                threadFiles_.push_back(file);
             }
             ThreadItem item;
             item.when = TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute);
             item.sent = message.sent;
             const std::string text = WithNewlines(ShownText(view.TextUtf8));
-            const TextPart part = TextPartFrom(text, 0);
-            item.text = text.substr(0, part.end);
+            item.text = text.substr(0, TextPartFrom(text, 0).end);
             item.state = {facts.Read, facts.Locked};
             const std::string note = std::string(ShownField(view.FolderUtf8)) + " \u00b7 " +
                                      ShownAsUtf8(ShownField(view.Kind));
             if (note != lastNote)
                 item.note = lastNote = note;
             item.matches = MatchesIn(item.text, wanted);
-            item.listRow = row;
+            item.listRow = listRow;
             thread_.push_back(std::move(item));
+            threadFiles_.push_back(file);
         }
     }
     window_.ThreadReset();
 }
 
 void MessageViews::ChooseThreadMessage(std::size_t item) {
-    if (item < thread_.size() && thread_[item].kind == ThreadItem::Kind::Message)
-        window_.SelectListRow(static_cast<int>(thread_[item].listRow));
+    if (item >= thread_.size() || thread_[item].kind != ThreadItem::Kind::Message)
+        return;
+    if (const std::optional<std::size_t> listRow = ListRowOf(threadFiles_[item]))
+        window_.SelectListRow(static_cast<int>(*listRow));
 }
 
 std::optional<std::size_t> MessageViews::ChosenThreadItem() const {
-    const std::optional<int> selected = window_.SelectedListRow();
-    for (std::size_t item = 0; selected && item < thread_.size(); ++item) {
-        if (thread_[item].kind == ThreadItem::Kind::Message &&
-            thread_[item].listRow == static_cast<std::size_t>(*selected)) {
+    const std::optional<std::size_t> file = SelectedFile();
+    for (std::size_t item = 0; file && item < thread_.size(); ++item) {
+        if (thread_[item].kind == ThreadItem::Kind::Message && threadFiles_[item] == *file)
             return item;
-        }
     }
     return std::nullopt;
 }

@@ -110,7 +110,8 @@ struct ThreadItem {
     /// Where `text` holds the search field's text, compared as the search compares (without
     /// regard to case, ё as е).
     std::vector<TextRange> matches;
-    /// The message's row in the list of found files.
+    /// The message's row in the list of found files when the thread was made (a day's: its first
+    /// message's).
     std::size_t listRow = 0;
 
     bool operator==(const ThreadItem&) const = default;
@@ -121,9 +122,9 @@ class MessageViews {
   public:
     /// What the views ask of their owner.
     struct Hooks {
-        /// Whether the folder search runs, so that the found files grow: they are read once it
-        /// is done.
-        std::function<bool()> searchRuns;
+        /// Whether the folder search runs, so that the found files grow, or the list reads or
+        /// sorts them: the views read once it is done, so that no file is read twice.
+        std::function<bool()> listWorking;
         /// A read started or ended (Working).
         std::function<void()> workChanged;
     };
@@ -136,12 +137,12 @@ class MessageViews {
     ListView View() const { return view_; }
     /// Shows `view`, and reads what it needs.
     void SetView(ListView view);
-    /// Whether the messages of the rows are being read.
-    bool Working() const { return scan_.Running(); }
+    /// Whether the messages of the rows are being read, or the views are to be made anew.
+    bool Working() const { return scan_.Running() || refreshPending_; }
 
     // What the session tells of the list.
 
-    /// The list's rows changed, or the search that found them ended.
+    /// The list's rows changed, or the search that found them or the list's own work ended.
     void RowsChanged();
     /// The found files may have been written over in place: they are read again.
     void ReadAgain();
@@ -180,11 +181,11 @@ class MessageViews {
     };
     struct Conversation {
         std::string contact;
-        std::vector<std::size_t> listRows;  // oldest first
+        std::vector<std::size_t> files;  // indices into files_, oldest first
         std::int64_t lastMs = 0;
     };
 
-    /// Reads the unread messages of the rows, unless the search runs, and remakes the views.
+    /// Reads the unread messages of the rows, unless the list is working, and remakes the views.
     void Refresh();
     /// Takes the list's found files, when they are others than the messages are of.
     void FollowFiles();
@@ -197,7 +198,11 @@ class MessageViews {
     void Remake();
     void SortTable();
     void MakeThread();
-    const FileMessage& MessageOfRow(std::size_t listRow) const;
+    /// The list's row of the found file `file` (an index into files_), while it is still where
+    /// the views were last made.
+    std::optional<std::size_t> ListRowOf(std::size_t file) const;
+    /// The found file of the list's selected row.
+    std::optional<std::size_t> SelectedFile() const;
     std::string ContactText(const FileMessage& message) const;
 
     ViewerWindow& window_;
@@ -222,14 +227,22 @@ class MessageViews {
     std::unordered_map<std::string, std::string> contactOfParty_;
     ContactNames names_;
 
-    /// The list's rows of the table's rows, and the table's row of each list row (or -1).
+    /// Gone with the views: what they asked to run later is not run then.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    bool refreshPending_ = false;
+
+    /// The found files of the table's rows (indices into files_); the table's row of each found
+    /// file, and its row in the list, as the views were last made (or -1).
     std::vector<std::size_t> tableRows_;
-    std::vector<std::ptrdiff_t> tableRowOfListRow_;
+    std::vector<std::ptrdiff_t> tableRowOfFile_;
+    std::vector<std::ptrdiff_t> listRowOfFile_;
     MessageSort sort_;
 
     std::vector<Conversation> conversations_;
     std::optional<std::string> chosenContact_;
     std::vector<ThreadItem> thread_;
+    /// The found file of each item of thread_.
+    std::vector<std::size_t> threadFiles_;
 };
 
 }  // namespace varnok

@@ -39,7 +39,7 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              },
              [this] { views_.RowsChanged(); }}),
       views_(window, list_, remembered_.view,
-             {[this] { return search_.Running(); }, [this] { UpdateBusy(); }}) {}
+             {[this] { return search_.Running() || list_.Working(); }, [this] { UpdateBusy(); }}) {}
 
 ViewerSession::~ViewerSession() {
     if (busy_)

@@ -14,6 +14,11 @@ constexpr int kShortList = 121;
 constexpr int kShortTree = 150;
 constexpr int kTallList = 393;
 constexpr int kButtonRowHeight = 22;
+/// What the switch of the list's views takes of the tree's height: a gap below the tree, the
+/// switch, and 4 pixels the toggle's row may take.
+constexpr int kSwitchRoom = 24;
+constexpr int kSwitchGap = 2;
+constexpr int kSwitchHeight = 18;
 /// The width of the toggle's arrows, which the search field and the order box flank.
 constexpr int kArrowsWidth = 123;
 /// The fields beside the message text, and the text's top corner.
@@ -74,8 +79,14 @@ WindowLayout LayOutWindow(const LayoutInput& input) {
     const double bottom = height - kBottomMargin;
     const double beside = std::trunc((columnWidth - kArrowsWidth) / 2) - 4;
 
+    // The switch of the list's views stands just above the search field and the order box, which
+    // act on the list too; the tree gives it the same room in every layout, above the highest
+    // place the toggle's row takes (4 pixels into the tree's place in the toggled tall layout).
+    const double switchTop = treeBottom - kSwitchRoom + kSwitchGap;
+
     WindowLayout layout;
-    layout.tv1 = screen(8, 8, columnWidth, treeHeight);
+    layout.tv1 = screen(8, 8, columnWidth, treeHeight - kSwitchRoom);
+    layout.viewSwitch = screen(8, switchTop, columnWidth, kSwitchHeight);
     layout.btn3 = screen(8, buttonTop, columnWidth, kButtonRowHeight);
     layout.edtSearch = screen(8, buttonTop, beside, kButtonRowHeight);
     layout.cboOrder = screen(8 + columnWidth - beside, buttonTop, beside, kButtonRowHeight);

@@ -39,6 +39,10 @@ struct LayoutInput {
 /// Every control's place; the names are the window's controls'.
 struct WindowLayout {
     PixelRect tv1;
+    /// The switch of the list's views (viewer/list_view.h), the column's width, between the tree
+    /// and the search field's row. The views' lists take lst2's place, and the thread of a
+    /// conversation mmo1's.
+    PixelRect viewSwitch;
     /// The layout toggle, the width of the column: the search field and the order box lie on it,
     /// beside its arrows.
     PixelRect btn3;
@@ -57,7 +61,8 @@ struct WindowLayout {
 
 /// The places for `input`:
 /// - at the starting size and scale 1, the places the window has always had;
-/// - the toggle swaps the tree's and the list's heights (420 and 121, 150 and 393);
+/// - the toggle swaps the tree's and the list's heights (420 and 121, 150 and 393), the tree
+///   giving the switch of the list's views its row;
 /// - a wider window widens the left column in proportion, and the fields move right with it;
 ///   the message text takes the rest; a narrower one narrows the left column alone, so that the
 ///   fields keep their sizes;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -311,6 +312,19 @@ TEST_F(MessageViewsTest, FilesAloneReadsNothingMore) {
     Wait();
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(Views().ConversationCount(), 2u);
+}
+
+TEST_F(MessageViewsTest, EveryFileIsReadOnceWhateverTheOrderAndTheView) {
+    std::map<std::string, int> reads;
+    session_->SetScanReadObserver([&](const std::string& path) { ++reads[path]; });
+    session_->SetView(ListView::Messages);
+    session_->SetOrder(ListOrder::ByDate);
+    ChooseFolderOf(kTableMessages);
+    session_->SetSearchText("а");
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"Арбуз", "банан"}));
+    EXPECT_EQ(reads, (std::map<std::string, int>{
+                         {Path("1a.sms"), 1}, {Path("2b.sms"), 1}, {Path("3c.sms"), 1}}));
 }
 
 // ---- The conversations.

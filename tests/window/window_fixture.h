@@ -103,6 +103,12 @@ inline QStringList ShownFields(const TForm1& form) {
     return fields;
 }
 
+/// Types `text` into `widget` key by key, as QTest::keyClicks does for Latin-1 alone.
+inline void Type(QWidget* widget, const QString& text) {
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), {});
+}
+
 /// What an error box said, and whether it looked like one.
 struct ErrorBox {
     QString title;

@@ -190,7 +190,7 @@ void WindowTest::windowAndControlsAsDesigned() {
         const char* name;
         QRect geometry;
     } controls[] = {
-        {"tv1", {8, 8, 385, 420}},    {"btn3", {8, 432, 385, 22}},  {"lst2", {8, 456, 385, 121}},
+        {"tv1", {8, 8, 385, 396}},    {"btn3", {8, 432, 385, 22}},  {"lst2", {8, 456, 385, 121}},
         {"edt1", {448, 8, 121, 21}},  {"edt2", {624, 8, 121, 21}},  {"edt3", {448, 32, 121, 21}},
         {"edt4", {624, 32, 121, 21}}, {"edt5", {480, 56, 121, 21}}, {"mmo1", {408, 112, 337, 465}},
     };
@@ -232,11 +232,11 @@ void WindowTest::layoutToggle_data() {
     QTest::addColumn<QRect>("button");
     QTest::addColumn<QRect>("list");
     QTest::newRow("one click: short tree, tall list")
-        << 1 << QRect(8, 8, 385, 150) << QRect(8, 160, 385, 22) << QRect(8, 184, 385, 393);
+        << 1 << QRect(8, 8, 385, 126) << QRect(8, 160, 385, 22) << QRect(8, 184, 385, 393);
     // The tall-tree values of the toggle are 8 pixels above the starting place of the button.
     QTest::newRow("two clicks: tall tree again")
-        << 2 << QRect(8, 8, 385, 420) << QRect(8, 424, 385, 22) << QRect(8, 456, 385, 121);
-    QTest::newRow("three clicks") << 3 << QRect(8, 8, 385, 150) << QRect(8, 160, 385, 22)
+        << 2 << QRect(8, 8, 385, 396) << QRect(8, 424, 385, 22) << QRect(8, 456, 385, 121);
+    QTest::newRow("three clicks") << 3 << QRect(8, 8, 385, 126) << QRect(8, 160, 385, 22)
                                   << QRect(8, 184, 385, 393);
 }
 
@@ -801,7 +801,7 @@ void WindowTest::rememberedAcrossWindows() {
     ReportedErrors reported;
     TForm1 second;
     second.OpenAtStart(std::nullopt);
-    QCOMPARE(Tree(second)->height(), toggles % 2 ? 150 : 420);
+    QCOMPARE(Tree(second)->height(), toggles % 2 ? 126 : 396);
     if (removeFolder) {
         QCOMPARE(ChosenFolder(second), Path("home"));
         QTRY_COMPARE(ListedPaths(second), QStringList{Path("home/2.sms")});
@@ -876,14 +876,14 @@ void WindowTest::stateFileThatIsNotRead() {
     if (reason.isEmpty()) {
         QCOMPARE(errors.Text(), QString());
         QCOMPARE(ChosenFolder(window), Path("kept"));
-        QCOMPARE(Tree(window)->height(), 150);
+        QCOMPARE(Tree(window)->height(), 126);
     } else {
         QCOMPARE(errors.Text(),
                  "varnok: the remembered folder and layout were not read: "
                  "cannot read \"" +
                      file + "\": " + reason + '\n');
         QVERIFY(ChosenFolder(window) != Path("kept"));
-        QCOMPARE(Tree(window)->height(), 420);
+        QCOMPARE(Tree(window)->height(), 396);
     }
 }
 
@@ -1067,7 +1067,7 @@ void WindowTest::hungSearchDoesNotFreezeWindow() {
     QTRY_VERIFY(!QApplication::overrideCursor());
     // The window goes on answering its user.
     QTest::mouseClick(Control<QToolButton>(*form_, "btn3"), Qt::LeftButton);
-    QCOMPARE(Tree(*form_)->height(), 150);
+    QCOMPARE(Tree(*form_)->height(), 126);
     ClickItem(Path("small/only.sms"));
     QCOMPARE(ShownFields(*form_), RussianSmsFields().List());
 
@@ -1086,12 +1086,6 @@ void WindowTest::titleNamesChosenFolder() {
     QVERIFY(OpenPath(*form_, dir_->path()));
     QCOMPARE(form_->windowTitle(),
              dir_->path() + QStringLiteral(" — Varnok...     by Tolm & Orvo"));
-}
-
-/// Types `text` into `widget` key by key, as QTest::keyClicks does for Latin-1 alone.
-static void Type(QWidget* widget, const QString& text) {
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), {});
 }
 
 void WindowTest::searchFieldNarrowsList() {
@@ -1320,7 +1314,8 @@ void WindowTest::windowGrows() {
     QCOMPARE(form_->height() - list->geometry().bottom(), 584 - startList.bottom());
     QCOMPARE(text->geometry().bottom(), list->geometry().bottom());
     QCOMPARE(form_->width() - text->geometry().right(), 754 - startText.right());
-    QCOMPARE(button->y(), tree->geometry().bottom() + 5);
+    // The switch of the list's views between them.
+    QCOMPARE(button->y(), tree->geometry().bottom() + 24 + 5);
     // The fields keep to the top, and move right as far as the column widened.
     for (qsizetype i = 0; i < fields.size(); ++i) {
         QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(),
@@ -1332,9 +1327,9 @@ void WindowTest::windowGrows() {
     const int shared = tree->height() + list->height();
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(tree->height() < list->height());
-    QVERIFY(tree->height() > 150);
+    QVERIFY(tree->height() > 126);
     QCOMPARE(list->geometry().bottom(), text->geometry().bottom());
-    QCOMPARE(button->y(), tree->geometry().bottom() + 3);
+    QCOMPARE(button->y(), tree->geometry().bottom() + 24 + 3);
     QVERIFY(qAbs(tree->height() + list->height() - shared) <= 2);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(tree->height() > list->height());

@@ -311,7 +311,7 @@ TEST_F(Win32WindowTest, StartsAtItsDefaultSizeWithTheControlsInTheirPlaces) {
         int id;
         RECT place;
     } places[] = {
-        {kTv1, {8, 8, 393, 428}},    {kLst2, {8, 456, 393, 577}},   {kEdt1, {448, 8, 569, 29}},
+        {kTv1, {8, 8, 393, 404}},    {kLst2, {8, 456, 393, 577}},   {kEdt1, {448, 8, 569, 29}},
         {kEdt2, {624, 8, 745, 29}},  {kEdt3, {448, 32, 569, 53}},   {kEdt4, {624, 32, 745, 53}},
         {kEdt5, {480, 56, 601, 77}}, {kMmo1, {408, 112, 745, 577}},
     };
@@ -687,12 +687,12 @@ TEST_F(Win32WindowTest, LayoutButtonSwapsTheHeightsOfTheTreeAndTheList) {
     ASSERT_TRUE(window_.TallTreeLayout());
     ClickLayoutButton();
     EXPECT_FALSE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 158}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 134}));
     EXPECT_EQ(Place(kBtn3), (RECT{8, 160, 393, 182}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 184, 393, 577}));
     ClickLayoutButton();
     EXPECT_TRUE(window_.TallTreeLayout());
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 428}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 393, 404}));
     EXPECT_EQ(Place(kBtn3), (RECT{8, 424, 393, 446}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 456, 393, 577}));
 }
@@ -796,7 +796,7 @@ TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
                  frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
     // The column widens by 385 * 854 / 754 - 385 = 51; the tree takes 420 / 541 of the height
     // gained, the list the rest.
-    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 444, 8 + 420 + 83}));
+    EXPECT_EQ(Place(kTv1), (RECT{8, 8, 444, 8 + 420 + 83 - 24}));
     EXPECT_EQ(Place(kLst2), (RECT{8, 456 + 83, 444, 692 - 7}));
     EXPECT_EQ(Place(kEdt1), (RECT{448 + 51, 8, 569 + 51, 29}));
     EXPECT_EQ(Place(kMmo1), (RECT{408 + 51, 112, 854 - 9, 692 - 7}));

@@ -1,6 +1,7 @@
 #include "window/qt/tform1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -97,6 +100,12 @@ std::optional<varnok::Key> TableKey(int key) {
             return varnok::Key::F10;
         case Qt::Key_Menu:
             return varnok::Key::Menu;
+        case Qt::Key_1:
+            return varnok::Key::Digit1;
+        case Qt::Key_2:
+            return varnok::Key::Digit2;
+        case Qt::Key_3:
+            return varnok::Key::Digit3;
         default:
             return std::nullopt;
     }
@@ -191,6 +200,70 @@ TForm1::TForm1(QWidget* parent)
     N2 = pm1->addAction(QIcon(QStringLiteral(":/pictures/show_file.xpm")), QString());
     N2->setObjectName(QStringLiteral("N2"));
 
+    // The list's views: the keys of the table choose them too, so the switch takes no focus.
+    tabView = new QTabBar(this);
+    tabView->setObjectName(QStringLiteral("tabView"));
+    tabView->setFocusPolicy(Qt::NoFocus);
+    tabView->setDrawBase(false);
+    tabView->setExpanding(false);
+    tabView->setContextMenuPolicy(Qt::CustomContextMenu);
+    mnuView = new QMenu(this);
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    auto* viewChoices = new QActionGroup(mnuView);
+    for (std::size_t view = 0; view < viewActions_.size(); ++view) {
+        tabView->addTab(QString());
+        QAction* action = mnuView->addAction(QString());
+        action->setCheckable(true);
+        action->setActionGroup(viewChoices);
+        connect(action, &QAction::triggered, this, [this, view] {
+            varnok::RunHandler(this,
+                               [&] { session_.SetView(static_cast<varnok::ListView>(view)); });
+        });
+        viewActions_[view] = action;
+    }
+    tblMessages = new QTableView(this);
+    tblMessages->setObjectName(QStringLiteral("tblMessages"));
+    tblMessages->setModel(&messages_);
+    tblMessages->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblMessages->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblMessages->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblMessages->setWordWrap(false);
+    tblMessages->verticalHeader()->hide();
+    tblMessages->verticalHeader()->setDefaultSectionSize(varnok::FoundFilesModel::RowHeight + 4);
+    tblMessages->horizontalHeader()->setSectionsClickable(true);
+    tblMessages->horizontalHeader()->setSortIndicatorShown(false);
+    tblMessages->horizontalHeader()->setStretchLastSection(true);
+    MakeFlat(tblMessages);
+    lstConversations = new QListView(this);
+    lstConversations->setObjectName(QStringLiteral("lstConversations"));
+    lstConversations->setModel(&conversations_);
+    lstConversations->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstConversations->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstConversations->setUniformItemSizes(true);
+    MakeFlat(lstConversations);
+    lstThread = new QListView(this);
+    lstThread->setObjectName(QStringLiteral("lstThread"));
+    lstThread->setModel(&thread_);
+    lstThread->setItemDelegate(new varnok::ThreadDelegate(lstThread));
+    lstThread->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstThread->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstThread->setResizeMode(QListView::Adjust);
+    lstThread->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lstThread->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long thread is laid out a part at a time, the window answering meanwhile.
+    lstThread->setLayoutMode(QListView::Batched);
+    lstThread->setBatchSize(100);
+    lstThread->setFont(FormFont(16));
+    MakeFlat(lstThread);
+    for (QWidget* view :
+         {static_cast<QWidget*>(tblMessages), static_cast<QWidget*>(lstConversations),
+          static_cast<QWidget*>(lstThread)}) {
+        view->hide();
+        view->installEventFilter(this);
+    }
+    tblMessages->viewport()->installEventFilter(this);
+    lstThread->viewport()->installEventFilter(this);
+
     const auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
@@ -265,6 +338,17 @@ TForm1::TForm1(QWidget* parent)
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
     connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
+    connect(tabView, &QTabBar::currentChanged, this, Handler(&TForm1::tabViewChange));
+    connect(tabView, &QTabBar::customContextMenuRequested, this,
+            Handler(&TForm1::tabViewContextPopup));
+    connect(tblMessages->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            Handler(&TForm1::tblMessagesClick));
+    connect(tblMessages->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            Handler(&TForm1::tblMessagesHeaderClick));
+    connect(lstConversations->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            Handler(&TForm1::lstConversationsClick));
+    connect(lstThread->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            Handler(&TForm1::lstThreadClick));
     // The tree fills in the folders around an opened folder one listing at a time, each of which
     // may push it out of view, until the user turns to the tree.
     const auto keepOpenedFolderInView = [this] {
@@ -280,6 +364,7 @@ TForm1::TForm1(QWidget* parent)
     tv1->verticalScrollBar()->installEventFilter(this);
 
     FormCreate();
+    ShowView(session_.View());
     if (!session_.Remembered().tallTreeLayout)
         btn3Click();
     Restore(session_.Remembered().placement);
@@ -326,6 +411,20 @@ void TForm1::Retranslate() {
     cboOrder->setItemText(1, Translated(texts::kByName));
     cboOrder->setItemText(2, Translated(texts::kByDate));
     mmo1->setAccessibleName(Translated(texts::kMessageText));
+    tabView->setAccessibleName(Translated(texts::kView));
+    mnuView->setTitle(Translated(texts::kView));
+    // The keys are the table's (varnok::kKeyBindings), shown beside the menu's choices.
+    const varnok::InterfaceText viewNames[] = {texts::kFilesView, texts::kMessagesView,
+                                               texts::kConversationsView};
+    for (std::size_t view = 0; view < viewActions_.size(); ++view) {
+        tabView->setTabText(static_cast<int>(view), Translated(viewNames[view]));
+        viewActions_[view]->setText(Translated(viewNames[view]) +
+                                    QStringLiteral("\tCtrl+%1").arg(view + 1));
+    }
+    tblMessages->setAccessibleName(Translated(texts::kMessagesView));
+    lstConversations->setAccessibleName(Translated(texts::kConversationsView));
+    lstThread->setAccessibleName(Translated(texts::kMessageText));
+    messages_.Reset();
     ShowMatchCountText();
     ShowMoreTextNote();
 }
@@ -335,6 +434,13 @@ void TForm1::ShowTitle(const std::string& title) {
 }
 
 QWidget* TForm1::WidgetOf(varnok::Control control) const {
+    // The list and the message text are the view's.
+    if (control == varnok::Control::FoundList)
+        return ListWidget();
+    if (control == varnok::Control::MessageText &&
+        session_.View() == varnok::ListView::Conversations) {
+        return lstThread;
+    }
     for (const auto& [stop, widget] : tabStops_) {
         if (stop == control)
             return widget;
@@ -343,6 +449,10 @@ QWidget* TForm1::WidgetOf(varnok::Control control) const {
 }
 
 std::optional<varnok::Control> TForm1::ControlOf(const QObject* widget) const {
+    if (widget == tblMessages || widget == lstConversations)
+        return varnok::Control::FoundList;
+    if (widget == lstThread)
+        return varnok::Control::MessageText;
     for (const auto& [stop, stopWidget] : tabStops_) {
         if (stopWidget == widget)
             return stop;
@@ -373,10 +483,10 @@ bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control
             return true;
         case KeyAction::EmptySearchField:
             edtSearch->clear();
-            lst2->setFocus(Qt::OtherFocusReason);
+            ListWidget()->setFocus(Qt::OtherFocusReason);
             return true;
         case KeyAction::FocusList:
-            lst2->setFocus(Qt::OtherFocusReason);
+            ListWidget()->setFocus(Qt::OtherFocusReason);
             return true;
         case KeyAction::ShowListMenu:
             Handler (&TForm1::lst2ContextPopup)({}, true);
@@ -410,6 +520,16 @@ void TForm1::LayOut() {
     place(edtSearch, layout.edtSearch);
     place(cboOrder, layout.cboOrder);
     place(lst2, layout.lst2);
+    place(tabView, layout.viewSwitch);
+    place(tblMessages, layout.lst2);
+    // Every column in view, the text taking what the others leave.
+    constexpr double kColumnShares[] = {0.3, 0.25, 0.17, 0.08};
+    for (int column = 0; column < static_cast<int>(std::size(kColumnShares)); ++column) {
+        tblMessages->horizontalHeader()->resizeSection(
+            column, static_cast<int>(layout.lst2.width * kColumnShares[column]));
+    }
+    place(lstConversations, layout.lst2);
+    place(lstThread, layout.mmo1);
     const std::pair<QLabel*, varnok::PixelPoint> labels[] = {
         {lbl1, layout.lbl1}, {lbl2, layout.lbl2}, {lbl3, layout.lbl3},
         {lbl4, layout.lbl4}, {lbl5, layout.lbl5}, {lbl6, layout.lbl6},
@@ -458,9 +578,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                     button == varnok::MouseButton::Right);
         }
         case QEvent::ContextMenu: {
-            // The other controls keep their own menus.
-            if (watched != lst2 && watched != lst2->viewport())
+            // The other controls keep their own menus; the table and the thread act on the
+            // list's selected file too.
+            if (watched != lst2 && watched != lst2->viewport() && watched != tblMessages &&
+                watched != tblMessages->viewport() && watched != lstThread &&
+                watched != lstThread->viewport()) {
                 break;
+            }
             const auto* request = static_cast<QContextMenuEvent*>(event);
             return popupAt(request->globalPos(), request->reason() != QContextMenuEvent::Mouse);
         }
@@ -514,6 +638,117 @@ void TForm1::tv1Change() {
 
 void TForm1::lst2Click() {
     session_.ShowSelected();
+    SyncViewSelections();
+}
+
+QWidget* TForm1::ListWidget() const {
+    switch (session_.View()) {
+        case varnok::ListView::Messages:
+            return tblMessages;
+        case varnok::ListView::Conversations:
+            return lstConversations;
+        case varnok::ListView::Files:
+            break;
+    }
+    return lst2;
+}
+
+void TForm1::tabViewChange(int index) {
+    if (!syncingViews_)
+        session_.SetView(static_cast<varnok::ListView>(index));
+}
+
+void TForm1::tabViewContextPopup(QPoint position) {
+    mnuView->popup(tabView->mapToGlobal(position));
+}
+
+void TForm1::tblMessagesClick() {
+    if (syncingViews_)
+        return;
+    const QModelIndexList rows = tblMessages->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+        session_.Views().SelectMessageRow(static_cast<std::size_t>(rows.first().row()));
+}
+
+void TForm1::tblMessagesHeaderClick(int section) {
+    session_.Views().SortMessagesBy(varnok::kMessageColumns.at(static_cast<std::size_t>(section)));
+}
+
+void TForm1::lstConversationsClick() {
+    if (syncingViews_)
+        return;
+    const QModelIndexList rows = lstConversations->selectionModel()->selectedIndexes();
+    if (!rows.isEmpty())
+        session_.Views().ChooseConversation(static_cast<std::size_t>(rows.first().row()));
+}
+
+void TForm1::lstThreadClick() {
+    if (syncingViews_)
+        return;
+    const QModelIndexList items = lstThread->selectionModel()->selectedIndexes();
+    if (!items.isEmpty())
+        session_.Views().ChooseThreadMessage(static_cast<std::size_t>(items.first().row()));
+}
+
+void TForm1::SyncViewSelections() {
+    syncingViews_ = true;
+    const auto choose = [](QAbstractItemView* view, std::optional<std::size_t> row) {
+        if (!row) {
+            view->selectionModel()->clearSelection();
+            return;
+        }
+        const QModelIndex index = view->model()->index(static_cast<int>(*row), 0);
+        view->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->scrollTo(index);
+    };
+    choose(tblMessages, session_.Views().SelectedMessageRow());
+    choose(lstThread, session_.Views().ChosenThreadItem());
+    syncingViews_ = false;
+}
+
+void TForm1::ShowView(varnok::ListView view) {
+    const auto index = static_cast<int>(view);
+    syncingViews_ = true;
+    tabView->setCurrentIndex(index);
+    syncingViews_ = false;
+    viewActions_.at(static_cast<std::size_t>(index))->setChecked(true);
+    const bool hadFocus =
+        lst2->hasFocus() || tblMessages->hasFocus() || lstConversations->hasFocus();
+    lst2->setVisible(view == varnok::ListView::Files);
+    tblMessages->setVisible(view == varnok::ListView::Messages);
+    lstConversations->setVisible(view == varnok::ListView::Conversations);
+    lstThread->setVisible(view == varnok::ListView::Conversations);
+    mmo1->setVisible(view != varnok::ListView::Conversations);
+    ShowMoreTextNote();
+    if (hadFocus)
+        ListWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::MessageRowsReset() {
+    messages_.Reset();
+    const varnok::MessageSort& sort = session_.Views().SortOfMessages();
+    QHeaderView* header = tblMessages->horizontalHeader();
+    header->setSortIndicatorShown(sort.column.has_value());
+    if (sort.column) {
+        header->setSortIndicator(static_cast<int>(*sort.column),
+                                 sort.reversed ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    SyncViewSelections();
+}
+
+void TForm1::ConversationsReset() {
+    conversations_.Reset();
+    syncingViews_ = true;
+    if (const std::optional<std::size_t> chosen = session_.Views().ChosenConversation()) {
+        lstConversations->setCurrentIndex(conversations_.index(static_cast<int>(*chosen)));
+    }
+    syncingViews_ = false;
+}
+
+void TForm1::ThreadReset() {
+    thread_.Reset();
+    SyncViewSelections();
 }
 
 void TForm1::btn3Click() {
@@ -703,7 +938,8 @@ void TForm1::ShowMessageFields(const varnok::MessageFields& fields) {
 }
 
 void TForm1::ShowMoreTextNote() {
-    btnMoreText->setVisible(moreCharacters_ > 0);
+    btnMoreText->setVisible(moreCharacters_ > 0 &&
+                            session_.View() != varnok::ListView::Conversations);
     btnMoreText->setText(varnok::Translated(varnok::texts::kMoreTextNote)
                              .arg(QLocale().toString(static_cast<qulonglong>(moreCharacters_))));
 }

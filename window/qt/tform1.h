@@ -12,6 +12,7 @@
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_window.h"
 #include "window/qt/found_files_model.h"
+#include "window/qt/message_views_models.h"
 
 class QFileSystemModel;
 class QFileSystemWatcher;
@@ -24,6 +25,8 @@ class QComboBox;
 class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
+class QTabBar;
+class QTableView;
 class QToolButton;
 class QTreeView;
 
@@ -78,6 +81,16 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void N1Click();
     void N2Click();
     void btnMoreTextClick();
+    void tabViewChange(int index);
+    void tabViewContextPopup(QPoint position);
+    void tblMessagesClick();
+    void tblMessagesHeaderClick(int section);
+    void lstConversationsClick();
+    void lstThreadClick();
+    /// Shows the list's selected file as chosen in the table and the thread too.
+    void SyncViewSelections();
+    /// The widget that shows the list in the session's view.
+    QWidget* ListWidget() const;
 
     /// Wraps a handler so that its failures are reported by the window's one error report.
     template <typename... Args>
@@ -123,6 +136,10 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<varnok::MatchCount>& count) override;
     void ReportError(const varnok::Failure& failure) override;
+    void ShowView(varnok::ListView view) override;
+    void MessageRowsReset() override;
+    void ConversationsReset() override;
+    void ThreadReset() override;
 
     QTreeView* tv1;
     QToolButton* btn3;
@@ -145,6 +162,18 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     QLabel* lblMatches;
     QComboBox* cboOrder;
     QMenu* pm1;
+    /// The switch of the list's views, and the View menu with the same choice (also the switch's
+    /// own menu).
+    QTabBar* tabView;
+    QMenu* mnuView;
+    std::array<QAction*, 3> viewActions_{};
+    /// The views' lists, in lst2's place, and a conversation's thread, in mmo1's.
+    QTableView* tblMessages;
+    QListView* lstConversations;
+    QListView* lstThread;
+    /// While the window shows the session's choice in a view, the view's own signals are not
+    /// handed back.
+    bool syncingViews_ = false;
     QAction* N1;
     QAction* N2;
     /// The widget of each stop of the tab order (varnok::kTabOrder).
@@ -174,4 +203,7 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     varnok::ViewerSession session_;
     /// Shows the session's list; goes before it.
     varnok::FoundFilesModel foundFiles_{session_.Listed()};
+    varnok::MessagesModel messages_{session_.Views()};
+    varnok::ConversationsModel conversations_{session_.Views()};
+    varnok::ThreadModel thread_{session_.Views()};
 };
