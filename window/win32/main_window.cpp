@@ -67,6 +67,44 @@ constexpr OrderChoice kOrders[] = {
     {ListOrder::ByDate, texts::kByDate},
 };
 
+/// The list's views in ListView's order, as the switch and the View menu offer them.
+struct ViewChoice {
+    ListView view;
+    InterfaceText text;
+    ViewCommand command;
+};
+constexpr ViewChoice kViews[] = {
+    {ListView::Files, texts::kFilesView, kViewFiles},
+    {ListView::Messages, texts::kMessagesView, kViewMessages},
+    {ListView::Conversations, texts::kConversationsView, kViewConversations},
+};
+/// The keys that show each view, as the View menu writes them (kKeyBindings).
+constexpr const wchar_t* kViewKeys[] = {L"Ctrl+1", L"Ctrl+2", L"Ctrl+3"};
+
+const ViewChoice& ChoiceOf(ListView view) {
+    for (const ViewChoice& choice : kViews) {
+        if (choice.view == view)
+            return choice;
+    }
+    return kViews[0];
+}
+
+/// The widths of the table's columns, in pixels at 96 DPI; the text takes at least its own and
+/// whatever else the list's width leaves.
+constexpr int kMessageColumnWidths[] = {104, 88, 64, 36, 100};
+/// The widths of the conversations' count and date, in pixels at 96 DPI.
+constexpr int kConversationCountWidth = 36;
+constexpr int kConversationDateWidth = 112;
+/// Around and between the thread's items, in pixels at 96 DPI.
+constexpr int kThreadPadding = 4;
+/// The tallest item a list box draws.
+constexpr int kTallestListBoxItem = 255;
+
+/// What stands under a message of the thread: its time and whether it was read.
+std::wstring ThreadCaption(const ThreadItem& item) {
+    return WideFromUtf8(item.when) + (item.state.read ? L" \u2713" : L" \u2022");
+}
+
 /// The control of each stop of the tab order (kTabOrder).
 constexpr std::pair<Control, int> kTabStops[] = {
     {Control::FolderTree, kTv1},        {Control::FolderField, kEdt1},
@@ -201,6 +239,12 @@ std::optional<Key> TableKey(WPARAM virtualKey) {
             return Key::F10;
         case VK_APPS:
             return Key::Menu;
+        case '1':
+            return Key::Digit1;
+        case '2':
+            return Key::Digit2;
+        case '3':
+            return Key::Digit3;
         default:
             return std::nullopt;
     }
@@ -249,6 +293,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
         watch_ = std::make_unique<FolderWatch>(window_, kFolderChanged);
         ApplyDpi(GetDpiForWindow(window_));
         CreateControls();
+        ApplyView(session_->View());
 
         // A kept placement is taken only where the screens still hold the whole window, the
         // starting one where the screen it opens on does; otherwise it is fitted to that screen.
@@ -256,7 +301,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
                                        Scaled(kStartClientSize.width),
                                        Scaled(kStartClientSize.height), false};
         RECT frame{0, 0, 0, 0};
-        AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+        AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
         const WindowPlacement place =
             PlacementOnScreens(session_->Remembered().placement, starting,
                                {frame.right - frame.left, frame.bottom - frame.top},
@@ -379,6 +424,81 @@ void MainWindow::CreateControls() {
     SetAccessibleName(mmo1_, Say(texts::kMessageText));
     btnMoreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kBtnMoreText);
     ShowWindow(btnMoreText_, SW_HIDE);
+    CreateViewControls();
+}
+
+void MainWindow::CreateViewControls() {
+    const auto control = [this](const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                                int id) {
+        const HWND made =
+            CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, window_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+        if (!made)
+            ThrowLastError("cannot create the window's controls");
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+        return made;
+    };
+    // The switch's text is its chosen tab's: it is named for screen readers.
+    tabView_ = control(WC_TABCONTROLW, Say(texts::kView), WS_VISIBLE | WS_CLIPSIBLINGS, kTabView);
+    SetAccessibleName(tabView_, Say(texts::kView));
+    // The tabs as low as the layout's row for the switch.
+    TabCtrl_SetPadding(tabView_, Scaled(6), Scaled(1));
+    for (const ViewChoice& choice : kViews) {
+        std::wstring text = Say(choice.text);
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = text.data();
+        TabCtrl_InsertItem(tabView_, TabCtrl_GetItemCount(tabView_), &tab);
+    }
+
+    // The table and the conversations are named by their texts, as the found files' list is.
+    lstMessages_ = control(
+        WC_LISTVIEWW, Say(texts::kMessagesView),
+        WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+        kLstMessages);
+    ListView_SetExtendedListViewStyle(lstMessages_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(lstMessages_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    for (std::size_t index = 0; index < kMessageColumns.size(); ++index) {
+        std::wstring header = Say(HeaderText(kMessageColumns[index]));
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = header.data();
+        column.cx = Scaled(kMessageColumnWidths[index]);
+        ListView_InsertColumn(lstMessages_, static_cast<int>(index), &column);
+    }
+
+    lstConversations_ = control(WC_LISTVIEWW, Say(texts::kConversationsView),
+                                WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                                    LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                                kLstConversations);
+    ListView_SetExtendedListViewStyle(lstConversations_,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // The contact, the count of messages and the date of the last.
+    for (int index = 0; index < 3; ++index) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH | LVCF_FMT;
+        column.fmt = index == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        ListView_InsertColumn(lstConversations_, index, &column);
+    }
+
+    // Each item's text is what screen readers say of it; the thread draws its items itself.
+    lstThread_ = control(WC_LISTBOXW, L"",
+                         WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWVARIABLE |
+                             LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                         kLstThread);
+    SetAccessibleName(lstThread_, Say(texts::kMessageText));
+
+    const HMENU bar = CreateMenu();
+    viewMenu_ = CreatePopupMenu();
+    if (!bar || !viewMenu_)
+        ThrowLastError("cannot make the window's menu");
+    for (std::size_t index = 0; index < std::size(kViews); ++index) {
+        const std::wstring text = Say(kViews[index].text) + L"\t" + kViewKeys[index];
+        AppendMenuW(viewMenu_, MF_STRING, static_cast<UINT_PTR>(kViews[index].command),
+                    text.c_str());
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu_), Say(texts::kView).c_str());
+    SetMenu(window_, bar);
 }
 
 void MainWindow::ApplyDpi(UINT dpi) {
@@ -423,7 +543,8 @@ WindowLayout MainWindow::CurrentLayout() const {
     input.scale = dpi_ / 96.0;
     input.tallTreeLayout = tallTreeLayout_;
     input.layoutToggled = layoutToggled_;
-    input.moreTextShown = moreCharacters_ > 0;
+    // The thread takes the message text's place and its button's.
+    input.moreTextShown = moreCharacters_ > 0 && session_->View() != ListView::Conversations;
     // The shown date whole: its text, the edit's margins, its border and the caret.
     const HWND dateField = GetDlgItem(window_, kEdt5);
     const auto margins = static_cast<DWORD>(SendMessageW(dateField, EM_GETMARGINS, 0, 0));
@@ -445,7 +566,7 @@ void MainWindow::LayOut() {
     if (client.right <= 0 || client.bottom <= 0)
         return;  // minimised
     const WindowLayout layout = CurrentLayout();
-    HDWP places = BeginDeferWindowPos(20);
+    HDWP places = BeginDeferWindowPos(24);
     const auto place = [&](HWND control, const PixelRect& rect, HWND after = nullptr,
                            UINT flags = 0) {
         if (places) {
@@ -462,7 +583,10 @@ void MainWindow::LayOut() {
     PixelRect orderBox = layout.cboOrder;
     orderBox.height += Scaled(kOrderListHeight);
     place(cboOrder_, orderBox);
-    place(lst2_, layout.lst2);
+    place(tabView_, layout.viewSwitch);
+    for (const HWND list : {lst2_, lstMessages_, lstConversations_})
+        place(list, layout.lst2);
+    place(lstThread_, layout.mmo1);
     const std::pair<int, PixelPoint> labels[] = {
         {kLbl1, layout.lbl1}, {kLbl2, layout.lbl2}, {kLbl3, layout.lbl3},
         {kLbl4, layout.lbl4}, {kLbl6, layout.lbl6}, {kLbl5, layout.lbl5},
@@ -481,6 +605,13 @@ void MainWindow::LayOut() {
         EndDeferWindowPos(places);
     PlaceMatchCount(layout);
     FitListColumn();
+    FitTableColumns();
+    FitConversationColumns();
+    // The thread's items are as tall as their texts take at its width.
+    RECT thread;
+    GetClientRect(lstThread_, &thread);
+    if (thread.right != threadWidth_)
+        ThreadReset();
     // Every control drawn anew where it now stands, none left half drawn at its old place.
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -565,15 +696,29 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Command(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_CONTEXTMENU:
-            if (reinterpret_cast<HWND>(wParam) != lst2_)
+            if (reinterpret_cast<HWND>(wParam) != lst2_ &&
+                reinterpret_cast<HWND>(wParam) != lstMessages_) {
                 break;
+            }
             lst2ContextPopup({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
             return 0;
         case WM_DRAWITEM:
+            if (wParam == kLstThread) {
+                DrawThreadItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+                return TRUE;
+            }
             if (wParam != kBtn3)
                 break;
             DrawLayoutButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        case WM_MEASUREITEM: {
+            auto& measured = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            const std::vector<ThreadItem>& thread = session_->Views().Thread();
+            if (wParam != kLstThread || measured.itemID >= thread.size())
+                break;
+            measured.itemHeight = static_cast<UINT>(ThreadItemHeight(thread[measured.itemID]));
+            return TRUE;
+        }
         case WM_CTLCOLORSTATIC: {
             // Read-only fields on the window's colour rather than greyed out, and the match count
             // in the grey of the search field's hint.
@@ -593,7 +738,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETMINMAXINFO: {
             RECT frame{0, 0, Scaled(leastSize_.cx), Scaled(leastSize_.cy)};
-            AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+            AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left,
                                                                      frame.bottom - frame.top};
             return 0;
@@ -641,6 +786,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT MainWindow::Notified(const NMHDR& header) {
+    if (header.hwndFrom == tabView_ || header.hwndFrom == lstMessages_ ||
+        header.hwndFrom == lstConversations_) {
+        return ViewNotified(header);
+    }
     if (header.hwndFrom == tv1_) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
         if (header.code == NM_CUSTOMDRAW) {
@@ -678,6 +827,7 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
         if (!refillingList_ && (change.uChanged & LVIF_STATE) &&
             (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
             session_->ShowSelected();
+            MarkSelectedFileInView();
         }
     }
     return 0;
@@ -763,6 +913,22 @@ void MainWindow::Command(int id, int code) {
         case kN1:
             session_->SaveAsText();
             break;
+        case kLstThread:
+            if (code == LBN_SELCHANGE && !refillingViews_) {
+                const auto item = SendMessageW(lstThread_, LB_GETCURSEL, 0, 0);
+                if (item >= 0)
+                    session_->Views().ChooseThreadMessage(static_cast<std::size_t>(item));
+                // A day's heading is no message: the chosen message stays marked.
+                const std::optional<std::size_t> chosen = session_->Views().ChosenThreadItem();
+                SendMessageW(lstThread_, LB_SETCURSEL,
+                             chosen ? static_cast<WPARAM>(*chosen) : static_cast<WPARAM>(-1), 0);
+            }
+            break;
+        case kViewFiles:
+        case kViewMessages:
+        case kViewConversations:
+            session_->SetView(kViews[id - kViewFiles].view);
+            break;
         case kN2:
             if (const std::optional<std::string> file = session_->FileToReveal()) {
                 // Without a file manager that answers, the user learns where the folder is.
@@ -810,7 +976,7 @@ void MainWindow::lst2ContextPopup(POINT screenPoint, bool fromKeyboard) {
         return;
     if (fromKeyboard) {
         screenPoint = {0, 0};
-        ClientToScreen(lst2_, &screenPoint);
+        ClientToScreen(ShownList(), &screenPoint);
     }
     const int picked =
         pickFromMenu_
@@ -826,7 +992,7 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
                                            UINT_PTR, DWORD_PTR self) {
     try {
         if (const std::optional<LRESULT> handled =
-                reinterpret_cast<MainWindow*>(self)->ListPointer(message, lParam)) {
+                reinterpret_cast<MainWindow*>(self)->ListPointer(list, message, lParam)) {
             return *handled;
         }
     } catch (const std::exception& error) {
@@ -836,24 +1002,24 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
-std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
+std::optional<LRESULT> MainWindow::ListPointer(HWND list, UINT message, LPARAM lParam) {
     const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
     const bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
     if (left || right) {
         LVHITTESTINFO hit{};
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const bool onRow = ListView_HitTest(lst2_, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
+        const bool onRow = ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
         if (ListPressSelects(left ? MouseButton::Left : MouseButton::Right, onRow))
             return std::nullopt;
         // Kept from the list, which would select the row under a right click, or clear the
         // selection below the rows; the press still gives it the focus.
-        SetFocus(lst2_);
+        SetFocus(list);
         return 0;
     }
     if (message == WM_RBUTTONUP) {
         // The list took no press to ask for its menu by itself.
         POINT screenPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(lst2_, &screenPoint);
+        ClientToScreen(list, &screenPoint);
         lst2ContextPopup(screenPoint, false);
         return 0;
     }
@@ -862,15 +1028,35 @@ std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
 
 std::optional<Control> MainWindow::ControlOf(HWND control) const {
     for (const auto& [which, id] : kTabStops) {
-        const HWND stop = GetDlgItem(window_, id);
+        const HWND stop = StopControl(which);
         if (control == stop || IsChild(stop, control))
             return which;
     }
     return std::nullopt;
 }
 
+HWND MainWindow::StopControl(Control control) const {
+    if (control == Control::FoundList)
+        return ShownList();
+    if (control == Control::MessageText && session_->View() == ListView::Conversations)
+        return lstThread_;
+    return GetDlgItem(window_, ControlIdOf(control));
+}
+
+HWND MainWindow::ShownList() const {
+    switch (session_->View()) {
+        case ListView::Files:
+            break;
+        case ListView::Messages:
+            return lstMessages_;
+        case ListView::Conversations:
+            return lstConversations_;
+    }
+    return lst2_;
+}
+
 void MainWindow::FocusControl(Control control) {
-    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+    const HWND stop = StopControl(control);
     SetFocus(stop);
     // A one-line field gives its text whole, as the dialog manager does, so that typing replaces
     // it; the message text keeps its place.
@@ -890,7 +1076,7 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::PreviousControl: {
             const Control next = NextInTabOrder(
                 focused, action == KeyAction::PreviousControl, [this](Control control) {
-                    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+                    const HWND stop = StopControl(control);
                     return IsWindowVisible(stop) && IsWindowEnabled(stop);
                 });
             FocusControl(next);
@@ -902,10 +1088,10 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
             return true;
         case KeyAction::EmptySearchField:
             SetWindowTextW(edtSearch_, L"");
-            SetFocus(lst2_);
+            SetFocus(ShownList());
             return true;
         case KeyAction::FocusList:
-            SetFocus(lst2_);
+            SetFocus(ShownList());
             return true;
         case KeyAction::ShowListMenu:
             lst2ContextPopup({}, true);
@@ -977,7 +1163,7 @@ std::optional<WindowPlacement> MainWindow::Placement() const {
     if (!GetWindowPlacement(window_, &where))
         return std::nullopt;
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
     const RECT& normal = where.rcNormalPosition;
     return WindowPlacement{
         normal.left, normal.top, normal.right - normal.left - (frame.right - frame.left),
@@ -1098,7 +1284,9 @@ void MainWindow::ShowMoreTextNote() {
     // A hidden button would keep the keyboard's focus where nothing shows it.
     if (moreCharacters_ == 0 && GetFocus() == btnMoreText_)
         SetFocus(mmo1_);
-    ShowWindow(btnMoreText_, moreCharacters_ > 0 ? SW_SHOWNA : SW_HIDE);
+    // The thread takes the text's place and its button's in the conversations' view.
+    const bool shown = moreCharacters_ > 0 && session_->View() != ListView::Conversations;
+    ShowWindow(btnMoreText_, shown ? SW_SHOWNA : SW_HIDE);
 }
 
 void MainWindow::SetBusy(bool busy) {
@@ -1126,6 +1314,293 @@ void MainWindow::ReportError(const Failure& failure) {
     } else {
         MessageBoxW(window_, text.c_str(), L"Varnok", MB_OK | MB_ICONERROR);
     }
+}
+
+LRESULT MainWindow::ViewNotified(const NMHDR& header) {
+    MessageViews& views = session_->Views();
+    if (header.hwndFrom == tabView_) {
+        const int index = TabCtrl_GetCurSel(tabView_);
+        if (header.code == TCN_SELCHANGE && index >= 0 &&
+            static_cast<std::size_t>(index) < std::size(kViews)) {
+            session_->SetView(kViews[index].view);
+        }
+        return 0;
+    }
+    const bool table = header.hwndFrom == lstMessages_;
+    if (header.code == LVN_GETDISPINFOW) {
+        LVITEMW& item =
+            const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+        if (!(item.mask & LVIF_TEXT) || item.cchTextMax <= 0 || item.iItem < 0)
+            return 0;
+        const auto row = static_cast<std::size_t>(item.iItem);
+        std::wstring text;
+        if (table && static_cast<std::size_t>(item.iSubItem) < kMessageColumns.size()) {
+            text = WideFromUtf8(views.MessageCell(row, kMessageColumns[item.iSubItem]));
+        } else if (!table && row < views.ConversationCount()) {
+            const ConversationRow conversation = views.ConversationAt(row);
+            text = item.iSubItem == 0   ? WideFromUtf8(conversation.contact)
+                   : item.iSubItem == 1 ? std::to_wstring(conversation.messages)
+                                        : WideFromUtf8(conversation.lastDate);
+        }
+        const std::size_t length =
+            std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+        text.copy(item.pszText, length);
+        item.pszText[length] = L'\0';
+    } else if (header.code == LVN_COLUMNCLICK && table) {
+        const auto column =
+            static_cast<std::size_t>(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        if (column < kMessageColumns.size())
+            views.SortMessagesBy(kMessageColumns[column]);
+    } else if (header.code == LVN_ITEMCHANGED && !refillingViews_) {
+        // A row newly selected is the user's choice, as in the found files' list.
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+            !(change.uOldState & LVIS_SELECTED) && change.iItem >= 0) {
+            const auto row = static_cast<std::size_t>(change.iItem);
+            if (table) {
+                views.SelectMessageRow(row);
+            } else {
+                views.ChooseConversation(row);
+            }
+        }
+    }
+    return 0;
+}
+
+void MainWindow::ApplyView(ListView view) {
+    const std::pair<HWND, bool> lists[] = {
+        {lst2_, view == ListView::Files},
+        {lstMessages_, view == ListView::Messages},
+        {lstConversations_, view == ListView::Conversations},
+        {lstThread_, view == ListView::Conversations},
+        {mmo1_, view != ListView::Conversations},
+    };
+    for (const auto& [control, shown] : lists)
+        ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+    ShowMoreTextNote();
+    const ViewChoice& choice = ChoiceOf(view);
+    TabCtrl_SetCurSel(tabView_, static_cast<int>(&choice - kViews));
+    CheckMenuRadioItem(viewMenu_, kViewFiles, kViewConversations, choice.command, MF_BYCOMMAND);
+    // The rows, the choice and the selection as the views have them now.
+    MessageRowsReset();
+    ConversationsReset();
+    ThreadReset();
+    // The keyboard's focus does not stay on a control now hidden.
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus) && !IsWindowVisible(focus))
+        SetFocus(ShownList());
+}
+
+void MainWindow::ShowView(ListView view) {
+    ApplyView(view);
+}
+
+void MainWindow::MessageRowsReset() {
+    const MessageViews& views = session_->Views();
+    refillingViews_ = true;
+    ListView_SetItemState(lstMessages_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(lstMessages_, static_cast<int>(views.MessageRowCount()),
+                            LVSICF_NOSCROLL);
+    // A new order starts at its first row, unless the selected file's row is elsewhere.
+    if (const std::optional<std::size_t> row = views.SelectedMessageRow()) {
+        const int selected = static_cast<int>(*row);
+        ListView_SetItemState(lstMessages_, selected, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetSelectionMark(lstMessages_, selected);
+        ListView_EnsureVisible(lstMessages_, selected, FALSE);
+    } else if (views.MessageRowCount() > 0) {
+        ListView_EnsureVisible(lstMessages_, 0, FALSE);
+    }
+    MarkSortColumn();
+    refillingViews_ = false;
+}
+
+void MainWindow::MarkSelectedFileInView() {
+    const MessageViews& views = session_->Views();
+    refillingViews_ = true;
+    if (session_->View() == ListView::Messages) {
+        const std::optional<std::size_t> row = views.SelectedMessageRow();
+        if (!row) {
+            ListView_SetItemState(lstMessages_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        } else if (!(ListView_GetItemState(lstMessages_, static_cast<int>(*row), LVIS_SELECTED) &
+                     LVIS_SELECTED)) {
+            const int selected = static_cast<int>(*row);
+            ListView_SetItemState(lstMessages_, selected, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetSelectionMark(lstMessages_, selected);
+            ListView_EnsureVisible(lstMessages_, selected, FALSE);
+        }
+    } else if (session_->View() == ListView::Conversations) {
+        const std::optional<std::size_t> chosen = views.ChosenThreadItem();
+        SendMessageW(lstThread_, LB_SETCURSEL,
+                     chosen ? static_cast<WPARAM>(*chosen) : static_cast<WPARAM>(-1), 0);
+    }
+    refillingViews_ = false;
+}
+
+void MainWindow::MarkSortColumn() const {
+    const MessageSort& sort = session_->Views().SortOfMessages();
+    const HWND header = ListView_GetHeader(lstMessages_);
+    for (std::size_t index = 0; index < kMessageColumns.size(); ++index) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, static_cast<int>(index), &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (sort.column == kMessageColumns[index])
+            item.fmt |= sort.reversed ? HDF_SORTDOWN : HDF_SORTUP;
+        Header_SetItem(header, static_cast<int>(index), &item);
+    }
+}
+
+void MainWindow::ConversationsReset() {
+    const MessageViews& views = session_->Views();
+    refillingViews_ = true;
+    ListView_SetItemState(lstConversations_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(lstConversations_, static_cast<int>(views.ConversationCount()),
+                            LVSICF_NOSCROLL);
+    if (const std::optional<std::size_t> chosen = views.ChosenConversation()) {
+        const int row = static_cast<int>(*chosen);
+        ListView_SetItemState(lstConversations_, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetSelectionMark(lstConversations_, row);
+        ListView_EnsureVisible(lstConversations_, row, FALSE);
+    }
+    FitConversationColumns();
+    refillingViews_ = false;
+}
+
+void MainWindow::FitTableColumns() const {
+    RECT client;
+    GetClientRect(lstMessages_, &client);
+    int others = 0;
+    for (std::size_t index = 0; index + 1 < kMessageColumns.size(); ++index)
+        others += ListView_GetColumnWidth(lstMessages_, static_cast<int>(index));
+    const int text = static_cast<int>(kMessageColumns.size()) - 1;
+    ListView_SetColumnWidth(
+        lstMessages_, text,
+        std::max<int>(Scaled(kMessageColumnWidths[text]), client.right - others));
+}
+
+void MainWindow::FitConversationColumns() const {
+    RECT client;
+    GetClientRect(lstConversations_, &client);
+    const int count = Scaled(kConversationCountWidth);
+    const int date = Scaled(kConversationDateWidth);
+    ListView_SetColumnWidth(lstConversations_, 0, std::max<int>(0, client.right - count - date));
+    ListView_SetColumnWidth(lstConversations_, 1, count);
+    ListView_SetColumnWidth(lstConversations_, 2, date);
+}
+
+void MainWindow::ThreadReset() {
+    const std::vector<ThreadItem>& thread = session_->Views().Thread();
+    refillingViews_ = true;
+    SendMessageW(lstThread_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(lstThread_, LB_RESETCONTENT, 0, 0);
+    RECT client;
+    GetClientRect(lstThread_, &client);
+    threadWidth_ = client.right;
+    for (const ThreadItem& item : thread) {
+        const std::wstring text = item.kind == ThreadItem::Kind::Day
+                                      ? WideFromUtf8(item.when)
+                                      : WideFromUtf8(item.text) + L"  " + ThreadCaption(item);
+        SendMessageW(lstThread_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The chosen message in view, otherwise the newest.
+    const std::optional<std::size_t> chosen = session_->Views().ChosenThreadItem();
+    if (!thread.empty())
+        SendMessageW(lstThread_, LB_SETTOPINDEX, thread.size() - 1, 0);
+    SendMessageW(lstThread_, LB_SETCURSEL,
+                 chosen ? static_cast<WPARAM>(*chosen) : static_cast<WPARAM>(-1), 0);
+    SendMessageW(lstThread_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(lstThread_, nullptr, TRUE);
+    refillingViews_ = false;
+}
+
+RECT MainWindow::ThreadBubble(const ThreadItem& item, const RECT& row) const {
+    // Received on the left, sent on the right, each three quarters as wide as the thread.
+    const int padding = Scaled(kThreadPadding);
+    const int width = (row.right - row.left) * 3 / 4;
+    RECT bubble{row.left + padding, row.top + padding, row.left + padding + width,
+                row.bottom - padding};
+    if (item.sent)
+        OffsetRect(&bubble, (row.right - row.left) - width - 2 * padding, 0);
+    return bubble;
+}
+
+int MainWindow::ThreadItemHeight(const ThreadItem& item) const {
+    const HDC context = GetDC(lstThread_);
+    const HGDIOBJ previous = SelectObject(context, formFont_);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    const int line = metrics.tmHeight;
+    const int padding = Scaled(kThreadPadding);
+    int height = line + 2 * padding;
+    if (item.kind == ThreadItem::Kind::Message) {
+        RECT row{0, 0, threadWidth_, 0};
+        const RECT bubble = ThreadBubble(item, row);
+        RECT text{0, 0, bubble.right - bubble.left - 2 * padding, 0};
+        const std::wstring wide = WideFromUtf8(item.text);
+        DrawTextW(context, wide.c_str(), static_cast<int>(wide.size()), &text,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        // The folder and kind, the text, the time: within the bubble, with the gap around it.
+        height = 4 * padding + (item.note.empty() ? 0 : line) + (text.bottom - text.top) + line;
+    }
+    SelectObject(context, previous);
+    ReleaseDC(lstThread_, context);
+    return std::min(height, kTallestListBoxItem);
+}
+
+void MainWindow::DrawThreadItem(const DRAWITEMSTRUCT& draw) const {
+    const std::vector<ThreadItem>& thread = session_->Views().Thread();
+    FillRect(draw.hDC, &draw.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    if (draw.itemID >= thread.size())
+        return;
+    const ThreadItem& item = thread[draw.itemID];
+    const HGDIOBJ previous = SelectObject(draw.hDC, formFont_);
+    SetBkMode(draw.hDC, TRANSPARENT);
+    const int padding = Scaled(kThreadPadding);
+    if (item.kind == ThreadItem::Kind::Day) {
+        RECT area = draw.rcItem;
+        SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
+        const std::wstring day = WideFromUtf8(item.when);
+        DrawTextW(draw.hDC, day.c_str(), static_cast<int>(day.size()), &area,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(draw.hDC, previous);
+        return;
+    }
+    RECT bubble = ThreadBubble(item, draw.rcItem);
+    const bool selected = draw.itemState & ODS_SELECTED;
+    const HBRUSH fill =
+        CreateSolidBrush(item.sent ? InactiveSelectionColour() : GetSysColor(COLOR_BTNFACE));
+    FillRect(draw.hDC, &bubble, fill);
+    DeleteObject(fill);
+    // The chosen message is framed in the selection's colour.
+    FrameRect(draw.hDC, &bubble, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    if (selected && (draw.itemState & ODS_FOCUS))
+        DrawFocusRect(draw.hDC, &bubble);
+    InflateRect(&bubble, -padding, -padding);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(draw.hDC, &metrics);
+    const int line = metrics.tmHeight;
+    if (!item.note.empty()) {
+        RECT note{bubble.left, bubble.top, bubble.right, bubble.top + line};
+        SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
+        const std::wstring wide = WideFromUtf8(item.note);
+        DrawTextW(draw.hDC, wide.c_str(), static_cast<int>(wide.size()), &note,
+                  DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        bubble.top += line;
+    }
+    RECT caption{bubble.left, bubble.bottom - line, bubble.right, bubble.bottom};
+    RECT text{bubble.left, bubble.top, bubble.right, caption.top};
+    SetTextColor(draw.hDC, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring wide = WideFromUtf8(item.text);
+    DrawTextW(draw.hDC, wide.c_str(), static_cast<int>(wide.size()), &text,
+              DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
+    const std::wstring under = ThreadCaption(item);
+    DrawTextW(draw.hDC, under.c_str(), static_cast<int>(under.size()), &caption,
+              DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(draw.hDC, previous);
 }
 
 }  // namespace varnok::win32

@@ -31,25 +31,29 @@ namespace varnok::win32 {
 /// The window's controls, as GetDlgItem finds them, named as the Qt window (TForm1) names its
 /// own, so that the two can be read side by side.
 enum ControlId : int {
-    kTv1 = 100,    // the folder tree
-    kBtn3,         // the layout toggle
-    kEdtSearch,    // the search field
-    kLblMatches,   // the count of matches, at the search field's end
-    kCboOrder,     // the list's order
-    kLst2,         // the found files
-    kLbl1,         // the folder's label
-    kEdt1,         // the folder
-    kLbl2,         // the kind's label
-    kEdt2,         // the kind
-    kLbl3,         // the sender's label
-    kEdt3,         // the sender
-    kLbl4,         // the recipient's label
-    kEdt4,         // the recipient
-    kLbl6,         // the date's label
-    kEdt5,         // the date and time
-    kLbl5,         // the message's status
-    kMmo1,         // the message text
-    kBtnMoreText,  // the next part of the message text
+    kTv1 = 100,         // the folder tree
+    kBtn3,              // the layout toggle
+    kEdtSearch,         // the search field
+    kLblMatches,        // the count of matches, at the search field's end
+    kCboOrder,          // the list's order
+    kLst2,              // the found files
+    kLbl1,              // the folder's label
+    kEdt1,              // the folder
+    kLbl2,              // the kind's label
+    kEdt2,              // the kind
+    kLbl3,              // the sender's label
+    kEdt3,              // the sender
+    kLbl4,              // the recipient's label
+    kEdt4,              // the recipient
+    kLbl6,              // the date's label
+    kEdt5,              // the date and time
+    kLbl5,              // the message's status
+    kMmo1,              // the message text
+    kBtnMoreText,       // the next part of the message text
+    kTabView,           // the switch of the list's views
+    kLstMessages,       // the table of messages, in the list's place in its view
+    kLstConversations,  // the conversations, in the list's place in theirs
+    kLstThread,         // the chosen conversation's thread, in the message text's place
 };
 
 /// The ControlId of `control`.
@@ -59,6 +63,13 @@ int ControlIdOf(Control control);
 enum MenuCommand : int {
     kN1 = 200,  // save as text
     kN2,        // show the file in its folder
+};
+
+/// The commands of the window's View menu, one for each of the list's views in ListView's order.
+enum ViewCommand : int {
+    kViewFiles = 300,
+    kViewMessages,
+    kViewConversations,
 };
 
 /// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
@@ -145,14 +156,19 @@ class MainWindow : public ViewerWindow {
     LRESULT DrawListRow(const NMLVCUSTOMDRAW& draw) const;
     /// Marks the chosen folder while the tree lacks the focus (NM_CUSTOMDRAW).
     LRESULT DrawTreeItem(const NMTVCUSTOMDRAW& draw) const;
-    /// The list's own procedure, before the list view's: the presses of the mouse buttons the
-    /// list must not take (ListPressSelects), and the right button's release, which asks for the
-    /// list's menu.
+    /// The own procedure of the found files' list and the table of messages, before the list
+    /// view's: the presses of the mouse buttons the list must not take (ListPressSelects), and
+    /// the right button's release, which asks for the list's menu.
     static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR, DWORD_PTR self);
-    std::optional<LRESULT> ListPointer(UINT message, LPARAM lParam);
+    std::optional<LRESULT> ListPointer(HWND list, UINT message, LPARAM lParam);
     /// The stop of the tab order that `control` is, or is part of.
     std::optional<Control> ControlOf(HWND control) const;
+    /// The control that is the stop `control` of the tab order in the view shown: the list is the
+    /// view's list, the message text the thread in the conversations' view.
+    HWND StopControl(Control control) const;
+    /// The list the view shown shows: the found files, the table or the conversations.
+    HWND ShownList() const;
     void FocusControl(Control control);
     /// Does `action` of the table of keys, pressed while `focused` had the focus; false when the
     /// key is left to the control.
@@ -160,6 +176,28 @@ class MainWindow : public ViewerWindow {
     void Command(int id, int code);
 
     void CreateControls();
+    /// The switch of the views, the table of messages, the conversations, their thread and the
+    /// View menu.
+    void CreateViewControls();
+    /// Shows the controls of `view` and hides the others', and marks it in the switch and the
+    /// menu.
+    void ApplyView(ListView view);
+    LRESULT ViewNotified(const NMHDR& header);
+    /// Widens the table's last column, the text, to what the others leave of the list's width.
+    void FitTableColumns() const;
+    /// Sizes the conversations' columns to the list's width: the contact takes what the count and
+    /// the date leave.
+    void FitConversationColumns() const;
+    /// Marks the selected file's row in the table, or its message in the thread, when the
+    /// selection changed from elsewhere (Tab into the list, a file opened).
+    void MarkSelectedFileInView();
+    /// Marks the column the table is sorted by in its header, with the direction.
+    void MarkSortColumn() const;
+    /// The height of the thread's `item` at the thread's width (WM_MEASUREITEM).
+    int ThreadItemHeight(const ThreadItem& item) const;
+    void DrawThreadItem(const DRAWITEMSTRUCT& draw) const;
+    /// Where the bubble of a message of the thread stands in a row `row` of the thread.
+    RECT ThreadBubble(const ThreadItem& item, const RECT& row) const;
     void ApplyDpi(UINT dpi);
     int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
     /// Places the controls where LayOutWindow puts them for the client area's size and the DPI,
@@ -199,6 +237,10 @@ class MainWindow : public ViewerWindow {
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<MatchCount>& count) override;
     void ReportError(const Failure& failure) override;
+    void ShowView(ListView view) override;
+    void MessageRowsReset() override;
+    void ConversationsReset() override;
+    void ThreadReset() override;
 
     const HINSTANCE instance_;
     const InterfaceLanguage language_;
@@ -214,6 +256,12 @@ class MainWindow : public ViewerWindow {
     HWND mmo1_ = nullptr;        // the message text
     /// Below the message text while more of it follows: shows the next part.
     HWND btnMoreText_ = nullptr;
+    HWND tabView_ = nullptr;           // the switch of the views
+    HWND lstMessages_ = nullptr;       // the table of messages
+    HWND lstConversations_ = nullptr;  // the conversations
+    HWND lstThread_ = nullptr;         // the chosen conversation's thread
+    /// The View menu, in the window's menu bar.
+    HMENU viewMenu_ = nullptr;
 
     UINT dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -230,6 +278,10 @@ class MainWindow : public ViewerWindow {
     bool busy_ = false;
     /// The list is being refilled for the session: its selection changes are not the user's.
     bool refillingList_ = false;
+    /// The same for the views' table, conversations and thread.
+    bool refillingViews_ = false;
+    /// The width the thread's items were measured for.
+    int threadWidth_ = 0;
     /// The tree's selection is being changed without choosing a folder.
     bool quietTree_ = false;
     bool startMaximised_ = false;
