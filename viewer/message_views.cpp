@@ -18,6 +18,9 @@ namespace {
 /// many as they show already: a read of many files remakes them a few times, not for each batch.
 constexpr std::size_t kFewestReadToRemake = 256;
 
+/// How much of a text's first line the sort by text compares.
+constexpr std::size_t kTextKeyBytes = 64;
+
 constexpr std::int64_t kDayMs = 86'400'000;
 
 // The day of a stored time, counted from 1970-01-01, earlier days negative.
@@ -186,6 +189,8 @@ void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
         if (contact == contactOfParty_.end())
             contact = contactOfParty_.emplace(party, contacts_.KeyOf(party)).first;
         message.contact = contact->second;
+        message.textKey = interop::FoldForSearchUtf8(
+            FirstLine(ShownText(view.TextUtf8)).substr(0, kTextKeyBytes));
     }
     readSinceRemade_ += batch.size();
     if (view_ != ListView::Files &&
@@ -258,36 +263,56 @@ void MessageViews::Remake() {
 
 void MessageViews::SortTable() {
     if (sort_.column) {
-        // The keys are made once for a sort, not for each comparison.
+        // Texts compare as the search compares them (without regard to case, ё as е). The keys
+        // are made once for a sort, and once for each text that many rows share (a contact, a
+        // folder, a kind); a message's text has its key from its read.
         const MessageColumn column = *sort_.column;
-        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::string> sharedKeys;
+        std::vector<const std::string*> keys;
         if (column != MessageColumn::Date) {
             keys.reserve(tableRows_.size());
             for (std::size_t row = 0; row < tableRows_.size(); ++row) {
-                keys.push_back(interop::FoldCaseUtf8(column == MessageColumn::Contact
-                                                         ? ContactText(messages_[tableRows_[row]])
-                                                         : MessageCell(row, column)));
+                const FileMessage& message = messages_[tableRows_[row]];
+                if (column == MessageColumn::Text) {
+                    keys.push_back(&message.textKey);
+                    continue;
+                }
+                std::string cell = column == MessageColumn::Contact ? ContactText(message)
+                                                                    : MessageCell(row, column);
+                auto key = sharedKeys.find(cell);
+                if (key == sharedKeys.end()) {
+                    std::string folded = interop::FoldForSearchUtf8(cell);
+                    key = sharedKeys.emplace(std::move(cell), std::move(folded)).first;
+                }
+                keys.push_back(&key->second);
             }
         }
-        std::vector<std::size_t> places(tableRows_.size());
-        for (std::size_t place = 0; place < places.size(); ++place)
-            places[place] = place;
+        // What a comparison reads, side by side, so that it chases no pointer but the key's.
+        struct Sorted {
+            std::size_t file;
+            bool hasMessage;
+            std::int64_t timeMs;
+            const std::string* key;
+        };
+        std::vector<Sorted> sorted;
+        sorted.reserve(tableRows_.size());
+        for (std::size_t row = 0; row < tableRows_.size(); ++row) {
+            const auto& facts = messages_[tableRows_[row]].entry->facts;
+            sorted.push_back({tableRows_[row], facts.has_value(), facts ? facts->TimeStampMs : 0,
+                              keys.empty() ? nullptr : keys[row]});
+        }
         const bool reversed = sort_.reversed;
-        std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
-            const auto& factsA = messages_[tableRows_[a]].entry->facts;
-            const auto& factsB = messages_[tableRows_[b]].entry->facts;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
             // What holds no message has no date, nor anything else to sort by: last.
-            if (!factsA || !factsB)
-                return factsA && !factsB;
-            if (column == MessageColumn::Date) {
-                return reversed ? factsA->TimeStampMs > factsB->TimeStampMs
-                                : factsA->TimeStampMs < factsB->TimeStampMs;
-            }
-            return reversed ? keys[a] > keys[b] : keys[a] < keys[b];
+            if (!a.hasMessage || !b.hasMessage)
+                return a.hasMessage && !b.hasMessage;
+            if (column == MessageColumn::Date)
+                return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
+            return reversed ? *a.key > *b.key : *a.key < *b.key;
         });
         std::vector<std::size_t> rows(tableRows_.size());
-        for (std::size_t place = 0; place < places.size(); ++place)
-            rows[place] = tableRows_[places[place]];
+        for (std::size_t place = 0; place < sorted.size(); ++place)
+            rows[place] = sorted[place].file;
         tableRows_ = std::move(rows);
     }
     tableRowOfFile_.assign(messages_.size(), -1);

@@ -178,6 +178,8 @@ class MessageViews {
         std::string contact;                               // ContactIdentity's key
         std::string party;                                 // as this message spells it, UTF-8
         bool sent = false;
+        /// What the sort by text compares: the first line's start, as the search compares.
+        std::string textKey;
     };
     struct Conversation {
         std::string contact;

@@ -134,6 +134,22 @@ struct BackupSpec {
     }
 };
 
+/// A message exchanged with `party` (UTF-16, as a phone stores it): received from it into the
+/// inbox, or, when `sent`, sent to it from the outbox; the other address is the phone's own.
+inline BackupSpec ExchangedWith(const std::u16string& party, bool sent) {
+    BackupSpec spec;
+    if (sent) {
+        spec.folder =
+            Ucs2(u"\u0418\u0441\u0445\u043E\u0434\u044F\u0449\u0438\u0435");  // "Исходящие"
+        spec.sender = Ucs2(u"+79990000000");
+        spec.recipient = Ucs2(party);
+    } else {
+        spec.sender = Ucs2(u"sms:" + party);
+        spec.recipient = Ucs2(u"+79990000000");
+    }
+    return spec;
+}
+
 /// An MMS whose one text part holds `text`: a text far longer than an SMS holds, as a damaged
 /// file's parts give one. A backup file holds at most 64 KiB, so at most about 32,000 characters.
 inline BackupSpec MmsWithText(std::u16string_view text) {

@@ -47,19 +47,12 @@ struct Message {
 };
 
 Bytes BackupOf(const Message& message) {
-    BackupSpec spec;
+    BackupSpec spec = ExchangedWith(message.party, message.folder != kInbox);
     spec.text = Ucs2(message.text);
     spec.folder = Ucs2(message.folder);
     spec.timeStampMs = message.timeMs;
     spec.readFlag = message.read ? 1 : 0;
     spec.kind = message.kind;
-    if (message.folder == kInbox) {
-        spec.sender = Ucs2(u"sms:" + message.party);
-        spec.recipient = Ucs2(u"+79990000000");
-    } else {
-        spec.sender = Ucs2(u"sms:+79990000000");
-        spec.recipient = Ucs2(message.party);
-    }
     return spec.Build();
 }
 

@@ -157,3 +157,20 @@ if ! awk -v b="$before" -v a="$after" 'BEGIN {exit !(a < b)}'; then
     exit 1
 fi
 echo "search narrowed the list: picture deviation $before before, $after after"
+
+# Ctrl+2: the table of the listed messages takes the list's place, its headers and a row drawn.
+xdotool key --clearmodifiers ctrl+2
+for _ in $(seq 50); do
+    sleep 0.2
+    shoot "$window" "$list" "$work/table.png"
+    if [[ $(differing_pixels "$work/list-now.png" "$work/table.png") != 0 ]]; then
+        tabled=1
+        break
+    fi
+done
+if [[ -z ${tabled:-} ]] || ! kill -0 "$pid" 2>/dev/null; then
+    echo "Ctrl+2 did not show the table of messages" >&2
+    cat "$work/varnok-folder.log" >&2
+    exit 1
+fi
+echo "Ctrl+2 showed the table of messages: picture deviation $(deviation "$work/table.png")"

@@ -21,17 +21,9 @@ constexpr std::uint64_t kHour = 3'600'000;
 /// A message from `party` (to it, when `sent`).
 Bytes Message(const std::u16string& text, const std::u16string& party, std::uint64_t timeMs,
               bool sent = false) {
-    BackupSpec spec;
+    BackupSpec spec = ExchangedWith(party, sent);
     spec.text = Ucs2(text);
     spec.timeStampMs = timeMs;
-    if (sent) {
-        spec.folder = Ucs2(u"Исходящие");
-        spec.sender = Ucs2(u"+79990000000");
-        spec.recipient = Ucs2(party);
-    } else {
-        spec.sender = Ucs2(u"sms:" + party);
-        spec.recipient = Ucs2(u"+79990000000");
-    }
     return spec.Build();
 }
 

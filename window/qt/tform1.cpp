@@ -662,12 +662,18 @@ void TForm1::tabViewContextPopup(QPoint position) {
     mnuView->popup(tabView->mapToGlobal(position));
 }
 
-void TForm1::tblMessagesClick() {
+std::optional<std::size_t> TForm1::ChosenRow(const QAbstractItemView* view) const {
     if (syncingViews_)
-        return;
-    const QModelIndexList rows = tblMessages->selectionModel()->selectedRows();
-    if (!rows.isEmpty())
-        session_.Views().SelectMessageRow(static_cast<std::size_t>(rows.first().row()));
+        return std::nullopt;
+    const QModelIndexList chosen = view->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return static_cast<std::size_t>(chosen.first().row());
+}
+
+void TForm1::tblMessagesClick() {
+    if (const std::optional<std::size_t> row = ChosenRow(tblMessages))
+        session_.Views().SelectMessageRow(*row);
 }
 
 void TForm1::tblMessagesHeaderClick(int section) {
@@ -675,19 +681,13 @@ void TForm1::tblMessagesHeaderClick(int section) {
 }
 
 void TForm1::lstConversationsClick() {
-    if (syncingViews_)
-        return;
-    const QModelIndexList rows = lstConversations->selectionModel()->selectedIndexes();
-    if (!rows.isEmpty())
-        session_.Views().ChooseConversation(static_cast<std::size_t>(rows.first().row()));
+    if (const std::optional<std::size_t> row = ChosenRow(lstConversations))
+        session_.Views().ChooseConversation(*row);
 }
 
 void TForm1::lstThreadClick() {
-    if (syncingViews_)
-        return;
-    const QModelIndexList items = lstThread->selectionModel()->selectedIndexes();
-    if (!items.isEmpty())
-        session_.Views().ChooseThreadMessage(static_cast<std::size_t>(items.first().row()));
+    if (const std::optional<std::size_t> item = ChosenRow(lstThread))
+        session_.Views().ChooseThreadMessage(*item);
 }
 
 void TForm1::SyncViewSelections() {

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QAbstractItemView;
 class QAction;
 class QComboBox;
 class QKeyEvent;
@@ -87,6 +88,8 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void tblMessagesHeaderClick(int section);
     void lstConversationsClick();
     void lstThreadClick();
+    /// The row the user chose in `view`, unless the window is showing the session's choice there.
+    std::optional<std::size_t> ChosenRow(const QAbstractItemView* view) const;
     /// Shows the list's selected file as chosen in the table and the thread too.
     void SyncViewSelections();
     /// The widget that shows the list in the session's view.

@@ -1,0 +1,152 @@
+// Measures the list's views of the viewer's session on a big folder, in the stand-in window of
+// the session's tests, whose thread is this one: after the folder's search, the time until the
+// table of messages and the conversations are complete, with the longest task the window's
+// thread ran meanwhile; the same once the session's cache holds every message; and the sorts of
+// the table and the thread of the largest conversation, each a task of the window's thread.
+//
+// views_bench FOLDER [FILES]: makes FILES backup files beneath FOLDER (100,000 unless given) when
+// FOLDER does not exist yet, from nine people, each written several ways, over five years.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/cli/backup_files.h"
+#include "support/backup_builder.h"
+#include "tests/viewer/fake_window.h"
+#include "viewer/viewer_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace varnok;
+using namespace varnok::testing;
+
+/// The stand-in window, timing each task it runs on its thread.
+class TimedWindow : public FakeWindow {
+  public:
+    std::chrono::nanoseconds longestTask{0};
+
+    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override {
+        FakeWindow::RunOnWindowThread(
+            [this, task = std::move(task)] {
+                const Clock::time_point start = Clock::now();
+                task();
+                longestTask = std::max(longestTask, Clock::now() - start);
+            },
+            delay);
+    }
+};
+
+double Milliseconds(std::chrono::nanoseconds time) {
+    return std::chrono::duration<double, std::milli>(time).count();
+}
+
+bool MakeFolder(const fs::path& folder, long files) {
+    // Nine people; the same number written as the phone and the user wrote it.
+    const std::u16string parties[][3] = {
+        {u"+79161110001", u"89161110001", u"+7 916 111-00-01"},
+        {u"+79162220002", u"89162220002", u"+79162220002"},
+        {u"+79163330003", u"8 916 333 00 03", u"+79163330003"},
+        {u"+79164440004", u"89164440004", u"+79164440004"},
+        {u"+79165550005", u"+7 (916) 555-00-05", u"89165550005"},
+        {u"+79166660006", u"89166660006", u"+79166660006"},
+        {u"+79167770007", u"89167770007", u"+79167770007"},
+        {u"MTS", u"MTS", u"MTS"},
+        {u"Beeline", u"BEELINE", u"Beeline"},
+    };
+    constexpr std::uint64_t kStart = 1136073600000;  // 2006-01-01
+    constexpr std::uint64_t kSpan = 5ull * 365 * 86'400'000;
+    for (long i = 0; i < files; ++i) {
+        const auto& party = parties[i % 9];
+        const std::u16string& spelling = party[(i / 9) % 3];
+        BackupSpec spec = ExchangedWith(spelling, i % 4 == 1);
+        spec.timeStampMs =
+            kStart + kSpan / static_cast<std::uint64_t>(files) * static_cast<std::uint64_t>(i);
+        spec.text = Ucs2(u"Сообщение номер " + std::u16string(1, u'0' + i % 10) +
+                         u"\nвторая строка, встречаемся в семь");
+        spec.readFlag = i % 7 == 0 ? 0 : 1;
+        const fs::path path =
+            folder / std::to_string(i / 1000) / (std::to_string(i % 1000) + ".sms");
+        fs::create_directories(path.parent_path());
+        if (!bench::WriteBackupFile(path, spec.Build()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: views_bench FOLDER [FILES]\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    const long files = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+    if (!fs::exists(folder) && !MakeFolder(folder, files)) {
+        std::fprintf(stderr, "cannot make %s\n", folder.c_str());
+        return 1;
+    }
+
+    TimedWindow window;
+    ViewerSession session(window, std::nullopt, InterfaceLanguage::English);
+    window.session = &session;
+    const auto runUntilIdle = [&] {
+        if (!window.RunUntilIdle()) {
+            std::fprintf(stderr, "the session never became idle\n");
+            std::exit(1);
+        }
+    };
+
+    Clock::time_point start = Clock::now();
+    window.UserChooses(folder.string());
+    runUntilIdle();
+    std::printf("folder searched: %.0f ms, %zu files\n", Milliseconds(Clock::now() - start),
+                session.Listed().size());
+
+    window.longestTask = {};
+    start = Clock::now();
+    session.SetView(ListView::Messages);
+    runUntilIdle();
+    const MessageViews& views = session.Views();
+    std::printf(
+        "table and conversations complete after the search: %.0f ms, %zu rows, %zu "
+        "conversations, longest window task %.1f ms\n",
+        Milliseconds(Clock::now() - start), views.MessageRowCount(), views.ConversationCount(),
+        Milliseconds(window.longestTask));
+
+    // Every message is in the session's cache now: a search field's text and its end make the
+    // views anew from it.
+    window.longestTask = {};
+    start = Clock::now();
+    session.SetSearchText("семь");
+    runUntilIdle();
+    session.SetSearchText("");
+    runUntilIdle();
+    std::printf(
+        "search typed and emptied, views made anew from the cache: %.0f ms, longest "
+        "window task %.1f ms\n",
+        Milliseconds(Clock::now() - start), Milliseconds(window.longestTask));
+
+    for (const MessageColumn column : {MessageColumn::Date, MessageColumn::Text}) {
+        start = Clock::now();
+        session.Views().SortMessagesBy(column);
+        std::printf("sorted by %s: %.1f ms\n", column == MessageColumn::Date ? "date" : "text",
+                    Milliseconds(Clock::now() - start));
+    }
+    std::size_t largest = 0;
+    for (std::size_t index = 0; index < views.ConversationCount(); ++index) {
+        if (views.ConversationAt(index).messages > views.ConversationAt(largest).messages)
+            largest = index;
+    }
+    start = Clock::now();
+    session.Views().ChooseConversation(largest);
+    std::printf("thread of %zu messages: %.1f ms\n", views.ConversationAt(largest).messages,
+                Milliseconds(Clock::now() - start));
+    return 0;
+}
