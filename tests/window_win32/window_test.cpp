@@ -795,19 +795,12 @@ TEST_F(Win32WindowTest, RevealWithoutAFileManagerSaysSoWithTheFoldersPath) {
                              WideFromUtf8(varnok::WindowsErrorText(ERROR_NO_ASSOCIATION))});
 }
 
-// A received message from `sender`, or (with `sent`) one sent to it from "Исходящие".
+/// A message exchanged with `party` (ExchangedWith) holding `text`, stored at `timeMs`.
 Bytes Exchanged(const std::u16string& party, const std::u16string& text, std::uint64_t timeMs,
                 bool sent = false) {
-    BackupSpec backup;
+    BackupSpec backup = ExchangedWith(party, sent);
     backup.text = Ucs2(text);
     backup.timeStampMs = timeMs;
-    if (sent) {
-        backup.folder = Ucs2(u"Исходящие");
-        backup.sender = Ucs2(u"+79007654321");
-        backup.recipient = Ucs2(party);
-    } else {
-        backup.sender = Ucs2(party);
-    }
     return backup.Build();
 }
 
