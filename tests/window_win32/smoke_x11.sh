@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real varnok.exe under wine with its X11 graphics driver in a real X server, with a
 # folder of backup files on its command line; checks its window (caption, size, that it paints
-# and lists the files), then closes it as the user does. The window's own prefix, made once at
+# and lists the files, and that Ctrl+2 shows the table of messages), then closes it as the user
+# does. The window's own prefix, made once at
 # the path given, has wine's default graphics driver (X11 here), while the other tests' prefix
 # has the null one.
 #   smoke_x11.sh VARNOK.EXE SAMPLES_FOLDER PREFIX
@@ -116,6 +117,24 @@ echo "window '$name' ${width}x${height} at $left,$top; $(colours "$work/window.p
 if [[ -n ${VARNOK_SCREENSHOT:-} ]]; then
     cp "$work/screen.png" "$VARNOK_SCREENSHOT"
 fi
+
+# Ctrl+2, typed as the user types it: the table of the listed messages takes the list's place.
+list_part="381x117+10+$((458 + menu))"
+convert "$work/window.png" -crop "$list_part" +repage "$work/files.png"
+xdotool windowfocus --sync "$window" 2> /dev/null || true
+xdotool key --clearmodifiers ctrl+2
+for _ in $(seq 50); do
+    sleep 0.2
+    import -window root "$work/screen.png" 2> /dev/null || continue
+    convert "$work/screen.png" -crop "${width}x${height}+$left+$top" +repage "$work/window.png"
+    convert "$work/window.png" -crop "$list_part" +repage "$work/table.png"
+    if [[ $(compare -metric AE "$work/files.png" "$work/table.png" null: 2>&1) != 0 ]]; then
+        tabled=1
+        break
+    fi
+done
+[[ -n ${tabled:-} ]] || fail "Ctrl+2 did not show the table of messages"
+echo "Ctrl+2 showed the table of messages"
 
 # Closed as the user closes it (WM_CLOSE to its window): it ends by itself and keeps the folder.
 wine taskkill /im "$(basename "$program")" > /dev/null 2>&1 || fail "cannot ask $program to close"
