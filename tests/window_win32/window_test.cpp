@@ -1552,22 +1552,83 @@ INSTANTIATE_TEST_SUITE_P(Table, Win32InteractionTest,
                          ::testing::ValuesIn(varnok::testing::InteractionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-/// The colour of `control` at `point` of its client area, as it paints itself.
-COLORREF PaintedColour(HWND control, POINT point) {
+/// The colours of `control`'s client area as it paints itself, row by row; `size` is its size.
+std::vector<COLORREF> PaintedPicture(HWND control, SIZE& size) {
     RECT client;
     GetClientRect(control, &client);
+    size = {client.right, client.bottom};
     const HDC screen = GetDC(control);
     const HDC memory = CreateCompatibleDC(screen);
     const HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
     const HGDIOBJ previous = SelectObject(memory, picture);
     SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
                  PRF_CLIENT | PRF_ERASEBKGND);
-    const COLORREF colour = GetPixel(memory, point.x, point.y);
     SelectObject(memory, previous);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = client.right;
+    format.bmiHeader.biHeight = -client.bottom;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(client.right) *
+                                      static_cast<std::size_t>(client.bottom));
+    GetDIBits(memory, picture, 0, static_cast<UINT>(client.bottom), pixels.data(), &format,
+              DIB_RGB_COLORS);
     DeleteObject(picture);
     DeleteDC(memory);
     ReleaseDC(control, screen);
-    return colour;
+    std::vector<COLORREF> colours;
+    colours.reserve(pixels.size());
+    for (const std::uint32_t pixel : pixels)
+        colours.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    return colours;
+}
+
+/// The colour of `control` at `point` of its client area, as it paints itself.
+COLORREF PaintedColour(HWND control, POINT point) {
+    SIZE size{};
+    const std::vector<COLORREF> picture = PaintedPicture(control, size);
+    return picture[static_cast<std::size_t>(point.y * size.cx + point.x)];
+}
+
+TEST_F(Win32ViewsTest, TheSearchFieldNarrowsTheConversationsAndMarksItsMatchesInTheThread) {
+    using namespace varnok::win32;
+    Press(varnok::Key::Digit3, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    ClickRowOf(kLstConversations, 1);
+    ASSERT_TRUE(RunUntilIdle());
+    const HWND thread = Control(kLstThread);
+    // The pixels of the matches' colour in each item of the thread.
+    const auto marked = [&] {
+        SIZE size{};
+        const std::vector<COLORREF> picture = PaintedPicture(thread, size);
+        std::vector<int> counts;
+        for (LRESULT item = 0; item < SendMessageW(thread, LB_GETCOUNT, 0, 0); ++item) {
+            RECT place;
+            SendMessageW(thread, LB_GETITEMRECT, static_cast<WPARAM>(item),
+                         reinterpret_cast<LPARAM>(&place));
+            int count = 0;
+            for (LONG y = std::max(place.top, LONG{0}); y < std::min(place.bottom, size.cy); ++y) {
+                for (LONG x = 0; x < size.cx; ++x)
+                    count += picture[static_cast<std::size_t>(y * size.cx + x)] == kMatchColour;
+            }
+            counts.push_back(count);
+        }
+        return counts;
+    };
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0, 0}));
+
+    SearchAndWait(L"дела");
+    EXPECT_EQ(Cells(kLstConversations, 1), std::vector<std::wstring>{L"1"});
+    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Как дела?  11:00 \u2713"}));
+    const std::vector<int> counts = marked();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_GT(counts[1], 0);
+    SearchAndWait(L"");
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(failures_.empty());
 }
 
 /// How far apart two colours are, channel by channel.

@@ -100,6 +100,49 @@ constexpr int kThreadPadding = 4;
 /// The tallest item a list box draws.
 constexpr int kTallestListBoxItem = 255;
 
+/// A line of a wrapped text: where it begins and ends in it.
+struct TextLine {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+/// The lines `text` takes at `width` pixels in `context`'s font: one for each of its own lines,
+/// broken after the last space that lets a line fit, or within a word wider than `width`.
+std::vector<TextLine> WrappedLines(HDC context, std::wstring_view text, int width) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lineEnd = std::min(text.find(L'\n', start), text.size());
+        do {
+            const std::wstring_view rest = text.substr(start, lineEnd - start);
+            int fit = 0;
+            SIZE extent{};
+            GetTextExtentExPointW(context, rest.data(), static_cast<int>(rest.size()),
+                                  std::max(width, 1), &fit, nullptr, &extent);
+            std::size_t end = lineEnd;
+            if (static_cast<std::size_t>(fit) < rest.size()) {
+                // A space just past what fits may end the line as well as one within it.
+                const std::size_t space =
+                    rest.substr(0, static_cast<std::size_t>(fit) + 1).find_last_of(L' ');
+                end = start + (space != std::wstring_view::npos && space > 0
+                                   ? space + 1
+                                   : static_cast<std::size_t>(std::max(fit, 1)));
+            }
+            lines.push_back({start, end});
+            start = end;
+        } while (start < lineEnd);
+        if (lineEnd == text.size())
+            return lines;
+        start = lineEnd + 1;
+    }
+}
+
+int TextWidth(HDC context, std::wstring_view text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(context, text.data(), static_cast<int>(text.size()), &extent);
+    return static_cast<int>(extent.cx);
+}
+
 /// What stands under a message of the thread: its time and whether it was read.
 std::wstring ThreadCaption(const ThreadItem& item) {
     return WideFromUtf8(item.when) + (item.state.read ? L" \u2713" : L" \u2022");
@@ -1538,12 +1581,12 @@ int MainWindow::ThreadItemHeight(const ThreadItem& item) const {
     if (item.kind == ThreadItem::Kind::Message) {
         RECT row{0, 0, threadWidth_, 0};
         const RECT bubble = ThreadBubble(item, row);
-        RECT text{0, 0, bubble.right - bubble.left - 2 * padding, 0};
-        const std::wstring wide = WideFromUtf8(item.text);
-        DrawTextW(context, wide.c_str(), static_cast<int>(wide.size()), &text,
-                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        const std::size_t lines =
+            WrappedLines(context, WideFromUtf8(item.text), bubble.right - bubble.left - 2 * padding)
+                .size();
         // The folder and kind, the text, the time: within the bubble, with the gap around it.
-        height = 4 * padding + (item.note.empty() ? 0 : line) + (text.bottom - text.top) + line;
+        height =
+            4 * padding + (item.note.empty() ? 0 : line) + static_cast<int>(lines) * line + line;
     }
     SelectObject(context, previous);
     ReleaseDC(lstThread_, context);
@@ -1594,8 +1637,35 @@ void MainWindow::DrawThreadItem(const DRAWITEMSTRUCT& draw) const {
     RECT text{bubble.left, bubble.top, bubble.right, caption.top};
     SetTextColor(draw.hDC, GetSysColor(COLOR_WINDOWTEXT));
     const std::wstring wide = WideFromUtf8(item.text);
-    DrawTextW(draw.hDC, wide.c_str(), static_cast<int>(wide.size()), &text,
-              DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    // The search field's matches, as places in the UTF-16 text.
+    std::vector<TextLine> matches;
+    const std::string_view utf8 = item.text;
+    for (const TextRange& match : item.matches) {
+        matches.push_back({WideFromUtf8(utf8.substr(0, match.begin)).size(),
+                           WideFromUtf8(utf8.substr(0, match.end)).size()});
+    }
+    const HBRUSH marker = CreateSolidBrush(kMatchColour);
+    int top = text.top;
+    for (const TextLine& shown : WrappedLines(draw.hDC, wide, text.right - text.left)) {
+        if (top + line > text.bottom)
+            break;  // the rest of a text taller than the list box draws an item
+        const std::wstring_view lineText =
+            std::wstring_view(wide).substr(shown.begin, shown.end - shown.begin);
+        for (const TextLine& match : matches) {
+            const std::size_t from = std::max(match.begin, shown.begin);
+            const std::size_t to = std::min(match.end, shown.end);
+            if (from >= to)
+                continue;
+            const RECT marked{
+                text.left + TextWidth(draw.hDC, lineText.substr(0, from - shown.begin)), top,
+                text.left + TextWidth(draw.hDC, lineText.substr(0, to - shown.begin)), top + line};
+            FillRect(draw.hDC, &marked, marker);
+        }
+        ExtTextOutW(draw.hDC, text.left, top, 0, nullptr, lineText.data(),
+                    static_cast<UINT>(lineText.size()), nullptr);
+        top += line;
+    }
+    DeleteObject(marker);
     SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
     const std::wstring under = ThreadCaption(item);
     DrawTextW(draw.hDC, under.c_str(), static_cast<int>(under.size()), &caption,

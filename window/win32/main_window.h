@@ -56,6 +56,9 @@ enum ControlId : int {
     kLstThread,         // the chosen conversation's thread, in the message text's place
 };
 
+/// The colour behind the search field's matches in the thread of a conversation.
+inline constexpr COLORREF kMatchColour = RGB(255, 221, 85);
+
 /// The ControlId of `control`.
 int ControlIdOf(Control control);
 
