@@ -118,6 +118,27 @@ std::vector<std::wstring> DrawnTexts(HWND list) {
     return texts;
 }
 
+/// The pixels of `picture`, `size` large, as 32-bit BGRA rows from the top; none when they cannot
+/// be read.
+std::vector<std::uint32_t> PixelsOf(HBITMAP picture, SIZE size) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size.cx;
+    format.bmiHeader.biHeight = -size.cy;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) *
+                                      static_cast<std::size_t>(size.cy));
+    const HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, picture, 0, static_cast<UINT>(size.cy), pixels.data(),
+                               &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != size.cy)
+        pixels.clear();
+    return pixels;
+}
+
 std::wstring TextOf(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
@@ -734,20 +755,9 @@ TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
         EXPECT_EQ(bitmap.bmHeight, size.cy) << "item " << command;
         EXPECT_EQ(bitmap.bmBitsPixel, 32) << "item " << command;
 
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = bitmap.bmWidth;
-        format.bmiHeader.biHeight = -bitmap.bmHeight;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(bitmap.bmWidth) *
-                                          static_cast<std::size_t>(bitmap.bmHeight));
-        const HDC screen = GetDC(nullptr);
-        const int rows = GetDIBits(screen, item.hbmpItem, 0, static_cast<UINT>(bitmap.bmHeight),
-                                   pixels.data(), &format, DIB_RGB_COLORS);
-        ReleaseDC(nullptr, screen);
-        ASSERT_EQ(rows, bitmap.bmHeight);
+        const std::vector<std::uint32_t> pixels =
+            PixelsOf(item.hbmpItem, {bitmap.bmWidth, bitmap.bmHeight});
+        ASSERT_FALSE(pixels.empty());
         EXPECT_EQ(pixels[0], 0u) << "item " << command;
         EXPECT_EQ(pixels[static_cast<std::size_t>(inColour.y * bitmap.bmWidth + inColour.x)],
                   colour)
@@ -1564,17 +1574,7 @@ std::vector<COLORREF> PaintedPicture(HWND control, SIZE& size) {
     SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
                  PRF_CLIENT | PRF_ERASEBKGND);
     SelectObject(memory, previous);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = client.right;
-    format.bmiHeader.biHeight = -client.bottom;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(client.right) *
-                                      static_cast<std::size_t>(client.bottom));
-    GetDIBits(memory, picture, 0, static_cast<UINT>(client.bottom), pixels.data(), &format,
-              DIB_RGB_COLORS);
+    const std::vector<std::uint32_t> pixels = PixelsOf(picture, size);
     DeleteObject(picture);
     DeleteDC(memory);
     ReleaseDC(control, screen);
