@@ -1676,6 +1676,29 @@ TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
     EXPECT_NE(folderColour, buttonFace);
 }
 
+TEST_F(Win32ViewsTest, TheTablesAndTheConversationsSelectedRowsStayMarkedWithoutTheFocus) {
+    using namespace varnok::win32;
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+    for (const auto& [key, id] : {std::pair{varnok::Key::Digit2, kLstMessages},
+                                  std::pair{varnok::Key::Digit3, kLstConversations}}) {
+        Press(key, {.control = true});
+        ASSERT_TRUE(RunUntilIdle());
+        ClickRowOf(id, 0);
+        SetFocus(Control(kTv1));
+        const HWND list = Control(id);
+        RECT row;
+        ASSERT_TRUE(ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS));
+        RECT client;
+        GetClientRect(list, &client);
+        // The row's right end, past its texts.
+        const COLORREF rowColour = PaintedColour(
+            list, {std::min(row.right, client.right) - 3, (row.top + row.bottom) / 2});
+        EXPECT_GE(ColourDistance(rowColour, window), 60) << std::hex << rowColour << " " << id;
+        EXPECT_NE(rowColour, buttonFace) << id;
+    }
+}
+
 TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {
     Write("a/1.sms", RussianSms());
     OpenAndWait(Path("a"));

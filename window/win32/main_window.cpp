@@ -95,6 +95,9 @@ constexpr int kMessageColumnWidths[] = {104, 88, 64, 36, 100};
 /// The widths of the conversations' count and date, in pixels at 96 DPI.
 constexpr int kConversationCountWidth = 36;
 constexpr int kConversationDateWidth = 112;
+/// Around the texts of the switch's tabs, in pixels at 96 DPI: as low as the layout's row for the
+/// switch.
+constexpr SIZE kTabPadding{6, 1};
 /// Around and between the thread's items, in pixels at 96 DPI.
 constexpr int kThreadPadding = 4;
 /// The tallest item a list box draws.
@@ -485,7 +488,7 @@ void MainWindow::CreateViewControls() {
     tabView_ = control(WC_TABCONTROLW, Say(texts::kView), WS_VISIBLE | WS_CLIPSIBLINGS, kTabView);
     SetAccessibleName(tabView_, Say(texts::kView));
     // The tabs as low as the layout's row for the switch.
-    TabCtrl_SetPadding(tabView_, Scaled(6), Scaled(1));
+    TabCtrl_SetPadding(tabView_, Scaled(kTabPadding.cx), Scaled(kTabPadding.cy));
     for (const ViewChoice& choice : kViews) {
         std::wstring text = Say(choice.text);
         TCITEMW tab{};
@@ -563,6 +566,10 @@ void MainWindow::ApplyDpi(UINT dpi) {
         SendMessageW(mmo1_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), TRUE);
         for (const int label : kLabels)
             FitToText(GetDlgItem(window_, label));
+        for (std::size_t index = 0; index < kMessageColumns.size(); ++index)
+            ListView_SetColumnWidth(lstMessages_, static_cast<int>(index),
+                                    Scaled(kMessageColumnWidths[index]));
+        TabCtrl_SetPadding(tabView_, Scaled(kTabPadding.cx), Scaled(kTabPadding.cy));
     }
     for (const HFONT font : previous)
         DeleteObject(font);
@@ -1389,6 +1396,19 @@ LRESULT MainWindow::ViewNotified(const NMHDR& header) {
             std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
         text.copy(item.pszText, length);
         item.pszText[length] = L'\0';
+    } else if (header.code == NM_CUSTOMDRAW) {
+        // The selected row stays marked while the list lacks the focus, as the found files' does.
+        auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != header.hwndFrom &&
+            (ListView_GetItemState(header.hwndFrom, row, LVIS_SELECTED) & LVIS_SELECTED)) {
+            draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+            draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+            draw.clrTextBk = InactiveSelectionColour();
+        }
+        return CDRF_DODEFAULT;
     } else if (header.code == LVN_COLUMNCLICK && table) {
         const auto column =
             static_cast<std::size_t>(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
