@@ -658,6 +658,29 @@ TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
     }
 }
 
+TEST(Win32WindowViews, TheViewChosenIsShownAgainAtTheNextStart) {
+    using namespace varnok::win32;
+    TempDir dir;
+    const std::string stateFile = varnok::Utf8FromPath(dir.Path() / "state");
+    {
+        MainWindow window(GetModuleHandleW(nullptr), stateFile);
+        window.Show(SW_SHOWNORMAL);
+        SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(kViewConversations, 0), 0);
+        // Closed as the user closes it.
+        SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&quit);
+    }
+    MainWindow window(GetModuleHandleW(nullptr), stateFile);
+    window.Show(SW_SHOWNORMAL);
+    const HWND handle = window.Handle();
+    EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(handle, kTabView)), 2);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(handle, kLstConversations)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(handle, kLst2)));
+    EXPECT_TRUE(GetMenuState(GetMenu(handle), kViewConversations, MF_BYCOMMAND) & MF_CHECKED);
+}
+
 TEST_F(Win32WindowTest, OpenedFileIsSelectedShownAndScrolledIntoViewInEveryOrder) {
     // 10.sms to 39.sms dated by their number; "0100.sms", found first, last by name and dated
     // amid them.

@@ -497,13 +497,15 @@ void MainWindow::CreateViewControls() {
         TabCtrl_InsertItem(tabView_, TabCtrl_GetItemCount(tabView_), &tab);
     }
 
-    // The table and the conversations are named by their texts, as the found files' list is.
+    // The table and the conversations are named by their texts, as the found files' list is, and
+    // for screen readers.
     lstMessages_ = control(
         WC_LISTVIEWW, Say(texts::kMessagesView),
         WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
         kLstMessages);
     ListView_SetExtendedListViewStyle(lstMessages_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     SetWindowSubclass(lstMessages_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    SetAccessibleName(lstMessages_, Say(texts::kMessagesView));
     for (std::size_t index = 0; index < kMessageColumns.size(); ++index) {
         std::wstring header = Say(HeaderText(kMessageColumns[index]));
         LVCOLUMNW column{};
@@ -519,6 +521,7 @@ void MainWindow::CreateViewControls() {
                                 kLstConversations);
     ListView_SetExtendedListViewStyle(lstConversations_,
                                       LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetAccessibleName(lstConversations_, Say(texts::kConversationsView));
     // The contact, the count of messages and the date of the last.
     for (int index = 0; index < 3; ++index) {
         LVCOLUMNW column{};
