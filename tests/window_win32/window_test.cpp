@@ -828,26 +828,30 @@ TEST_F(Win32WindowTest, RevealWithoutAFileManagerSaysSoWithTheFoldersPath) {
                              WideFromUtf8(varnok::WindowsErrorText(ERROR_NO_ASSOCIATION))});
 }
 
-/// A message exchanged with `party` (ExchangedWith) holding `text`, stored at `timeMs`.
+/// A message exchanged with `party` (ExchangedWith) holding `text`, stored at `timeMs`, read
+/// unless `read` says otherwise.
 Bytes Exchanged(const std::u16string& party, const std::u16string& text, std::uint64_t timeMs,
-                bool sent = false) {
+                bool sent = false, bool read = true) {
     BackupSpec backup = ExchangedWith(party, sent);
     backup.text = Ucs2(text);
     backup.timeStampMs = timeMs;
+    backup.readFlag = read ? 1 : 0;
     return backup.Build();
 }
 
 constexpr std::uint64_t kNewYear2008 = 1199145600000;  // 2008-01-01 00:00:00
 constexpr std::uint64_t kHour = 3600000;
 
-/// Three messages exchanged with one person over two days, and one from another person later.
+/// Three messages exchanged with one person over two days, the last not read yet, and one from
+/// another person later.
 class Win32ViewsTest : public Win32WindowTest {
   protected:
     void SetUp() override {
         hello_ = Write("a.sms", Exchanged(u"+79001111111", u"Привет", kNewYear2008 + 10 * kHour));
         howAreYou_ = Write(
             "b.sms", Exchanged(u"+79001111111", u"Как дела?", kNewYear2008 + 11 * kHour, true));
-        fine_ = Write("c.sms", Exchanged(u"+79001111111", u"Хорошо", kNewYear2008 + 33 * kHour));
+        fine_ = Write("c.sms", Exchanged(u"+79001111111", u"Хорошо", kNewYear2008 + 33 * kHour,
+                                         false, false));
         other_ = Write("d.sms", Exchanged(u"+79002222222", u"Другой", kNewYear2008 + 60 * kHour));
         OpenAndWait(Root());
     }
@@ -996,9 +1000,9 @@ TEST_F(Win32ViewsTest, AConversationChosenShowsItsThreadAndAMessageChosenSelects
     ClickRowOf(kLstConversations, 1);
     ASSERT_TRUE(RunUntilIdle());
     // A heading for each day, and each message with its time and read mark.
-    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Привет  10:00 \u2713",
-                                                        L"Как дела?  11:00 \u2713", L"2.1.2008",
-                                                        L"Хорошо  09:00 \u2713"}));
+    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Привет  10:00 \u221A",
+                                                        L"Как дела?  11:00 \u221A", L"2.1.2008",
+                                                        L"Хорошо  09:00 \u2022"}));
     // Received on the left, sent on the right.
     const HWND thread = Control(kLstThread);
     const auto textLeft = [&](const std::wstring& text) {
@@ -1644,7 +1648,7 @@ TEST_F(Win32ViewsTest, TheSearchFieldNarrowsTheConversationsAndMarksItsMatchesIn
 
     SearchAndWait(L"дела");
     EXPECT_EQ(Cells(kLstConversations, 1), std::vector<std::wstring>{L"1"});
-    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Как дела?  11:00 \u2713"}));
+    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Как дела?  11:00 \u221A"}));
     const std::vector<int> counts = marked();
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[0], 0);

@@ -148,7 +148,9 @@ int TextWidth(HDC context, std::wstring_view text) {
 
 /// What stands under a message of the thread: its time and whether it was read.
 std::wstring ThreadCaption(const ThreadItem& item) {
-    return WideFromUtf8(item.when) + (item.state.read ? L" \u2713" : L" \u2022");
+    // Marks the window's font has (Times New Roman holds no U+2713): a tick for a message read, a
+    // dot for one not read.
+    return WideFromUtf8(item.when) + (item.state.read ? L" \u221A" : L" \u2022");
 }
 
 /// The control of each stop of the tab order (kTabOrder).
