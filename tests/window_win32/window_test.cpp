@@ -1024,12 +1024,17 @@ TEST_F(Win32ViewsTest, AConversationChosenShowsItsThreadAndAMessageChosenSelects
     EXPECT_EQ(SelectedRow(), RowOf(howAreYou_));
     EXPECT_EQ(Text(kMmo1), L"Как дела?");
     EXPECT_EQ(Text(kEdt1), L" Исходящие");
-    // A day's heading is no message: the choice stays.
+    // A day's heading stands for the day's first message; the arrow keys step over it.
     SendMessageW(thread, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
     LeftClick(thread, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(SelectedRow(), RowOf(howAreYou_));
+    EXPECT_EQ(SelectedRow(), RowOf(fine_));
+    EXPECT_EQ(SendMessageW(thread, LB_GETCURSEL, 0, 0), 4);
+    SetFocus(thread);
+    PostMessageW(thread, WM_KEYDOWN, VK_UP, 1);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(SendMessageW(thread, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SelectedRow(), RowOf(howAreYou_));
     // "Save as text" acts on it.
     SendMessageW(window_.Handle(), WM_COMMAND, kN1, 0);
     EXPECT_TRUE(fs::exists(varnok::PathFromUtf8(Path("b.txt"))));

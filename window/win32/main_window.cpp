@@ -969,15 +969,8 @@ void MainWindow::Command(int id, int code) {
             session_->SaveAsText();
             break;
         case kLstThread:
-            if (code == LBN_SELCHANGE && !refillingViews_) {
-                const auto item = SendMessageW(lstThread_, LB_GETCURSEL, 0, 0);
-                if (item >= 0)
-                    session_->Views().ChooseThreadMessage(static_cast<std::size_t>(item));
-                // A day's heading is no message: the chosen message stays marked.
-                const std::optional<std::size_t> chosen = session_->Views().ChosenThreadItem();
-                SendMessageW(lstThread_, LB_SETCURSEL,
-                             chosen ? static_cast<WPARAM>(*chosen) : static_cast<WPARAM>(-1), 0);
-            }
+            if (code == LBN_SELCHANGE && !refillingViews_)
+                ChooseThreadItem(SendMessageW(lstThread_, LB_GETCURSEL, 0, 0));
             break;
         case kViewFiles:
         case kViewMessages:
@@ -1481,6 +1474,28 @@ void MainWindow::MessageRowsReset() {
     }
     MarkSortColumn();
     refillingViews_ = false;
+}
+
+void MainWindow::ChooseThreadItem(LRESULT item) {
+    MessageViews& views = session_->Views();
+    const std::vector<ThreadItem>& thread = views.Thread();
+    if (item < 0 || static_cast<std::size_t>(item) >= thread.size())
+        return;
+    auto chosen = static_cast<std::size_t>(item);
+    // A day's heading is no message: it stands for the day's first message, but for the step up
+    // onto it from that message, which goes on to the message before it.
+    if (thread[chosen].kind == ThreadItem::Kind::Day) {
+        const std::optional<std::size_t> before = views.ChosenThreadItem();
+        if (before == chosen + 1 && chosen > 0) {
+            --chosen;
+        } else if (chosen + 1 < thread.size()) {
+            ++chosen;
+        }
+    }
+    views.ChooseThreadMessage(chosen);
+    const std::optional<std::size_t> shown = views.ChosenThreadItem();
+    SendMessageW(lstThread_, LB_SETCURSEL,
+                 shown ? static_cast<WPARAM>(*shown) : static_cast<WPARAM>(-1), 0);
 }
 
 void MainWindow::MarkSelectedFileInView() {

@@ -191,6 +191,8 @@ class MainWindow : public ViewerWindow {
     /// Sizes the conversations' columns to the list's width: the contact takes what the count and
     /// the date leave.
     void FitConversationColumns() const;
+    /// Chooses the thread's `item` (the list box's), as the user picked it.
+    void ChooseThreadItem(LRESULT item);
     /// Marks the selected file's row in the table, or its message in the thread, when the
     /// selection changed from elsewhere (Tab into the list, a file opened).
     void MarkSelectedFileInView();
