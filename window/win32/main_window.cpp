@@ -341,7 +341,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
         watch_ = std::make_unique<FolderWatch>(window_, kFolderChanged);
         ApplyDpi(GetDpiForWindow(window_));
         CreateControls();
-        ApplyView(session_->View());
+        ShowView(session_->View());
 
         // A kept placement is taken only where the screens still hold the whole window, the
         // starting one where the screen it opens on does; otherwise it is fitted to that screen.
@@ -1428,7 +1428,7 @@ LRESULT MainWindow::ViewNotified(const NMHDR& header) {
     return 0;
 }
 
-void MainWindow::ApplyView(ListView view) {
+void MainWindow::ShowView(ListView view) {
     const std::pair<HWND, bool> lists[] = {
         {lst2_, view == ListView::Files},
         {lstMessages_, view == ListView::Messages},
@@ -1450,10 +1450,6 @@ void MainWindow::ApplyView(ListView view) {
     const HWND focus = GetFocus();
     if (focus && IsChild(window_, focus) && !IsWindowVisible(focus))
         SetFocus(ShownList());
-}
-
-void MainWindow::ShowView(ListView view) {
-    ApplyView(view);
 }
 
 void MainWindow::MessageRowsReset() {

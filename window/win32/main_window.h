@@ -182,9 +182,6 @@ class MainWindow : public ViewerWindow {
     /// The switch of the views, the table of messages, the conversations, their thread and the
     /// View menu.
     void CreateViewControls();
-    /// Shows the controls of `view` and hides the others', and marks it in the switch and the
-    /// menu.
-    void ApplyView(ListView view);
     LRESULT ViewNotified(const NMHDR& header);
     /// Widens the table's last column, the text, to what the others leave of the list's width.
     void FitTableColumns() const;
@@ -242,6 +239,8 @@ class MainWindow : public ViewerWindow {
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<MatchCount>& count) override;
     void ReportError(const Failure& failure) override;
+    /// Shows the controls of `view` and hides the others', and marks it in the switch and the
+    /// menu.
     void ShowView(ListView view) override;
     void MessageRowsReset() override;
     void ConversationsReset() override;
