@@ -1,8 +1,10 @@
 #include "viewer/failure_text.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/native_path.h"
 
 namespace varnok {
 
@@ -28,6 +30,7 @@ constexpr Phrase kActions[] = {
     {"cannot read the temporary file in", texts::kCannotReadTemporary},
     {"cannot replace", texts::kCannotReplace},
     {"cannot read the address book", texts::kCannotReadAddressBook},
+    {"cannot show the folder", texts::kCannotShowFolder},
 };
 
 // The core's own reasons, whole. The system's, such as "Is a directory", stay as they are.
@@ -41,11 +44,12 @@ constexpr Phrase kReasons[] = {
 };
 
 // The core's own reasons that go on with ": " and what they concern ("time stamp out of range:
-// 18446744073709551615").
+// 18446744073709551615"), or stand alone.
 constexpr Phrase kReasonsWithDetail[] = {
     {"time stamp out of range", texts::kTimeStampOutOfRangeReason},
     {"not a hexadecimal number", texts::kNotHexadecimalReason},
     {"hexadecimal number out of range", texts::kHexadecimalOutOfRangeReason},
+    {"no file manager answered", texts::kNoFileManagerReason},
 };
 
 std::string ActionText(std::string_view action, const TextTranslation& translated) {
@@ -65,11 +69,10 @@ std::string ReasonText(std::string_view reason, const TextTranslation& translate
         if (phrase.core == reason)
             return translated(phrase.shown);
     }
-    if (const auto colon = reason.find(": "); colon != std::string_view::npos) {
-        for (const Phrase& phrase : kReasonsWithDetail) {
-            if (phrase.core == reason.substr(0, colon))
-                return translated(phrase.shown) + std::string(reason.substr(colon));
-        }
+    const std::string_view beforeDetail = reason.substr(0, reason.find(": "));
+    for (const Phrase& phrase : kReasonsWithDetail) {
+        if (phrase.core == beforeDetail)
+            return translated(phrase.shown) + std::string(reason.substr(beforeDetail.size()));
     }
     return std::string(reason);
 }
@@ -84,6 +87,13 @@ std::string TranslatedFailure(const Failure& failure, const TextTranslation& tra
     if (failure.path.empty())
         return action + ": " + reason;
     return action + " \"" + failure.path + "\": " + reason;
+}
+
+Failure FolderNotShown(const std::string& filePath, const std::string& reason) {
+    std::string why = "no file manager answered";
+    if (!reason.empty())
+        why += ": " + reason;
+    return {"cannot show the folder", FolderOf(filePath), std::move(why)};
 }
 
 }  // namespace varnok

@@ -19,4 +19,9 @@ using TextTranslation = std::function<std::string(const InterfaceText& text)>;
 /// text table does not know is shown in the core's words, begun with a capital.
 std::string TranslatedFailure(const Failure& failure, const TextTranslation& translated);
 
+/// What a window reports when no file manager showed `filePath` in its folder: the folder, which
+/// the user can then open by hand, and why, with the system's `reason` ("The name
+/// org.freedesktop.FileManager1 was not provided by any .service files") after the window's own.
+Failure FolderNotShown(const std::string& filePath, const std::string& reason);
+
 }  // namespace varnok

@@ -111,6 +111,7 @@ inline constexpr InterfaceText kCannotReadTemporary =
 inline constexpr InterfaceText kCannotReplace = TextEntry("Failure", "Cannot replace");
 inline constexpr InterfaceText kCannotReadAddressBook =
     TextEntry("Failure", "Cannot read the address book");
+inline constexpr InterfaceText kCannotShowFolder = TextEntry("Failure", "Cannot show the folder");
 // The core's own reasons.
 inline constexpr InterfaceText kNotRegularFileReason = TextEntry("Failure", "Not a regular file");
 inline constexpr InterfaceText kSymbolicLinkReason = TextEntry("Failure", "Is a symbolic link");
@@ -126,6 +127,8 @@ inline constexpr InterfaceText kNotHexadecimalReason =
     TextEntry("Failure", "not a hexadecimal number");
 inline constexpr InterfaceText kHexadecimalOutOfRangeReason =
     TextEntry("Failure", "hexadecimal number out of range");
+inline constexpr InterfaceText kNoFileManagerReason =
+    TextEntry("Failure", "no file manager answered");
 
 }  // namespace texts
 

@@ -38,11 +38,12 @@ TEST(InterfaceLanguage, RussianWhenTheUsersFirstLanguageIsRussian) {
     }
 }
 
+/// Marks each entry that the rule translates.
+std::string Marked(const varnok::InterfaceText& text) {
+    return std::string("[") + text.source + "]";
+}
+
 TEST(FailureText, PutsTheActionAndTheCoresOwnReasonsInTheWindowsLanguage) {
-    // Marks each entry that the rule translates.
-    const varnok::TextTranslation marked = [](const varnok::InterfaceText& text) {
-        return std::string("[") + text.source + "]";
-    };
     const struct {
         varnok::Failure failure;
         std::string text;
@@ -63,7 +64,25 @@ TEST(FailureText, PutsTheActionAndTheCoresOwnReasonsInTheWindowsLanguage) {
         {{"", "", "bad allocation"}, "bad allocation"},
     };
     for (const auto& [failure, text] : cases)
-        EXPECT_EQ(varnok::TranslatedFailure(failure, marked), text) << failure.Text();
+        EXPECT_EQ(varnok::TranslatedFailure(failure, Marked), text) << failure.Text();
+}
+
+TEST(FailureText, AFolderNoFileManagerShowedIsNamedWithWhyInTheWindowsLanguage) {
+    const struct {
+        std::string file;
+        std::string reason;
+        std::string text;
+    } cases[] = {
+        {"/home/me/Phone/0091.sms",
+         "The name org.freedesktop.FileManager1 was not provided by any .service files",
+         "[Cannot show the folder] \"/home/me/Phone\": [no file manager answered]: The name "
+         "org.freedesktop.FileManager1 was not provided by any .service files"},
+        {"/0091.sms", "", "[Cannot show the folder] \"/\": [no file manager answered]"},
+    };
+    for (const auto& [file, reason, text] : cases) {
+        EXPECT_EQ(varnok::TranslatedFailure(varnok::FolderNotShown(file, reason), Marked), text)
+            << file;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileSystemWatcher>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QUrl>
@@ -18,6 +19,7 @@
 #include "format/backup_reader.h"
 #include "format/text_export.h"
 #include "tests/window/window_fixture.h"
+#include "window/qt/file_reveal.h"
 
 using namespace varnok::testing;
 
@@ -88,6 +90,7 @@ class ContextMenuTest : public QObject, public WindowFixture {
     void revealSendsFileUri_data();
     void revealSendsFileUri();
     void revealWithoutFileManagerOpensFolder();
+    void revealWithNothingToOpenTheFolderSaysSoWithItsPath();
     void nameThatIsNotUtf8ListedShownAndRevealed();
     void menuPicturesAtTheirOwnSizes();
     void exportThatCannotBeWritten_data();
@@ -328,6 +331,37 @@ void ContextMenuTest::revealWithoutFileManagerOpensFolder() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(standIn.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     QCOMPARE(opener.opened.first(), QUrl::fromLocalFile(dir_->path()));
+}
+
+void ContextMenuTest::revealWithNothingToOpenTheFolderSaysSoWithItsPath() {
+    Write("sub/1.sms", BackupSpec{}.Build());
+    ChooseAndWait(dir_->path(), {Path("sub/1.sms")});
+    // A desktop without a file manager: none on the bus, and nothing that opens folders.
+    QDBusConnection standIn(QStringLiteral("file-manager"));
+    QVERIFY(standIn.unregisterService(QStringLiteral("org.freedesktop.FileManager1")));
+    QList<QUrl> opened;
+    varnok::FolderOpener desktop = varnok::SetFolderOpener([&opened](const QUrl& folder) {
+        opened << folder;
+        return false;
+    });
+    const auto restore = qScopeGuard([&] {
+        varnok::SetFolderOpener(std::move(desktop));
+        standIn.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    });
+    MessageBoxAnswerer answerer;
+    PickFromMenu(Path("sub/1.sms"), "N2");
+    QTRY_VERIFY(answerer.seen.has_value());
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(Path("sub"))});
+    QCOMPARE(answerer.seen->title, QStringLiteral("Varnok"));
+    QVERIFY(answerer.seen->critical);
+    QVERIFY(answerer.seen->onlyOk);
+    // The folder's path, and why it did not open: the window's words, then the bus's.
+    const QString expected = QStringLiteral(
+                                 "Не удалось показать папку \"%1\": не ответил ни один "
+                                 "файловый менеджер: ")
+                                 .arg(Path("sub"));
+    QVERIFY2(answerer.seen->text.startsWith(expected), qPrintable(answerer.seen->text));
+    QVERIFY2(answerer.seen->text.size() > expected.size(), qPrintable(answerer.seen->text));
 }
 
 void ContextMenuTest::nameThatIsNotUtf8ListedShownAndRevealed() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real varnok.exe under wine with its X11 graphics driver in a real X server, with a
 # folder of backup files on its command line; checks its window (caption, size, that it paints
-# and lists the files), then closes it as the user does. The window's own prefix, made once at
+# and lists the files, and that Ctrl+2 shows the table of messages), then closes it as the user
+# does. The window's own prefix, made once at
 # the path given, has wine's default graphics driver (X11 here), while the other tests' prefix
 # has the null one.
 #   smoke_x11.sh VARNOK.EXE SAMPLES_FOLDER PREFIX
@@ -75,17 +76,19 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [[ $name == "$expected" ]] || fail "caption is '$name', expected '$expected'"
-# Without a window manager the X window is the client area, at its default size.
+# Without a window manager the X window is the client area, at its default size, below the menu
+# bar (a row of 19 pixels in wine's metrics).
+menu=19
 read -r left top width height < <(xwininfo -id "$window" | awk '
     /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
     /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
-if [[ $width != 754 || $height != 584 ]]; then
-    fail "window is ${width}x${height} at $left,$top, expected 754x584"
+if [[ $width != 754 || $height != $((584 + menu)) ]]; then
+    fail "window is ${width}x${height} at $left,$top, expected 754x$((584 + menu))"
 fi
 
 # The window maps before it paints and fills its tree and list: wait until its picture settles
 # (two shots alike) with many colours, and the insides of the tree (at 8,8, 385x420 in the
-# window, its scroll bar left out) and of the list (at 8,456, 385x121) show more than their
+# client area, its scroll bar left out) and of the list (at 8,456, 385x121) show more than their
 # background: folders, and a row for each file.
 colours() { convert "$1" -format '%k' info: 2> /dev/null || echo 0; }
 deviation() { convert "$1" -format '%[fx:standard_deviation]' info: 2> /dev/null || echo 0; }
@@ -99,8 +102,9 @@ for _ in $(seq 100); do
     import -window root "$work/screen.png" 2> /dev/null || continue
     convert "$work/screen.png" -crop "${width}x${height}+$left+$top" +repage "$work/window.png"
     if [[ $(compare -metric AE "$work/window.png" "$work/previous.png" null: 2>&1) == 0 ]] &&
-        (($(colours "$work/window.png") >= 32)) && shows_more_than_background 360x416+10+10 &&
-        shows_more_than_background 381x117+10+458; then
+        (($(colours "$work/window.png") >= 32)) &&
+        shows_more_than_background 360x416+10+$((10 + menu)) &&
+        shows_more_than_background 381x117+10+$((458 + menu)); then
         shown=1
         break
     fi
@@ -113,6 +117,24 @@ echo "window '$name' ${width}x${height} at $left,$top; $(colours "$work/window.p
 if [[ -n ${VARNOK_SCREENSHOT:-} ]]; then
     cp "$work/screen.png" "$VARNOK_SCREENSHOT"
 fi
+
+# Ctrl+2, typed as the user types it: the table of the listed messages takes the list's place.
+list_part="381x117+10+$((458 + menu))"
+convert "$work/window.png" -crop "$list_part" +repage "$work/files.png"
+xdotool windowfocus --sync "$window" 2> /dev/null || true
+xdotool key --clearmodifiers ctrl+2
+for _ in $(seq 50); do
+    sleep 0.2
+    import -window root "$work/screen.png" 2> /dev/null || continue
+    convert "$work/screen.png" -crop "${width}x${height}+$left+$top" +repage "$work/window.png"
+    convert "$work/window.png" -crop "$list_part" +repage "$work/table.png"
+    if [[ $(compare -metric AE "$work/files.png" "$work/table.png" null: 2>&1) != 0 ]]; then
+        tabled=1
+        break
+    fi
+done
+[[ -n ${tabled:-} ]] || fail "Ctrl+2 did not show the table of messages"
+echo "Ctrl+2 showed the table of messages"
 
 # Closed as the user closes it (WM_CLOSE to its window): it ends by itself and keeps the folder.
 wine taskkill /im "$(basename "$program")" > /dev/null 2>&1 || fail "cannot ask $program to close"

@@ -82,18 +82,14 @@ Bytes Sms(const std::u16string& text, std::uint64_t timeMs = 1199145600000) {
     return backup.Build();
 }
 
-/// The texts list view `list` draws, in the order it draws them, when it paints itself as it
-/// would on the screen: into a metafile, which keeps each text drawn. The list draws straight
-/// into it rather than into a picture it then copies, so as not to keep the texts from it.
-std::vector<std::wstring> DrawnTexts(HWND list) {
-    const DWORD buffered = ListView_GetExtendedListViewStyle(list) & LVS_EX_DOUBLEBUFFER;
-    ListView_SetExtendedListViewStyleEx(list, LVS_EX_DOUBLEBUFFER, 0);
+/// The texts `control` draws when it paints itself as it would on the screen: into a metafile,
+/// which keeps each text drawn, each with the left of where it is drawn.
+std::vector<std::pair<std::wstring, LONG>> DrawnTextPlaces(HWND control) {
     const HDC metafile = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(metafile),
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(metafile),
                  PRF_CLIENT | PRF_ERASEBKGND);
     const HENHMETAFILE drawing = CloseEnhMetaFile(metafile);
-    ListView_SetExtendedListViewStyleEx(list, LVS_EX_DOUBLEBUFFER, buffered);
-    std::vector<std::wstring> texts;
+    std::vector<std::pair<std::wstring, LONG>> texts;
     EnumEnhMetaFile(
         nullptr, drawing,
         [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM texts) -> int {
@@ -101,14 +97,48 @@ std::vector<std::wstring> DrawnTexts(HWND list) {
                 const auto& drawn = *reinterpret_cast<const EMREXTTEXTOUTW*>(record);
                 const auto* characters = reinterpret_cast<const wchar_t*>(
                     reinterpret_cast<const BYTE*>(record) + drawn.emrtext.offString);
-                reinterpret_cast<std::vector<std::wstring>*>(texts)->emplace_back(
-                    characters, drawn.emrtext.nChars);
+                reinterpret_cast<std::vector<std::pair<std::wstring, LONG>>*>(texts)->emplace_back(
+                    std::wstring(characters, drawn.emrtext.nChars), drawn.emrtext.ptlReference.x);
             }
             return 1;
         },
         &texts, nullptr);
     DeleteEnhMetaFile(drawing);
     return texts;
+}
+
+/// The texts list view `list` draws, in the order it draws them (DrawnTextPlaces). The list
+/// draws straight into the metafile rather than into a picture it then copies, so as not to keep
+/// the texts from it.
+std::vector<std::wstring> DrawnTexts(HWND list) {
+    const DWORD buffered = ListView_GetExtendedListViewStyle(list) & LVS_EX_DOUBLEBUFFER;
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_DOUBLEBUFFER, 0);
+    std::vector<std::wstring> texts;
+    for (auto& [text, left] : DrawnTextPlaces(list))
+        texts.push_back(std::move(text));
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_DOUBLEBUFFER, buffered);
+    return texts;
+}
+
+/// The pixels of `picture`, `size` large, as 32-bit BGRA rows from the top; none when they cannot
+/// be read.
+std::vector<std::uint32_t> PixelsOf(HBITMAP picture, SIZE size) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size.cx;
+    format.bmiHeader.biHeight = -size.cy;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) *
+                                      static_cast<std::size_t>(size.cy));
+    const HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, picture, 0, static_cast<UINT>(size.cy), pixels.data(),
+                               &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != size.cy)
+        pixels.clear();
+    return pixels;
 }
 
 std::wstring TextOf(HWND control) {
@@ -288,7 +318,7 @@ class Win32WindowTest : public ::testing::Test {
     /// Gives the window's inner area `size` as dragging its frame does: the system sends WM_SIZE.
     void ResizeClient(SIZE size) const {
         RECT frame{0, 0, size.cx, size.cy};
-        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), TRUE,
                            GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
         SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
                      frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -299,6 +329,112 @@ class Win32WindowTest : public ::testing::Test {
         RECT area;
         GetClientRect(button, &area);
         LeftClick(button, {area.right / 2, area.bottom / 2});
+    }
+    /// Sends `key` to the control with the focus with `modifiers` held, through the message loop.
+    void Press(varnok::Key key, varnok::Modifiers modifiers) {
+        using varnok::Key;
+        const WPARAM virtualKey = key == Key::Tab      ? VK_TAB
+                                  : key == Key::Enter  ? VK_RETURN
+                                  : key == Key::Down   ? VK_DOWN
+                                  : key == Key::Escape ? VK_ESCAPE
+                                  : key == Key::A      ? 'A'
+                                  : key == Key::E      ? 'E'
+                                  : key == Key::F      ? 'F'
+                                  : key == Key::F10    ? VK_F10
+                                  : key == Key::Digit1 ? '1'
+                                  : key == Key::Digit2 ? '2'
+                                  : key == Key::Digit3 ? '3'
+                                                       : VK_APPS;
+        std::array<BYTE, 256> keys{};
+        GetKeyboardState(keys.data());
+        keys[VK_SHIFT] = modifiers.shift ? 0x80 : 0;
+        keys[VK_CONTROL] = modifiers.control ? 0x80 : 0;
+        keys[VK_MENU] = modifiers.alt ? 0x80 : 0;
+        SetKeyboardState(keys.data());
+        // F10 is the system's key, which comes as one.
+        const bool system = key == Key::F10 || modifiers.alt;
+        const HWND focus = GetFocus();
+        PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, 1);
+        PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, 0xC0000001);
+        RunUntil([] { return true; });
+        keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_MENU] = 0;
+        SetKeyboardState(keys.data());
+    }
+    /// The tabs of the views' switch.
+    std::vector<std::wstring> ViewTabs() const {
+        const HWND tabs = Control(varnok::win32::kTabView);
+        std::vector<std::wstring> texts;
+        for (int tab = 0; tab < TabCtrl_GetItemCount(tabs); ++tab) {
+            std::array<wchar_t, 64> text{};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text.data();
+            item.cchTextMax = static_cast<int>(text.size());
+            TabCtrl_GetItem(tabs, tab, &item);
+            texts.emplace_back(text.data());
+        }
+        return texts;
+    }
+    /// The texts of the items of `menu`.
+    static std::vector<std::wstring> MenuTexts(HMENU menu) {
+        std::vector<std::wstring> texts;
+        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+            std::array<wchar_t, 64> text{};
+            GetMenuStringW(menu, static_cast<UINT>(item), text.data(),
+                           static_cast<int>(text.size()), MF_BYPOSITION);
+            texts.emplace_back(text.data());
+        }
+        return texts;
+    }
+    /// The headers of the table of messages, each with the direction it marks the table sorted in
+    /// (HDF_SORTUP, HDF_SORTDOWN or none).
+    std::vector<std::wstring> TableHeaders(std::vector<int>* sortMarks = nullptr) const {
+        const HWND header = ListView_GetHeader(Control(varnok::win32::kLstMessages));
+        std::vector<std::wstring> texts;
+        for (int column = 0; column < Header_GetItemCount(header); ++column) {
+            std::array<wchar_t, 64> text{};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_FORMAT;
+            item.pszText = text.data();
+            item.cchTextMax = static_cast<int>(text.size());
+            Header_GetItem(header, column, &item);
+            texts.emplace_back(text.data());
+            if (sortMarks)
+                sortMarks->push_back(item.fmt & (HDF_SORTUP | HDF_SORTDOWN));
+        }
+        return texts;
+    }
+    /// The cells of `column` of list view `id`, row by row.
+    std::vector<std::wstring> Cells(int id, int column) const {
+        const HWND list = Control(id);
+        std::vector<std::wstring> cells;
+        for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+            std::array<wchar_t, 256> text{};
+            ListView_GetItemText(list, row, column, text.data(), static_cast<int>(text.size()));
+            cells.emplace_back(text.data());
+        }
+        return cells;
+    }
+    /// Clicks `row` of list view `id` in its middle.
+    void ClickRowOf(int id, int row) {
+        const HWND list = Control(id);
+        RECT area;
+        ASSERT_TRUE(ListView_GetItemRect(list, row, &area, LVIR_BOUNDS));
+        LeftClick(list, {(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+    }
+    /// The items of the thread as screen readers read them.
+    std::vector<std::wstring> ThreadItems() const {
+        const HWND thread = Control(varnok::win32::kLstThread);
+        std::vector<std::wstring> items;
+        for (LRESULT item = 0; item < SendMessageW(thread, LB_GETCOUNT, 0, 0); ++item) {
+            std::wstring text(
+                static_cast<std::size_t>(SendMessageW(thread, LB_GETTEXTLEN, item, 0)) + 1, L'\0');
+            text.resize(
+                static_cast<std::size_t>(SendMessageW(thread, LB_GETTEXT, static_cast<WPARAM>(item),
+                                                      reinterpret_cast<LPARAM>(text.data()))));
+            items.push_back(text);
+        }
+        return items;
     }
     /// Types `text` in the search field, and waits until every file is read.
     void SearchAndWait(const std::wstring& text) {
@@ -491,7 +627,7 @@ TEST(Win32WindowPlacement, TheFirstWindowIsFittedToTheWorkAreaItOpensOn) {
         RECT client;
         GetClientRect(handle, &client);
         RECT frameAround{0, 0, 0, 0};
-        AdjustWindowRectEx(&frameAround, GetWindowLongW(handle, GWL_STYLE), FALSE,
+        AdjustWindowRectEx(&frameAround, GetWindowLongW(handle, GWL_STYLE), TRUE,
                            GetWindowLongW(handle, GWL_EXSTYLE));
         const int frameHeight = frameAround.bottom - frameAround.top;
         if (startingPlacementTaken) {
@@ -534,6 +670,29 @@ TEST(Win32WindowPlacement, AKeptPlacementTheScreensDoNotHoldIsNotTaken) {
         EXPECT_LE(frame.right, work.right);
         EXPECT_LE(frame.bottom, work.bottom);
     }
+}
+
+TEST(Win32WindowViews, TheViewChosenIsShownAgainAtTheNextStart) {
+    using namespace varnok::win32;
+    TempDir dir;
+    const std::string stateFile = varnok::Utf8FromPath(dir.Path() / "state");
+    {
+        MainWindow window(GetModuleHandleW(nullptr), stateFile);
+        window.Show(SW_SHOWNORMAL);
+        SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(kViewConversations, 0), 0);
+        // Closed as the user closes it.
+        SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&quit);
+    }
+    MainWindow window(GetModuleHandleW(nullptr), stateFile);
+    window.Show(SW_SHOWNORMAL);
+    const HWND handle = window.Handle();
+    EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(handle, kTabView)), 2);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(handle, kLstConversations)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(handle, kLst2)));
+    EXPECT_TRUE(GetMenuState(GetMenu(handle), kViewConversations, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(Win32WindowTest, OpenedFileIsSelectedShownAndScrolledIntoViewInEveryOrder) {
@@ -635,20 +794,9 @@ TEST_F(Win32WindowTest, ListMenuItemsHaveThePicturesOfTheQtWindowsMenu) {
         EXPECT_EQ(bitmap.bmHeight, size.cy) << "item " << command;
         EXPECT_EQ(bitmap.bmBitsPixel, 32) << "item " << command;
 
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = bitmap.bmWidth;
-        format.bmiHeader.biHeight = -bitmap.bmHeight;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(bitmap.bmWidth) *
-                                          static_cast<std::size_t>(bitmap.bmHeight));
-        const HDC screen = GetDC(nullptr);
-        const int rows = GetDIBits(screen, item.hbmpItem, 0, static_cast<UINT>(bitmap.bmHeight),
-                                   pixels.data(), &format, DIB_RGB_COLORS);
-        ReleaseDC(nullptr, screen);
-        ASSERT_EQ(rows, bitmap.bmHeight);
+        const std::vector<std::uint32_t> pixels =
+            PixelsOf(item.hbmpItem, {bitmap.bmWidth, bitmap.bmHeight});
+        ASSERT_FALSE(pixels.empty());
         EXPECT_EQ(pixels[0], 0u) << "item " << command;
         EXPECT_EQ(pixels[static_cast<std::size_t>(inColour.y * bitmap.bmWidth + inColour.x)],
                   colour)
@@ -666,6 +814,246 @@ TEST_F(Win32WindowTest, SaveAsTextWritesTheExportBesideTheFile) {
     varnok::MessageView view;
     ASSERT_TRUE(reader.ShowBackupRecord(shown, view));
     EXPECT_EQ(ReadFile(Path("1.txt")), varnok::ComposeTextExport(view));
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32WindowTest, RevealWithoutAFileManagerSaysSoWithTheFoldersPath) {
+    const std::string file = Write("sub/1.sms", RussianSms());
+    OpenAndWait(Root());
+    // A system whose shell has no file manager to show the folder.
+    std::vector<std::wstring> asked;
+    window_.SetShellReveal([&asked](PCIDLIST_ABSOLUTE item) {
+        std::array<wchar_t, MAX_PATH> path{};
+        SHGetPathFromIDListW(item, path.data());
+        asked.emplace_back(path.data());
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    });
+    window_.SetMenuPicker([](HMENU, POINT) { return static_cast<int>(varnok::win32::kN2); });
+    const HWND list = Control(varnok::win32::kLst2);
+    ClickRow(RowOf(file));
+    RECT row;
+    ASSERT_TRUE(ListView_GetItemRect(list, RowOf(file), &row, LVIR_BOUNDS));
+    const LPARAM where = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    PostMessageW(list, WM_RBUTTONUP, 0, where);
+    SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, where);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(asked, std::vector<std::wstring>{WideFromUtf8(file)});
+    EXPECT_EQ(failures_, std::vector<std::wstring>{
+                             L"Не удалось показать папку \"" + WideFromUtf8(Path("sub")) +
+                             L"\": не ответил ни один файловый менеджер: " +
+                             WideFromUtf8(varnok::WindowsErrorText(ERROR_NO_ASSOCIATION))});
+}
+
+/// A message exchanged with `party` (ExchangedWith) holding `text`, stored at `timeMs`, read
+/// unless `read` says otherwise.
+Bytes Exchanged(const std::u16string& party, const std::u16string& text, std::uint64_t timeMs,
+                bool sent = false, bool read = true) {
+    BackupSpec backup = ExchangedWith(party, sent);
+    backup.text = Ucs2(text);
+    backup.timeStampMs = timeMs;
+    backup.readFlag = read ? 1 : 0;
+    return backup.Build();
+}
+
+constexpr std::uint64_t kNewYear2008 = 1199145600000;  // 2008-01-01 00:00:00
+constexpr std::uint64_t kHour = 3600000;
+
+/// Three messages exchanged with one person over two days, the last not read yet, and one from
+/// another person later.
+class Win32ViewsTest : public Win32WindowTest {
+  protected:
+    void SetUp() override {
+        hello_ = Write("a.sms", Exchanged(u"+79001111111", u"Привет", kNewYear2008 + 10 * kHour));
+        howAreYou_ = Write(
+            "b.sms", Exchanged(u"+79001111111", u"Как дела?", kNewYear2008 + 11 * kHour, true));
+        fine_ = Write("c.sms", Exchanged(u"+79001111111", u"Хорошо", kNewYear2008 + 33 * kHour,
+                                         false, false));
+        other_ = Write("d.sms", Exchanged(u"+79002222222", u"Другой", kNewYear2008 + 60 * kHour));
+        OpenAndWait(Root());
+    }
+    bool Shown(int id) const { return IsWindowVisible(Control(id)) != FALSE; }
+    /// The views whose lists show, in ListView's order: the found files, the table, the
+    /// conversations.
+    std::vector<bool> ShownLists() const {
+        using namespace varnok::win32;
+        return {Shown(kLst2), Shown(kLstMessages), Shown(kLstConversations)};
+    }
+    UINT ViewMenuState(int command) const {
+        return GetMenuState(GetMenu(window_.Handle()), static_cast<UINT>(command), MF_BYCOMMAND);
+    }
+
+    std::string hello_, howAreYou_, fine_, other_;
+};
+
+TEST_F(Win32ViewsTest, TheSwitchTheViewMenuAndCtrlDigitsShowEachView) {
+    using namespace varnok::win32;
+    const HWND tabs = Control(kTabView);
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+    EXPECT_TRUE(ViewMenuState(kViewFiles) & MF_CHECKED);
+
+    // A click on the switch's second tab.
+    RECT tab;
+    ASSERT_TRUE(TabCtrl_GetItemRect(tabs, 1, &tab));
+    LeftClick(tabs, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(ViewMenuState(kViewMessages) & MF_CHECKED);
+    EXPECT_FALSE(ViewMenuState(kViewFiles) & MF_CHECKED);
+    EXPECT_EQ(window_.Session().View(), varnok::ListView::Messages);
+
+    // The View menu's third item: the conversations, and their thread in the text's place.
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kViewConversations, 0), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
+    EXPECT_TRUE(Shown(kLstThread));
+    EXPECT_FALSE(Shown(kMmo1));
+    EXPECT_EQ(Place(kLstThread), Place(kMmo1));
+
+    // The keys, from whichever control has the focus.
+    SetFocus(Control(kTv1));
+    Press(varnok::Key::Digit1, {.control = true});
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(Shown(kMmo1));
+    EXPECT_FALSE(Shown(kLstThread));
+    EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+    Press(varnok::Key::Digit2, {.control = true});
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{false, true, false}));
+    Press(varnok::Key::Digit3, {.control = true});
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{false, false, true}));
+    // Without Ctrl the digit is the control's.
+    Press(varnok::Key::Digit1, {});
+    EXPECT_EQ(ShownLists(), (std::vector<bool>{false, false, true}));
+    // The list Tab reaches is the view's.
+    SetFocus(Control(kCboOrder));
+    Press(varnok::Key::Tab, {});
+    EXPECT_EQ(GetFocus(), Control(kLstConversations));
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32ViewsTest, TheTableShowsTheMessagesAndAHeaderClickSortsByItsColumn) {
+    using namespace varnok::win32;
+    Press(varnok::Key::Digit2, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    std::vector<int> marks;
+    EXPECT_EQ(TableHeaders(&marks),
+              (std::vector<std::wstring>{L"Дата", L"Контакт", L"Папка", L"Тип", L"Текст"}));
+    EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 0, 0}));
+    // In the list's order, each with the other party: the recipient of the one sent.
+    EXPECT_EQ(Cells(kLstMessages, 4),
+              (std::vector<std::wstring>{L"Привет", L"Как дела?", L"Хорошо", L"Другой"}));
+    const std::vector<std::wstring> contacts = Cells(kLstMessages, 1);
+    ASSERT_EQ(contacts.size(), 4u);
+    EXPECT_NE(contacts[0].find(L"79001111111"), std::wstring::npos) << contacts[0];
+    EXPECT_NE(contacts[1].find(L"79001111111"), std::wstring::npos) << contacts[1];
+    EXPECT_NE(contacts[3].find(L"79002222222"), std::wstring::npos) << contacts[3];
+    const std::vector<std::wstring> folders = Cells(kLstMessages, 2);
+    EXPECT_NE(folders[0].find(L"Входящие"), std::wstring::npos);
+    EXPECT_NE(folders[1].find(L"Исходящие"), std::wstring::npos);
+    EXPECT_FALSE(Cells(kLstMessages, 0)[0].empty());
+    // Tab into the table with no file selected selects the first row's.
+    SetFocus(Control(kCboOrder));
+    Press(varnok::Key::Tab, {});
+    EXPECT_EQ(GetFocus(), Control(kLstMessages));
+    EXPECT_EQ(SelectedRow(), RowOf(hello_));
+    EXPECT_EQ(ListView_GetNextItem(Control(kLstMessages), -1, LVNI_SELECTED), 0);
+
+    // A click on the header of the text sorts by it; a second the other way.
+    const HWND header = ListView_GetHeader(Control(kLstMessages));
+    const auto clickHeader = [&](int column) {
+        RECT place;
+        ASSERT_TRUE(Header_GetItemRect(header, column, &place));
+        // Within the part of the header that shows, clear of the dividers.
+        RECT shown;
+        GetClientRect(header, &shown);
+        LeftClick(header, {(place.left + std::min(place.right, shown.right)) / 2,
+                           (place.top + place.bottom) / 2});
+    };
+    clickHeader(4);
+    EXPECT_EQ(Cells(kLstMessages, 4),
+              (std::vector<std::wstring>{L"Другой", L"Как дела?", L"Привет", L"Хорошо"}));
+    marks.clear();
+    TableHeaders(&marks);
+    EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 0, HDF_SORTUP}));
+    clickHeader(4);
+    EXPECT_EQ(Cells(kLstMessages, 4),
+              (std::vector<std::wstring>{L"Хорошо", L"Привет", L"Как дела?", L"Другой"}));
+    marks.clear();
+    TableHeaders(&marks);
+    EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 0, HDF_SORTDOWN}));
+    clickHeader(0);
+    EXPECT_EQ(Cells(kLstMessages, 4),
+              (std::vector<std::wstring>{L"Привет", L"Как дела?", L"Хорошо", L"Другой"}));
+
+    // A row chosen selects its file: its message shows, and the list's menu acts on it.
+    ClickRowOf(kLstMessages, 1);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(SelectedRow(), RowOf(howAreYou_));
+    EXPECT_EQ(Text(kMmo1), L"Как дела?");
+    // Sorted anew, the selected file's row stays selected; a file chosen in another view is
+    // selected in the table.
+    clickHeader(4);
+    EXPECT_EQ(ListView_GetNextItem(Control(kLstMessages), -1, LVNI_SELECTED), 1);
+    Press(varnok::Key::Digit1, {.control = true});
+    ClickRow(RowOf(fine_));
+    Press(varnok::Key::Digit2, {.control = true});
+    EXPECT_EQ(ListView_GetNextItem(Control(kLstMessages), -1, LVNI_SELECTED), 3);
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32ViewsTest, AConversationChosenShowsItsThreadAndAMessageChosenSelectsItsFile) {
+    using namespace varnok::win32;
+    Press(varnok::Key::Digit3, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    // The newest first, with the count of messages.
+    EXPECT_EQ(Cells(kLstConversations, 1), (std::vector<std::wstring>{L"1", L"3"}));
+    const std::vector<std::wstring> contacts = Cells(kLstConversations, 0);
+    ASSERT_EQ(contacts.size(), 2u);
+    EXPECT_NE(contacts[1].find(L"79001111111"), std::wstring::npos) << contacts[1];
+    EXPECT_TRUE(ThreadItems().empty());
+
+    ClickRowOf(kLstConversations, 1);
+    ASSERT_TRUE(RunUntilIdle());
+    // A heading for each day, and each message with its time and read mark.
+    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Привет  10:00 \u221A",
+                                                        L"Как дела?  11:00 \u221A", L"2.1.2008",
+                                                        L"Хорошо  09:00 \u2022"}));
+    // Received on the left, sent on the right.
+    const HWND thread = Control(kLstThread);
+    const auto textLeft = [&](const std::wstring& text) {
+        for (const auto& [drawn, left] : DrawnTextPlaces(thread)) {
+            if (drawn == text)
+                return left;
+        }
+        ADD_FAILURE() << "not drawn";
+        return LONG{-1};
+    };
+    EXPECT_LT(textLeft(L"Привет"), textLeft(L"Как дела?"));
+    EXPECT_EQ(textLeft(L"Привет"), textLeft(L"Хорошо"));
+
+    // A message chosen in the thread selects its file, whose message the fields show.
+    RECT item;
+    SendMessageW(thread, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    LeftClick(thread, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(SelectedRow(), RowOf(howAreYou_));
+    EXPECT_EQ(Text(kMmo1), L"Как дела?");
+    EXPECT_EQ(Text(kEdt1), L" Исходящие");
+    // A day's heading stands for the day's first message; the arrow keys step over it.
+    SendMessageW(thread, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
+    LeftClick(thread, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(SelectedRow(), RowOf(fine_));
+    EXPECT_EQ(SendMessageW(thread, LB_GETCURSEL, 0, 0), 4);
+    SetFocus(thread);
+    PostMessageW(thread, WM_KEYDOWN, VK_UP, 1);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(SendMessageW(thread, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SelectedRow(), RowOf(howAreYou_));
+    // "Save as text" acts on it.
+    SendMessageW(window_.Handle(), WM_COMMAND, kN1, 0);
+    EXPECT_TRUE(fs::exists(varnok::PathFromUtf8(Path("b.txt"))));
     EXPECT_TRUE(failures_.empty());
 }
 
@@ -777,7 +1165,7 @@ TEST_F(Win32WindowTest, TheDateAndTheSearchCountAreShownWhole) {
 TEST_F(Win32WindowTest, WiderAndTallerWindowGrowsTheTreeListAndMessage) {
     using namespace varnok::win32;
     RECT frame{0, 0, 754 + 100, 584 + 108};
-    AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+    AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), TRUE,
                        GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
     SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -801,7 +1189,7 @@ TEST_F(Win32WindowTest, ALongPathLosesItsMiddleInAColumnAsWideAsTheListAfterItsS
     const HWND list = Control(varnok::win32::kLst2);
     for (const int wider : {0, 300}) {
         RECT frame{0, 0, 754 + wider, 584};
-        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), FALSE,
+        AdjustWindowRectEx(&frame, GetWindowLongW(window_.Handle(), GWL_STYLE), TRUE,
                            GetWindowLongW(window_.Handle(), GWL_EXSTYLE));
         SetWindowPos(window_.Handle(), nullptr, 0, 0, frame.right - frame.left,
                      frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -883,11 +1271,14 @@ struct WindowTexts {
     std::vector<std::wstring> orders;
     std::wstring searchCue;
     std::vector<std::wstring> menu;
-    std::wstring matchCount;          // of one file matching out of three
-    std::wstring moreText;            // with 123 characters after the part shown
-    std::wstring cannotOpen;          // a path that does not exist, up to the path
-    std::wstring cannotShow;          // a file that cannot be shown, up to the path
-    std::wstring timeStamp;           // the reason a time stamp cannot be read
+    std::wstring viewMenu;              // the menu bar's View menu
+    std::vector<std::wstring> views;    // the switch's tabs and the View menu's items
+    std::vector<std::wstring> headers;  // the table of messages'
+    std::wstring matchCount;            // of one file matching out of three
+    std::wstring moreText;              // with 123 characters after the part shown
+    std::wstring cannotOpen;            // a path that does not exist, up to the path
+    std::wstring cannotShow;            // a file that cannot be shown, up to the path
+    std::wstring timeStamp;             // the reason a time stamp cannot be read
     std::vector<std::wstring> names;  // the controls' for screen readers, in kNamedControls' order
 };
 
@@ -903,13 +1294,17 @@ const WindowTexts kRussian{
     {L"Как найдены", L"По имени", L"По дате"},
     L"Поиск",
     {L"Сохранить как текст...", L"Открыть папку с файлом...", L"Экспорт\u2026"},
+    L"Вид",
+    {L"Файлы", L"Сообщения", L"Беседы"},
+    {L"Дата", L"Контакт", L"Папка", L"Тип", L"Текст"},
     L"1 из 3",
     L"… ещё знаков: 123 — показать следующую часть",
     L"Не удалось открыть",
     L"Не удалось показать",
     L"время за пределами допустимого",
     {L"Папки", L"Поменять высоты папок и списка", L"Поиск", L"Порядок", L"Найденные файлы",
-     L"Папка", L"Тип", L"От", L"Кому", L"Дата и время", L"Текст сообщения"},
+     L"Папка", L"Тип", L"От", L"Кому", L"Дата и время", L"Текст сообщения", L"Вид", L"Сообщения",
+     L"Беседы", L"Текст сообщения"},
 };
 
 const WindowTexts kEnglish{
@@ -920,13 +1315,17 @@ const WindowTexts kEnglish{
     {L"As found", L"By name", L"By date"},
     L"Search",
     {L"Save as text...", L"Open the file's folder...", L"Export\u2026"},
+    L"View",
+    {L"Files", L"Messages", L"Conversations"},
+    {L"Date", L"Contact", L"Folder", L"Kind", L"Text"},
     L"1 of 3",
     L"… 123 more characters — show the next part",
     L"Cannot open",
     L"Cannot show",
     L"time stamp out of range",
     {L"Folders", L"Swap the heights of the folders and the list", L"Search", L"Order",
-     L"Found files", L"Folder", L"Type", L"From", L"To", L"Date and time", L"Message text"},
+     L"Found files", L"Folder", L"Type", L"From", L"To", L"Date and time", L"Message text", L"View",
+     L"Messages", L"Conversations", L"Message text"},
 };
 
 class Win32WindowLanguageTest : public Win32WindowTest,
@@ -954,6 +1353,13 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
     std::array<wchar_t, 64> cue{};
     Edit_GetCueBannerText(Control(kEdtSearch), cue.data(), static_cast<int>(cue.size()));
     EXPECT_EQ(std::wstring(cue.data()), texts.searchCue);
+    EXPECT_EQ(ViewTabs(), texts.views);
+    EXPECT_EQ(MenuTexts(GetMenu(window_.Handle())), std::vector<std::wstring>{texts.viewMenu});
+    std::vector<std::wstring> viewItems;
+    for (const std::wstring& item : MenuTexts(GetSubMenu(GetMenu(window_.Handle()), 0)))
+        viewItems.push_back(item.substr(0, item.find(L'\t')));
+    EXPECT_EQ(viewItems, texts.views);
+    EXPECT_EQ(TableHeaders(), texts.headers);
 
     BackupSpec notRead;
     notRead.readFlag = 0;
@@ -1000,7 +1406,9 @@ TEST_P(Win32WindowLanguageTest, NamesItsControlsForScreenReadersInTheChosenLangu
 
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     constexpr int kNamedControls[] = {
-        kTv1, kBtn3, kEdtSearch, kCboOrder, kLst2, kEdt1, kEdt2, kEdt3, kEdt4, kEdt5, kMmo1,
+        kTv1,       kBtn3, kEdtSearch, kCboOrder, kLst2,    kEdt1,        kEdt2,
+        kEdt3,      kEdt4, kEdt5,      kMmo1,     kTabView, kLstMessages, kLstConversations,
+        kLstThread,
     };
     std::vector<std::wstring> names;
     for (const int id : kNamedControls)
@@ -1122,32 +1530,6 @@ class Win32InteractionTest : public Win32WindowTest,
         }
         ListView_GetItemRect(list, row, &area, LVIR_BOUNDS);
         return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-    }
-    /// Sends `key` to the control with the focus with `modifiers` held, through the message loop.
-    void Press(Key key, varnok::Modifiers modifiers) {
-        const WPARAM virtualKey = key == Key::Tab      ? VK_TAB
-                                  : key == Key::Enter  ? VK_RETURN
-                                  : key == Key::Down   ? VK_DOWN
-                                  : key == Key::Escape ? VK_ESCAPE
-                                  : key == Key::A      ? 'A'
-                                  : key == Key::E      ? 'E'
-                                  : key == Key::F      ? 'F'
-                                  : key == Key::F10    ? VK_F10
-                                                       : VK_APPS;
-        std::array<BYTE, 256> keys{};
-        GetKeyboardState(keys.data());
-        keys[VK_SHIFT] = modifiers.shift ? 0x80 : 0;
-        keys[VK_CONTROL] = modifiers.control ? 0x80 : 0;
-        keys[VK_MENU] = modifiers.alt ? 0x80 : 0;
-        SetKeyboardState(keys.data());
-        // F10 is the system's key, which comes as one.
-        const bool system = key == Key::F10 || modifiers.alt;
-        const HWND focus = GetFocus();
-        PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, 1);
-        PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, 0xC0000001);
-        RunUntil([] { return true; });
-        keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_MENU] = 0;
-        SetKeyboardState(keys.data());
     }
 };
 
@@ -1330,22 +1712,73 @@ TEST_F(Win32ExportTest, CancelInTheProgressWindowLeavesNoFile) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
-/// The colour of `control` at `point` of its client area, as it paints itself.
-COLORREF PaintedColour(HWND control, POINT point) {
+/// The colours of `control`'s client area as it paints itself, row by row; `size` is its size.
+std::vector<COLORREF> PaintedPicture(HWND control, SIZE& size) {
     RECT client;
     GetClientRect(control, &client);
+    size = {client.right, client.bottom};
     const HDC screen = GetDC(control);
     const HDC memory = CreateCompatibleDC(screen);
     const HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
     const HGDIOBJ previous = SelectObject(memory, picture);
     SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
                  PRF_CLIENT | PRF_ERASEBKGND);
-    const COLORREF colour = GetPixel(memory, point.x, point.y);
     SelectObject(memory, previous);
+    const std::vector<std::uint32_t> pixels = PixelsOf(picture, size);
     DeleteObject(picture);
     DeleteDC(memory);
     ReleaseDC(control, screen);
-    return colour;
+    std::vector<COLORREF> colours;
+    colours.reserve(pixels.size());
+    for (const std::uint32_t pixel : pixels)
+        colours.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    return colours;
+}
+
+/// The colour of `control` at `point` of its client area, as it paints itself.
+COLORREF PaintedColour(HWND control, POINT point) {
+    SIZE size{};
+    const std::vector<COLORREF> picture = PaintedPicture(control, size);
+    return picture[static_cast<std::size_t>(point.y * size.cx + point.x)];
+}
+
+TEST_F(Win32ViewsTest, TheSearchFieldNarrowsTheConversationsAndMarksItsMatchesInTheThread) {
+    using namespace varnok::win32;
+    Press(varnok::Key::Digit3, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    ClickRowOf(kLstConversations, 1);
+    ASSERT_TRUE(RunUntilIdle());
+    const HWND thread = Control(kLstThread);
+    // The pixels of the matches' colour in each item of the thread.
+    const auto marked = [&] {
+        SIZE size{};
+        const std::vector<COLORREF> picture = PaintedPicture(thread, size);
+        std::vector<int> counts;
+        for (LRESULT item = 0; item < SendMessageW(thread, LB_GETCOUNT, 0, 0); ++item) {
+            RECT place;
+            SendMessageW(thread, LB_GETITEMRECT, static_cast<WPARAM>(item),
+                         reinterpret_cast<LPARAM>(&place));
+            int count = 0;
+            for (LONG y = std::max(place.top, LONG{0}); y < std::min(place.bottom, size.cy); ++y) {
+                for (LONG x = 0; x < size.cx; ++x)
+                    count += picture[static_cast<std::size_t>(y * size.cx + x)] == kMatchColour;
+            }
+            counts.push_back(count);
+        }
+        return counts;
+    };
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0, 0}));
+
+    SearchAndWait(L"дела");
+    EXPECT_EQ(Cells(kLstConversations, 1), std::vector<std::wstring>{L"1"});
+    EXPECT_EQ(ThreadItems(), (std::vector<std::wstring>{L"1.1.2008", L"Как дела?  11:00 \u221A"}));
+    const std::vector<int> counts = marked();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_GT(counts[1], 0);
+    SearchAndWait(L"");
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(failures_.empty());
 }
 
 /// How far apart two colours are, channel by channel.
@@ -1391,6 +1824,29 @@ TEST_F(Win32WindowTest, SelectedRowAndFolderStayMarkedWithoutTheFocus) {
     })) << std::hex
         << folderColour;
     EXPECT_NE(folderColour, buttonFace);
+}
+
+TEST_F(Win32ViewsTest, TheTablesAndTheConversationsSelectedRowsStayMarkedWithoutTheFocus) {
+    using namespace varnok::win32;
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+    for (const auto& [key, id] : {std::pair{varnok::Key::Digit2, kLstMessages},
+                                  std::pair{varnok::Key::Digit3, kLstConversations}}) {
+        Press(key, {.control = true});
+        ASSERT_TRUE(RunUntilIdle());
+        ClickRowOf(id, 0);
+        SetFocus(Control(kTv1));
+        const HWND list = Control(id);
+        RECT row;
+        ASSERT_TRUE(ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS));
+        RECT client;
+        GetClientRect(list, &client);
+        // The row's right end, past its texts.
+        const COLORREF rowColour = PaintedColour(
+            list, {std::min(row.right, client.right) - 3, (row.top + row.bottom) / 2});
+        EXPECT_GE(ColourDistance(rowColour, window), 60) << std::hex << rowColour << " " << id;
+        EXPECT_NE(rowColour, buttonFace) << id;
+    }
 }
 
 TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {

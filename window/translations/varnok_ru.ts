@@ -52,6 +52,10 @@
         <translation>Не удалось заменить</translation>
     </message>
     <message>
+        <source>Cannot show the folder</source>
+        <translation>Не удалось показать папку</translation>
+    </message>
+    <message>
         <source>Not a regular file</source>
         <translation>Не обычный файл</translation>
     </message>
@@ -86,6 +90,10 @@
     <message>
         <source>hexadecimal number out of range</source>
         <translation>шестнадцатеричное число за пределами допустимого</translation>
+    </message>
+    <message>
+        <source>no file manager answered</source>
+        <translation>не ответил ни один файловый менеджер</translation>
     </message>
 </context>
 <context>

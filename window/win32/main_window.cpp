@@ -15,12 +15,12 @@
 
 #include "platform/config_folder.h"
 #include "platform/windows_system.h"
+#include "viewer/failure_text.h"
 #include "viewer/interaction.h"
 #include "viewer/path_elision.h"
 #include "viewer/screen_fit.h"
 #include "viewer/window_layout.h"
 #include "window/win32/accessible_name.h"
-#include "window/win32/file_reveal.h"
 #include "window/win32/interface_texts.h"
 #include "window/win32/xpm_bitmap.h"
 
@@ -66,6 +66,92 @@ constexpr OrderChoice kOrders[] = {
     {ListOrder::ByName, texts::kByName},
     {ListOrder::ByDate, texts::kByDate},
 };
+
+/// The list's views in ListView's order, as the switch and the View menu offer them.
+struct ViewChoice {
+    ListView view;
+    InterfaceText text;
+    ViewCommand command;
+};
+constexpr ViewChoice kViews[] = {
+    {ListView::Files, texts::kFilesView, kViewFiles},
+    {ListView::Messages, texts::kMessagesView, kViewMessages},
+    {ListView::Conversations, texts::kConversationsView, kViewConversations},
+};
+/// The keys that show each view, as the View menu writes them (kKeyBindings).
+constexpr const wchar_t* kViewKeys[] = {L"Ctrl+1", L"Ctrl+2", L"Ctrl+3"};
+
+const ViewChoice& ChoiceOf(ListView view) {
+    for (const ViewChoice& choice : kViews) {
+        if (choice.view == view)
+            return choice;
+    }
+    return kViews[0];
+}
+
+/// The widths of the table's columns, in pixels at 96 DPI; the text takes at least its own and
+/// whatever else the list's width leaves.
+constexpr int kMessageColumnWidths[] = {104, 88, 64, 36, 100};
+/// The widths of the conversations' count and date, in pixels at 96 DPI.
+constexpr int kConversationCountWidth = 36;
+constexpr int kConversationDateWidth = 112;
+/// Around the texts of the switch's tabs, in pixels at 96 DPI: as low as the layout's row for the
+/// switch.
+constexpr SIZE kTabPadding{6, 1};
+/// Around and between the thread's items, in pixels at 96 DPI.
+constexpr int kThreadPadding = 4;
+/// The tallest item a list box draws.
+constexpr int kTallestListBoxItem = 255;
+
+/// A line of a wrapped text: where it begins and ends in it.
+struct TextLine {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+/// The lines `text` takes at `width` pixels in `context`'s font: one for each of its own lines,
+/// broken after the last space that lets a line fit, or within a word wider than `width`.
+std::vector<TextLine> WrappedLines(HDC context, std::wstring_view text, int width) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lineEnd = std::min(text.find(L'\n', start), text.size());
+        do {
+            const std::wstring_view rest = text.substr(start, lineEnd - start);
+            int fit = 0;
+            SIZE extent{};
+            GetTextExtentExPointW(context, rest.data(), static_cast<int>(rest.size()),
+                                  std::max(width, 1), &fit, nullptr, &extent);
+            std::size_t end = lineEnd;
+            if (static_cast<std::size_t>(fit) < rest.size()) {
+                // A space just past what fits may end the line as well as one within it.
+                const std::size_t space =
+                    rest.substr(0, static_cast<std::size_t>(fit) + 1).find_last_of(L' ');
+                end = start + (space != std::wstring_view::npos && space > 0
+                                   ? space + 1
+                                   : static_cast<std::size_t>(std::max(fit, 1)));
+            }
+            lines.push_back({start, end});
+            start = end;
+        } while (start < lineEnd);
+        if (lineEnd == text.size())
+            return lines;
+        start = lineEnd + 1;
+    }
+}
+
+int TextWidth(HDC context, std::wstring_view text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(context, text.data(), static_cast<int>(text.size()), &extent);
+    return static_cast<int>(extent.cx);
+}
+
+/// What stands under a message of the thread: its time and whether it was read.
+std::wstring ThreadCaption(const ThreadItem& item) {
+    // Marks the window's font has (Times New Roman holds no U+2713): a tick for a message read, a
+    // dot for one not read.
+    return WideFromUtf8(item.when) + (item.state.read ? L" \u221A" : L" \u2022");
+}
 
 /// The control of each stop of the tab order (kTabOrder).
 constexpr std::pair<Control, int> kTabStops[] = {
@@ -205,6 +291,12 @@ std::optional<Key> TableKey(WPARAM virtualKey) {
             return Key::F10;
         case VK_APPS:
             return Key::Menu;
+        case '1':
+            return Key::Digit1;
+        case '2':
+            return Key::Digit2;
+        case '3':
+            return Key::Digit3;
         default:
             return std::nullopt;
     }
@@ -253,6 +345,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
         watch_ = std::make_unique<FolderWatch>(window_, kFolderChanged);
         ApplyDpi(GetDpiForWindow(window_));
         CreateControls();
+        ShowView(session_->View());
 
         // A kept placement is taken only where the screens still hold the whole window, the
         // starting one where the screen it opens on does; otherwise it is fitted to that screen.
@@ -260,7 +353,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
                                        Scaled(kStartClientSize.width),
                                        Scaled(kStartClientSize.height), false};
         RECT frame{0, 0, 0, 0};
-        AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+        AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
         const WindowPlacement place =
             PlacementOnScreens(session_->Remembered().placement, starting,
                                {frame.right - frame.left, frame.bottom - frame.top},
@@ -383,6 +476,84 @@ void MainWindow::CreateControls() {
     SetAccessibleName(mmo1_, Say(texts::kMessageText));
     btnMoreText_ = control(WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, kBtnMoreText);
     ShowWindow(btnMoreText_, SW_HIDE);
+    CreateViewControls();
+}
+
+void MainWindow::CreateViewControls() {
+    const auto control = [this](const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                                int id) {
+        const HWND made =
+            CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, window_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+        if (!made)
+            ThrowLastError("cannot create the window's controls");
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+        return made;
+    };
+    // The switch's text is its chosen tab's: it is named for screen readers.
+    tabView_ = control(WC_TABCONTROLW, Say(texts::kView), WS_VISIBLE | WS_CLIPSIBLINGS, kTabView);
+    SetAccessibleName(tabView_, Say(texts::kView));
+    // The tabs as low as the layout's row for the switch.
+    TabCtrl_SetPadding(tabView_, Scaled(kTabPadding.cx), Scaled(kTabPadding.cy));
+    for (const ViewChoice& choice : kViews) {
+        std::wstring text = Say(choice.text);
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = text.data();
+        TabCtrl_InsertItem(tabView_, TabCtrl_GetItemCount(tabView_), &tab);
+    }
+
+    // The table and the conversations are named by their texts, as the found files' list is, and
+    // for screen readers.
+    lstMessages_ = control(
+        WC_LISTVIEWW, Say(texts::kMessagesView),
+        WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+        kLstMessages);
+    ListView_SetExtendedListViewStyle(lstMessages_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(lstMessages_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    SetAccessibleName(lstMessages_, Say(texts::kMessagesView));
+    for (std::size_t index = 0; index < kMessageColumns.size(); ++index) {
+        std::wstring header = Say(HeaderText(kMessageColumns[index]));
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = header.data();
+        column.cx = Scaled(kMessageColumnWidths[index]);
+        ListView_InsertColumn(lstMessages_, static_cast<int>(index), &column);
+    }
+
+    lstConversations_ = control(WC_LISTVIEWW, Say(texts::kConversationsView),
+                                WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                                    LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                                kLstConversations);
+    ListView_SetExtendedListViewStyle(lstConversations_,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetAccessibleName(lstConversations_, Say(texts::kConversationsView));
+    // The contact, the count of messages and the date of the last.
+    for (int index = 0; index < 3; ++index) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH | LVCF_FMT;
+        column.fmt = index == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        ListView_InsertColumn(lstConversations_, index, &column);
+    }
+
+    // Each item's text is what screen readers say of it; the thread draws its items itself.
+    lstThread_ = control(WC_LISTBOXW, L"",
+                         WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWVARIABLE |
+                             LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                         kLstThread);
+    SetAccessibleName(lstThread_, Say(texts::kMessageText));
+
+    const HMENU bar = CreateMenu();
+    viewMenu_ = CreatePopupMenu();
+    if (!bar || !viewMenu_)
+        ThrowLastError("cannot make the window's menu");
+    for (std::size_t index = 0; index < std::size(kViews); ++index) {
+        const std::wstring text = Say(kViews[index].text) + L"\t" + kViewKeys[index];
+        AppendMenuW(viewMenu_, MF_STRING, static_cast<UINT_PTR>(kViews[index].command),
+                    text.c_str());
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu_), Say(texts::kView).c_str());
+    SetMenu(window_, bar);
 }
 
 void MainWindow::ApplyDpi(UINT dpi) {
@@ -404,6 +575,10 @@ void MainWindow::ApplyDpi(UINT dpi) {
         SendMessageW(mmo1_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), TRUE);
         for (const int label : kLabels)
             FitToText(GetDlgItem(window_, label));
+        for (std::size_t index = 0; index < kMessageColumns.size(); ++index)
+            ListView_SetColumnWidth(lstMessages_, static_cast<int>(index),
+                                    Scaled(kMessageColumnWidths[index]));
+        TabCtrl_SetPadding(tabView_, Scaled(kTabPadding.cx), Scaled(kTabPadding.cy));
     }
     for (const HFONT font : previous)
         DeleteObject(font);
@@ -427,7 +602,8 @@ WindowLayout MainWindow::CurrentLayout() const {
     input.scale = dpi_ / 96.0;
     input.tallTreeLayout = tallTreeLayout_;
     input.layoutToggled = layoutToggled_;
-    input.moreTextShown = moreCharacters_ > 0;
+    // The thread takes the message text's place and its button's.
+    input.moreTextShown = moreCharacters_ > 0 && session_->View() != ListView::Conversations;
     // The shown date whole: its text, the edit's margins, its border and the caret.
     const HWND dateField = GetDlgItem(window_, kEdt5);
     const auto margins = static_cast<DWORD>(SendMessageW(dateField, EM_GETMARGINS, 0, 0));
@@ -449,7 +625,7 @@ void MainWindow::LayOut() {
     if (client.right <= 0 || client.bottom <= 0)
         return;  // minimised
     const WindowLayout layout = CurrentLayout();
-    HDWP places = BeginDeferWindowPos(20);
+    HDWP places = BeginDeferWindowPos(24);
     const auto place = [&](HWND control, const PixelRect& rect, HWND after = nullptr,
                            UINT flags = 0) {
         if (places) {
@@ -466,7 +642,10 @@ void MainWindow::LayOut() {
     PixelRect orderBox = layout.cboOrder;
     orderBox.height += Scaled(kOrderListHeight);
     place(cboOrder_, orderBox);
-    place(lst2_, layout.lst2);
+    place(tabView_, layout.viewSwitch);
+    for (const HWND list : {lst2_, lstMessages_, lstConversations_})
+        place(list, layout.lst2);
+    place(lstThread_, layout.mmo1);
     const std::pair<int, PixelPoint> labels[] = {
         {kLbl1, layout.lbl1}, {kLbl2, layout.lbl2}, {kLbl3, layout.lbl3},
         {kLbl4, layout.lbl4}, {kLbl6, layout.lbl6}, {kLbl5, layout.lbl5},
@@ -485,6 +664,13 @@ void MainWindow::LayOut() {
         EndDeferWindowPos(places);
     PlaceMatchCount(layout);
     FitListColumn();
+    FitTableColumns();
+    FitConversationColumns();
+    // The thread's items are as tall as their texts take at its width.
+    RECT thread;
+    GetClientRect(lstThread_, &thread);
+    if (thread.right != threadWidth_)
+        ThreadReset();
     // Every control drawn anew where it now stands, none left half drawn at its old place.
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -569,15 +755,29 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Command(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_CONTEXTMENU:
-            if (reinterpret_cast<HWND>(wParam) != lst2_)
+            if (reinterpret_cast<HWND>(wParam) != lst2_ &&
+                reinterpret_cast<HWND>(wParam) != lstMessages_) {
                 break;
+            }
             lst2ContextPopup({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
             return 0;
         case WM_DRAWITEM:
+            if (wParam == kLstThread) {
+                DrawThreadItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+                return TRUE;
+            }
             if (wParam != kBtn3)
                 break;
             DrawLayoutButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        case WM_MEASUREITEM: {
+            auto& measured = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            const std::vector<ThreadItem>& thread = session_->Views().Thread();
+            if (wParam != kLstThread || measured.itemID >= thread.size())
+                break;
+            measured.itemHeight = static_cast<UINT>(ThreadItemHeight(thread[measured.itemID]));
+            return TRUE;
+        }
         case WM_CTLCOLORSTATIC: {
             // Read-only fields on the window's colour rather than greyed out, and the match count
             // in the grey of the search field's hint.
@@ -597,7 +797,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETMINMAXINFO: {
             RECT frame{0, 0, Scaled(leastSize_.cx), Scaled(leastSize_.cy)};
-            AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+            AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left,
                                                                      frame.bottom - frame.top};
             return 0;
@@ -645,6 +845,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT MainWindow::Notified(const NMHDR& header) {
+    if (header.hwndFrom == tabView_ || header.hwndFrom == lstMessages_ ||
+        header.hwndFrom == lstConversations_) {
+        return ViewNotified(header);
+    }
     if (header.hwndFrom == tv1_) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
         if (header.code == NM_CUSTOMDRAW) {
@@ -682,6 +886,7 @@ LRESULT MainWindow::Notified(const NMHDR& header) {
         if (!refillingList_ && (change.uChanged & LVIF_STATE) &&
             ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
             ListSelectionChanged();
+            MarkSelectedFileInView();
         }
     } else if (header.code == LVN_ODSTATECHANGED) {
         // A Shift click selects a range of the list's rows in one change.
@@ -772,9 +977,18 @@ void MainWindow::Command(int id, int code) {
         case kN1:
             session_->SaveAsText();
             break;
+        case kLstThread:
+            if (code == LBN_SELCHANGE && !refillingViews_)
+                ChooseThreadItem(SendMessageW(lstThread_, LB_GETCURSEL, 0, 0));
+            break;
+        case kViewFiles:
+        case kViewMessages:
+        case kViewConversations:
+            session_->SetView(kViews[id - kViewFiles].view);
+            break;
         case kN2:
             if (const std::optional<std::string> file = session_->FileToReveal())
-                RevealFile(*file);
+                Reveal(*file);
             break;
         case kN3:
             ExportClick();
@@ -857,8 +1071,14 @@ void MainWindow::ExportFinished(const ExportSummary& summary) {
         std::replace(target.begin(), target.end(), L'/', L'\\');
         ShellExecuteW(window_, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     } else if (picked == SummaryChoice::ShowInFolder) {
-        RevealFile(summary.target);
+        Reveal(summary.target);
     }
+}
+
+void MainWindow::Reveal(const std::string& file) {
+    // Without a file manager that answers, the user learns where the folder is.
+    if (const std::optional<std::string> reason = RevealFile(file, revealInShell_))
+        ReportError(FolderNotShown(file, *reason));
 }
 
 void MainWindow::lst2ContextPopup(POINT screenPoint, bool fromKeyboard) {
@@ -867,7 +1087,7 @@ void MainWindow::lst2ContextPopup(POINT screenPoint, bool fromKeyboard) {
         return;
     if (fromKeyboard) {
         screenPoint = {0, 0};
-        ClientToScreen(lst2_, &screenPoint);
+        ClientToScreen(ShownList(), &screenPoint);
     }
     const int picked =
         pickFromMenu_
@@ -883,7 +1103,7 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
                                            UINT_PTR, DWORD_PTR self) {
     try {
         if (const std::optional<LRESULT> handled =
-                reinterpret_cast<MainWindow*>(self)->ListPointer(message, lParam)) {
+                reinterpret_cast<MainWindow*>(self)->ListPointer(list, message, lParam)) {
             return *handled;
         }
     } catch (const std::exception& error) {
@@ -893,24 +1113,24 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
-std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
+std::optional<LRESULT> MainWindow::ListPointer(HWND list, UINT message, LPARAM lParam) {
     const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
     const bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
     if (left || right) {
         LVHITTESTINFO hit{};
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const bool onRow = ListView_HitTest(lst2_, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
+        const bool onRow = ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEM);
         if (ListPressSelects(left ? MouseButton::Left : MouseButton::Right, onRow))
             return std::nullopt;
         // Kept from the list, which would select the row under a right click, or clear the
         // selection below the rows; the press still gives it the focus.
-        SetFocus(lst2_);
+        SetFocus(list);
         return 0;
     }
     if (message == WM_RBUTTONUP) {
         // The list took no press to ask for its menu by itself.
         POINT screenPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(lst2_, &screenPoint);
+        ClientToScreen(list, &screenPoint);
         lst2ContextPopup(screenPoint, false);
         return 0;
     }
@@ -919,15 +1139,35 @@ std::optional<LRESULT> MainWindow::ListPointer(UINT message, LPARAM lParam) {
 
 std::optional<Control> MainWindow::ControlOf(HWND control) const {
     for (const auto& [which, id] : kTabStops) {
-        const HWND stop = GetDlgItem(window_, id);
+        const HWND stop = StopControl(which);
         if (control == stop || IsChild(stop, control))
             return which;
     }
     return std::nullopt;
 }
 
+HWND MainWindow::StopControl(Control control) const {
+    if (control == Control::FoundList)
+        return ShownList();
+    if (control == Control::MessageText && session_->View() == ListView::Conversations)
+        return lstThread_;
+    return GetDlgItem(window_, ControlIdOf(control));
+}
+
+HWND MainWindow::ShownList() const {
+    switch (session_->View()) {
+        case ListView::Files:
+            break;
+        case ListView::Messages:
+            return lstMessages_;
+        case ListView::Conversations:
+            return lstConversations_;
+    }
+    return lst2_;
+}
+
 void MainWindow::FocusControl(Control control) {
-    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+    const HWND stop = StopControl(control);
     SetFocus(stop);
     // A one-line field gives its text whole, as the dialog manager does, so that typing replaces
     // it; the message text keeps its place.
@@ -947,7 +1187,7 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
         case KeyAction::PreviousControl: {
             const Control next = NextInTabOrder(
                 focused, action == KeyAction::PreviousControl, [this](Control control) {
-                    const HWND stop = GetDlgItem(window_, ControlIdOf(control));
+                    const HWND stop = StopControl(control);
                     return IsWindowVisible(stop) && IsWindowEnabled(stop);
                 });
             FocusControl(next);
@@ -959,10 +1199,10 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
             return true;
         case KeyAction::EmptySearchField:
             SetWindowTextW(edtSearch_, L"");
-            SetFocus(lst2_);
+            SetFocus(ShownList());
             return true;
         case KeyAction::FocusList:
-            SetFocus(lst2_);
+            SetFocus(ShownList());
             return true;
         case KeyAction::ShowListMenu:
             lst2ContextPopup({}, true);
@@ -1040,7 +1280,7 @@ std::optional<WindowPlacement> MainWindow::Placement() const {
     if (!GetWindowPlacement(window_, &where))
         return std::nullopt;
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
     const RECT& normal = where.rcNormalPosition;
     return WindowPlacement{
         normal.left, normal.top, normal.right - normal.left - (frame.right - frame.left),
@@ -1087,7 +1327,11 @@ void MainWindow::RowsAppended(std::size_t) {
 }
 
 void MainWindow::SelectListRow(int row) {
-    // The list tells the session of the new selection before this returns.
+    // The row alone: the list selects many. The others go unheard, and the list tells the
+    // session of the new selection before this returns.
+    refillingList_ = true;
+    ListView_SetItemState(lst2_, -1, 0, LVIS_SELECTED);
+    refillingList_ = false;
     ListView_SetItemState(lst2_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetSelectionMark(lst2_, row);
     ListView_EnsureVisible(lst2_, row, FALSE);
@@ -1166,7 +1410,9 @@ void MainWindow::ShowMoreTextNote() {
     // A hidden button would keep the keyboard's focus where nothing shows it.
     if (moreCharacters_ == 0 && GetFocus() == btnMoreText_)
         SetFocus(mmo1_);
-    ShowWindow(btnMoreText_, moreCharacters_ > 0 ? SW_SHOWNA : SW_HIDE);
+    // The thread takes the text's place and its button's in the conversations' view.
+    const bool shown = moreCharacters_ > 0 && session_->View() != ListView::Conversations;
+    ShowWindow(btnMoreText_, shown ? SW_SHOWNA : SW_HIDE);
 }
 
 void MainWindow::SetBusy(bool busy) {
@@ -1194,6 +1440,351 @@ void MainWindow::ReportError(const Failure& failure) {
     } else {
         MessageBoxW(window_, text.c_str(), L"Varnok", MB_OK | MB_ICONERROR);
     }
+}
+
+LRESULT MainWindow::ViewNotified(const NMHDR& header) {
+    MessageViews& views = session_->Views();
+    if (header.hwndFrom == tabView_) {
+        const int index = TabCtrl_GetCurSel(tabView_);
+        if (header.code == TCN_SELCHANGE && index >= 0 &&
+            static_cast<std::size_t>(index) < std::size(kViews)) {
+            session_->SetView(kViews[index].view);
+        }
+        return 0;
+    }
+    const bool table = header.hwndFrom == lstMessages_;
+    if (header.code == LVN_GETDISPINFOW) {
+        LVITEMW& item =
+            const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+        if (!(item.mask & LVIF_TEXT) || item.cchTextMax <= 0 || item.iItem < 0)
+            return 0;
+        const auto row = static_cast<std::size_t>(item.iItem);
+        std::wstring text;
+        if (table && static_cast<std::size_t>(item.iSubItem) < kMessageColumns.size()) {
+            text = WideFromUtf8(views.MessageCell(row, kMessageColumns[item.iSubItem]));
+        } else if (!table && row < views.ConversationCount()) {
+            const ConversationRow conversation = views.ConversationAt(row);
+            text = item.iSubItem == 0   ? WideFromUtf8(conversation.contact)
+                   : item.iSubItem == 1 ? std::to_wstring(conversation.messages)
+                                        : WideFromUtf8(conversation.lastDate);
+        }
+        const std::size_t length =
+            std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+        text.copy(item.pszText, length);
+        item.pszText[length] = L'\0';
+    } else if (header.code == NM_CUSTOMDRAW) {
+        // The selected row stays marked while the list lacks the focus, as the found files' does.
+        auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != header.hwndFrom &&
+            (ListView_GetItemState(header.hwndFrom, row, LVIS_SELECTED) & LVIS_SELECTED)) {
+            draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+            draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+            draw.clrTextBk = InactiveSelectionColour();
+        }
+        return CDRF_DODEFAULT;
+    } else if (header.code == LVN_COLUMNCLICK && table) {
+        const auto column =
+            static_cast<std::size_t>(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        if (column < kMessageColumns.size())
+            views.SortMessagesBy(kMessageColumns[column]);
+    } else if (header.code == LVN_ITEMCHANGED && !refillingViews_) {
+        // A row newly selected is the user's choice, as in the found files' list.
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+            !(change.uOldState & LVIS_SELECTED) && change.iItem >= 0) {
+            const auto row = static_cast<std::size_t>(change.iItem);
+            if (table) {
+                views.SelectMessageRow(row);
+            } else {
+                views.ChooseConversation(row);
+            }
+        }
+    }
+    return 0;
+}
+
+void MainWindow::ShowView(ListView view) {
+    const std::pair<HWND, bool> lists[] = {
+        {lst2_, view == ListView::Files},
+        {lstMessages_, view == ListView::Messages},
+        {lstConversations_, view == ListView::Conversations},
+        {lstThread_, view == ListView::Conversations},
+        {mmo1_, view != ListView::Conversations},
+    };
+    for (const auto& [control, shown] : lists)
+        ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+    ShowMoreTextNote();
+    const ViewChoice& choice = ChoiceOf(view);
+    TabCtrl_SetCurSel(tabView_, static_cast<int>(&choice - kViews));
+    CheckMenuRadioItem(viewMenu_, kViewFiles, kViewConversations, choice.command, MF_BYCOMMAND);
+    // The rows, the choice and the selection as the views have them now.
+    MessageRowsReset();
+    ConversationsReset();
+    ThreadReset();
+    // The keyboard's focus does not stay on a control now hidden.
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus) && !IsWindowVisible(focus))
+        SetFocus(ShownList());
+}
+
+void MainWindow::MessageRowsReset() {
+    const MessageViews& views = session_->Views();
+    refillingViews_ = true;
+    ListView_SetItemState(lstMessages_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(lstMessages_, static_cast<int>(views.MessageRowCount()),
+                            LVSICF_NOSCROLL);
+    // A new order starts at its first row, unless the selected file's row is elsewhere.
+    if (const std::optional<std::size_t> row = views.SelectedMessageRow()) {
+        const int selected = static_cast<int>(*row);
+        ListView_SetItemState(lstMessages_, selected, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetSelectionMark(lstMessages_, selected);
+        ListView_EnsureVisible(lstMessages_, selected, FALSE);
+    } else if (views.MessageRowCount() > 0) {
+        ListView_EnsureVisible(lstMessages_, 0, FALSE);
+    }
+    MarkSortColumn();
+    refillingViews_ = false;
+}
+
+void MainWindow::ChooseThreadItem(LRESULT item) {
+    MessageViews& views = session_->Views();
+    const std::vector<ThreadItem>& thread = views.Thread();
+    if (item < 0 || static_cast<std::size_t>(item) >= thread.size())
+        return;
+    auto chosen = static_cast<std::size_t>(item);
+    // A day's heading is no message: it stands for the day's first message, but for the step up
+    // onto it from that message, which goes on to the message before it.
+    if (thread[chosen].kind == ThreadItem::Kind::Day) {
+        const std::optional<std::size_t> before = views.ChosenThreadItem();
+        if (before == chosen + 1 && chosen > 0) {
+            --chosen;
+        } else if (chosen + 1 < thread.size()) {
+            ++chosen;
+        }
+    }
+    views.ChooseThreadMessage(chosen);
+    const std::optional<std::size_t> shown = views.ChosenThreadItem();
+    SendMessageW(lstThread_, LB_SETCURSEL,
+                 shown ? static_cast<WPARAM>(*shown) : static_cast<WPARAM>(-1), 0);
+}
+
+void MainWindow::MarkSelectedFileInView() {
+    const MessageViews& views = session_->Views();
+    refillingViews_ = true;
+    if (session_->View() == ListView::Messages) {
+        const std::optional<std::size_t> row = views.SelectedMessageRow();
+        if (!row) {
+            ListView_SetItemState(lstMessages_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        } else if (!(ListView_GetItemState(lstMessages_, static_cast<int>(*row), LVIS_SELECTED) &
+                     LVIS_SELECTED)) {
+            const int selected = static_cast<int>(*row);
+            ListView_SetItemState(lstMessages_, selected, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetSelectionMark(lstMessages_, selected);
+            ListView_EnsureVisible(lstMessages_, selected, FALSE);
+        }
+    } else if (session_->View() == ListView::Conversations) {
+        const std::optional<std::size_t> chosen = views.ChosenThreadItem();
+        SendMessageW(lstThread_, LB_SETCURSEL,
+                     chosen ? static_cast<WPARAM>(*chosen) : static_cast<WPARAM>(-1), 0);
+    }
+    refillingViews_ = false;
+}
+
+void MainWindow::MarkSortColumn() const {
+    const MessageSort& sort = session_->Views().SortOfMessages();
+    const HWND header = ListView_GetHeader(lstMessages_);
+    for (std::size_t index = 0; index < kMessageColumns.size(); ++index) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, static_cast<int>(index), &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (sort.column == kMessageColumns[index])
+            item.fmt |= sort.reversed ? HDF_SORTDOWN : HDF_SORTUP;
+        Header_SetItem(header, static_cast<int>(index), &item);
+    }
+}
+
+void MainWindow::ConversationsReset() {
+    const MessageViews& views = session_->Views();
+    refillingViews_ = true;
+    ListView_SetItemState(lstConversations_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(lstConversations_, static_cast<int>(views.ConversationCount()),
+                            LVSICF_NOSCROLL);
+    if (const std::optional<std::size_t> chosen = views.ChosenConversation()) {
+        const int row = static_cast<int>(*chosen);
+        ListView_SetItemState(lstConversations_, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetSelectionMark(lstConversations_, row);
+        ListView_EnsureVisible(lstConversations_, row, FALSE);
+    }
+    FitConversationColumns();
+    refillingViews_ = false;
+}
+
+void MainWindow::FitTableColumns() const {
+    RECT client;
+    GetClientRect(lstMessages_, &client);
+    int others = 0;
+    for (std::size_t index = 0; index + 1 < kMessageColumns.size(); ++index)
+        others += ListView_GetColumnWidth(lstMessages_, static_cast<int>(index));
+    const int text = static_cast<int>(kMessageColumns.size()) - 1;
+    ListView_SetColumnWidth(
+        lstMessages_, text,
+        std::max<int>(Scaled(kMessageColumnWidths[text]), client.right - others));
+}
+
+void MainWindow::FitConversationColumns() const {
+    RECT client;
+    GetClientRect(lstConversations_, &client);
+    const int count = Scaled(kConversationCountWidth);
+    const int date = Scaled(kConversationDateWidth);
+    ListView_SetColumnWidth(lstConversations_, 0, std::max<int>(0, client.right - count - date));
+    ListView_SetColumnWidth(lstConversations_, 1, count);
+    ListView_SetColumnWidth(lstConversations_, 2, date);
+}
+
+void MainWindow::ThreadReset() {
+    const std::vector<ThreadItem>& thread = session_->Views().Thread();
+    refillingViews_ = true;
+    SendMessageW(lstThread_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(lstThread_, LB_RESETCONTENT, 0, 0);
+    RECT client;
+    GetClientRect(lstThread_, &client);
+    threadWidth_ = client.right;
+    for (const ThreadItem& item : thread) {
+        const std::wstring text = item.kind == ThreadItem::Kind::Day
+                                      ? WideFromUtf8(item.when)
+                                      : WideFromUtf8(item.text) + L"  " + ThreadCaption(item);
+        SendMessageW(lstThread_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The chosen message in view, otherwise the newest.
+    const std::optional<std::size_t> chosen = session_->Views().ChosenThreadItem();
+    if (!thread.empty())
+        SendMessageW(lstThread_, LB_SETTOPINDEX, thread.size() - 1, 0);
+    SendMessageW(lstThread_, LB_SETCURSEL,
+                 chosen ? static_cast<WPARAM>(*chosen) : static_cast<WPARAM>(-1), 0);
+    SendMessageW(lstThread_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(lstThread_, nullptr, TRUE);
+    refillingViews_ = false;
+}
+
+RECT MainWindow::ThreadBubble(const ThreadItem& item, const RECT& row) const {
+    // Received on the left, sent on the right, each three quarters as wide as the thread.
+    const int padding = Scaled(kThreadPadding);
+    const int width = (row.right - row.left) * 3 / 4;
+    RECT bubble{row.left + padding, row.top + padding, row.left + padding + width,
+                row.bottom - padding};
+    if (item.sent)
+        OffsetRect(&bubble, (row.right - row.left) - width - 2 * padding, 0);
+    return bubble;
+}
+
+int MainWindow::ThreadItemHeight(const ThreadItem& item) const {
+    const HDC context = GetDC(lstThread_);
+    const HGDIOBJ previous = SelectObject(context, formFont_);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    const int line = metrics.tmHeight;
+    const int padding = Scaled(kThreadPadding);
+    int height = line + 2 * padding;
+    if (item.kind == ThreadItem::Kind::Message) {
+        RECT row{0, 0, threadWidth_, 0};
+        const RECT bubble = ThreadBubble(item, row);
+        const std::size_t lines =
+            WrappedLines(context, WideFromUtf8(item.text), bubble.right - bubble.left - 2 * padding)
+                .size();
+        // The folder and kind, the text, the time: within the bubble, with the gap around it.
+        height =
+            4 * padding + (item.note.empty() ? 0 : line) + static_cast<int>(lines) * line + line;
+    }
+    SelectObject(context, previous);
+    ReleaseDC(lstThread_, context);
+    return std::min(height, kTallestListBoxItem);
+}
+
+void MainWindow::DrawThreadItem(const DRAWITEMSTRUCT& draw) const {
+    const std::vector<ThreadItem>& thread = session_->Views().Thread();
+    FillRect(draw.hDC, &draw.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    if (draw.itemID >= thread.size())
+        return;
+    const ThreadItem& item = thread[draw.itemID];
+    const HGDIOBJ previous = SelectObject(draw.hDC, formFont_);
+    SetBkMode(draw.hDC, TRANSPARENT);
+    const int padding = Scaled(kThreadPadding);
+    if (item.kind == ThreadItem::Kind::Day) {
+        RECT area = draw.rcItem;
+        SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
+        const std::wstring day = WideFromUtf8(item.when);
+        DrawTextW(draw.hDC, day.c_str(), static_cast<int>(day.size()), &area,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(draw.hDC, previous);
+        return;
+    }
+    RECT bubble = ThreadBubble(item, draw.rcItem);
+    const bool selected = draw.itemState & ODS_SELECTED;
+    const HBRUSH fill =
+        CreateSolidBrush(item.sent ? InactiveSelectionColour() : GetSysColor(COLOR_BTNFACE));
+    FillRect(draw.hDC, &bubble, fill);
+    DeleteObject(fill);
+    // The chosen message is framed in the selection's colour.
+    FrameRect(draw.hDC, &bubble, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    if (selected && (draw.itemState & ODS_FOCUS))
+        DrawFocusRect(draw.hDC, &bubble);
+    InflateRect(&bubble, -padding, -padding);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(draw.hDC, &metrics);
+    const int line = metrics.tmHeight;
+    if (!item.note.empty()) {
+        RECT note{bubble.left, bubble.top, bubble.right, bubble.top + line};
+        SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
+        const std::wstring wide = WideFromUtf8(item.note);
+        DrawTextW(draw.hDC, wide.c_str(), static_cast<int>(wide.size()), &note,
+                  DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        bubble.top += line;
+    }
+    RECT caption{bubble.left, bubble.bottom - line, bubble.right, bubble.bottom};
+    RECT text{bubble.left, bubble.top, bubble.right, caption.top};
+    SetTextColor(draw.hDC, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring wide = WideFromUtf8(item.text);
+    // The search field's matches, as places in the UTF-16 text.
+    std::vector<TextLine> matches;
+    const std::string_view utf8 = item.text;
+    for (const TextRange& match : item.matches) {
+        matches.push_back({WideFromUtf8(utf8.substr(0, match.begin)).size(),
+                           WideFromUtf8(utf8.substr(0, match.end)).size()});
+    }
+    const HBRUSH marker = CreateSolidBrush(kMatchColour);
+    int top = text.top;
+    for (const TextLine& shown : WrappedLines(draw.hDC, wide, text.right - text.left)) {
+        if (top + line > text.bottom)
+            break;  // the rest of a text taller than the list box draws an item
+        const std::wstring_view lineText =
+            std::wstring_view(wide).substr(shown.begin, shown.end - shown.begin);
+        for (const TextLine& match : matches) {
+            const std::size_t from = std::max(match.begin, shown.begin);
+            const std::size_t to = std::min(match.end, shown.end);
+            if (from >= to)
+                continue;
+            const RECT marked{
+                text.left + TextWidth(draw.hDC, lineText.substr(0, from - shown.begin)), top,
+                text.left + TextWidth(draw.hDC, lineText.substr(0, to - shown.begin)), top + line};
+            FillRect(draw.hDC, &marked, marker);
+        }
+        ExtTextOutW(draw.hDC, text.left, top, 0, nullptr, lineText.data(),
+                    static_cast<UINT>(lineText.size()), nullptr);
+        top += line;
+    }
+    DeleteObject(marker);
+    SetTextColor(draw.hDC, GetSysColor(COLOR_GRAYTEXT));
+    const std::wstring under = ThreadCaption(item);
+    DrawTextW(draw.hDC, under.c_str(), static_cast<int>(under.size()), &caption,
+              DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(draw.hDC, previous);
 }
 
 }  // namespace varnok::win32

@@ -22,6 +22,7 @@
 #include "viewer/viewer_window.h"
 #include "viewer/window_layout.h"
 #include "window/win32/export_dialogs.h"
+#include "window/win32/file_reveal.h"
 #include "window/win32/folder_tree.h"
 #include "window/win32/folder_watch.h"
 #include "window/win32/interface_texts.h"
@@ -31,26 +32,33 @@ namespace varnok::win32 {
 /// The window's controls, as GetDlgItem finds them, named as the Qt window (TForm1) names its
 /// own, so that the two can be read side by side.
 enum ControlId : int {
-    kTv1 = 100,    // the folder tree
-    kBtn3,         // the layout toggle
-    kEdtSearch,    // the search field
-    kLblMatches,   // the count of matches, at the search field's end
-    kCboOrder,     // the list's order
-    kLst2,         // the found files
-    kLbl1,         // the folder's label
-    kEdt1,         // the folder
-    kLbl2,         // the kind's label
-    kEdt2,         // the kind
-    kLbl3,         // the sender's label
-    kEdt3,         // the sender
-    kLbl4,         // the recipient's label
-    kEdt4,         // the recipient
-    kLbl6,         // the date's label
-    kEdt5,         // the date and time
-    kLbl5,         // the message's status
-    kMmo1,         // the message text
-    kBtnMoreText,  // the next part of the message text
+    kTv1 = 100,         // the folder tree
+    kBtn3,              // the layout toggle
+    kEdtSearch,         // the search field
+    kLblMatches,        // the count of matches, at the search field's end
+    kCboOrder,          // the list's order
+    kLst2,              // the found files
+    kLbl1,              // the folder's label
+    kEdt1,              // the folder
+    kLbl2,              // the kind's label
+    kEdt2,              // the kind
+    kLbl3,              // the sender's label
+    kEdt3,              // the sender
+    kLbl4,              // the recipient's label
+    kEdt4,              // the recipient
+    kLbl6,              // the date's label
+    kEdt5,              // the date and time
+    kLbl5,              // the message's status
+    kMmo1,              // the message text
+    kBtnMoreText,       // the next part of the message text
+    kTabView,           // the switch of the list's views
+    kLstMessages,       // the table of messages, in the list's place in its view
+    kLstConversations,  // the conversations, in the list's place in theirs
+    kLstThread,         // the chosen conversation's thread, in the message text's place
 };
+
+/// The colour behind the search field's matches in the thread of a conversation.
+inline constexpr COLORREF kMatchColour = RGB(255, 221, 85);
 
 /// The ControlId of `control`.
 int ControlIdOf(Control control);
@@ -60,6 +68,13 @@ enum MenuCommand : int {
     kN1 = 200,  // save as text
     kN2,        // show the file in its folder
     kN3,        // export
+};
+
+/// The commands of the window's View menu, one for each of the list's views in ListView's order.
+enum ViewCommand : int {
+    kViewFiles = 300,
+    kViewMessages,
+    kViewConversations,
 };
 
 /// Shows the viewer's session (varnok::ViewerSession), which does the work, and hands the user's
@@ -143,6 +158,9 @@ class MainWindow : public ViewerWindow {
     void SetFailureDisplay(std::function<void(const std::wstring& text)> show) {
         showFailure_ = std::move(show);
     }
+    /// Replaces how the shell is asked to show a file in its folder (ShowInExplorer) with
+    /// `reveal` (a seam for tests, which stand in for a system without a file manager).
+    void SetShellReveal(ShellReveal reveal) { revealInShell_ = std::move(reveal); }
     /// Replaces how the tree lists a folder's folders (a seam for tests).
     void SetFolderLister(FolderTree::Lister lister) { folders_->SetLister(std::move(lister)); }
     /// Calls `observer` each time the chosen folder has been looked at after a change notice,
@@ -162,14 +180,19 @@ class MainWindow : public ViewerWindow {
     LRESULT DrawListRow(const NMLVCUSTOMDRAW& draw) const;
     /// Marks the chosen folder while the tree lacks the focus (NM_CUSTOMDRAW).
     LRESULT DrawTreeItem(const NMTVCUSTOMDRAW& draw) const;
-    /// The list's own procedure, before the list view's: the presses of the mouse buttons the
-    /// list must not take (ListPressSelects), and the right button's release, which asks for the
-    /// list's menu.
+    /// The own procedure of the found files' list and the table of messages, before the list
+    /// view's: the presses of the mouse buttons the list must not take (ListPressSelects), and
+    /// the right button's release, which asks for the list's menu.
     static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR, DWORD_PTR self);
-    std::optional<LRESULT> ListPointer(UINT message, LPARAM lParam);
+    std::optional<LRESULT> ListPointer(HWND list, UINT message, LPARAM lParam);
     /// The stop of the tab order that `control` is, or is part of.
     std::optional<Control> ControlOf(HWND control) const;
+    /// The control that is the stop `control` of the tab order in the view shown: the list is the
+    /// view's list, the message text the thread in the conversations' view.
+    HWND StopControl(Control control) const;
+    /// The list the view shown shows: the found files, the table or the conversations.
+    HWND ShownList() const;
     void FocusControl(Control control);
     /// Does `action` of the table of keys, pressed while `focused` had the focus; false when the
     /// key is left to the control.
@@ -177,6 +200,27 @@ class MainWindow : public ViewerWindow {
     void Command(int id, int code);
 
     void CreateControls();
+    /// The switch of the views, the table of messages, the conversations, their thread and the
+    /// View menu.
+    void CreateViewControls();
+    LRESULT ViewNotified(const NMHDR& header);
+    /// Widens the table's last column, the text, to what the others leave of the list's width.
+    void FitTableColumns() const;
+    /// Sizes the conversations' columns to the list's width: the contact takes what the count and
+    /// the date leave.
+    void FitConversationColumns() const;
+    /// Chooses the thread's `item` (the list box's), as the user picked it.
+    void ChooseThreadItem(LRESULT item);
+    /// Marks the selected file's row in the table, or its message in the thread, when the
+    /// selection changed from elsewhere (Tab into the list, a file opened).
+    void MarkSelectedFileInView();
+    /// Marks the column the table is sorted by in its header, with the direction.
+    void MarkSortColumn() const;
+    /// The height of the thread's `item` at the thread's width (WM_MEASUREITEM).
+    int ThreadItemHeight(const ThreadItem& item) const;
+    void DrawThreadItem(const DRAWITEMSTRUCT& draw) const;
+    /// Where the bubble of a message of the thread stands in a row `row` of the thread.
+    RECT ThreadBubble(const ThreadItem& item, const RECT& row) const;
     void ApplyDpi(UINT dpi);
     int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
     /// Places the controls where LayOutWindow puts them for the client area's size and the DPI,
@@ -197,6 +241,8 @@ class MainWindow : public ViewerWindow {
     /// "Export…": the dialogs, then the export with its progress window and its summary.
     void ExportClick();
     void ExportFinished(const ExportSummary& summary);
+    /// Shows `file` in Explorer, or says where its folder is when no file manager answers.
+    void Reveal(const std::string& file);
     void ShowMatchCountText();
     /// Shows the count at the search field's end where `layout` puts it, or hides it.
     void PlaceMatchCount(const WindowLayout& layout);
@@ -221,6 +267,12 @@ class MainWindow : public ViewerWindow {
     void SetBusy(bool busy) override;
     void ShowMatchCount(const std::optional<MatchCount>& count) override;
     void ReportError(const Failure& failure) override;
+    /// Shows the controls of `view` and hides the others', and marks it in the switch and the
+    /// menu.
+    void ShowView(ListView view) override;
+    void MessageRowsReset() override;
+    void ConversationsReset() override;
+    void ThreadReset() override;
 
     const HINSTANCE instance_;
     const InterfaceLanguage language_;
@@ -236,6 +288,12 @@ class MainWindow : public ViewerWindow {
     HWND mmo1_ = nullptr;        // the message text
     /// Below the message text while more of it follows: shows the next part.
     HWND btnMoreText_ = nullptr;
+    HWND tabView_ = nullptr;           // the switch of the views
+    HWND lstMessages_ = nullptr;       // the table of messages
+    HWND lstConversations_ = nullptr;  // the conversations
+    HWND lstThread_ = nullptr;         // the chosen conversation's thread
+    /// The View menu, in the window's menu bar.
+    HMENU viewMenu_ = nullptr;
 
     UINT dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -252,6 +310,10 @@ class MainWindow : public ViewerWindow {
     bool busy_ = false;
     /// The list is being refilled for the session: its selection changes are not the user's.
     bool refillingList_ = false;
+    /// The same for the views' table, conversations and thread.
+    bool refillingViews_ = false;
+    /// The width the thread's items were measured for.
+    int threadWidth_ = 0;
     /// The tree's selection is being changed without choosing a folder.
     bool quietTree_ = false;
     bool startMaximised_ = false;
@@ -274,6 +336,7 @@ class MainWindow : public ViewerWindow {
     std::function<std::optional<ExportRequest>(HWND)> askForExport_;
     std::function<SummaryChoice(const std::wstring&, const std::wstring&, bool)> showExportSummary_;
     std::unique_ptr<ExportProgressWindow> exportProgress_;
+    ShellReveal revealInShell_ = ShowInExplorer;
 
     std::unique_ptr<FolderTree> folders_;
     std::unique_ptr<FolderWatch> watch_;
