@@ -988,6 +988,9 @@ std::string Described(const PoolMemoryCase& c) {
            " bytes, bound " + std::to_string(c.bound);
 }
 
+// A slow reader holds the pool at its bound: the threads fill it, and take more only once what
+// waits for the reader falls below the low-water mark, half the bound, rather than after each
+// result; never more than the bound ahead.
 TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
     const PoolMemoryCase cases[] = {
         {3, 10, 100},   // ten items' worth
@@ -998,9 +1001,12 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Described(c));
         constexpr std::size_t kCount = 200;
-        // Finished and waiting, the items take the bound or more once this many are.
+        // Finished and waiting, the items take the bound or more once this many are, and half of
+        // it, the low-water mark, once `refilling` are.
         const std::size_t filling =
             std::max<std::size_t>(1, (c.bound + c.itemBytes - 1) / c.itemBytes);
+        const std::size_t refilling =
+            std::max<std::size_t>(1, (c.bound / 2 + c.itemBytes - 1) / c.itemBytes);
         std::mutex mutex;
         std::condition_variable started;
         std::size_t startedCount = 0;
@@ -1013,23 +1019,27 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
             [&](NoState&, std::size_t i, cli::ItemRoom&) {
                 const std::lock_guard lock(mutex);
                 ++startedCount;
-                mostAhead = std::max(mostAhead, i + 1 - emittedCount);
+                // Threads take runs of items, so a later item may start before an earlier one:
+                // what is ahead is what started and is not out yet.
+                mostAhead = std::max(mostAhead, startedCount - emittedCount);
                 started.notify_all();
                 return i;
             },
             [&](std::size_t i) {
                 std::unique_lock lock(mutex);
                 // A slow reader: each item goes out only once the workers have taken all the
-                // bound makes them take.
-                started.wait(
-                    lock, [&] { return startedCount >= std::min(kCount, emittedCount + filling); });
+                // low-water mark makes them take.
+                started.wait(lock, [&] {
+                    return startedCount >= std::min(kCount, emittedCount + refilling);
+                });
                 emittedInOrder += i == emittedCount;
                 ++emittedCount;
             },
             [](std::size_t i, const std::exception_ptr&) { return i; },
             [&](std::size_t) { return c.itemBytes; });
 
-        // Beside those that fill the bound, each other thread may be working on one more.
+        // The bound is filled; beside those that fill it, each other thread may be working on
+        // one more.
         EXPECT_GE(mostAhead, filling);
         EXPECT_LE(mostAhead, filling + c.threads - 1);
         EXPECT_EQ(emittedInOrder, kCount);
