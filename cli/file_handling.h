@@ -99,7 +99,7 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
     std::size_t taken = 0;  // outcomes, in the order of `files`
     std::size_t done = 0;   // files
     RunInOrder<Worker>(
-        files.size(), UsableProcessors(), kMaxBytesHeld,
+        files.size(), FileThreads(), kMaxBytesHeld,
         [&](Worker& worker, std::size_t i, ItemRoom& room) {
             if (!IsFile(files[i]))
                 return FailedWith<Outcome>(files[i].refusal);
