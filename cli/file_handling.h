@@ -86,11 +86,13 @@ Outcome FailedWith(std::string note) {
 /// What `error` says, for a note.
 std::string MessageOf(const std::exception_ptr& error);
 
-/// Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
-/// `take` in the order of `files`, each before its note goes out; the progress line counts the
-/// files among them. Throws what `take` throws, once every thread is done.
+/// Handles every file on FileThreads threads, `handle(worker, i)` the i-th, handing the outcomes
+/// to `take` in the order of `files`, each before its note goes out; the progress line counts
+/// the files among them. `together` says which files one thread takes at a time (see
+/// ItemsTogether). Throws what `take` throws, once every thread is done.
 template <typename Handle, typename Take>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams,
+                const ItemsTogether& together = {}) {
     using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t, ItemRoom&>;
     int status = kAllHandled;
     ProgressLine* progress = streams.Progress();
@@ -120,7 +122,7 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
             return FailedWith<Outcome>("cannot handle " + Quoted(files[i].path) + ": " +
                                        MessageOf(error));
         },
-        [](const Outcome& outcome) { return BytesHeld(outcome); });
+        [](const Outcome& outcome) { return BytesHeld(outcome); }, StartJThread{}, together);
     return status;
 }
 

@@ -1092,6 +1092,50 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesInWorkAndFinishedBesideOneItem) 
     }
 }
 
+TEST(OrderedPool, GivesTheItemsOfARunToOneThreadAtATime) {
+    // Runs of 1 to 7 items, as the files of folders of different sizes.
+    constexpr std::size_t kCount = 300;
+    std::vector<std::size_t> runOf(kCount);
+    std::vector<std::size_t> runEnds(kCount);
+    for (std::size_t i = 0, run = 0; i < kCount; ++run) {
+        const std::size_t end = std::min(kCount, i + 1 + run % 7);
+        for (std::size_t j = i; j < end; ++j) {
+            runOf[j] = run;
+            runEnds[j] = end;
+        }
+        i = end;
+    }
+    for (const std::size_t bound : {std::size_t{1} << 20, std::size_t{3}}) {
+        SCOPED_TRACE(bound);
+        std::mutex mutex;
+        std::vector<int> inWork(kCount);  // by run
+        int mostInOneRun = 0;
+        std::vector<std::size_t> emitted;
+
+        cli::RunInOrder<NoState>(
+            kCount, 4, bound,
+            [&](NoState&, std::size_t i, cli::ItemRoom&) {
+                {
+                    const std::lock_guard lock(mutex);
+                    mostInOneRun = std::max(mostInOneRun, ++inWork[runOf[i]]);
+                }
+                std::this_thread::yield();
+                const std::lock_guard lock(mutex);
+                --inWork[runOf[i]];
+                return i;
+            },
+            [&](std::size_t i) { emitted.push_back(i); },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [](std::size_t) { return std::size_t{1}; }, cli::StartJThread{},
+            [&](std::size_t begin) { return runEnds[begin]; });
+
+        EXPECT_EQ(mostInOneRun, 1);
+        ASSERT_EQ(emitted.size(), kCount);
+        for (std::size_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(emitted[i], i);
+    }
+}
+
 TEST(OrderedPool, TurnsAWorkThatThrowsIntoAFailedItem) {
     for (const unsigned threads : {1u, 3u}) {
         SCOPED_TRACE(threads);
