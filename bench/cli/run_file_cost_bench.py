@@ -14,8 +14,10 @@ round each time, the first round not counted):
 With --cpus (as 0,1) every command runs under `taskset -c CPUS`. Prints each command's median
 wall time and the median of the round-by-round ratios against the first yardstick.
 
+With --tree, the backup files beneath that folder are used instead, and left as they are.
+
 usage: run_file_cost_bench.py VARNOK_CLI MAKE_TREE COPY_FILES [--before CLI] [--files N]
-                              [--runs N] [--cpus LIST] [--only show|export]
+                              [--tree FOLDER] [--runs N] [--cpus LIST] [--only show|export]
 """
 
 import argparse
@@ -65,6 +67,7 @@ def main():
     parser.add_argument("copy_files")
     parser.add_argument("--before")
     parser.add_argument("--files", type=int, default=100_000)
+    parser.add_argument("--tree")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--cpus")
     parser.add_argument("--only", choices=["show", "export"])
@@ -76,10 +79,12 @@ def main():
                                  check=True).stdout)
     work = tempfile.mkdtemp(prefix="varnok-cli-bench-", dir="/tmp")
     try:
-        tree = os.path.join(work, "tree")
+        tree = args.tree or os.path.join(work, "tree")
         out = os.path.join(work, "out")
-        subprocess.run([args.make_tree, tree, str(args.files)], check=True)
-        print(f"{args.files} backup files; {threads} processors"
+        if not args.tree:
+            subprocess.run([args.make_tree, tree, str(args.files)], check=True)
+        files = sum(len(names) for _, _, names in os.walk(tree))
+        print(f"{files} backup files; {threads} processors"
               + (f" (taskset -c {args.cpus})" if args.cpus else ""))
 
         def fresh_out():
