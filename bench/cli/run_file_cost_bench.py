@@ -88,7 +88,8 @@ def main():
               + (f" (taskset -c {args.cpus})" if args.cpus else ""))
 
         def fresh_out():
-            shutil.rmtree(out, ignore_errors=True)
+            # rm is many times faster than shutil.rmtree on a million files.
+            subprocess.run(["rm", "-rf", out], check=True)
             os.sync()
 
         reader = pin + [args.copy_files, str(threads), tree]
