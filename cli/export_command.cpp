@@ -48,6 +48,13 @@ interop::TextExportSource SourceOf(const BackupFile& file) {
     return {file.path, file.beneathAt};
 }
 
+// The files of one folder that one thread exports at a time. Threads that name files in one
+// folder at once queue for the folder's lock in the kernel; but a folder of many files shared
+// by no thread at all would be written by one alone: 20,000 files of one folder took 0.8 s so
+// against 0.4 s in runs of 256 shared by 8 threads, while 100,000 files 100 to a folder took as
+// long either way with less kernel time.
+constexpr std::size_t kFilesOfAFolderTogether = 256;
+
 // Writes the export of `file` at `exportPath`, making its folder beneath the output folder when
 // there is one.
 void WriteExport(Worker& worker, ExportRun& run, const BackupFile& file,
@@ -69,6 +76,18 @@ interop::TextExportRefusals Refusals() {
         .writtenEarlier = Tr("cannot export %1: %2 is the file this run wrote as %3; names that "
                              "differ only in letter case are one file there"),
     };
+}
+
+// For each file, the end of the run of files from it on in its folder, at most `most` of them.
+std::vector<std::size_t> FolderRunEnds(const std::vector<BackupFile>& files, std::size_t most) {
+    std::vector<std::size_t> ends(files.size());
+    for (std::size_t i = files.size(); i-- > 0;) {
+        const bool sameFolder = i + 1 < files.size() &&
+                                FolderOf(files[i].path) == FolderOf(files[i + 1].path) &&
+                                ends[i + 1] - i <= most;
+        ends[i] = sameFolder ? ends[i + 1] : i + 1;
+    }
+    return ends;
 }
 
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
@@ -165,13 +184,14 @@ class ExportCommand : public FileCommand {
             CreateFolders(*outputDir_);  // what cannot be made ends the run, as RunCli reports
             run.outputRoot.emplace(*outputDir_);
         }
+        const std::vector<std::size_t> runEnds = FolderRunEnds(files, kFilesOfAFolderTogether);
         const int status = HandleFiles(
             files,
             [&](Worker& worker, std::size_t i, ItemRoom& room) {
                 return ExportFile(worker, run, files[i], exportTo[i], *selection_, room);
             },
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
-            streams);
+            streams, [&runEnds](std::size_t begin) { return runEnds[begin]; });
         streams.EndProgress([&files, &run](double seconds) {
             return Filled(Tr("exported %1 %2"),
                           {OfFiles(run.exported, FilesAmong(files)), InSeconds(seconds)});

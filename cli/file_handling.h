@@ -87,11 +87,13 @@ Outcome FailedWith(std::string note) {
 /// What `error` says, for a note.
 std::string MessageOf(const std::exception_ptr& error);
 
-/// Handles every file on all cores, `handle(worker, i)` the i-th, handing the outcomes to
-/// `take` in the order of `files`, each before its note goes out; the progress line counts the
-/// files among them. Throws what `take` throws, once every thread is done.
+/// Handles every file on FileThreads threads, `handle(worker, i)` the i-th, handing the outcomes
+/// to `take` in the order of `files`, each before its note goes out; the progress line counts
+/// the files among them. `together` says which files one thread takes at a time (see
+/// ItemsTogether). Throws what `take` throws, once every thread is done.
 template <typename Handle, typename Take>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams) {
+int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams,
+                const ItemsTogether& together = {}) {
     using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t, ItemRoom&>;
     int status = kAllHandled;
     ProgressLine* progress = streams.Progress();
@@ -100,7 +102,7 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
     std::size_t taken = 0;  // outcomes, in the order of `files`
     std::size_t done = 0;   // files
     RunInOrder<Worker>(
-        files.size(), UsableProcessors(), kMaxBytesHeld,
+        files.size(), FileThreads(), kMaxBytesHeld,
         [&](Worker& worker, std::size_t i, ItemRoom& room) {
             if (!IsFile(files[i]))
                 return FailedWith<Outcome>(files[i].refusal);
@@ -121,7 +123,7 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
             return FailedWith<Outcome>(
                 Filled(Tr("cannot handle %1: %2"), {Quoted(files[i].path), MessageOf(error)}));
         },
-        [](const Outcome& outcome) { return BytesHeld(outcome); });
+        [](const Outcome& outcome) { return BytesHeld(outcome); }, StartJThread{}, together);
     return status;
 }
 

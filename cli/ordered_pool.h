@@ -2,11 +2,12 @@
 // Works through a list on several threads while the results still come out in list order.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -22,6 +23,10 @@ namespace varnok::cli {
 /// enough that a slow reader of the output, or many threads each on a message of millions of
 /// characters, hold only a bounded part of it in memory, however large each item is.
 constexpr std::size_t kMaxBytesHeld = std::size_t{64} << 20;
+
+/// How many items may lie between the one `emit` awaits and the last one taken: the results
+/// wait in a ring of this many places, which each thread fills without a lock.
+constexpr std::size_t kMaxItemsAhead = 4096;
 
 /// What an item being worked on may ask of RunInOrder: room for the memory it is about to take.
 class ItemRoom {
@@ -46,21 +51,30 @@ struct StartJThread {
     }
 };
 
+/// Where the items that one thread of RunInOrder takes together, from item `begin` on, end: a run
+/// of items no other thread works on meanwhile (export gives the files of one folder, so that
+/// the threads do not name files in one folder at once). Empty: runs of a size the pool picks.
+using ItemsTogether = std::function<std::size_t(std::size_t begin)>;
+
 /// Calls `work(state, i, room)` for every i below `count` on up to `threads` threads, the calling
 /// thread among them, each with a `State` of its own, and `emit(result)` in the order of i, each
 /// as soon as it and all before it are done: on whichever of the threads finished the item that
 /// was awaited, one call at a time, each call seeing what the calls before it did. When `work`
-/// throws, its result is `failed(i, exception)` instead.
+/// throws, its result is `failed(i, exception)` instead. A thread takes a run of items at a time
+/// (see ItemsTogether), at most kMaxItemsAhead past the one awaited.
 ///
 /// Memory: what the items take is bounded by `maxBytesHeld`. An item being worked on holds the
 /// bytes it asked for through its ItemRoom, until it is finished; a finished item holds
-/// `bytesOf(result)` bytes until it is through `emit`. A thread takes a new item only while the
+/// `bytesOf(result)` bytes until it is through `emit`. A thread starts an item only while the
 /// two together take fewer than `maxBytesHeld`, and an item's ItemRoom::Take waits until its
 /// bytes fit beside them, so the threads wait for a slow `emit` and for each other's large items.
-/// The next item once every item before it is through `emit` is taken, and given its room,
-/// whatever the others hold, so an item larger than the bound passes too and no thread waits for
-/// ever: together the items hold at most `maxBytesHeld` and that one item, beside what each item
-/// takes before it asks, and what a result takes beyond what its item asked for.
+/// A thread that waits for a slow `emit` is woken only once the bytes held fall below half the
+/// bound (the low-water mark), and then fills it again: waking it for every result that goes out
+/// made the threads a convoy on one lock. The next item once every item before it is through
+/// `emit` is started, and given its room, whatever the others hold, so an item larger than the
+/// bound passes too and no thread waits for ever: together the items hold at most
+/// `maxBytesHeld` and that one item, beside what each item takes before it asks, and what a
+/// result takes beyond what its item asked for.
 ///
 /// When `emit`, `failed` or `bytesOf` throws, or a thread cannot be started (`startThread`
 /// throws; a std::system_error becomes "cannot start a thread: REASON"), no further item is
@@ -69,7 +83,8 @@ struct StartJThread {
 template <typename State, typename Work, typename Emit, typename Failed, typename BytesOf,
           typename StartThread = StartJThread>
 void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
-                Failed failed, BytesOf bytesOf, StartThread startThread = {}) {
+                Failed failed, BytesOf bytesOf, StartThread startThread = {},
+                const ItemsTogether& together = {}) {
     using Result = std::invoke_result_t<Work&, State&, std::size_t, ItemRoom&>;
     const auto handle = [&](State& state, std::size_t i, ItemRoom& room) -> Result {
         try {
@@ -88,89 +103,175 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
         return;
     }
 
-    // Item first + k waits in waiting[k] from when it is taken until it is emitted. The
+    // Item i waits for `emit` in slots[i % window] from when it is finished, marked ready. The
     // thread that finishes the next item to go out emits it and every finished item after it,
     // while the others go on working: a thread of its own for emitting would have to be woken
     // for each item, or would leave the workers waiting for it to wake, a third of the time on
-    // two cores.
+    // two cores. Only taking a run of items and sleeping take the lock.
     struct Slot {
-        std::optional<Result> result;  // empty until the item is finished
+        std::optional<Result> result;
         std::size_t bytes = 0;
+        std::atomic<bool> ready = false;
     };
-    std::deque<Slot> waiting;
+    const std::size_t window = std::min(count, kMaxItemsAhead);
+    const std::unique_ptr<Slot[]> slots(new Slot[window]);
+    const std::size_t lowWater = maxBytesHeld / 2;
+    // Each on a cache line of its own, as every thread changes them.
+    alignas(64) std::atomic<std::size_t> front = 0;  // the item `emit` awaits, or is given
+    alignas(64) std::atomic<std::size_t> held = 0;   // bytes of items in work and finished ones
+    alignas(64) std::atomic<bool> emitting = false;  // a thread emits the finished items in order
+    alignas(64) std::atomic<bool> stopping = false;
+    std::atomic<std::size_t> sleepers = 0;      // threads that wait, or are about to, on `wake`
+    std::atomic<std::size_t> roomSleepers = 0;  // of them, those in ItemRoom::Take
+    std::atomic<bool> woken = true;             // `wake` was notified since the last went to sleep
+    std::atomic<std::size_t> lowestFree = 0;    // the lowest item no thread has taken
     std::mutex mutex;
-    std::condition_variable room;  // bytes went out, or the run stops
-    std::size_t next = 0;          // the next item to take
-    std::size_t first = 0;         // the item `emit` awaits, or is given
-    std::size_t emitted = 0;       // the items through `emit`, their bytes given back
-    std::size_t bytesHeld = 0;     // of the items in work and the finished ones not yet emitted
-    bool emitting = false;         // a thread is emitting, and emits every item finished meanwhile
-    bool stopping = false;
+    std::condition_variable wake;
+    std::size_t next = 0;  // the items from here on were never taken
+    // Runs of items given back by a thread that could not start them, in order; below `next`.
+    std::vector<std::pair<std::size_t, std::size_t>> givenBack;
     std::exception_ptr error;  // the first failure
     const auto stop = [&](std::exception_ptr failure) {
         const std::lock_guard lock(mutex);
         if (!error)
             error = std::move(failure);
         stopping = true;
-        room.notify_all();
+        wake.notify_all();
+    };
+    // Wakes the sleepers once after what they wait for may have come, when `may` says it may.
+    const auto wakeSleepers = [&](bool may) {
+        if (sleepers.load() == 0 || !may || woken.exchange(true))
+            return;
+        const std::lock_guard lock(mutex);
+        wake.notify_all();
+    };
+    // Sleeps, holding `lock`, until `ready` (called with the lock held) says to go on.
+    const auto sleepUntil = [&](std::unique_lock<std::mutex>& lock, auto ready) {
+        sleepers.fetch_add(1);
+        for (;;) {
+            // Cleared before looking, so that a change after the look wakes this sleep.
+            woken.store(false);
+            if (ready())
+                break;
+            wake.wait(lock);
+        }
+        sleepers.fetch_sub(1);
+    };
+    const auto mayStart = [&](std::size_t i) {
+        const std::size_t awaited = front.load();
+        return i == awaited || (held.load() < maxBytesHeld && i - awaited < window);
+    };
+    const auto runFrom = [&](std::size_t begin) {
+        if (together)
+            return std::min(std::max(together(begin), begin + 1), count);
+        const std::size_t batch = std::clamp<std::size_t>((count - begin) / (workers * 8), 1, 64);
+        return begin + batch;
+    };
+    // The next run of items to work on, given the lock; empty when none is left or the run stops.
+    const auto takeRun = [&]() -> std::pair<std::size_t, std::size_t> {
+        std::unique_lock lock(mutex);
+        const auto lowest = [&] { return givenBack.empty() ? next : givenBack.front().first; };
+        if (!stopping && lowest() != count && !mayStart(lowest())) {
+            sleepUntil(lock, [&] {
+                const std::size_t i = lowest();
+                const std::size_t awaited = front.load();
+                return stopping || i == count || i == awaited ||
+                       (held.load() < lowWater && i - awaited < window / 2);
+            });
+        }
+        if (stopping || lowest() == count)
+            return {count, count};
+        std::pair<std::size_t, std::size_t> run;
+        if (!givenBack.empty()) {
+            run = givenBack.front();
+            givenBack.erase(givenBack.begin());
+        } else {
+            run = {next, runFrom(next)};
+            next = run.second;
+        }
+        lowestFree.store(lowest());
+        return run;
+    };
+    const auto giveBack = [&](std::size_t begin, std::size_t end) {
+        const std::lock_guard lock(mutex);
+        givenBack.insert(
+            std::lower_bound(givenBack.begin(), givenBack.end(), std::pair{begin, end}),
+            {begin, end});
+        lowestFree.store(givenBack.front().first);
+    };
+    // Emits the finished items from the awaited one on, unless another thread does.
+    const auto emitReady = [&] {
+        while (!stopping.load()) {
+            std::size_t awaited = front.load();
+            if (awaited == count || !slots[awaited % window].ready.load() ||
+                emitting.exchange(true))
+                return;
+            while (awaited < count && !stopping.load()) {
+                Slot& slot = slots[awaited % window];
+                if (!slot.ready.load())
+                    break;
+                // Counted until `emit` is done with it, as it is held until then.
+                const std::size_t bytes = slot.bytes;
+                const Result ready = std::move(*slot.result);
+                slot.result.reset();
+                slot.ready.store(false);
+                emit(ready);
+                front.store(++awaited);
+                const std::size_t stillHeld = held.fetch_sub(bytes) - bytes;
+                const std::size_t free = lowestFree.load();
+                wakeSleepers((stillHeld < lowWater && free - awaited < window / 2) ||
+                             free == awaited || roomSleepers.load() != 0);
+            }
+            // An item finished after the look above is emitted by the next round.
+            emitting.store(false);
+        }
     };
     const auto workUntilDone = [&]() noexcept {
         try {
             State state;
             for (;;) {
-                std::size_t i;
-                {
-                    std::unique_lock lock(mutex);
-                    room.wait(lock, [&] {
-                        return stopping || next == count || bytesHeld < maxBytesHeld ||
-                               next == emitted;
-                    });
-                    if (stopping || next == count)
-                        return;
-                    waiting.emplace_back();
-                    i = next++;
-                }
-                std::size_t taken = 0;  // the room the item holds while in work
-                ItemRoom itemRoom([&](std::size_t bytes) {
-                    std::unique_lock lock(mutex);
-                    room.wait(lock, [&] {
-                        return stopping || i == emitted || bytesHeld + bytes <= maxBytesHeld;
-                    });
-                    if (stopping)
-                        return;
-                    taken += bytes;
-                    bytesHeld += bytes;
-                });
-                Result result = handle(state, i, itemRoom);
-                const std::size_t bytes = bytesOf(result);
-                std::unique_lock lock(mutex);
-                bytesHeld -= taken;
-                if (stopping)
+                const auto [begin, end] = takeRun();
+                if (begin == end)
                     return;
-                Slot& slot = waiting[i - first];
-                slot.result.emplace(std::move(result));
-                slot.bytes = bytes;
-                bytesHeld += bytes;
-                // Room the item gave back may let another item take it.
-                if (taken > bytes)
-                    room.notify_all();
-                if (emitting)
-                    continue;
-                emitting = true;
-                while (!stopping && !waiting.empty() && waiting.front().result) {
-                    // Counted until `emit` is done with it, as it is held until then.
-                    const std::size_t readyBytes = waiting.front().bytes;
-                    const Result ready = std::move(*waiting.front().result);
-                    waiting.pop_front();
-                    ++first;
-                    lock.unlock();
-                    emit(ready);
-                    lock.lock();
-                    bytesHeld -= readyBytes;
-                    ++emitted;
-                    room.notify_all();
+                for (std::size_t i = begin; i < end; ++i) {
+                    if (stopping.load())
+                        return;
+                    if (!mayStart(i)) {
+                        giveBack(i, end);
+                        break;
+                    }
+                    std::size_t taken = 0;  // the room the item holds while in work
+                    ItemRoom itemRoom([&](std::size_t bytes) {
+                        const auto fits = [&] {
+                            std::size_t now = held.load();
+                            while (i == front.load() || now + bytes <= maxBytesHeld) {
+                                if (held.compare_exchange_weak(now, now + bytes))
+                                    return true;
+                            }
+                            return false;
+                        };
+                        if (!fits()) {
+                            std::unique_lock lock(mutex);
+                            roomSleepers.fetch_add(1);
+                            sleepUntil(lock, [&] { return stopping.load() || fits(); });
+                            roomSleepers.fetch_sub(1);
+                            if (stopping.load())
+                                return;
+                        }
+                        taken += bytes;
+                    });
+                    Result result = handle(state, i, itemRoom);
+                    const std::size_t bytes = bytesOf(result);
+                    Slot& slot = slots[i % window];
+                    slot.result.emplace(std::move(result));
+                    slot.bytes = bytes;
+                    held.fetch_add(bytes);
+                    const std::size_t stillHeld = held.fetch_sub(taken) - taken;
+                    // Room the item gave back may let another item take it.
+                    wakeSleepers(taken > bytes && (stillHeld < lowWater || roomSleepers.load()));
+                    slot.ready.store(true);
+                    emitReady();
                 }
-                emitting = false;
             }
         } catch (...) {
             stop(std::current_exception());

@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -64,38 +63,33 @@ std::vector<std::pair<std::string, std::string>> ExtendedAttributes(int descript
                             : ::getxattr(path.c_str(), name, value, size);
     };
     const auto fail = [] { throw std::system_error(errno, std::generic_category()); };
-    std::string names;
-    for (;;) {
-        const ssize_t size = list(nullptr, 0);
-        if (size < 0)
-            fail();
-        names.resize(static_cast<std::size_t>(size));
-        const ssize_t listed = list(names.data(), names.size());
-        if (listed >= 0) {
-            names.resize(static_cast<std::size_t>(listed));
-            break;
+    // Asked into room first, as most files have no attribute or a few short ones: then no
+    // second call is needed for the size. When the room is short, or the list grew meanwhile,
+    // the size is asked for and the list asked again.
+    const auto read = [&fail](std::string& into, const auto& ask) {
+        into.resize(256);
+        for (;;) {
+            const ssize_t got = ask(into.data(), into.size());
+            if (got >= 0) {
+                into.resize(static_cast<std::size_t>(got));
+                return;
+            }
+            if (errno != ERANGE)
+                fail();
+            const ssize_t size = ask(nullptr, 0);
+            if (size < 0)
+                fail();
+            into.resize(static_cast<std::size_t>(size) + 1);
         }
-        if (errno != ERANGE)  // the list grew meanwhile: ask again
-            fail();
-    }
+    };
+    std::string names;
+    read(names, list);
     std::vector<std::pair<std::string, std::string>> attributes;
     for (std::size_t at = 0; at < names.size();) {
         const std::string name(names.c_str() + at);
         at += name.size() + 1;
         std::string value;
-        for (;;) {
-            const ssize_t size = get(name.c_str(), nullptr, 0);
-            if (size < 0)
-                fail();
-            value.resize(static_cast<std::size_t>(size));
-            const ssize_t got = get(name.c_str(), value.data(), value.size());
-            if (got >= 0) {
-                value.resize(static_cast<std::size_t>(got));
-                break;
-            }
-            if (errno != ERANGE)
-                fail();
-        }
+        read(value, [&](void* into, std::size_t size) { return get(name.c_str(), into, size); });
         attributes.emplace_back(name, std::move(value));
     }
     return attributes;
@@ -304,9 +298,7 @@ class NewFile {
             ThrowFileError(kCreate, target_);
     }
 
-    void Write(std::string_view bytes) {
-        WriteAll(file_.Get(), bytes, bytes.size(), kWrite, target_);
-    }
+    void Write(std::string_view bytes) { WriteAll(file_.Get(), bytes, kWrite, target_); }
 
     /// Closes the file, which has a hidden name by now, and renames it to the target: over
     /// `replaced`, the file found there before, or else only when nothing has the name.
@@ -529,13 +521,34 @@ class NewFile {
 
 }  // namespace
 
-void WriteAll(int descriptor, std::string_view bytes, std::uint64_t endAfter,
-              const std::string& action, const std::string& path) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        endAfter > limit.rlim_cur) {
-        ThrowFileError(action, path, EFBIG);
-    }
+namespace {
+
+void IgnoreSignal(int) {}
+
+// Past the file size limit the kernel raises SIGXFSZ, which ends the process, beside failing the
+// write with "File too large". Caught by a handler that does nothing, it only fails the write,
+// and the limit need not be asked for before each write. A handler, unlike ignoring the signal,
+// is not passed on to the programs this one starts; one that the process set is kept.
+void CatchFileSizeSignal() {
+    static const bool caught = [] {
+        struct sigaction action {};
+        if (::sigaction(SIGXFSZ, nullptr, &action) == 0 && action.sa_handler == SIG_DFL &&
+            !(action.sa_flags & SA_SIGINFO)) {
+            action.sa_handler = IgnoreSignal;
+            ::sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(SIGXFSZ, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)caught;
+}
+
+}  // namespace
+
+void WriteAll(int descriptor, std::string_view bytes, const std::string& action,
+              const std::string& path) {
+    CatchFileSizeSignal();
     while (!bytes.empty()) {
         const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
         if (count < 0) {
@@ -576,10 +589,18 @@ OutputFolder::OutputFolder(const OutputFolder& root, std::string_view relative)
         reached = JoinPath(reached, name);
         if (name == "..")  // would climb out of the root
             throw FileError(kCreateFolder, reached, "Leads out of the output folder");
-        if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
-            ThrowFileError(kCreateFolder, reached);
-        OwnedFile next(
-            ::openat(current.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const auto open = [&] {
+            return OwnedFile(::openat(current.Get(), name.c_str(),
+                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        };
+        // Most folders are there already, made by an earlier export: opened at once, and made
+        // only when missing.
+        OwnedFile next = open();
+        if (next.Get() < 0 && errno == ENOENT) {
+            if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+                ThrowFileError(kCreateFolder, reached);
+            next = open();
+        }
         if (next.Get() < 0) {
             struct stat status {};
             if (errno == ENOTDIR &&

@@ -13,8 +13,14 @@
 namespace varnok {
 
 void ScratchFile::File::Append(std::string_view bytes) {
-    WriteAll(file_.Get(), bytes, size_ + bytes.size(), "cannot write the temporary file in",
-             folder_);
+    try {
+        WriteAll(file_.Get(), bytes, "cannot write the temporary file in", folder_);
+    } catch (const FileError&) {
+        // What a failed write put in goes, so that the next piece starts where this one did.
+        if (::ftruncate(file_.Get(), static_cast<off_t>(size_)) == 0)
+            ::lseek(file_.Get(), static_cast<off_t>(size_), SEEK_SET);
+        throw;
+    }
     size_ += bytes.size();
 }
 

@@ -13,6 +13,7 @@
 
 #include "interop/matching/contact_identity.h"
 #include "interop/matching/search_field_query.h"
+#include "platform/processors.h"
 #include "viewer/interface_language.h"
 #include "viewer/list_order.h"
 #include "viewer/message_scan.h"
@@ -184,7 +185,8 @@ class FileList {
     bool sortWhenScanned_ = false;
     /// The rows stay as they are until the scan is done, then show what it matched.
     bool keepRowsUntilScanned_ = false;
-    unsigned scanThreads_ = ScanThreads();
+    /// A scan opens and decodes many files, as varnok-cli's pools do.
+    unsigned scanThreads_ = FileThreads();
     std::optional<ListPlace> placeToRestore_;
 
     MessageScan scan_;

@@ -11,7 +11,6 @@
 #include "format/backup_reader.h"
 #include "format/message_view.h"
 #include "platform/errors.h"
-#include "platform/processors.h"
 #include "viewer/worker_threads.h"
 
 namespace varnok {
@@ -220,10 +219,6 @@ void MessageScan::Start(std::shared_ptr<const std::vector<std::string>> found,
 void MessageScan::Stop() {
     channel_->StartWork();
     running_ = false;
-}
-
-unsigned ScanThreads() {
-    return UsableProcessors();
 }
 
 }  // namespace varnok

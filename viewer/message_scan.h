@@ -112,8 +112,4 @@ class MessageScan {
     bool running_ = false;
 };
 
-/// How many threads a scan takes: one for each processor, as the work is decoding as well as
-/// reading.
-unsigned ScanThreads();
-
 }  // namespace varnok

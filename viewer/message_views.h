@@ -39,6 +39,7 @@
 
 #include "interop/matching/contact_identity.h"
 #include "interop/matching/message_parties.h"
+#include "platform/processors.h"
 #include "viewer/file_list.h"
 #include "viewer/interface_texts.h"
 #include "viewer/list_view.h"
@@ -220,7 +221,7 @@ class MessageViews {
     /// The found files the scan reads, and how many were read since the views were last made.
     std::vector<std::size_t> scanFiles_;
     std::size_t readSinceRemade_ = 0;
-    unsigned scanThreads_ = ScanThreads();
+    unsigned scanThreads_ = FileThreads();
     MessageScan scan_;
 
     interop::FolderTypes folderTypes_;

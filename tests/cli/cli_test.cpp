@@ -988,6 +988,9 @@ std::string Described(const PoolMemoryCase& c) {
            " bytes, bound " + std::to_string(c.bound);
 }
 
+// A slow reader holds the pool at its bound: the threads fill it, and take more only once what
+// waits for the reader falls below the low-water mark, half the bound, rather than after each
+// result; never more than the bound ahead.
 TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
     const PoolMemoryCase cases[] = {
         {3, 10, 100},   // ten items' worth
@@ -998,9 +1001,12 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Described(c));
         constexpr std::size_t kCount = 200;
-        // Finished and waiting, the items take the bound or more once this many are.
+        // Finished and waiting, the items take the bound or more once this many are, and half of
+        // it, the low-water mark, once `refilling` are.
         const std::size_t filling =
             std::max<std::size_t>(1, (c.bound + c.itemBytes - 1) / c.itemBytes);
+        const std::size_t refilling =
+            std::max<std::size_t>(1, (c.bound / 2 + c.itemBytes - 1) / c.itemBytes);
         std::mutex mutex;
         std::condition_variable started;
         std::size_t startedCount = 0;
@@ -1013,23 +1019,27 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesAheadOfASlowEmit) {
             [&](NoState&, std::size_t i, cli::ItemRoom&) {
                 const std::lock_guard lock(mutex);
                 ++startedCount;
-                mostAhead = std::max(mostAhead, i + 1 - emittedCount);
+                // Threads take runs of items, so a later item may start before an earlier one:
+                // what is ahead is what started and is not out yet.
+                mostAhead = std::max(mostAhead, startedCount - emittedCount);
                 started.notify_all();
                 return i;
             },
             [&](std::size_t i) {
                 std::unique_lock lock(mutex);
                 // A slow reader: each item goes out only once the workers have taken all the
-                // bound makes them take.
-                started.wait(
-                    lock, [&] { return startedCount >= std::min(kCount, emittedCount + filling); });
+                // low-water mark makes them take.
+                started.wait(lock, [&] {
+                    return startedCount >= std::min(kCount, emittedCount + refilling);
+                });
                 emittedInOrder += i == emittedCount;
                 ++emittedCount;
             },
             [](std::size_t i, const std::exception_ptr&) { return i; },
             [&](std::size_t) { return c.itemBytes; });
 
-        // Beside those that fill the bound, each other thread may be working on one more.
+        // The bound is filled; beside those that fill it, each other thread may be working on
+        // one more.
         EXPECT_GE(mostAhead, filling);
         EXPECT_LE(mostAhead, filling + c.threads - 1);
         EXPECT_EQ(emittedInOrder, kCount);
@@ -1079,6 +1089,50 @@ TEST(OrderedPool, HoldsNoMoreThanTheBoundOfBytesInWorkAndFinishedBesideOneItem) 
 
         EXPECT_LE(mostHeld, c.bound + c.itemBytes);
         EXPECT_EQ(emittedInOrder, kCount);
+    }
+}
+
+TEST(OrderedPool, GivesTheItemsOfARunToOneThreadAtATime) {
+    // Runs of 1 to 7 items, as the files of folders of different sizes.
+    constexpr std::size_t kCount = 300;
+    std::vector<std::size_t> runOf(kCount);
+    std::vector<std::size_t> runEnds(kCount);
+    for (std::size_t i = 0, run = 0; i < kCount; ++run) {
+        const std::size_t end = std::min(kCount, i + 1 + run % 7);
+        for (std::size_t j = i; j < end; ++j) {
+            runOf[j] = run;
+            runEnds[j] = end;
+        }
+        i = end;
+    }
+    for (const std::size_t bound : {std::size_t{1} << 20, std::size_t{3}}) {
+        SCOPED_TRACE(bound);
+        std::mutex mutex;
+        std::vector<int> inWork(kCount);  // by run
+        int mostInOneRun = 0;
+        std::vector<std::size_t> emitted;
+
+        cli::RunInOrder<NoState>(
+            kCount, 4, bound,
+            [&](NoState&, std::size_t i, cli::ItemRoom&) {
+                {
+                    const std::lock_guard lock(mutex);
+                    mostInOneRun = std::max(mostInOneRun, ++inWork[runOf[i]]);
+                }
+                std::this_thread::yield();
+                const std::lock_guard lock(mutex);
+                --inWork[runOf[i]];
+                return i;
+            },
+            [&](std::size_t i) { emitted.push_back(i); },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [](std::size_t) { return std::size_t{1}; }, cli::StartJThread{},
+            [&](std::size_t begin) { return runEnds[begin]; });
+
+        EXPECT_EQ(mostInOneRun, 1);
+        ASSERT_EQ(emitted.size(), kCount);
+        for (std::size_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(emitted[i], i);
     }
 }
 

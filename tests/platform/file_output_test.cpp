@@ -266,6 +266,15 @@ TEST(FileOutput, NewFileGetsTheUsualPermissionsAReplacedOneKeepsWhatItHad) {
         WriteAll(shared, kOldExport);
         fs::permissions(shared, fs::perms(0674));
         ASSERT_EQ(::setxattr(shared.c_str(), "user.note", "mine", 4, 0), 0);
+        // Names and a value longer than a first look for them takes.
+        const std::string longValue(1000, 'v');
+        ASSERT_EQ(::setxattr(shared.c_str(), "user.long", longValue.data(), longValue.size(), 0),
+                  0);
+        std::vector<std::string> manyNames;
+        for (int i = 0; i < 10; ++i) {
+            manyNames.push_back("user.a name long enough to fill the list " + std::to_string(i));
+            ASSERT_EQ(::setxattr(shared.c_str(), manyNames.back().c_str(), "x", 1, 0), 0);
+        }
         const std::string list = AccessControlList(kNobody);
         ASSERT_EQ(
             ::setxattr(shared.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0);
@@ -296,6 +305,9 @@ TEST(FileOutput, NewFileGetsTheUsualPermissionsAReplacedOneKeepsWhatItHad) {
         EXPECT_EQ(ReadFile(shared), "");
         EXPECT_EQ(PermissionsOf(shared), sharedMode);
         EXPECT_EQ(Attribute(shared, "user.note"), "mine");
+        EXPECT_EQ(Attribute(shared, "user.long"), longValue);
+        for (const std::string& name : manyNames)
+            EXPECT_EQ(Attribute(shared, name.c_str()), "x") << name;
         EXPECT_EQ(Attribute(shared, "system.posix_acl_access"), sharedList);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 3);
     }

@@ -43,5 +43,32 @@ TEST(UsableProcessors, FollowsTheAffinityRatherThanTheMachine) {
     EXPECT_EQ(UsableProcessors(), processors.size());
 }
 
+TEST(FileThreads, OneAProcessorUpToTheMostThatHelp) {
+    const struct {
+        unsigned usable;
+        unsigned threads;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {8, 8}, {15, 8}, {64, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FileThreads(c.usable), c.threads) << c.usable << " processors";
+
+    // As `taskset -c 0,1` would set it.
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) >= 2) {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        }
+        ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+        EXPECT_EQ(FileThreads(), 2u);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    }
+    EXPECT_EQ(FileThreads(), FileThreads(UsableProcessors()));
+}
+
 }  // namespace
 }  // namespace varnok

@@ -119,6 +119,10 @@ TEST(ScratchFile, WritingPastTheFileSizeLimitFails) {
     EXPECT_EQ(failure,
               "cannot write the temporary file in \"" + dir.Path().string() + "\": File too large");
     EXPECT_EQ(scratch.Read(first), std::string(10 * 1024, 'a'));
+    // What the failed write put in up to the limit is not in the way of the next piece.
+    const ScratchFile::Piece next = scratch.Append(std::string(100, 'c'));
+    EXPECT_EQ(scratch.Read(next), std::string(100, 'c'));
+    EXPECT_EQ(scratch.Read(first), std::string(10 * 1024, 'a'));
 }
 
 #endif
