@@ -38,13 +38,11 @@ void AppendName(std::string_view name, std::string& key) {
     }
 }
 
-/// What `path` sorts by: for each of its folders and then its name, a byte that puts folders
-/// before files, the name as AppendName writes it in lower case, and a byte 0 that puts a name
-/// before a longer one it begins.
-std::string NameSortKey(std::string_view path) {
+/// Appends what `path` sorts by to `key`: for each of its folders and then its name, a byte that
+/// puts folders before files, the name as AppendName writes it in lower case, and a byte 0 that
+/// puts a name before a longer one it begins.
+void AppendNameSortKey(std::string_view path, std::string& key) {
     const std::string folded = interop::FoldCaseUtf8(path);
-    std::string key;
-    key.reserve(folded.size() + 16);
     std::string_view rest = folded;
     while (true) {
         const std::size_t end = rest.find_first_of(kPathSeparators);
@@ -53,7 +51,7 @@ std::string NameSortKey(std::string_view path) {
         AppendName(rest.substr(0, end), key);
         key += '\0';
         if (isName)
-            return key;
+            return;
         rest.remove_prefix(end + 1);
     }
 }
@@ -61,12 +59,29 @@ std::string NameSortKey(std::string_view path) {
 }  // namespace
 
 void SortByName(std::vector<std::size_t>& rows, const std::vector<std::string>& paths) {
-    std::vector<std::string> keys(paths.size());
-    for (const std::size_t row : rows)
-        keys[row] = NameSortKey(paths[row]);
+    // The keys of the rows one after another in one buffer, each found by where it ends: a
+    // million keys take their bytes and an offset each, not a string and an allocation each.
+    std::string keys;
+    std::vector<std::size_t> keyEnds;
+    keyEnds.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        AppendNameSortKey(paths[row], keys);
+        keyEnds.push_back(keys.size());
+    }
+    const auto keyOf = [&](std::size_t place) {
+        const std::size_t begin = place == 0 ? 0 : keyEnds[place - 1];
+        return std::string_view(keys).substr(begin, keyEnds[place] - begin);
+    };
+    std::vector<std::size_t> places(rows.size());
+    for (std::size_t place = 0; place < places.size(); ++place)
+        places[place] = place;
     // Names alike but for case, or for leading zeros, keep the order found.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(places.begin(), places.end(),
+                     [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
+    std::vector<std::size_t> sorted(rows.size());
+    for (std::size_t place = 0; place < places.size(); ++place)
+        sorted[place] = rows[places[place]];
+    rows = std::move(sorted);
 }
 
 void SortByDate(std::vector<std::size_t>& rows, const std::vector<std::int64_t>& dates) {
