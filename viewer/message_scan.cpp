@@ -24,10 +24,6 @@ constexpr std::chrono::milliseconds kBatchInterval{50};
 // Files a thread takes at a time: few enough that the threads go through the list nearly in its
 // order, many enough that they rarely meet at the counter.
 constexpr std::size_t kFilesATurn = 16;
-// The most files a batch tells of, whatever the interval: what the cache holds is scanned at
-// hundreds of thousands of files a second, and the owner's thread takes each batch in one task,
-// which must stay short for a window to keep answering.
-constexpr std::size_t kMostFilesABatch = 4096;
 
 }  // namespace
 
@@ -55,7 +51,7 @@ class MessageScan::Worker {
             const std::size_t end = std::min(first + kFilesATurn, work_->files.size());
             for (std::size_t position = first; position < end; ++position)
                 batch_.push_back(Scan(position));
-            if (batch_.size() >= kMostFilesABatch || Clock::now() >= nextBatch_)
+            if (batch_.size() >= kMostFilesAScanBatch || Clock::now() >= nextBatch_)
                 HandOver();
         }
         HandOver();

@@ -103,6 +103,11 @@ struct ScannedFile {
     std::shared_ptr<const MessageCache::Entry> message;
 };
 
+/// The most files a batch of a scan tells of: what the cache holds is scanned at hundreds of
+/// thousands of files a second, and the owner's thread takes each batch in one task, which must
+/// stay short for a window to keep answering.
+inline constexpr std::size_t kMostFilesAScanBatch = 4096;
+
 /// One scan at a time: starting a scan stops the one before it, whose results are then never
 /// reported. Results come in batches on the owner's thread, roughly in the list's order: each
 /// thread takes the next few files in turn. As with FolderSearch, nothing waits for a stopped

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "tests/viewer/task_queue.h"
 
 namespace {
 
@@ -58,6 +62,32 @@ TEST(MessageCache, KeepsTheMessagesOfAMillionFilesSoThatASecondSearchReadsNone) 
         cache.Keep(pathOf(file), stamp, entry);
     EXPECT_NE(cache.Find(pathOf(0), stamp), nullptr);
     EXPECT_NE(cache.Find(pathOf(kFiles - 1), stamp), nullptr);
+}
+
+TEST(MessageScan, TellsOfNoMoreFilesABatchThanTheOwnersThreadTakesAtATime) {
+    // Files that are not there are scanned at once, as the cache's are: without the bound, one
+    // batch would tell of all of them.
+    constexpr std::size_t kFiles = 3 * varnok::kMostFilesAScanBatch + 5;
+    auto found = std::make_shared<std::vector<std::string>>();
+    std::vector<std::size_t> files;
+    for (std::size_t file = 0; file < kFiles; ++file) {
+        found->push_back("/nonexistent/varnok/" + std::to_string(file) + ".sms");
+        files.push_back(file);
+    }
+    varnok::testing::TaskQueue ownerThread;
+    std::vector<std::size_t> batches;
+    bool finished = false;
+    varnok::MessageScan scan(
+        [&](std::function<void()> task) { ownerThread.Push(std::move(task)); },
+        [&](std::vector<varnok::ScannedFile>& batch) { batches.push_back(batch.size()); },
+        [&] { finished = true; });
+    scan.Start(found, files, std::make_shared<MessageCache>(), nullptr, 1);
+    ASSERT_TRUE(ownerThread.RunUntil([&] { return finished; }));
+    std::size_t told = 0;
+    for (const std::size_t batch : batches)
+        told += batch;
+    EXPECT_EQ(told, kFiles);
+    EXPECT_LE(*std::max_element(batches.begin(), batches.end()), varnok::kMostFilesAScanBatch);
 }
 
 }  // namespace
