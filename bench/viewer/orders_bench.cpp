@@ -3,8 +3,9 @@
 // while the folder is searched, while the list is ordered as found, by name and by date, while
 // each of the list's views is made, and while a search field's text is typed, emptied and typed
 // again; the time until the second search is complete, which reads what the first one kept; and
-// the process's peak memory. The stand-in window keeps no copy of the rows, as the windows'
-// models ask for each shown row.
+// the process's peak memory after each (the order by name comes first after the search, so that
+// its rise is what the sort by name takes). The stand-in window keeps no copy of the rows, as the
+// windows' models ask for each shown row.
 //
 // orders_bench FOLDER [FILES]: makes FILES backup files beneath FOLDER (1,000,000 unless given)
 // when FOLDER does not exist yet, as views_bench makes them.
@@ -83,8 +84,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the session never became idle\n");
             std::exit(1);
         }
-        std::printf("%s: %.0f ms, longest window task %.1f ms\n", what,
-                    Milliseconds(Clock::now() - start), Milliseconds(window.longestTask));
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s: %.0f ms, longest window task %.1f ms, peak memory so far %ld MiB\n", what,
+                    Milliseconds(Clock::now() - start), Milliseconds(window.longestTask),
+                    usage.ru_maxrss / 1024);
     };
 
     measure("folder searched, as found", [&] { window.UserChooses(folder.string()); });
