@@ -135,8 +135,8 @@ std::size_t StringHeapBytes(const std::string& text) {
 /// What a kept file takes in the map beside its key and value: the node's link and hash, and
 /// its bucket.
 constexpr std::size_t kMapNodeBytes = 3 * sizeof(void*);
-/// What std::make_shared adds to an entry: its counts.
-constexpr std::size_t kSharedBytes = 2 * sizeof(long);
+/// What std::make_shared adds to an entry: the table of its control block and its two counts.
+constexpr std::size_t kSharedBytes = sizeof(void*) + 2 * sizeof(int);
 
 }  // namespace
 
