@@ -56,16 +56,41 @@ void AppendNameSortKey(std::string_view path, std::string& key) {
     }
 }
 
+/// How much of every path of `rows` is the same folder: that much of each key would be the same,
+/// and is left out of them.
+std::size_t CommonFolderLength(const std::vector<std::size_t>& rows,
+                               const std::vector<std::string>& paths) {
+    if (rows.empty())
+        return 0;
+    std::string_view common = paths[rows.front()];
+    for (const std::size_t row : rows) {
+        const std::string_view path = paths[row];
+        const auto [differs, _] =
+            std::mismatch(common.begin(), common.end(), path.begin(),
+                          path.begin() + std::min(path.size(), common.size()));
+        common = common.substr(0, static_cast<std::size_t>(differs - common.begin()));
+    }
+    const std::size_t separator = common.find_last_of(kPathSeparators);
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 }  // namespace
 
 void SortByName(std::vector<std::size_t>& rows, const std::vector<std::string>& paths) {
     // The keys of the rows one after another in one buffer, each found by where it ends: a
     // million keys take their bytes and an offset each, not a string and an allocation each.
+    const std::size_t folderLength = CommonFolderLength(rows, paths);
+    std::size_t pathBytes = 0;
+    for (const std::size_t row : rows)
+        pathBytes += paths[row].size() - folderLength;
+    // A key is about as long as its path: reserved, so that the buffer is not copied as it grows.
+    constexpr std::size_t kKeyBytesBesidesThePath = 8;
     std::string keys;
+    keys.reserve(pathBytes + kKeyBytesBesidesThePath * rows.size());
     std::vector<std::size_t> keyEnds;
     keyEnds.reserve(rows.size());
     for (const std::size_t row : rows) {
-        AppendNameSortKey(paths[row], keys);
+        AppendNameSortKey(std::string_view(paths[row]).substr(folderLength), keys);
         keyEnds.push_back(keys.size());
     }
     const auto keyOf = [&](std::size_t place) {
