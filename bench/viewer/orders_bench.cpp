@@ -11,6 +11,7 @@
 // when FOLDER does not exist yet, as views_bench makes them.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,17 +35,28 @@ double Milliseconds(std::chrono::nanoseconds time) {
     return std::chrono::duration<double, std::milli>(time).count();
 }
 
+std::chrono::nanoseconds ThreadProcessorTime() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
 /// The stand-in window, timing each task it runs on its thread, with no rows of its own.
 class TimedWindow : public FakeWindow {
   public:
     std::chrono::nanoseconds longestTask{0};
+    /// The processor time of the thread in the longest task by it, which other processes on a busy
+    /// machine do not lengthen as they do the task's time.
+    std::chrono::nanoseconds mostProcessorTime{0};
 
     /// Runs `task` as a task of the window's thread, timed.
     template <typename Task>
     void Timed(Task&& task) {
+        const std::chrono::nanoseconds startProcessor = ThreadProcessorTime();
         const Clock::time_point start = Clock::now();
         task();
         longestTask = std::max(longestTask, Clock::now() - start);
+        mostProcessorTime = std::max(mostProcessorTime, ThreadProcessorTime() - startProcessor);
     }
 
     void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override {
@@ -78,6 +90,7 @@ int main(int argc, char** argv) {
     // it took and the longest task of the window's thread meanwhile.
     const auto measure = [&](const char* what, auto&& userDoes) {
         window.longestTask = {};
+        window.mostProcessorTime = {};
         const Clock::time_point start = Clock::now();
         window.Timed(userDoes);
         if (!window.RunUntilIdle()) {
@@ -86,9 +99,11 @@ int main(int argc, char** argv) {
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%s: %.0f ms, longest window task %.1f ms, peak memory so far %ld MiB\n", what,
-                    Milliseconds(Clock::now() - start), Milliseconds(window.longestTask),
-                    usage.ru_maxrss / 1024);
+        std::printf(
+            "%s: %.0f ms, longest window task %.1f ms (most processor time in one %.1f ms), peak "
+            "memory so far %ld MiB\n",
+            what, Milliseconds(Clock::now() - start), Milliseconds(window.longestTask),
+            Milliseconds(window.mostProcessorTime), usage.ru_maxrss / 1024);
     };
 
     measure("folder searched, as found", [&] { window.UserChooses(folder.string()); });
