@@ -45,8 +45,8 @@ std::chrono::nanoseconds ThreadProcessorTime() {
 class TimedWindow : public FakeWindow {
   public:
     std::chrono::nanoseconds longestTask{0};
-    /// The processor time of the thread in the longest task by it, which other processes on a busy
-    /// machine do not lengthen as they do the task's time.
+    /// The most processor time the thread spent in one task, which other processes on a busy
+    /// machine do not lengthen as they lengthen a task's time.
     std::chrono::nanoseconds mostProcessorTime{0};
 
     /// Runs `task` as a task of the window's thread, timed.
