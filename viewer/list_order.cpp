@@ -38,13 +38,11 @@ void AppendName(std::string_view name, std::string& key) {
     }
 }
 
-/// What `path` sorts by: for each of its folders and then its name, a byte that puts folders
-/// before files, the name as AppendName writes it in lower case, and a byte 0 that puts a name
-/// before a longer one it begins.
-std::string NameSortKey(std::string_view path) {
+/// Appends what `path` sorts by to `key`: for each of its folders and then its name, a byte that
+/// puts folders before files, the name as AppendName writes it in lower case, and a byte 0 that
+/// puts a name before a longer one it begins.
+void AppendNameSortKey(std::string_view path, std::string& key) {
     const std::string folded = interop::FoldCaseUtf8(path);
-    std::string key;
-    key.reserve(folded.size() + 16);
     std::string_view rest = folded;
     while (true) {
         const std::size_t end = rest.find_first_of(kPathSeparators);
@@ -53,20 +51,62 @@ std::string NameSortKey(std::string_view path) {
         AppendName(rest.substr(0, end), key);
         key += '\0';
         if (isName)
-            return key;
+            return;
         rest.remove_prefix(end + 1);
     }
+}
+
+/// How much of every path of `rows` is the same folder: that much of each key would be the same,
+/// and is left out of them.
+std::size_t CommonFolderLength(const std::vector<std::size_t>& rows,
+                               const std::vector<std::string>& paths) {
+    if (rows.empty())
+        return 0;
+    std::string_view common = paths[rows.front()];
+    for (const std::size_t row : rows) {
+        const std::string_view path = paths[row];
+        const auto [differs, _] =
+            std::mismatch(common.begin(), common.end(), path.begin(),
+                          path.begin() + std::min(path.size(), common.size()));
+        common = common.substr(0, static_cast<std::size_t>(differs - common.begin()));
+    }
+    const std::size_t separator = common.find_last_of(kPathSeparators);
+    return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
 }  // namespace
 
 void SortByName(std::vector<std::size_t>& rows, const std::vector<std::string>& paths) {
-    std::vector<std::string> keys(paths.size());
+    // The keys of the rows one after another in one buffer, each found by where it ends: a
+    // million keys take their bytes and an offset each, not a string and an allocation each.
+    const std::size_t folderLength = CommonFolderLength(rows, paths);
+    std::size_t pathBytes = 0;
     for (const std::size_t row : rows)
-        keys[row] = NameSortKey(paths[row]);
+        pathBytes += paths[row].size() - folderLength;
+    // A key is about as long as its path: reserved, so that the buffer is not copied as it grows.
+    constexpr std::size_t kKeyBytesBesidesThePath = 8;
+    std::string keys;
+    keys.reserve(pathBytes + kKeyBytesBesidesThePath * rows.size());
+    std::vector<std::size_t> keyEnds;
+    keyEnds.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        AppendNameSortKey(std::string_view(paths[row]).substr(folderLength), keys);
+        keyEnds.push_back(keys.size());
+    }
+    const auto keyOf = [&](std::size_t place) {
+        const std::size_t begin = place == 0 ? 0 : keyEnds[place - 1];
+        return std::string_view(keys).substr(begin, keyEnds[place] - begin);
+    };
+    std::vector<std::size_t> places(rows.size());
+    for (std::size_t place = 0; place < places.size(); ++place)
+        places[place] = place;
     // Names alike but for case, or for leading zeros, keep the order found.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(places.begin(), places.end(),
+                     [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
+    std::vector<std::size_t> sorted(rows.size());
+    for (std::size_t place = 0; place < places.size(); ++place)
+        sorted[place] = rows[places[place]];
+    rows = std::move(sorted);
 }
 
 void SortByDate(std::vector<std::size_t>& rows, const std::vector<std::int64_t>& dates) {

@@ -50,7 +50,7 @@ class MessageScan::Worker {
             const std::size_t end = std::min(first + kFilesATurn, work_->files.size());
             for (std::size_t position = first; position < end; ++position)
                 batch_.push_back(Scan(position));
-            if (Clock::now() >= nextBatch_)
+            if (batch_.size() >= kMostFilesAScanBatch || Clock::now() >= nextBatch_)
                 HandOver();
         }
         HandOver();
@@ -82,32 +82,27 @@ class MessageScan::Worker {
         ScannedFile scanned{position, std::nullopt, false, message};
         if (message->facts) {
             scanned.timeMs = message->facts->TimeStampMs;
-            scanned.matches =
-                work_->query && work_->query->Matches(message->view, *message->facts, path);
+            if (work_->query) {
+                message->CopyTo(view_);
+                scanned.matches = work_->query->Matches(view_, *message->facts, path);
+            }
         }
         return scanned;
     }
 
     /// The message of `path` as the cache keeps it.
     MessageCache::Entry Read(const std::string& path) {
-        MessageCache::Entry entry;
         try {
             // The UTF-8 text is what the search field reads; it costs no more than the other.
             if (const RecordOutcome outcome =
                     reader_.ShowBackupRecord(path, view_, TraceMode::Skip, TextForms::Utf8)) {
-                entry.facts = *outcome;
                 // Copied: the reader reuses the view's buffers for the next file.
-                entry.view.Sender = view_.Sender;
-                entry.view.Recipient = view_.Recipient;
-                entry.view.DateTime = view_.DateTime;
-                entry.view.TextUtf8 = view_.TextUtf8;
-                entry.view.FolderUtf8 = view_.FolderUtf8;
-                entry.view.Kind = view_.Kind;
+                return MessageCache::Entry(view_, *outcome);
             }
         } catch (const std::exception&) {
             // The list shows the file; clicking it tells why it cannot be shown.
         }
-        return entry;
+        return {};
     }
 
     void HandOver() {
@@ -131,44 +126,91 @@ class MessageScan::Worker {
 
 namespace {
 
-std::size_t HeapBytes(const std::string& text) {
+std::size_t StringHeapBytes(const std::string& text) {
     // A short text lives inside the string itself.
     return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
 }
 
+/// What a kept file takes in the map beside its key and value: the node's link and hash, and
+/// its bucket.
+constexpr std::size_t kMapNodeBytes = 3 * sizeof(void*);
+/// What std::make_shared adds to an entry: the table of its control block and its two counts.
+constexpr std::size_t kSharedBytes = sizeof(void*) + 2 * sizeof(int);
+
 }  // namespace
+
+MessageCache::Entry::Entry(const MessageView& view, const RecordFacts& facts) : facts(facts) {
+    const std::string_view fields[] = {view.Sender,   view.Recipient,  view.DateTime,
+                                       view.TextUtf8, view.FolderUtf8, view.Kind};
+    std::size_t size = 0;
+    for (const std::string_view field : fields)
+        size += field.size();
+    fields_.reserve(size);
+    for (std::size_t field = 0; field < ends_.size(); ++field) {
+        fields_ += fields[field];
+        ends_[field] = static_cast<std::uint32_t>(fields_.size());
+    }
+}
+
+std::string_view MessageCache::Entry::Field(FieldIndex field) const {
+    const std::uint32_t begin = field == kSender ? 0 : ends_[field - 1];
+    return std::string_view(fields_).substr(begin, ends_[field] - begin);
+}
+
+void MessageCache::Entry::CopyTo(MessageView& view) const {
+    view.Sender = Sender();
+    view.Recipient = Recipient();
+    view.DateTime = DateTime();
+    view.TextUtf8 = TextUtf8();
+    view.FolderUtf8 = FolderUtf8();
+    view.Kind = Kind();
+}
+
+std::size_t MessageCache::Entry::HeapBytes() const {
+    return StringHeapBytes(fields_);
+}
+
+MessageCache::Part& MessageCache::PartOf(const std::string& path) {
+    return parts_[std::hash<std::string>{}(path) % kParts];
+}
+
+const MessageCache::Part& MessageCache::PartOf(const std::string& path) const {
+    return parts_[std::hash<std::string>{}(path) % kParts];
+}
 
 std::shared_ptr<const MessageCache::Entry> MessageCache::Find(const std::string& path,
                                                               const FileStamp& stamp) const {
-    const std::lock_guard lock(guard_);
-    const auto kept = kept_.find(path);
-    return kept != kept_.end() && kept->second.stamp == stamp ? kept->second.entry : nullptr;
+    const Part& part = PartOf(path);
+    const std::lock_guard lock(part.guard);
+    const auto kept = part.kept.find(path);
+    return kept != part.kept.end() && kept->second.stamp == stamp ? kept->second.entry : nullptr;
 }
 
 void MessageCache::Keep(const std::string& path, const FileStamp& stamp,
                         std::shared_ptr<const Entry> entry) {
-    const MessageView& view = entry->view;
-    const std::size_t bytes = sizeof(Kept) + sizeof(Entry) + HeapBytes(path) +
-                              HeapBytes(view.Sender) + HeapBytes(view.Recipient) +
-                              HeapBytes(view.DateTime) + HeapBytes(view.TextUtf8) +
-                              HeapBytes(view.FolderUtf8) + HeapBytes(view.Kind);
-    const std::lock_guard lock(guard_);
+    const std::size_t bytes = kMapNodeBytes + sizeof(std::string) + sizeof(Kept) +
+                              StringHeapBytes(path) + kSharedBytes + sizeof(Entry) +
+                              entry->HeapBytes();
+    Part& part = PartOf(path);
+    const std::lock_guard lock(part.guard);
     // What was kept of the file before goes, as it no longer serves.
-    if (const auto earlier = kept_.find(path); earlier != kept_.end()) {
+    if (const auto earlier = part.kept.find(path); earlier != part.kept.end()) {
         bytes_ -= earlier->second.bytes;
-        kept_.erase(earlier);
+        part.kept.erase(earlier);
     }
-    if (bytes_ + bytes > kMaxBytes)
+    if (bytes_.fetch_add(bytes) + bytes > kMaxBytes) {
+        bytes_ -= bytes;
         return;
-    bytes_ += bytes;
-    kept_.emplace(path, Kept{stamp, std::move(entry), bytes});
+    }
+    part.kept.emplace(path, Kept{stamp, std::move(entry), bytes});
 }
 
 void MessageCache::Forget(const std::string& path) {
-    const std::lock_guard lock(guard_);
-    if (const auto kept = kept_.find(path); kept != kept_.end()) {
+    Part& part = PartOf(path);
+    const std::lock_guard lock(part.guard);
+    if (const auto kept = part.kept.find(path); kept != part.kept.end()) {
         bytes_ -= kept->second.bytes;
-        kept_.erase(kept);
+        part.kept.erase(kept);
     }
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // Decodes found backup files on threads of their own, for the search field and the order by date.
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,19 +26,45 @@ namespace varnok {
 /// the next scans match without reading the files again: for each file, its message as far as
 /// the search field reads it, or that it holds none, with the stamp the file had when it was read.
 /// What is kept of a file serves only while the file keeps that stamp. Shared by the scans'
-/// threads.
+/// threads, which find and keep in one of several parts of it, each with its own lock, so that
+/// they rarely wait for each other.
 class MessageCache {
   public:
     /// A message as kept: the view's Sender, Recipient, DateTime and TextUtf8 (what
     /// interop::SearchFieldQuery reads), FolderUtf8 and Kind (what the list's views show besides)
-    /// alone, and the facts; no facts for a file that holds none.
-    struct Entry {
-        MessageView view;
+    /// alone, one after another in one buffer, and the facts; no facts for a file that holds none.
+    class Entry {
+      public:
+        /// A file that holds no message.
+        Entry() = default;
+        Entry(const MessageView& view, const RecordFacts& facts);
+
         std::optional<RecordFacts> facts;
+
+        std::string_view Sender() const { return Field(kSender); }
+        std::string_view Recipient() const { return Field(kRecipient); }
+        std::string_view DateTime() const { return Field(kDateTime); }
+        std::string_view TextUtf8() const { return Field(kText); }
+        std::string_view FolderUtf8() const { return Field(kFolder); }
+        std::string_view Kind() const { return Field(kKind); }
+        /// Sets the fields of `view` this keeps; the others are left as they are.
+        void CopyTo(MessageView& view) const;
+        /// The bytes this takes beside its own size.
+        std::size_t HeapBytes() const;
+
+      private:
+        enum FieldIndex : std::size_t { kSender, kRecipient, kDateTime, kText, kFolder, kKind };
+        std::string_view Field(FieldIndex field) const;
+
+        std::string fields_;
+        /// Where each field ends in fields_.
+        std::array<std::uint32_t, 6> ends_{};
     };
 
-    /// How much the kept messages may take: enough for the texts of a few hundred thousand SMS.
-    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+    /// How much the kept messages may take, counted as Keep counts them: about 400 bytes for an
+    /// SMS of a line or two with its path, so that the messages of a million files are kept and
+    /// a second search of them reads no file again. Beyond it files are read again.
+    static constexpr std::size_t kMaxBytes = std::size_t{512} << 20;
 
     /// What is kept of the file `path` read while it had `stamp`; null when nothing is.
     std::shared_ptr<const Entry> Find(const std::string& path, const FileStamp& stamp) const;
@@ -50,10 +80,18 @@ class MessageCache {
         std::shared_ptr<const Entry> entry;
         std::size_t bytes = 0;
     };
+    struct Part {
+        mutable std::mutex guard;
+        std::unordered_map<std::string, Kept> kept;
+    };
+    static constexpr std::size_t kParts = 32;
 
-    mutable std::mutex guard_;
-    std::unordered_map<std::string, Kept> kept_;
-    std::size_t bytes_ = 0;
+    Part& PartOf(const std::string& path);
+    const Part& PartOf(const std::string& path) const;
+
+    std::array<Part, kParts> parts_;
+    /// What every part keeps, against kMaxBytes.
+    std::atomic<std::size_t> bytes_{0};
 };
 
 /// What a scan learned of one file.
@@ -64,6 +102,11 @@ struct ScannedFile {
     /// The message as the cache keeps it, shared with the cache; never null.
     std::shared_ptr<const MessageCache::Entry> message;
 };
+
+/// The most files a batch of a scan tells of: what the cache holds is scanned at hundreds of
+/// thousands of files a second, and the owner's thread takes each batch in one task, which must
+/// stay short for a window to keep answering.
+inline constexpr std::size_t kMostFilesAScanBatch = 4096;
 
 /// One scan at a time: starting a scan stops the one before it, whose results are then never
 /// reported. Results come in batches on the owner's thread, roughly in the list's order: each

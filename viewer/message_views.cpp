@@ -107,6 +107,7 @@ void MessageViews::FollowFiles() {
     scan_.Stop();
     files_ = list_.Listed().Files();
     messages_.clear();
+    textKeys_.clear();
     EmptyViews();
     hooks_.workChanged();
 }
@@ -136,6 +137,7 @@ void MessageViews::ReadAgain() {
     scan_.Stop();
     for (FileMessage& message : messages_)
         message = {};
+    textKeys_.clear();
     hooks_.workChanged();
     RowsChanged();
 }
@@ -178,19 +180,36 @@ void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
     for (ScannedFile& scanned : batch) {
         FileMessage& message = messages_[scanFiles_[scanned.position]];
         message.entry = std::move(scanned.message);
-        if (!message.entry->facts)
+        message.holdsMessage = message.entry->facts.has_value();
+        if (!message.holdsMessage)
             continue;
-        const MessageView& view = message.entry->view;
-        const interop::MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
-        const std::string_view party = interop::OtherParty(view, type);
+        const MessageCache::Entry& entry = *message.entry;
+        const interop::MessageType type = folderTypes_.TypeOf(ShownField(entry.FolderUtf8()));
+        partyView_.Sender = entry.Sender();
+        partyView_.Recipient = entry.Recipient();
+        const std::string_view party = interop::OtherParty(partyView_, type);
         message.sent = type != interop::MessageType::Received;
-        message.party = ShownAsUtf8(ShownField(party));
-        auto contact = contactOfParty_.find(std::string(party));
-        if (contact == contactOfParty_.end())
-            contact = contactOfParty_.emplace(party, list_.Contacts().KeyOf(party)).first;
-        message.contact = contact->second;
-        message.textKey = interop::FoldForSearchUtf8(
-            FirstLine(ShownText(view.TextUtf8)).substr(0, kTextKeyBytes));
+        auto known = partyOf_.find(std::string(party));
+        if (known == partyOf_.end()) {
+            std::string key = list_.Contacts().KeyOf(party);
+            const auto [index, made] =
+                indexOfContact_.emplace(key, static_cast<std::uint32_t>(contacts_.size()));
+            if (made)
+                contacts_.push_back(std::move(key));
+            parties_.push_back(ShownAsUtf8(ShownField(party)));
+            known = partyOf_
+                        .emplace(party, PartyOf{index->second,
+                                                static_cast<std::uint32_t>(parties_.size() - 1)})
+                        .first;
+        }
+        message.contact = known->second.contact;
+        message.party = known->second.party;
+        message.timeMs = entry.facts->TimeStampMs;
+        const std::string textKey = interop::FoldForSearchUtf8(
+            FirstLine(ShownText(entry.TextUtf8())).substr(0, kTextKeyBytes));
+        message.textKeyAt = textKeys_.size();
+        message.textKeyBytes = static_cast<std::uint16_t>(textKey.size());
+        textKeys_ += textKey;
     }
     readSinceRemade_ += batch.size();
     if (view_ != ListView::Files &&
@@ -224,9 +243,15 @@ void MessageViews::Remake() {
     readSinceRemade_ = 0;
     const ListedFiles& listed = list_.Listed();
     tableRows_.clear();
+    tableRows_.reserve(listed.size());
     listRowOfFile_.assign(messages_.size(), -1);
-    std::unordered_map<std::string_view, std::size_t> byContact;
+    // The conversation of each contact, by its index in contacts_, once it has one.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> conversationOf(contacts_.size(), kNone);
     std::vector<Conversation> conversations;
+    // The time and the file of each message of each conversation, side by side, so that they
+    // are sorted by time without reading the messages again.
+    std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> timed;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const std::size_t file = listed.FileOf(row);
         if (file >= messages_.size() || !messages_[file].entry)
@@ -234,22 +259,29 @@ void MessageViews::Remake() {
         listRowOfFile_[file] = static_cast<std::ptrdiff_t>(row);
         tableRows_.push_back(file);
         const FileMessage& message = messages_[file];
-        if (!message.entry->facts)
+        if (!message.holdsMessage)
             continue;
-        const auto [at, made] = byContact.emplace(message.contact, conversations.size());
-        if (made)
-            conversations.push_back({message.contact, {}, 0});
-        conversations[at->second].files.push_back(file);
+        std::size_t& conversation = conversationOf[message.contact];
+        if (conversation == kNone) {
+            conversation = conversations.size();
+            conversations.push_back({contacts_[message.contact], {}, 0});
+            timed.emplace_back();
+        }
+        timed[conversation].emplace_back(message.timeMs, file);
     }
     SortTable();
 
-    for (Conversation& conversation : conversations) {
-        const auto timeOf = [this](std::size_t file) {
-            return messages_[file].entry->facts->TimeStampMs;
-        };
-        std::stable_sort(conversation.files.begin(), conversation.files.end(),
-                         [&](std::size_t a, std::size_t b) { return timeOf(a) < timeOf(b); });
-        conversation.lastMs = timeOf(conversation.files.back());
+    for (std::size_t index = 0; index < conversations.size(); ++index) {
+        auto& messages = timed[index];
+        const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // Listed as found or by name, a contact's messages are often in order already.
+        if (!std::is_sorted(messages.begin(), messages.end(), earlier))
+            std::stable_sort(messages.begin(), messages.end(), earlier);
+        Conversation& conversation = conversations[index];
+        conversation.files.reserve(messages.size());
+        for (const auto& [timeMs, file] : messages)
+            conversation.files.push_back(file);
+        conversation.lastMs = messages.back().first;
     }
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) {
@@ -268,13 +300,14 @@ void MessageViews::SortTable() {
         // folder, a kind); a message's text has its key from its read.
         const MessageColumn column = *sort_.column;
         std::unordered_map<std::string, std::string> sharedKeys;
-        std::vector<const std::string*> keys;
+        std::vector<std::string_view> keys;
         if (column != MessageColumn::Date) {
             keys.reserve(tableRows_.size());
             for (std::size_t row = 0; row < tableRows_.size(); ++row) {
                 const FileMessage& message = messages_[tableRows_[row]];
                 if (column == MessageColumn::Text) {
-                    keys.push_back(&message.textKey);
+                    keys.push_back(std::string_view(textKeys_).substr(message.textKeyAt,
+                                                                      message.textKeyBytes));
                     continue;
                 }
                 std::string cell = column == MessageColumn::Contact ? ContactText(message)
@@ -284,7 +317,7 @@ void MessageViews::SortTable() {
                     std::string folded = interop::FoldForSearchUtf8(cell);
                     key = sharedKeys.emplace(std::move(cell), std::move(folded)).first;
                 }
-                keys.push_back(&key->second);
+                keys.push_back(key->second);
             }
         }
         // What a comparison reads, side by side, so that it chases no pointer but the key's.
@@ -292,14 +325,15 @@ void MessageViews::SortTable() {
             std::size_t file;
             bool hasMessage;
             std::int64_t timeMs;
-            const std::string* key;
+            std::string_view key;
         };
         std::vector<Sorted> sorted;
         sorted.reserve(tableRows_.size());
         for (std::size_t row = 0; row < tableRows_.size(); ++row) {
-            const auto& facts = messages_[tableRows_[row]].entry->facts;
-            sorted.push_back({tableRows_[row], facts.has_value(), facts ? facts->TimeStampMs : 0,
-                              keys.empty() ? nullptr : keys[row]});
+            const FileMessage& message = messages_[tableRows_[row]];
+            sorted.push_back({tableRows_[row], message.holdsMessage,
+                              message.holdsMessage ? message.timeMs : 0,
+                              keys.empty() ? std::string_view() : keys[row]});
         }
         const bool reversed = sort_.reversed;
         std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
@@ -308,7 +342,7 @@ void MessageViews::SortTable() {
                 return a.hasMessage && !b.hasMessage;
             if (column == MessageColumn::Date)
                 return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
-            return reversed ? *a.key > *b.key : *a.key < *b.key;
+            return reversed ? a.key > b.key : a.key < b.key;
         });
         std::vector<std::size_t> rows(tableRows_.size());
         for (std::size_t place = 0; place < sorted.size(); ++place)
@@ -322,10 +356,10 @@ void MessageViews::SortTable() {
 
 std::string MessageViews::ContactText(const FileMessage& message) const {
     if (names_) {
-        if (std::optional<std::string> name = names_(message.contact))
+        if (std::optional<std::string> name = names_(contacts_[message.contact]))
             return *name;
     }
-    return message.party;
+    return parties_[message.party];
 }
 
 std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {
@@ -334,20 +368,20 @@ std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) con
     const FileMessage& message = messages_[tableRows_[row]];
     if (!message.entry->facts)
         return {};
-    const MessageView& view = message.entry->view;
+    const MessageCache::Entry& entry = *message.entry;
     switch (column) {
         case MessageColumn::Date:
-            return ShownAsUtf8(ShownField(view.DateTime));
+            return ShownAsUtf8(ShownField(entry.DateTime()));
         case MessageColumn::Contact:
             return ContactText(message);
         case MessageColumn::Folder:
-            return std::string(ShownField(view.FolderUtf8));
+            return std::string(ShownField(entry.FolderUtf8()));
         case MessageColumn::Kind:
-            return ShownAsUtf8(ShownField(view.Kind));
+            return ShownAsUtf8(ShownField(entry.Kind()));
         case MessageColumn::Text:
             break;
     }
-    return std::string(FirstLine(ShownText(view.TextUtf8)));
+    return std::string(FirstLine(ShownText(entry.TextUtf8())));
 }
 
 void MessageViews::SortMessagesBy(MessageColumn column) {
@@ -383,7 +417,7 @@ ConversationRow MessageViews::ConversationAt(std::size_t index) const {
     const Conversation& conversation = conversations_.at(index);
     const FileMessage& newest = messages_[conversation.files.back()];
     return {ContactText(newest), conversation.files.size(),
-            ShownAsUtf8(ShownField(newest.entry->view.DateTime))};
+            ShownAsUtf8(ShownField(newest.entry->DateTime()))};
 }
 
 void MessageViews::ChooseConversation(std::size_t index) {
@@ -411,7 +445,7 @@ void MessageViews::MakeThread() {
         for (const std::size_t file : conversations_[*chosen].files) {
             const FileMessage& message = messages_[file];
             const RecordFacts& facts = *message.entry->facts;
-            const MessageView& view = message.entry->view;
+            const MessageCache::Entry& entry = *message.entry;
             const std::size_t listRow = static_cast<std::size_t>(listRowOfFile_[file]);
             const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
             if (const std::int64_t day = DayOf(facts.TimeStampMs); day != lastDay) {
@@ -427,11 +461,11 @@ void MessageViews::MakeThread() {
             ThreadItem item;
             item.when = TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute);
             item.sent = message.sent;
-            const std::string text = WithNewlines(ShownText(view.TextUtf8));
+            const std::string text = WithNewlines(ShownText(entry.TextUtf8()));
             item.text = text.substr(0, TextPartFrom(text, 0).end);
             item.state = {facts.Read, facts.Locked};
-            const std::string note = std::string(ShownField(view.FolderUtf8)) + " \u00b7 " +
-                                     ShownAsUtf8(ShownField(view.Kind));
+            const std::string note = std::string(ShownField(entry.FolderUtf8())) + " \u00b7 " +
+                                     ShownAsUtf8(ShownField(entry.Kind()));
             if (note != lastNote)
                 item.note = lastNote = note;
             item.matches = MatchesIn(item.text, wanted);

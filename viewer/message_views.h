@@ -173,14 +173,23 @@ class MessageViews {
     void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
 
   private:
-    /// A found file's message, once read.
+    /// A found file's message, once read: a few numbers, its texts kept once for many messages
+    /// (parties_, textKeys_), so that a million of them take tens of megabytes.
     struct FileMessage {
         std::shared_ptr<const MessageCache::Entry> entry;  // null until read
-        std::string contact;                               // ContactIdentity's key
-        std::string party;                                 // as this message spells it, UTF-8
+        /// The stored time, beside the rest so that making and sorting the views reads no entry.
+        std::int64_t timeMs = 0;
+        /// What the sort by text compares, in textKeys_: the first line's start, as the search
+        /// compares.
+        std::size_t textKeyAt = 0;
+        std::uint16_t textKeyBytes = 0;
+        /// Whether the entry holds a message.
+        bool holdsMessage = false;
         bool sent = false;
-        /// What the sort by text compares: the first line's start, as the search compares.
-        std::string textKey;
+        /// ContactIdentity's key, as an index into contacts_.
+        std::uint32_t contact = 0;
+        /// The party as this message spells it, as an index into parties_.
+        std::uint32_t party = 0;
     };
     struct Conversation {
         std::string contact;
@@ -225,8 +234,23 @@ class MessageViews {
     MessageScan scan_;
 
     interop::FolderTypes folderTypes_;
-    /// The contact of each spelling of a party met, as reading a number takes a while.
-    std::unordered_map<std::string, std::string> contactOfParty_;
+    /// The parties of the message Scanned reads, as interop::OtherParty takes them.
+    MessageView partyView_;
+    /// Each contact met (ContactIdentity's key), and the index there of each contact and of each
+    /// spelling of a party met, as reading a number takes a while; so that a message keeps its
+    /// contact as a number, and the conversations are made without comparing texts.
+    std::vector<std::string> contacts_;
+    std::unordered_map<std::string, std::uint32_t> indexOfContact_;
+    /// Each party as messages spell it, in UTF-8; the contact and the spelling (indices into
+    /// contacts_ and parties_) of each party met as it is stored.
+    std::vector<std::string> parties_;
+    struct PartyOf {
+        std::uint32_t contact = 0;
+        std::uint32_t party = 0;
+    };
+    std::unordered_map<std::string, PartyOf> partyOf_;
+    /// The keys of the sort by text of the messages read, one after another.
+    std::string textKeys_;
     ContactNames names_;
 
     /// Gone with the views: what they asked to run later is not run then.

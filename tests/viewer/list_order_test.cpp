@@ -38,6 +38,12 @@ TEST(ListOrder, ByNameIsAFileManagersTreeDepthFirst) {
         {"without regard to case, Cyrillic too; alike names keep the order found",
          {"/a/Б.sms", "/a/а.sms", "/a/B.sms", "/a/a.sms", "/a/A.sms"},
          {"/a/a.sms", "/a/A.sms", "/a/B.sms", "/a/а.sms", "/a/Б.sms"}},
+        {"names that begin alike in one folder compared whole, numbers too",
+         {"/a/x10/1.sms", "/a/x1/2.sms", "/a/x1.sms"},
+         {"/a/x1/2.sms", "/a/x10/1.sms", "/a/x1.sms"}},
+        {"folders that differ from their first name",
+         {"/b/1.sms", "/ab/1.sms", "/a/2.sms"},
+         {"/a/2.sms", "/ab/1.sms", "/b/1.sms"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
