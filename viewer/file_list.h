@@ -70,6 +70,12 @@ class FileList {
     /// How the list tells contacts apart: the search field and the address book compare numbers
     /// by it.
     const interop::ContactIdentity& Contacts() const { return contacts_; }
+    /// Numbers written without their country code are read as numbers of `region` from now on
+    /// (the views settle it from the messages read); a search field text typed later compares
+    /// by it.
+    void SetContactRegion(const std::string& region) {
+        contacts_ = interop::ContactIdentity(region);
+    }
     ListOrder Order() const { return order_; }
     /// The file selected in the window's list.
     std::optional<std::string> SelectedPath() const;
@@ -170,6 +176,7 @@ class FileList {
     /// The search field's text with the white space around it taken off, and what it matches.
     std::string searchText_;
     std::shared_ptr<const interop::SearchFieldQuery> query_;
+    // The locale's region until the views have read the backup's numbers.
     interop::ContactIdentity contacts_{interop::ChooseRegion(std::nullopt, {}).region};
     interop::DateConvention dateConvention_;
 

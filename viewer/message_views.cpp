@@ -108,6 +108,7 @@ void MessageViews::FollowFiles() {
     files_ = list_.Listed().Files();
     messages_.clear();
     textKeys_.clear();
+    countryCodes_ = {};
     EmptyViews();
     hooks_.workChanged();
 }
@@ -187,6 +188,8 @@ void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
         const interop::MessageType type = folderTypes_.TypeOf(ShownField(entry.FolderUtf8()));
         partyView_.Sender = entry.Sender();
         partyView_.Recipient = entry.Recipient();
+        countryCodes_.Add(partyView_.Sender);
+        countryCodes_.Add(partyView_.Recipient);
         const std::string_view party = interop::OtherParty(partyView_, type);
         message.sent = type != interop::MessageType::Received;
         auto known = partyOf_.find(std::string(party));
@@ -239,7 +242,33 @@ std::optional<std::size_t> MessageViews::ListRowOf(std::size_t file) const {
     return static_cast<std::size_t>(row);
 }
 
+void MessageViews::SettleRegion() {
+    const std::string region = interop::ChooseRegion(std::nullopt, countryCodes_).region;
+    if (region == list_.Contacts().Region())
+        return;
+    list_.SetContactRegion(region);
+    contacts_.clear();
+    indexOfContact_.clear();
+    std::vector<std::uint32_t> contactOfParty(parties_.size());
+    for (auto& [party, of] : partyOf_) {
+        std::string key = list_.Contacts().KeyOf(party);
+        const auto [index, made] =
+            indexOfContact_.emplace(key, static_cast<std::uint32_t>(contacts_.size()));
+        if (made)
+            contacts_.push_back(std::move(key));
+        of.contact = index->second;
+        contactOfParty[of.party] = of.contact;
+    }
+    for (FileMessage& message : messages_) {
+        if (message.holdsMessage)
+            message.contact = contactOfParty[message.party];
+    }
+    if (hooks_.regionChanged)
+        hooks_.regionChanged();
+}
+
 void MessageViews::Remake() {
+    SettleRegion();
     readSinceRemade_ = 0;
     const ListedFiles& listed = list_.Listed();
     tableRows_.clear();

@@ -128,6 +128,10 @@ class MessageViews {
         std::function<bool()> listWorking;
         /// A read started or ended (Working).
         std::function<void()> workChanged;
+        /// The region of numbers without a country code changed (FileList::SetContactRegion),
+        /// chosen by the country code the messages read carry most often, as varnok-cli chooses
+        /// it for a backup; what keyed its numbers before is to be keyed again.
+        std::function<void()> regionChanged;
     };
 
     /// Shows `list`'s rows through `window`, both of which must outlive this, in `view` first.
@@ -208,6 +212,9 @@ class MessageViews {
     /// Remakes the table, the conversations and the thread from the rows read, and tells the
     /// window.
     void Remake();
+    /// Reads the numbers without a country code as numbers of the country the messages read
+    /// carry most often (interop::ChooseRegion), keying every contact again when that changes.
+    void SettleRegion();
     void SortTable();
     void MakeThread();
     /// The list's row of the found file `file` (an index into files_), while it is still where
@@ -249,6 +256,9 @@ class MessageViews {
         std::uint32_t party = 0;
     };
     std::unordered_map<std::string, PartyOf> partyOf_;
+    /// The country codes of the numbers of the found files' messages read, senders and
+    /// recipients alike.
+    interop::CountryCodeTally countryCodes_;
     /// The keys of the sort by text of the messages read, one after another.
     std::string textKeys_;
     ContactNames names_;

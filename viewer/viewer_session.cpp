@@ -59,7 +59,8 @@ ViewerSession::ViewerSession(ViewerWindow& window, std::optional<std::string> st
              },
              [this] { views_.RowsChanged(); }}),
       views_(window, list_, remembered_.view,
-             {[this] { return search_.Running() || list_.Working(); }, [this] { UpdateBusy(); }}),
+             {[this] { return search_.Running() || list_.Working(); }, [this] { UpdateBusy(); },
+              [this] { AddressBookRegionChanged(); }}),
       export_(RunOnWindowThread(window)) {
     // Read where the last session left it; one gone since is reported once, and not kept.
     if (remembered_.addressBook)
@@ -366,6 +367,19 @@ std::optional<std::string> ViewerSession::FileToReveal() const {
     if (!path || !std::filesystem::is_regular_file(PathFromUtf8(*path), error))
         return std::nullopt;
     return path;
+}
+
+void ViewerSession::AddressBookRegionChanged() {
+    if (!addressBook_)
+        return;
+    // Read again, so that its numbers are keyed as the views key theirs; after the views are
+    // made, which setting the book makes again.
+    window_.RunOnWindowThread(
+        [this, alive = std::weak_ptr<const bool>(alive_)] {
+            if (!alive.expired() && addressBook_)
+                SetAddressBook(addressBook_);
+        },
+        std::chrono::milliseconds(0));
 }
 
 bool ViewerSession::SetAddressBook(const std::optional<std::string>& path) {

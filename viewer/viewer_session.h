@@ -221,6 +221,8 @@ class ViewerSession {
     void EmptyFields();
     /// Empties the fields when the file they show is not listed.
     void EmptyFieldsUnlessShownIsListed();
+    /// The views read numbers without a country code as another region's now.
+    void AddressBookRegionChanged();
 
     ViewerWindow& window_;
     std::ostream& errors_;

@@ -15,6 +15,7 @@
 #include "platform/native_path.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
+#include "support/environment.h"
 #include "support/platform.h"
 #include "support/sorted_finder.h"
 #include "support/temp_dir.h"
@@ -361,6 +362,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{"Beeline", 1, "00:00:00 03.1.2008"},
                                     {"TELE2", 2, "00:00:00 02.1.2008"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One person is one conversation on every system: numbers written without a country code are
+// read as numbers of the country the backup's numbers carry most often, not the locale's.
+TEST_F(MessageViewsTest, TheConversationsAreTheSameInEveryLocale) {
+    for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const ScopedEnvironmentVariable localeVariable("LC_ALL", locale);
+        session_.reset();
+        session_ =
+            std::make_unique<ViewerSession>(window_, std::nullopt, InterfaceLanguage::English);
+        Attach();
+        ChooseFolderOf({{"1.sms", u"один", u"+79031234567", kInbox, kFirstDay},
+                        {"2.sms", u"два", u"89031234567", kInbox, kFirstDay + kDay},
+                        {"3.sms", u"три", u"+79160000000", kInbox, kFirstDay + 2 * kDay}});
+        session_->SetView(ListView::Conversations);
+        Wait();
+        EXPECT_EQ(Conversations(),
+                  (std::vector<ConversationRow>{{"+79160000000", 1, "00:00:00 03.1.2008"},
+                                                {"89031234567", 2, "00:00:00 02.1.2008"}}));
+    }
+}
 
 /// What a thread item is, in short: "day 1.1.2008", or "< 09:00 text" (received) and
 /// "> 09:00 text" (sent), with " [note]" where the folder and kind are noted and " unread".
