@@ -1,8 +1,9 @@
 #include "interop/matching/contact_identity.h"
 
 #include <cstdlib>
-#include <mutex>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "interop/matching/number_text.h"
 #include "interop/matching/russian_text.h"
@@ -16,8 +17,37 @@ namespace {
 constexpr std::string_view kRegionByDefault = "RU";
 
 // Reading a number costs several microseconds with libphonenumber, and a backup holds few
-// addresses many times over; past this many, addresses are read each time they come.
-constexpr std::size_t kMostRemembered = 1 << 16;
+// addresses many times over; past this many on one thread, addresses are read each time they
+// come. A phone's book holds far fewer, and a thread's memory for them stays below a megabyte.
+constexpr std::size_t kMostRemembered = 1 << 12;
+
+// Looks an address up without making a string of it.
+struct AddressHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view address) const {
+        return std::hash<std::string_view>{}(address);
+    }
+};
+
+// The numbers one thread has read for one region. Reading is a function of the region and the
+// address alone, so every ContactIdentity of the region may use them; as each thread has its
+// own, the threads that decode messages take no lock for each message.
+struct RememberedNumbers {
+    std::string region;
+    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>, AddressHash,
+                       std::equal_to<>>
+        byAddress;
+};
+
+RememberedNumbers& RememberedNumbersOf(const std::string& region) {
+    // A thread meets one region, seldom two: a list is quicker than any map.
+    thread_local std::vector<RememberedNumbers> byRegion;
+    for (RememberedNumbers& numbers : byRegion) {
+        if (numbers.region == region)
+            return numbers;
+    }
+    return byRegion.emplace_back(RememberedNumbers{region, {}});
+}
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -55,13 +85,7 @@ std::optional<std::string> LocaleCountry(std::string_view locale) {
     return UpperCase(territory);
 }
 
-struct ContactIdentity::ReadNumbers {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>> byAddress;
-};
-
-ContactIdentity::ContactIdentity(std::string_view region)
-    : region_(UpperCase(region)), numbers_(std::make_shared<ReadNumbers>()) {
+ContactIdentity::ContactIdentity(std::string_view region) : region_(UpperCase(region)) {
     if (!phone_numbers::IsKnownRegion(region_)) {
         throw Error("not a region: \"" + std::string(region) +
                     "\" (a country's two-letter code, such as RU, UA or KZ)");
@@ -85,26 +109,19 @@ std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
     std::string_view address) const {
     if (!IsNumberText(address))
         return std::nullopt;
-    const std::string key(address);
-    {
-        const std::lock_guard lock(numbers_->mutex);
-        const auto found = numbers_->byAddress.find(key);
-        if (found != numbers_->byAddress.end())
-            return found->second;
-    }
+    RememberedNumbers& remembered = RememberedNumbersOf(region_);
+    const auto found = remembered.byAddress.find(address);
+    if (found != remembered.byAddress.end())
+        return found->second;
     std::optional<phone_numbers::PhoneNumber> number =
         phone_numbers::ReadPhoneNumber(address, region_);
-    const std::lock_guard lock(numbers_->mutex);
-    if (numbers_->byAddress.size() < kMostRemembered)
-        numbers_->byAddress.emplace(key, number);
+    if (remembered.byAddress.size() < kMostRemembered)
+        remembered.byAddress.emplace(address, number);
     return number;
 }
 
 std::string ContactIdentity::KeyOf(std::string_view address) const {
-    if (std::optional<phone_numbers::PhoneNumber> number = NumberOf(address))
-        return std::move(number->key);
-    // Never equal to a number's key, which begins with + or a digit.
-    return "text:" + FoldForSearch(Trimmed(address));
+    return ContactOf(address).key;
 }
 
 std::string ContactIdentity::KeyOf(const MessageView& view, MessageType type) const {
@@ -112,8 +129,14 @@ std::string ContactIdentity::KeyOf(const MessageView& view, MessageType type) co
 }
 
 std::vector<std::string> ContactIdentity::DialledDigits(std::string_view address) const {
-    std::optional<phone_numbers::PhoneNumber> number = NumberOf(address);
-    return number ? std::move(number->dialledDigits) : std::vector<std::string>();
+    return ContactOf(address).dialledDigits;
+}
+
+Contact ContactIdentity::ContactOf(std::string_view address) const {
+    if (std::optional<phone_numbers::PhoneNumber> number = NumberOf(address))
+        return {std::move(number->key), std::move(number->dialledDigits)};
+    // Never equal to a number's key, which begins with + or a digit.
+    return {"text:" + FoldForSearch(Trimmed(address)), {}};
 }
 
 }  // namespace varnok::interop

@@ -3,7 +3,6 @@
 // numbers compared as numbers (+7 916 777-88-99, 89167778899 and +79167778899 are one contact),
 // other addresses (MTS, names, short codes) as text.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +18,15 @@ namespace varnok::interop {
 /// nullopt for a name without one ("C", "POSIX", "C.UTF-8", "ru").
 std::optional<std::string> LocaleCountry(std::string_view locale);
 
-/// Tells contacts apart; copies share what they have read. Safe to use on many threads at once.
+/// An address as a contact: its key (ContactIdentity::KeyOf) and, for a whole phone number, the
+/// digits it is dialled with (ContactIdentity::DialledDigits).
+struct Contact {
+    std::string key;
+    std::vector<std::string> dialledDigits;
+};
+
+/// Tells contacts apart. Safe to use on many threads at once, without a lock: each thread
+/// remembers the numbers it has read, for every ContactIdentity of the same region.
 class ContactIdentity {
   public:
     /// Numbers written without their country code are read as numbers of `region`, a country's
@@ -47,14 +54,14 @@ class ContactIdentity {
     /// "89167778899"); none for any other address.
     std::vector<std::string> DialledDigits(std::string_view address) const;
 
-  private:
-    struct ReadNumbers;
+    /// The key and the dialled digits of `address`, read once.
+    Contact ContactOf(std::string_view address) const;
 
+  private:
     // The address read as a whole phone number, or nullopt.
     std::optional<phone_numbers::PhoneNumber> NumberOf(std::string_view address) const;
 
     std::string region_;
-    std::shared_ptr<ReadNumbers> numbers_;
 };
 
 }  // namespace varnok::interop

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
@@ -314,10 +315,11 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     const MessageType type = folderTypes.TypeOf(ShownField(view.FolderUtf8));
     const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
     const std::string_view party = OtherParty(view, type);
+    Contact contact = contacts.ContactOf(party);
     ConversationEntry entry;
-    entry.contact = contacts.KeyOf(party);
+    entry.contact = std::move(contact.key);
     entry.party = MarkupSafeUtf8(party);
-    entry.numbers = Joined(contacts.DialledDigits(party));
+    entry.numbers = Joined(contact.dialledDigits);
     AppendEscaped(entry.marks, MarkupSafe(ShownField(view.FolderUtf8)));
     entry.marks += " · ";
     AppendEscaped(entry.marks, MarkupSafeUtf8(ShownField(view.Kind)));

@@ -61,12 +61,21 @@ std::size_t HeapBytes(const PageMessage& message) {
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
+    if (keepAll_)
+        return {};
     const MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
+    return KeyOf(view, facts, contacts_.KeyOf(view, type));
+}
+
+MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts,
+                                    std::string_view contact) const {
+    if (keepAll_)
+        return {};
     KeyHasher hasher;
     hasher.Add(static_cast<std::uint64_t>(facts.KindByte));
-    hasher.Add(static_cast<std::uint64_t>(type));
+    hasher.Add(static_cast<std::uint64_t>(folderTypes_.TypeOf(ShownField(view.FolderUtf8))));
     hasher.Add(static_cast<std::uint64_t>(facts.TimeStampMs));
-    hasher.AddText(contacts_.KeyOf(view, type));
+    hasher.AddText(contact);
     hasher.AddText(ShownText(view.TextUtf8));
     return hasher.Key();
 }
@@ -131,8 +140,10 @@ void AndroidRestoreDocument::Finish() {
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {{ConversationMessage(view, facts, folderTypes_, contacts_), facts.TimeStampMs},
-            duplicates_.KeyOf(view, facts)};
+    ConversationEntry entry = ConversationMessage(view, facts, folderTypes_, contacts_);
+    // The key from the contact the entry read, so that its party is read once.
+    const MessageKey key = duplicates_.KeyOf(view, facts, entry.contact);
+    return {{std::move(entry), facts.TimeStampMs}, key};
 }
 
 void ConversationPageDocument::Add(const Rendered& message) {

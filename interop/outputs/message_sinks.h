@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -74,8 +75,12 @@ class DuplicateMessages {
     DuplicateMessages(const FolderTypes& folderTypes, const ContactIdentity& contacts, bool keepAll)
         : folderTypes_(folderTypes), contacts_(contacts), keepAll_(keepAll) {}
 
-    /// The message's key; on any thread.
+    /// The message's key; on any thread. None when every copy is kept, which needs none.
     MessageKey KeyOf(const MessageView& view, const RecordFacts& facts) const;
+    /// The same, for a message whose contact (ContactIdentity::KeyOf of its other party) is
+    /// known already.
+    MessageKey KeyOf(const MessageView& view, const RecordFacts& facts,
+                     std::string_view contact) const;
     /// Whether the message of `key` goes in: the first copy of a message does, the others only
     /// when every copy is kept. Asked in list order, so that the first in the list is kept.
     bool Take(const MessageKey& key);
