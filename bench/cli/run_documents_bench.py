@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Times `varnok-cli show` of the documents and of `--sort time` against `--format json`.
 
-Makes backup files (bench_cli_make_tree) in a temporary folder, then runs, alternately and on a
-warm cache, each of `show --format xml`, `--format html` and `--format json --sort time` against
-`show --format json` of the same files, output thrown away: json writes each record as it comes,
-the others hold every message until the last has come. The tree cycles through three messages,
-so the documents get --keep-duplicates: without it all but three would be left out, and the
-documents would hold nothing; html without it is timed too, for the cost of telling the copies
-apart. Each varnok-cli given (say the build before and after a change) is timed in the same run,
-pair by pair, and the median of the per-pair ratios reported. Last, the peak memory of html on
-the tree, from /usr/bin/time -v. Pin it to cores with taskset to time it on fewer.
+Makes backup files (bench_cli_make_tree) in a temporary folder, then runs, in rounds on a warm
+cache, `show --format json`, `--format xml`, `--format html` and `--format json --sort time` of
+the same files, output thrown away, and takes each one's ratio to json of the same round: json
+writes each record as it comes, the others hold every message until the last has come. The tree
+cycles through three messages, so the documents get --keep-duplicates: without it all but three
+would be left out, and the documents would hold nothing; html without it is timed too, for the
+cost of telling the copies apart. Each varnok-cli given (say the build before and after a
+change) is timed in the same rounds, and the median of the per-round ratios reported. Last, the
+peak memory of json and html on the tree, from /usr/bin/time -v. Pin it to cores with taskset to
+time it on fewer.
 
 usage: run_documents_bench.py BENCH_CLI_MAKE_TREE VARNOK_CLI [VARNOK_CLI ...] [--files N]
        [--runs N]
@@ -24,11 +25,12 @@ import subprocess
 import tempfile
 import time
 
+JSON = ("--format", "json")
 DOCUMENTS = [
-    ["--format", "xml", "--keep-duplicates"],
-    ["--format", "html", "--keep-duplicates"],
-    ["--format", "html"],
-    ["--format", "json", "--sort", "time"],
+    ("--format", "xml", "--keep-duplicates"),
+    ("--format", "html", "--keep-duplicates"),
+    ("--format", "html"),
+    ("--format", "json", "--sort", "time"),
 ]
 
 
@@ -38,22 +40,31 @@ def timed(command):
     return time.perf_counter() - start
 
 
-def compare(varnok_cli, document, tree, runs):
-    ours = [varnok_cli, "show", "--quiet", *document, tree]
-    json = [varnok_cli, "show", "--quiet", "--format", "json", tree]
-    ratios, document_times, json_times = [], [], []
+def compare(builds, tree, runs):
+    """Each round runs json and every document of every build once, in a rotating order, and
+    takes each document's ratio to its build's json of the same round."""
+    commands = [(build, shape) for build in builds for shape in [JSON, *DOCUMENTS]]
+    times = {command: [] for command in commands}
+    ratios = {command: [] for command in commands}
     for run in range(runs + 1):
-        # Alternate which goes first, so neither always runs on the other's leftovers.
-        order = [("ours", ours), ("json", json)] if run % 2 == 0 else [("json", json), ("ours", ours)]
-        times = {who: timed(command) for who, command in order}
+        # Rotate the order, so that no command always runs first or after the same one.
+        start = run % len(commands)
+        round_times = {(build, shape): timed([build, "show", "--quiet", *shape, tree])
+                       for build, shape in commands[start:] + commands[:start]}
         if run == 0:
             continue  # warms the cache
-        document_times.append(times["ours"])
-        json_times.append(times["json"])
-        ratios.append(times["ours"] / times["json"])
-    print(f"{varnok_cli} show {' '.join(document)}: median {statistics.median(document_times) * 1000:.0f} ms, "
-          f"json {statistics.median(json_times) * 1000:.0f} ms; median ratio over {runs} pairs "
-          f"{statistics.median(ratios):.3f} (min {min(ratios):.3f}, max {max(ratios):.3f})")
+        for build, shape in commands:
+            seconds = round_times[(build, shape)]
+            times[(build, shape)].append(seconds)
+            ratios[(build, shape)].append(seconds / round_times[(build, JSON)])
+    for build, shape in commands:
+        median = statistics.median(times[(build, shape)])
+        line = f"{build} show {' '.join(shape)}: median {median * 1000:.0f} ms"
+        if shape is not JSON:
+            values = ratios[(build, shape)]
+            line += (f"; median ratio to json over {runs} rounds {statistics.median(values):.3f} "
+                     f"(min {min(values):.3f}, max {max(values):.3f})")
+        print(line)
 
 
 def peak_memory_mb(command):
@@ -76,11 +87,9 @@ def main():
         tree = os.path.join(work, "tree")
         subprocess.run([args.make_tree, tree, str(args.files)], check=True)
         print(f"{args.files} backup files on {len(os.sched_getaffinity(0))} cores")
-        for document in DOCUMENTS:
-            for varnok_cli in args.varnok_cli:
-                compare(varnok_cli, document, tree, args.runs)
+        compare(args.varnok_cli, tree, args.runs)
         for varnok_cli in args.varnok_cli:
-            for document in (["--format", "json"], DOCUMENTS[1]):
+            for document in (JSON, DOCUMENTS[1]):
                 peak = peak_memory_mb([varnok_cli, "show", "--quiet", *document, tree])
                 print(f"{varnok_cli} show {' '.join(document)}: peak {peak:.0f} MB")
     finally:
