@@ -336,11 +336,15 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     html += "\">";
     html += FormatDisplayDateTime(moment);
     html += "</time>";
+    entry.day = DayElement(facts.TimeStampMs);
     return entry;
 }
 
 void ConversationPage::Add(const ConversationEntry& entry, std::int64_t localMs) {
-    const ScratchFile::Piece piece = htmls_.Append(entry.html);
+    // Pieces appended one after the other lie one after the other.
+    const ScratchFile::Piece day = htmls_.Append(entry.day);
+    const ScratchFile::Piece html = htmls_.Append(entry.html);
+    const ScratchFile::Piece dayAndHtml{day.offset, day.size + html.size};
     const auto [marks, newMarks] = byMarks_.try_emplace(entry.marks, marks_.size());
     if (newMarks)
         marks_.push_back(entry.marks);
@@ -353,7 +357,8 @@ void ConversationPage::Add(const ConversationEntry& entry, std::int64_t localMs)
     if (newSpelling)
         conversation.spellings.push_back({entry.party, 0});
     ++conversation.spellings[spelling->second].count;
-    conversation.messages.push_back({localMs, piece, marks->second});
+    conversation.messages.push_back({localMs, dayAndHtml, static_cast<std::uint32_t>(marks->second),
+                                     static_cast<std::uint32_t>(entry.day.size())});
     ++count_;
 }
 
@@ -424,11 +429,13 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
         write(start);
         const Message* previous = nullptr;
         for (const Message* message : sorted[c]) {
+            const std::string dayAndHtml = htmls_.Read(message->dayAndHtml);
+            const std::string_view day = std::string_view(dayAndHtml).substr(0, message->dayBytes);
             if (!previous || DayOf(previous->localMs) != DayOf(message->localMs)) {
                 write(std::string(previous ? "</ol>\n</div>\n" : "") + "<div class=\"day\"><h3>" +
-                      DayElement(message->localMs) + "</h3>\n<ol>\n");
+                      std::string(day) + "</h3>\n<ol>\n");
             }
-            write(htmls_.Read(message->html));
+            write(std::string_view(dayAndHtml).substr(message->dayBytes));
             if (!previous || previous->marks != message->marks)
                 write(" · " + marks_[message->marks]);
             write("</p></li>\n");
