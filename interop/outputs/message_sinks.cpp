@@ -57,7 +57,7 @@ std::size_t HeapBytes(const TimedOutput& timed) {
 std::size_t HeapBytes(const PageMessage& message) {
     const ConversationEntry& entry = message.entry;
     return entry.contact.capacity() + entry.party.capacity() + entry.numbers.capacity() +
-           entry.marks.capacity() + entry.html.capacity();
+           entry.marks.capacity() + entry.html.capacity() + entry.day.capacity();
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
@@ -81,10 +81,37 @@ MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& 
 }
 
 bool DuplicateMessages::Take(const MessageKey& key) {
-    if (keepAll_ || taken_.insert(key).second)
+    if (keepAll_ || Insert(key))
         return true;
     ++leftOut_;
     return false;
+}
+
+bool DuplicateMessages::Insert(const MessageKey& key) {
+    if (key == MessageKey{})
+        return !std::exchange(tookEmptyKey_, true);
+    if ((taken_ + 1) * 4 > slots_.size() * 3)
+        Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(key.high) & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == key)
+            return false;
+        if (slots_[slot] == MessageKey{}) {
+            slots_[slot] = key;
+            ++taken_;
+            return true;
+        }
+    }
+}
+
+void DuplicateMessages::Grow() {
+    std::vector<MessageKey> keys(std::max<std::size_t>(slots_.size() * 2, 1024));
+    std::swap(keys, slots_);
+    taken_ = 0;
+    for (const MessageKey& key : keys) {
+        if (key != MessageKey{})
+            Insert(key);
+    }
 }
 
 RecordStream::RecordStream(RecordShape shape, WriteOutput write)
