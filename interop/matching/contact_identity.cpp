@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +18,11 @@ namespace {
 constexpr std::string_view kRegionByDefault = "RU";
 
 // Reading a number costs several microseconds with libphonenumber, and a backup holds few
-// addresses many times over; past this many on one thread, addresses are read each time they
-// come. A phone's book holds far fewer, and a thread's memory for them stays below a megabyte.
-constexpr std::size_t kMostRemembered = 1 << 12;
+// addresses many times over; past this many, addresses are read each time they come.
+constexpr std::size_t kMostRemembered = 1 << 16;
+// Past this many on one thread, the thread asks what the copies share: a phone's book holds far
+// fewer, and a thread's memory for them stays below a megabyte.
+constexpr std::size_t kMostRememberedOnAThread = 1 << 12;
 
 // Looks an address up without making a string of it.
 struct AddressHash {
@@ -29,14 +32,15 @@ struct AddressHash {
     }
 };
 
-// The numbers one thread has read for one region. Reading is a function of the region and the
+using NumbersByAddress = std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>,
+                                            AddressHash, std::equal_to<>>;
+
+// The numbers one thread has met for one region. Reading is a function of the region and the
 // address alone, so every ContactIdentity of the region may use them; as each thread has its
 // own, the threads that decode messages take no lock for each message.
 struct RememberedNumbers {
     std::string region;
-    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>, AddressHash,
-                       std::equal_to<>>
-        byAddress;
+    NumbersByAddress byAddress;
 };
 
 RememberedNumbers& RememberedNumbersOf(const std::string& region) {
@@ -85,7 +89,13 @@ std::optional<std::string> LocaleCountry(std::string_view locale) {
     return UpperCase(territory);
 }
 
-ContactIdentity::ContactIdentity(std::string_view region) : region_(UpperCase(region)) {
+struct ContactIdentity::ReadNumbers {
+    std::mutex mutex;
+    NumbersByAddress byAddress;
+};
+
+ContactIdentity::ContactIdentity(std::string_view region)
+    : region_(UpperCase(region)), numbers_(std::make_shared<ReadNumbers>()) {
     if (!phone_numbers::IsKnownRegion(region_)) {
         throw Error("not a region: \"" + std::string(region) +
                     "\" (a country's two-letter code, such as RU, UA or KZ)");
@@ -113,10 +123,25 @@ std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
     const auto found = remembered.byAddress.find(address);
     if (found != remembered.byAddress.end())
         return found->second;
+    std::optional<phone_numbers::PhoneNumber> number = SharedNumberOf(address);
+    if (remembered.byAddress.size() < kMostRememberedOnAThread)
+        remembered.byAddress.emplace(address, number);
+    return number;
+}
+
+std::optional<phone_numbers::PhoneNumber> ContactIdentity::SharedNumberOf(
+    std::string_view address) const {
+    {
+        const std::lock_guard lock(numbers_->mutex);
+        const auto found = numbers_->byAddress.find(address);
+        if (found != numbers_->byAddress.end())
+            return found->second;
+    }
     std::optional<phone_numbers::PhoneNumber> number =
         phone_numbers::ReadPhoneNumber(address, region_);
-    if (remembered.byAddress.size() < kMostRemembered)
-        remembered.byAddress.emplace(address, number);
+    const std::lock_guard lock(numbers_->mutex);
+    if (numbers_->byAddress.size() < kMostRemembered)
+        numbers_->byAddress.emplace(address, number);
     return number;
 }
 

@@ -3,6 +3,7 @@
 // numbers compared as numbers (+7 916 777-88-99, 89167778899 and +79167778899 are one contact),
 // other addresses (MTS, names, short codes) as text.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ struct Contact {
     std::vector<std::string> dialledDigits;
 };
 
-/// Tells contacts apart. Safe to use on many threads at once, without a lock: each thread
-/// remembers the numbers it has read, for every ContactIdentity of the same region.
+/// Tells contacts apart; copies share what they have read. Safe to use on many threads at once,
+/// without a lock for each address: each thread also remembers the numbers it has met, for every
+/// ContactIdentity of the same region, and asks what is shared only for an address new to it.
 class ContactIdentity {
   public:
     /// Numbers written without their country code are read as numbers of `region`, a country's
@@ -58,10 +60,15 @@ class ContactIdentity {
     Contact ContactOf(std::string_view address) const;
 
   private:
+    struct ReadNumbers;
+
     // The address read as a whole phone number, or nullopt.
     std::optional<phone_numbers::PhoneNumber> NumberOf(std::string_view address) const;
+    // The same, from what the copies share, read when none of them has.
+    std::optional<phone_numbers::PhoneNumber> SharedNumberOf(std::string_view address) const;
 
     std::string region_;
+    std::shared_ptr<ReadNumbers> numbers_;
 };
 
 }  // namespace varnok::interop
