@@ -76,6 +76,28 @@ std::string DayElement(std::int64_t localMs) {
            "</time>";
 }
 
+// The elements of the days met last, each in the slot its day names: the page heads the days of
+// every conversation, and the conversations share their days, most pages spanning far fewer
+// days than the slots. A day is made again only when another took its slot.
+class DayElements {
+  public:
+    const std::string& Of(std::int64_t localMs) {
+        const std::int64_t day = DayOf(localMs);
+        Slot& slot = slots_[static_cast<std::uint64_t>(day) % slots_.size()];
+        if (!slot.made || slot.day != day)
+            slot = {day, DayElement(localMs), true};
+        return slot.element;
+    }
+
+  private:
+    struct Slot {
+        std::int64_t day = 0;
+        std::string element;
+        bool made = false;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(4096);
+};
+
 // Plain CSS: chat bubbles on a screen of any width, plain boxes on paper. A conversation is laid
 // out only when it comes near the screen, so that a page of many messages stays quick to open
 // and to search.
@@ -336,15 +358,11 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     html += "\">";
     html += FormatDisplayDateTime(moment);
     html += "</time>";
-    entry.day = DayElement(facts.TimeStampMs);
     return entry;
 }
 
 void ConversationPage::Add(const ConversationEntry& entry, std::int64_t localMs) {
-    // Pieces appended one after the other lie one after the other.
-    const ScratchFile::Piece day = htmls_.Append(entry.day);
-    const ScratchFile::Piece html = htmls_.Append(entry.html);
-    const ScratchFile::Piece dayAndHtml{day.offset, day.size + html.size};
+    const ScratchFile::Piece piece = htmls_.Append(entry.html);
     const auto [marks, newMarks] = byMarks_.try_emplace(entry.marks, marks_.size());
     if (newMarks)
         marks_.push_back(entry.marks);
@@ -357,8 +375,7 @@ void ConversationPage::Add(const ConversationEntry& entry, std::int64_t localMs)
     if (newSpelling)
         conversation.spellings.push_back({entry.party, 0});
     ++conversation.spellings[spelling->second].count;
-    conversation.messages.push_back({localMs, dayAndHtml, static_cast<std::uint32_t>(marks->second),
-                                     static_cast<std::uint32_t>(entry.day.size())});
+    conversation.messages.push_back({localMs, piece, marks->second});
     ++count_;
 }
 
@@ -408,6 +425,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
               DayElement(sorted[c].back()->localMs) + ")</span></li>\n");
     }
     write("</ol>\n</nav>\n");
+    DayElements days;
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         const Conversation& conversation = conversations_[c];
@@ -429,13 +447,11 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
         write(start);
         const Message* previous = nullptr;
         for (const Message* message : sorted[c]) {
-            const std::string dayAndHtml = htmls_.Read(message->dayAndHtml);
-            const std::string_view day = std::string_view(dayAndHtml).substr(0, message->dayBytes);
             if (!previous || DayOf(previous->localMs) != DayOf(message->localMs)) {
                 write(std::string(previous ? "</ol>\n</div>\n" : "") + "<div class=\"day\"><h3>" +
-                      std::string(day) + "</h3>\n<ol>\n");
+                      days.Of(message->localMs) + "</h3>\n<ol>\n");
             }
-            write(std::string_view(dayAndHtml).substr(message->dayBytes));
+            write(htmls_.Read(message->html));
             if (!previous || previous->marks != message->marks)
                 write(" · " + marks_[message->marks]);
             write("</p></li>\n");

@@ -26,9 +26,6 @@ struct ConversationEntry {
     // The message's element, everything from the file escaped, up to where its marks go when
     // they differ from the message's before it; the page closes it.
     std::string html;
-    // The heading of the message's day, made with the message so that the page, written on one
-    // thread, need not format a day for each message of a conversation of many days.
-    std::string day;
 };
 
 /// The message as the page shows it: text with its line breaks, date and time, folder, kind,
@@ -60,9 +57,8 @@ class ConversationPage {
   private:
     struct Message {
         std::int64_t localMs;
-        ScratchFile::Piece dayAndHtml;  // the entry's day, then its html
-        std::uint32_t marks;            // index into marks_
-        std::uint32_t dayBytes;
+        ScratchFile::Piece html;
+        std::size_t marks;  // index into marks_
     };
     struct Spelling {
         std::string party;

@@ -57,7 +57,7 @@ std::size_t HeapBytes(const TimedOutput& timed) {
 std::size_t HeapBytes(const PageMessage& message) {
     const ConversationEntry& entry = message.entry;
     return entry.contact.capacity() + entry.party.capacity() + entry.numbers.capacity() +
-           entry.marks.capacity() + entry.html.capacity() + entry.day.capacity();
+           entry.marks.capacity() + entry.html.capacity();
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
