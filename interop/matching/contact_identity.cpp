@@ -4,7 +4,6 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
 #include "interop/matching/number_text.h"
 #include "interop/matching/russian_text.h"
@@ -20,9 +19,6 @@ constexpr std::string_view kRegionByDefault = "RU";
 // Reading a number costs several microseconds with libphonenumber, and a backup holds few
 // addresses many times over; past this many, addresses are read each time they come.
 constexpr std::size_t kMostRemembered = 1 << 16;
-// Past this many on one thread, the thread asks what the copies share: a phone's book holds far
-// fewer, and a thread's memory for them stays below a megabyte.
-constexpr std::size_t kMostRememberedOnAThread = 1 << 12;
 
 // Looks an address up without making a string of it.
 struct AddressHash {
@@ -31,27 +27,6 @@ struct AddressHash {
         return std::hash<std::string_view>{}(address);
     }
 };
-
-using NumbersByAddress = std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>,
-                                            AddressHash, std::equal_to<>>;
-
-// The numbers one thread has met for one region. Reading is a function of the region and the
-// address alone, so every ContactIdentity of the region may use them; as each thread has its
-// own, the threads that decode messages take no lock for each message.
-struct RememberedNumbers {
-    std::string region;
-    NumbersByAddress byAddress;
-};
-
-RememberedNumbers& RememberedNumbersOf(const std::string& region) {
-    // A thread meets one region, seldom two: a list is quicker than any map.
-    thread_local std::vector<RememberedNumbers> byRegion;
-    for (RememberedNumbers& numbers : byRegion) {
-        if (numbers.region == region)
-            return numbers;
-    }
-    return byRegion.emplace_back(RememberedNumbers{region, {}});
-}
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -91,7 +66,9 @@ std::optional<std::string> LocaleCountry(std::string_view locale) {
 
 struct ContactIdentity::ReadNumbers {
     std::mutex mutex;
-    NumbersByAddress byAddress;
+    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>, AddressHash,
+                       std::equal_to<>>
+        byAddress;
 };
 
 ContactIdentity::ContactIdentity(std::string_view region)
@@ -119,18 +96,6 @@ std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
     std::string_view address) const {
     if (!IsNumberText(address))
         return std::nullopt;
-    RememberedNumbers& remembered = RememberedNumbersOf(region_);
-    const auto found = remembered.byAddress.find(address);
-    if (found != remembered.byAddress.end())
-        return found->second;
-    std::optional<phone_numbers::PhoneNumber> number = SharedNumberOf(address);
-    if (remembered.byAddress.size() < kMostRememberedOnAThread)
-        remembered.byAddress.emplace(address, number);
-    return number;
-}
-
-std::optional<phone_numbers::PhoneNumber> ContactIdentity::SharedNumberOf(
-    std::string_view address) const {
     {
         const std::lock_guard lock(numbers_->mutex);
         const auto found = numbers_->byAddress.find(address);

@@ -26,9 +26,7 @@ struct Contact {
     std::vector<std::string> dialledDigits;
 };
 
-/// Tells contacts apart; copies share what they have read. Safe to use on many threads at once,
-/// without a lock for each address: each thread also remembers the numbers it has met, for every
-/// ContactIdentity of the same region, and asks what is shared only for an address new to it.
+/// Tells contacts apart; copies share what they have read. Safe to use on many threads at once.
 class ContactIdentity {
   public:
     /// Numbers written without their country code are read as numbers of `region`, a country's
@@ -64,8 +62,6 @@ class ContactIdentity {
 
     // The address read as a whole phone number, or nullopt.
     std::optional<phone_numbers::PhoneNumber> NumberOf(std::string_view address) const;
-    // The same, from what the copies share, read when none of them has.
-    std::optional<phone_numbers::PhoneNumber> SharedNumberOf(std::string_view address) const;
 
     std::string region_;
     std::shared_ptr<ReadNumbers> numbers_;

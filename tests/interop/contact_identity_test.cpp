@@ -125,8 +125,7 @@ TEST(ContactIdentity, GivesTheDigitsAWholeNumberIsDialledWith) {
     EXPECT_EQ(russian.ContactOf("MTS").dialledDigits, Digits{});
 }
 
-// Each thread remembers the numbers it read, by region: what one region read never answers for
-// another, on the same thread or on any other.
+// What one region read never answers for another, on the same thread or on any other.
 TEST(ContactIdentity, ReadsANumberByItsOwnRegionWhateverAnotherReadBefore) {
     const ContactIdentity russian("RU");
     const ContactIdentity german("DE");
