@@ -1,6 +1,7 @@
 #include "interop/matching/contact_identity.h"
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -18,6 +19,14 @@ constexpr std::string_view kRegionByDefault = "RU";
 // Reading a number costs several microseconds with libphonenumber, and a backup holds few
 // addresses many times over; past this many, addresses are read each time they come.
 constexpr std::size_t kMostRemembered = 1 << 16;
+
+// Looks an address up without making a string of it.
+struct AddressHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view address) const {
+        return std::hash<std::string_view>{}(address);
+    }
+};
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -114,7 +123,9 @@ RegionChoice ChooseRegion(const std::optional<std::string>& given, const Country
 
 struct ContactIdentity::ReadNumbers {
     std::mutex mutex;
-    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>> byAddress;
+    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>, AddressHash,
+                       std::equal_to<>>
+        byAddress;
 };
 
 ContactIdentity::ContactIdentity(std::string_view region)
@@ -129,10 +140,9 @@ std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
     std::string_view address) const {
     if (!IsNumberText(address))
         return std::nullopt;
-    const std::string key(address);
     {
         const std::lock_guard lock(numbers_->mutex);
-        const auto found = numbers_->byAddress.find(key);
+        const auto found = numbers_->byAddress.find(address);
         if (found != numbers_->byAddress.end())
             return found->second;
     }
@@ -140,15 +150,12 @@ std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
         phone_numbers::ReadPhoneNumber(address, region_);
     const std::lock_guard lock(numbers_->mutex);
     if (numbers_->byAddress.size() < kMostRemembered)
-        numbers_->byAddress.emplace(key, number);
+        numbers_->byAddress.emplace(address, number);
     return number;
 }
 
 std::string ContactIdentity::KeyOf(std::string_view address) const {
-    if (std::optional<phone_numbers::PhoneNumber> number = NumberOf(address))
-        return std::move(number->key);
-    // Never equal to a number's key, which begins with + or a digit.
-    return "text:" + FoldForSearch(Trimmed(address));
+    return ContactOf(address).key;
 }
 
 std::string ContactIdentity::KeyOf(const MessageView& view, MessageType type) const {
@@ -156,8 +163,14 @@ std::string ContactIdentity::KeyOf(const MessageView& view, MessageType type) co
 }
 
 std::vector<std::string> ContactIdentity::DialledDigits(std::string_view address) const {
-    std::optional<phone_numbers::PhoneNumber> number = NumberOf(address);
-    return number ? std::move(number->dialledDigits) : std::vector<std::string>();
+    return ContactOf(address).dialledDigits;
+}
+
+Contact ContactIdentity::ContactOf(std::string_view address) const {
+    if (std::optional<phone_numbers::PhoneNumber> number = NumberOf(address))
+        return {std::move(number->key), std::move(number->dialledDigits)};
+    // Never equal to a number's key, which begins with + or a digit.
+    return {"text:" + FoldForSearch(Trimmed(address)), {}};
 }
 
 }  // namespace varnok::interop

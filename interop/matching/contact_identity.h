@@ -61,6 +61,13 @@ struct RegionChoice {
 /// else RU. Throws Error naming `given` when it is no region.
 RegionChoice ChooseRegion(const std::optional<std::string>& given, const CountryCodeTally& backup);
 
+/// An address as a contact: its key (ContactIdentity::KeyOf) and, for a whole phone number, the
+/// digits it is dialled with (ContactIdentity::DialledDigits).
+struct Contact {
+    std::string key;
+    std::vector<std::string> dialledDigits;
+};
+
 /// Tells contacts apart; copies share what they have read. Safe to use on many threads at once.
 class ContactIdentity {
   public:
@@ -84,6 +91,9 @@ class ContactIdentity {
     /// The digits a whole phone number `address` is dialled with in full ("79167778899",
     /// "89167778899"); none for any other address.
     std::vector<std::string> DialledDigits(std::string_view address) const;
+
+    /// The key and the dialled digits of `address`, read once.
+    Contact ContactOf(std::string_view address) const;
 
   private:
     struct ReadNumbers;

@@ -99,9 +99,11 @@ MessageFilter::MessageFilter(const FilterCriteria& criteria, ContactIdentity con
 bool MessageFilter::MatchesContact(std::string_view address) const {
     if (contactText_)
         return ContainsFolded(address, *contactText_);
-    if (contactNumber_ && contacts_.KeyOf(address) == *contactNumber_)
+    // Read once for its key and its digits.
+    Contact contact = contacts_.ContactOf(address);
+    if (contactNumber_ && contact.key == *contactNumber_)
         return true;
-    std::vector<std::string> digits = contacts_.DialledDigits(address);
+    std::vector<std::string> digits = std::move(contact.dialledDigits);
     digits.push_back(DigitsOf(address));
     return std::any_of(digits.begin(), digits.end(), [this](const std::string& some) {
         return some.find(*contactDigits_) != std::string::npos;

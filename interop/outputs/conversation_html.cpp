@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "format/ansi_text.h"
 #include "format/date_time.h"
@@ -93,6 +94,28 @@ std::string DayElement(std::int64_t localMs) {
                            day + std::string(kEnglishMonths[moment.month - 1]) + year) +
            "</time>";
 }
+
+// The elements of the days met last, each in the slot its day names: the page heads the days of
+// every conversation, and the conversations share their days, most pages spanning far fewer
+// days than the slots. A day is made again only when another took its slot.
+class DayElements {
+  public:
+    const std::string& Of(std::int64_t localMs) {
+        const std::int64_t day = DayOf(localMs);
+        Slot& slot = slots_[static_cast<std::uint64_t>(day) % slots_.size()];
+        if (!slot.made || slot.day != day)
+            slot = {day, DayElement(localMs), true};
+        return slot.element;
+    }
+
+  private:
+    struct Slot {
+        std::int64_t day = 0;
+        std::string element;
+        bool made = false;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(4096);
+};
 
 // Plain CSS: chat bubbles on a screen of any width, in the reader's light or dark scheme, plain
 // boxes on paper. A conversation is laid out only when it comes near the screen, so that a page
@@ -371,11 +394,12 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     const MessageType type = folderTypes.TypeOf(ShownField(view.FolderUtf8));
     const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
     const std::string_view party = OtherParty(view, type);
+    Contact contact = contacts.ContactOf(party);
     ConversationEntry entry;
-    entry.contact = contacts.KeyOf(party);
+    entry.contact = std::move(contact.key);
     entry.party = MarkupSafeUtf8(party);
     entry.name = MarkupSafe(names.Of(view).name);
-    entry.numbers = Joined(contacts.DialledDigits(party));
+    entry.numbers = Joined(contact.dialledDigits);
     AppendEscaped(entry.marks, MarkupSafe(ShownField(view.FolderUtf8)));
     entry.marks += " · ";
     AppendEscaped(entry.marks, MarkupSafeUtf8(ShownField(view.Kind)));
@@ -472,6 +496,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
               ")</span></li>\n");
     }
     write("</ol>\n</nav>\n");
+    DayElements days;
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         const Conversation& conversation = conversations_[c];
@@ -497,7 +522,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
         for (const Message* message : sorted[c]) {
             if (!previous || DayOf(previous->localMs) != DayOf(message->localMs)) {
                 write(std::string(previous ? "</ol>\n</div>\n" : "") + "<div class=\"day\"><h3>" +
-                      DayElement(message->localMs) + "</h3>\n<ol>\n");
+                      days.Of(message->localMs) + "</h3>\n<ol>\n");
             }
             write(htmls_.Read(message->html));
             if (!previous || previous->marks != message->marks)

@@ -62,21 +62,57 @@ std::size_t HeapBytes(const PageMessage& message) {
 }
 
 MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts) const {
+    if (keepAll_)
+        return {};
     const MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
+    return KeyOf(view, facts, contacts_.KeyOf(view, type));
+}
+
+MessageKey DuplicateMessages::KeyOf(const MessageView& view, const RecordFacts& facts,
+                                    std::string_view contact) const {
+    if (keepAll_)
+        return {};
     KeyHasher hasher;
     hasher.Add(static_cast<std::uint64_t>(facts.KindByte));
-    hasher.Add(static_cast<std::uint64_t>(type));
+    hasher.Add(static_cast<std::uint64_t>(folderTypes_.TypeOf(ShownField(view.FolderUtf8))));
     hasher.Add(static_cast<std::uint64_t>(facts.TimeStampMs));
-    hasher.AddText(contacts_.KeyOf(view, type));
+    hasher.AddText(contact);
     hasher.AddText(ShownText(view.TextUtf8));
     return hasher.Key();
 }
 
 bool DuplicateMessages::Take(const MessageKey& key) {
-    if (keepAll_ || taken_.insert(key).second)
+    if (keepAll_ || Insert(key))
         return true;
     ++leftOut_;
     return false;
+}
+
+bool DuplicateMessages::Insert(const MessageKey& key) {
+    if (key == MessageKey{})
+        return !std::exchange(tookEmptyKey_, true);
+    if ((taken_ + 1) * 4 > slots_.size() * 3)
+        Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(key.high) & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == key)
+            return false;
+        if (slots_[slot] == MessageKey{}) {
+            slots_[slot] = key;
+            ++taken_;
+            return true;
+        }
+    }
+}
+
+void DuplicateMessages::Grow() {
+    std::vector<MessageKey> keys(std::max<std::size_t>(slots_.size() * 2, 1024));
+    std::swap(keys, slots_);
+    taken_ = 0;
+    for (const MessageKey& key : keys) {
+        if (key != MessageKey{})
+            Insert(key);
+    }
 }
 
 RecordStream::RecordStream(RecordShape shape, WriteOutput write)
@@ -132,8 +168,10 @@ void AndroidRestoreDocument::Finish() {
 
 ConversationPageDocument::Rendered ConversationPageDocument::Render(
     const std::string&, const MessageView& view, const RecordFacts& facts) const {
-    return {{ConversationMessage(view, facts, folderTypes_, contacts_, names_), facts.TimeStampMs},
-            duplicates_.KeyOf(view, facts)};
+    ConversationEntry entry = ConversationMessage(view, facts, folderTypes_, contacts_, names_);
+    // The key from the contact the entry read, so that its party is read once.
+    const MessageKey key = duplicates_.KeyOf(view, facts, entry.contact);
+    return {{std::move(entry), facts.TimeStampMs}, key};
 }
 
 void ConversationPageDocument::Add(const Rendered& message) {

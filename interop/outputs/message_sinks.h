@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -67,15 +67,20 @@ std::size_t HeapBytes(const Keyed<Rendered>& keyed) {
 /// Leaves out of a document each message identical to one it already took, as several backups of
 /// one phone overlap: the same kind (SMS or MMS, received, sent or draft), the same stored time,
 /// the same contact and the same text; the phone folders they were kept in may differ. In memory
-/// it holds one MessageKey for each message taken.
+/// it holds one MessageKey for each message taken, in a table of its own: no allocation for each
+/// key, and one to free at the end.
 class DuplicateMessages {
   public:
     /// Keeps every copy when `keepAll` (--keep-duplicates).
     DuplicateMessages(const FolderTypes& folderTypes, const ContactIdentity& contacts, bool keepAll)
         : folderTypes_(folderTypes), contacts_(contacts), keepAll_(keepAll) {}
 
-    /// The message's key; on any thread.
+    /// The message's key; on any thread. None when every copy is kept, which needs none.
     MessageKey KeyOf(const MessageView& view, const RecordFacts& facts) const;
+    /// The same, for a message whose contact (ContactIdentity::KeyOf of its other party) is
+    /// known already.
+    MessageKey KeyOf(const MessageView& view, const RecordFacts& facts,
+                     std::string_view contact) const;
     /// Whether the message of `key` goes in: the first copy of a message does, the others only
     /// when every copy is kept. Asked in list order, so that the first in the list is kept.
     bool Take(const MessageKey& key);
@@ -83,16 +88,20 @@ class DuplicateMessages {
     std::size_t LeftOut() const { return leftOut_; }
 
   private:
-    // The high half: the hash's last multiplication mixes every byte into it.
-    struct KeyHash {
-        std::size_t operator()(const MessageKey& key) const {
-            return static_cast<std::size_t>(key.high);
-        }
-    };
+    // Whether `key` is new, and then takes it.
+    bool Insert(const MessageKey& key);
+    // Twice the slots, the keys taken placed anew.
+    void Grow();
+
     const FolderTypes& folderTypes_;
     const ContactIdentity& contacts_;
     bool keepAll_;
-    std::unordered_set<MessageKey, KeyHash> taken_;
+    // Open addressing: each key at the slot its high half names (the hash's last multiplication
+    // mixes every byte into it), or the first free one after; a power of two of slots, at most
+    // three quarters of them taken. The empty key marks a free slot, and is taken aside.
+    std::vector<MessageKey> slots_;
+    std::size_t taken_ = 0;
+    bool tookEmptyKey_ = false;
     std::size_t leftOut_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interop/matching/number_text.h"
@@ -116,6 +117,25 @@ TEST(ContactIdentity, GivesTheDigitsAWholeNumberIsDialledWith) {
     EXPECT_EQ(russian.DialledDigits("+49 30 1234567"), german);
     EXPECT_EQ(russian.DialledDigits("MTS"), Digits{});
     EXPECT_EQ(russian.DialledDigits("900"), Digits{});
+    // Read once with its key, as the page of conversations reads each message's party.
+    const Contact contact = russian.ContactOf("8 (916) 777-88-99");
+    EXPECT_EQ(contact.key, russian.KeyOf("8 (916) 777-88-99"));
+    EXPECT_EQ(contact.dialledDigits, (Digits{"79167778899", "89167778899"}));
+    EXPECT_EQ(russian.ContactOf("MTS").key, russian.KeyOf("MTS"));
+    EXPECT_EQ(russian.ContactOf("MTS").dialledDigits, Digits{});
+}
+
+// What one region read never answers for another, on the same thread or on any other.
+TEST(ContactIdentity, ReadsANumberByItsOwnRegionWhateverAnotherReadBefore) {
+    const ContactIdentity russian("RU");
+    const ContactIdentity german("DE");
+    const std::string russianKey = russian.KeyOf("8 916 777-88-99");
+    std::string germanKeyElsewhere;
+    std::thread([&] { germanKeyElsewhere = german.KeyOf("8 916 777-88-99"); }).join();
+    EXPECT_EQ(russianKey, "+79167778899");
+    EXPECT_NE(german.KeyOf("8 916 777-88-99"), russianKey);
+    EXPECT_EQ(german.KeyOf("8 916 777-88-99"), germanKeyElsewhere);
+    EXPECT_EQ(ContactIdentity("ru").KeyOf("8 916 777-88-99"), russianKey);
 }
 
 TEST(ContactIdentity, TakesTwoLetterRegionsItKnows) {

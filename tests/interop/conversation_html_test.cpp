@@ -216,6 +216,33 @@ TEST(ConversationHtml, HeadsEachDayOfAConversationOnce) {
         EXPECT_LT(positions[i - 1], positions[i]) << i;
 }
 
+// The page makes each day's heading once and keeps it among a few thousand, in the slot its day
+// names: days that name one slot, met in turn, still head each their own messages.
+TEST(ConversationHtml, HeadsEachConversationsDaysWithTheirOwnDates) {
+    const auto from = [](const char* sender, std::int64_t days) {
+        return Message([&](MessageFields& m) {
+            m.sender = sender;
+            m.timeStampMs += days * kDay;
+        });
+    };
+    const std::string page = Page({
+        from("+79001111111", 0),
+        from("+79002222222", 4096),
+        from("+79003333333", 0),
+        from("+79002222222", 2 * 4096),
+    });
+    EXPECT_EQ(Count(page,
+                    "<h3><time datetime=\"2008-01-01\"><span lang=\"ru\">1 января "
+                    "2008</span><span lang=\"en\">1 January 2008</span></time></h3>"),
+              2u);
+    EXPECT_EQ(Count(page,
+                    "<h3><time datetime=\"2019-03-20\"><span lang=\"ru\">20 марта "
+                    "2019</span><span lang=\"en\">20 March 2019</span></time></h3>"),
+              1u);
+    EXPECT_EQ(Count(page, "<h3><time datetime=\"2030-06-06\">"), 1u);
+    EXPECT_EQ(Count(page, "<h3>"), 4u);
+}
+
 TEST(ConversationHtml, ShowsTheMarksWhereTheyChange) {
     const auto message = [](int minute, const char* folder, const char* kind, bool read,
                             bool locked) {
