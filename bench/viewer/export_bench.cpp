@@ -14,12 +14,12 @@
 #include <string>
 
 #include "bench/cli/backup_files.h"
+#include "bench/viewer/timed_window.h"
 #include "format/backup_reader.h"
 #include "platform/native_path.h"
 #include "search/find_backup_files.h"
 #include "support/backup_builder.h"
 #include "support/temp_dir.h"
-#include "tests/viewer/fake_window.h"
 #include "viewer/viewer_session.h"
 
 namespace {
@@ -28,22 +28,7 @@ namespace fs = std::filesystem;
 using namespace varnok;
 using namespace varnok::testing;
 using Clock = std::chrono::steady_clock;
-
-/// The stand-in window, timing each task it runs on its thread.
-class TimingWindow : public FakeWindow {
-  public:
-    Clock::duration longestTask{};
-
-    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override {
-        FakeWindow::RunOnWindowThread(
-            [this, task = std::move(task)] {
-                const Clock::time_point start = Clock::now();
-                task();
-                longestTask = std::max(longestTask, Clock::now() - start);
-            },
-            delay);
-    }
-};
+using bench::Milliseconds;
 
 bool MakeFolder(const fs::path& folder, int files) {
     constexpr int kPerFolder = 1000;
@@ -60,10 +45,6 @@ bool MakeFolder(const fs::path& folder, int files) {
             return false;
     }
     return true;
-}
-
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
 }
 
 }  // namespace
@@ -95,7 +76,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    TimingWindow window;
+    bench::TimedWindow window;
     ViewerSession session(window, std::nullopt, InterfaceLanguage::English);
     window.session = &session;
     window.UserChooses(Utf8FromPath(folder));

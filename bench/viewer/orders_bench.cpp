@@ -11,7 +11,6 @@
 // when FOLDER does not exist yet, as views_bench makes them.
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +19,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/viewer/timed_window.h"
 #include "bench/viewer/views_folder.h"
-#include "tests/viewer/fake_window.h"
 #include "viewer/viewer_session.h"
 
 namespace {
@@ -30,38 +29,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace varnok;
 using namespace varnok::testing;
+using bench::Milliseconds;
 
-double Milliseconds(std::chrono::nanoseconds time) {
-    return std::chrono::duration<double, std::milli>(time).count();
-}
-
-std::chrono::nanoseconds ThreadProcessorTime() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
-}
-
-/// The stand-in window, timing each task it runs on its thread, with no rows of its own.
-class TimedWindow : public FakeWindow {
+/// The timed stand-in window, with no rows of its own.
+class TimedWindow : public bench::TimedWindow {
   public:
-    std::chrono::nanoseconds longestTask{0};
-    /// The most processor time the thread spent in one task, which other processes on a busy
-    /// machine do not lengthen as they lengthen a task's time.
-    std::chrono::nanoseconds mostProcessorTime{0};
-
-    /// Runs `task` as a task of the window's thread, timed.
-    template <typename Task>
-    void Timed(Task&& task) {
-        const std::chrono::nanoseconds startProcessor = ThreadProcessorTime();
-        const Clock::time_point start = Clock::now();
-        task();
-        longestTask = std::max(longestTask, Clock::now() - start);
-        mostProcessorTime = std::max(mostProcessorTime, ThreadProcessorTime() - startProcessor);
-    }
-
-    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override {
-        FakeWindow::RunOnWindowThread([this, task = std::move(task)] { Timed(task); }, delay);
-    }
     void ListReset() override {
         selectedRow.reset();
         session->RowsSelected({});
@@ -72,16 +44,10 @@ class TimedWindow : public FakeWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orders_bench FOLDER [FILES]\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    const long files = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 1000000;
-    if (!fs::exists(folder) && !bench::MakeViewsFolder(folder, files)) {
-        std::fprintf(stderr, "cannot make %s\n", folder.c_str());
-        return 1;
-    }
+    fs::path folder;
+    if (const int status =
+            bench::ViewsFolderOfArguments(argc, argv, "orders_bench", 1000000, folder))
+        return status;
 
     TimedWindow window;
     ViewerSession session(window, std::nullopt, InterfaceLanguage::English);

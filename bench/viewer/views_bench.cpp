@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/viewer/timed_window.h"
 #include "bench/viewer/views_folder.h"
-#include "tests/viewer/fake_window.h"
 #include "viewer/viewer_session.h"
 
 namespace {
@@ -27,42 +27,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace varnok;
 using namespace varnok::testing;
-
-/// The stand-in window, timing each task it runs on its thread.
-class TimedWindow : public FakeWindow {
-  public:
-    std::chrono::nanoseconds longestTask{0};
-
-    void RunOnWindowThread(std::function<void()> task, std::chrono::milliseconds delay) override {
-        FakeWindow::RunOnWindowThread(
-            [this, task = std::move(task)] {
-                const Clock::time_point start = Clock::now();
-                task();
-                longestTask = std::max(longestTask, Clock::now() - start);
-            },
-            delay);
-    }
-};
-
-double Milliseconds(std::chrono::nanoseconds time) {
-    return std::chrono::duration<double, std::milli>(time).count();
-}
+using bench::Milliseconds;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: views_bench FOLDER [FILES]\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    const long files = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
-    if (!fs::exists(folder) && !bench::MakeViewsFolder(folder, files)) {
-        std::fprintf(stderr, "cannot make %s\n", folder.c_str());
-        return 1;
-    }
+    fs::path folder;
+    if (const int status = bench::ViewsFolderOfArguments(argc, argv, "views_bench", 100000, folder))
+        return status;
 
-    TimedWindow window;
+    bench::TimedWindow window;
     ViewerSession session(window, std::nullopt, InterfaceLanguage::English);
     window.session = &session;
     const auto runUntilIdle = [&] {

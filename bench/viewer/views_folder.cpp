@@ -1,6 +1,8 @@
 #include "bench/viewer/views_folder.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/cli/backup_files.h"
@@ -41,6 +43,21 @@ bool MakeViewsFolder(const std::filesystem::path& folder, long files) {
             return false;
     }
     return true;
+}
+
+int ViewsFolderOfArguments(int argc, char** argv, const char* program, long defaultFiles,
+                           std::filesystem::path& folder) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [FILES]\n", program);
+        return 2;
+    }
+    folder = std::filesystem::absolute(argv[1]);
+    const long files = argc > 2 ? std::strtol(argv[2], nullptr, 10) : defaultFiles;
+    if (!std::filesystem::exists(folder) && !MakeViewsFolder(folder, files)) {
+        std::fprintf(stderr, "cannot make %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace varnok::bench
