@@ -182,12 +182,11 @@ echo "Ctrl+2 showed the table of messages: picture deviation $(deviation "$work/
 # restore file) chosen; Enter then takes the system's zone; the summary follows the file.
 target=$work/exported.xml
 xdotool key --clearmodifiers ctrl+e
-timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Export$' >/dev/null
+# No window of the dialogs' own to wait for that tells when they take keys: a second each.
+sleep 1
 xdotool type --delay 30 "$target"
 xdotool key --clearmodifiers Return
-# The zone's question follows under the same title.
 sleep 1
-timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Export$' >/dev/null
 xdotool key --clearmodifiers Return
 for _ in $(seq 50); do
     [[ -s $target ]] && break
