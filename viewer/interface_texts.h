@@ -52,6 +52,13 @@ inline constexpr InterfaceText kView = TextEntry("TForm1", "View");
 inline constexpr InterfaceText kFilesView = TextEntry("TForm1", "Files");
 inline constexpr InterfaceText kMessagesView = TextEntry("TForm1", "Messages");
 inline constexpr InterfaceText kConversationsView = TextEntry("TForm1", "Conversations");
+// The menu bar's File menu; its View menu is kView's.
+inline constexpr InterfaceText kMenuBar = TextEntry("TForm1", "Menu bar");
+inline constexpr InterfaceText kFileMenu = TextEntry("TForm1", "File");
+inline constexpr InterfaceText kAddressBook = TextEntry("TForm1", "Address book\u2026");
+inline constexpr InterfaceText kNoAddressBook = TextEntry("TForm1", "Stop using the address book");
+inline constexpr InterfaceText kAddressBookFilter =
+    TextEntry("TForm1", "Address books (*.vcf *.csv)");
 inline constexpr InterfaceText kDateHeader = TextEntry("TForm1", "Date");
 inline constexpr InterfaceText kContactHeader = TextEntry("TForm1", "Contact");
 inline constexpr InterfaceText kFolderHeader = TextEntry("TForm1", "Folder");

@@ -145,6 +145,7 @@ void MessageViews::ReadAgain() {
 
 void MessageViews::EmptyViews() {
     tableRows_.clear();
+    selectedFiles_.clear();
     conversations_.clear();
     thread_.clear();
     threadFiles_.clear();
@@ -433,6 +434,39 @@ std::optional<std::size_t> MessageViews::SelectedFile() const {
     if (!selected || *selected < 0 || static_cast<std::size_t>(*selected) >= listed.size())
         return std::nullopt;
     return listed.FileOf(static_cast<std::size_t>(*selected));
+}
+
+void MessageViews::SelectMessageRows(const std::vector<std::size_t>& rows) {
+    selectedFiles_.clear();
+    for (const std::size_t row : rows) {
+        if (row < tableRows_.size())
+            selectedFiles_.push_back(tableRows_[row]);
+    }
+}
+
+std::vector<std::string> MessageViews::ListedPathsOf(const std::vector<std::size_t>& files) const {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    const ListedFiles& listed = list_.Listed();
+    for (const std::size_t file : files) {
+        if (const std::optional<std::size_t> row = ListRowOf(file))
+            paths.push_back(listed[*row]);
+    }
+    return paths;
+}
+
+std::vector<std::string> MessageViews::SelectedMessagePaths() const {
+    std::vector<std::size_t> files = selectedFiles_;
+    std::erase_if(files, [this](std::size_t file) { return !ListRowOf(file); });
+    std::sort(files.begin(), files.end(), [this](std::size_t a, std::size_t b) {
+        return listRowOfFile_[a] < listRowOfFile_[b];
+    });
+    return ListedPathsOf(files);
+}
+
+std::vector<std::string> MessageViews::ChosenConversationPaths() const {
+    const std::optional<std::size_t> chosen = ChosenConversation();
+    return chosen ? ListedPathsOf(conversations_[*chosen].files) : std::vector<std::string>{};
 }
 
 std::optional<std::size_t> MessageViews::SelectedMessageRow() const {

@@ -161,6 +161,12 @@ class MessageViews {
     const MessageSort& SortOfMessages() const { return sort_; }
     void SelectMessageRow(std::size_t row);
     std::optional<std::size_t> SelectedMessageRow() const;
+    /// The table's rows selected changed to `rows` (the window's table selects many, with Shift
+    /// and Ctrl clicks and Ctrl+A): their messages stay selected through a sort, until the found
+    /// files change.
+    void SelectMessageRows(const std::vector<std::size_t>& rows);
+    /// The listed files of the table's selected rows, in the list's order.
+    std::vector<std::string> SelectedMessagePaths() const;
 
     // The conversations, the newest first.
     std::size_t ConversationCount() const { return conversations_.size(); }
@@ -170,6 +176,9 @@ class MessageViews {
     const std::vector<ThreadItem>& Thread() const { return thread_; }
     void ChooseThreadMessage(std::size_t item);
     std::optional<std::size_t> ChosenThreadItem() const;
+    /// The listed files of the chosen conversation's messages, oldest first; none while none is
+    /// chosen.
+    std::vector<std::string> ChosenConversationPaths() const;
 
     /// Takes the address book's names from now on.
     void SetContactNames(ContactNames names);
@@ -223,6 +232,8 @@ class MessageViews {
     /// The found file of the list's selected row.
     std::optional<std::size_t> SelectedFile() const;
     std::string ContactText(const FileMessage& message) const;
+    /// The listed files of `files` (indices into files_) that are still listed, in `files`' order.
+    std::vector<std::string> ListedPathsOf(const std::vector<std::size_t>& files) const;
 
     ViewerWindow& window_;
     FileList& list_;
@@ -273,6 +284,8 @@ class MessageViews {
     std::vector<std::ptrdiff_t> tableRowOfFile_;
     std::vector<std::ptrdiff_t> listRowOfFile_;
     MessageSort sort_;
+    /// The found files of the table's selected rows (SelectMessageRows).
+    std::vector<std::size_t> selectedFiles_;
 
     std::vector<Conversation> conversations_;
     std::optional<std::string> chosenContact_;

@@ -72,23 +72,42 @@ void ViewerSession::RowsSelected(std::vector<std::size_t> rows) {
     selectedRows_ = std::move(rows);
 }
 
+std::vector<std::string> ViewerSession::ExportPaths() const {
+    const ListedFiles& listed = Listed();
+    std::vector<std::string> paths;
+    switch (View()) {
+        case ListView::Files:
+            if (selectedRows_.size() > 1) {
+                for (const std::size_t row : selectedRows_) {
+                    if (row < listed.size())
+                        paths.push_back(listed[row]);
+                }
+            }
+            break;
+        case ListView::Messages:
+            paths = views_.SelectedMessagePaths();
+            if (paths.size() < 2)
+                paths.clear();
+            break;
+        case ListView::Conversations:
+            paths = views_.ChosenConversationPaths();
+            break;
+    }
+    if (paths.empty()) {
+        paths.reserve(listed.size());
+        for (std::size_t row = 0; row < listed.size(); ++row)
+            paths.push_back(listed[row]);
+    }
+    return paths;
+}
+
 void ViewerSession::Export(ExportRequest request, MessageExport::Listener listener) {
     if (!ExportOffered())
         return;
-    const ListedFiles& listed = Listed();
-    ExportSources sources{.searchedFolder = listedFolder_.value_or(""),
+    ExportSources sources{.paths = ExportPaths(),
+                          .searchedFolder = listedFolder_.value_or(""),
                           .contacts = list_.Contacts(),
                           .names = names_};
-    if (ExportsSelection()) {
-        for (const std::size_t row : selectedRows_) {
-            if (row < listed.size())
-                sources.paths.push_back(listed[row]);
-        }
-    } else {
-        sources.paths.reserve(listed.size());
-        for (std::size_t row = 0; row < listed.size(); ++row)
-            sources.paths.push_back(listed[row]);
-    }
     export_.Start(std::move(sources), std::move(request), std::move(listener));
 }
 

@@ -156,12 +156,17 @@ class ViewerSession {
     const std::vector<std::size_t>& SelectedRows() const { return selectedRows_; }
     /// Whether "Export…" is offered: while the list shows a file and no export runs.
     bool ExportOffered() const { return Listed().size() > 0 && !export_.Running(); }
-    /// What an export takes: the selected rows when more than one is selected, else every
-    /// listed file (the search's result).
-    bool ExportsSelection() const { return selectedRows_.size() > 1; }
-    /// Exports the selected messages or every listed one (ExportsSelection) as `request` says,
-    /// on a thread of its own, telling `listener` on the window's thread how it goes. Nothing
-    /// while ExportOffered is not.
+    /// The table's rows selected changed to `rows` (MessageViews::SelectMessageRows).
+    void MessageRowsSelected(const std::vector<std::size_t>& rows) {
+        views_.SelectMessageRows(rows);
+    }
+    /// The files an export takes, in the list's order: in Files, the selected rows when more
+    /// than one is selected; in Messages, the table's selected rows when more than one is
+    /// selected; in Conversations, the chosen conversation's messages (oldest first); otherwise
+    /// every listed file (the search's result).
+    std::vector<std::string> ExportPaths() const;
+    /// Exports the files of ExportPaths as `request` says, on a thread of its own, telling
+    /// `listener` on the window's thread how it goes. Nothing while ExportOffered is not.
     void Export(ExportRequest request, MessageExport::Listener listener);
     /// Stops the export that runs; it ends with a summary that says so.
     void CancelExport() { export_.Cancel(); }

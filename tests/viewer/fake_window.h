@@ -120,6 +120,13 @@ class FakeWindow : public ViewerWindow {
         session->RowsSelected(selectedRows);
         session->ShowSelected();
     }
+    /// Selects `rows` of the table of messages, as Shift and Ctrl clicks or Ctrl+A there do; the
+    /// first is the focused row, whose message shows.
+    void UserSelectsMessageRows(const std::vector<std::size_t>& rows) {
+        session->Views().SelectMessageRow(rows.front());
+        session->MessageRowsSelected(rows);
+    }
+    void UserChoosesConversation(std::size_t index) { session->Views().ChooseConversation(index); }
     void UserChooses(const std::optional<std::string>& folder) {
         folderInView = folder;
         session->ChooseFolder(folder);

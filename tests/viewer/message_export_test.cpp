@@ -157,6 +157,74 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"JsonOfTheSelected", ExportFormat::Json, "json", true, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What "Export…" takes in the Messages and Conversations views. The input's a, b and c are
+// received from one number, d sent to another, the newest: it is the first conversation.
+struct ViewExportCase {
+    const char* name;
+    ListView view;
+    std::vector<std::size_t> tableRows;       // selected in the table of messages
+    std::optional<std::size_t> conversation;  // chosen among the conversations
+    std::vector<std::string> exported;        // beneath "in", in the order exported
+};
+
+class ViewExportTest : public ExportTest, public ::testing::WithParamInterface<ViewExportCase> {};
+
+TEST_P(ViewExportTest, ExportTakesTheViewsSelectionOrChosenConversationOrEveryListed) {
+    const ViewExportCase& test = GetParam();
+    ChooseInputFolder();
+    window_.UserPressesKey(test.view == ListView::Messages ? Key::Digit2 : Key::Digit3,
+                           {.control = true});
+    ASSERT_TRUE(window_.RunUntilIdle());
+    ASSERT_EQ(session_.Views().MessageRowCount(), 4u);
+    ASSERT_EQ(session_.Views().ConversationCount(), 2u);
+    if (!test.tableRows.empty())
+        window_.UserSelectsMessageRows(test.tableRows);
+    if (test.conversation)
+        window_.UserChoosesConversation(*test.conversation);
+    std::vector<std::string> paths;
+    for (const std::string& file : test.exported)
+        paths.push_back(Path("in/" + file));
+    const std::string target = Path("out/messages.csv");
+
+    const ExportSummary summary =
+        ExportThroughTheWindow({.format = ExportFormat::Csv, .target = target});
+
+    EXPECT_FALSE(summary.failure);
+    EXPECT_EQ(summary.written, paths.size());
+    std::vector<std::string> arguments = {"show", "--quiet", "--format", "csv"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    const CliRun shown = RunCli(arguments);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(ReadFile(target), shown.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewExportTest,
+    ::testing::Values(
+        ViewExportCase{"MessagesSelectedRowsInTheListsOrder",
+                       ListView::Messages,
+                       {3, 1},
+                       std::nullopt,
+                       {"sub/b.sms", "sub/deeper/d.sms"}},
+        ViewExportCase{"MessagesOneRowTakesEveryListed",
+                       ListView::Messages,
+                       {1},
+                       std::nullopt,
+                       {"a.sms", "sub/b.sms", "sub/c.sms", "sub/deeper/d.sms"}},
+        ViewExportCase{
+            "ConversationChosenNewest", ListView::Conversations, {}, 0, {"sub/deeper/d.sms"}},
+        ViewExportCase{"ConversationChosenOldestFirst",
+                       ListView::Conversations,
+                       {},
+                       1,
+                       {"a.sms", "sub/c.sms", "sub/b.sms"}},
+        ViewExportCase{"ConversationsNoneChosenTakesEveryListed",
+                       ListView::Conversations,
+                       {},
+                       std::nullopt,
+                       {"a.sms", "sub/b.sms", "sub/c.sms", "sub/deeper/d.sms"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ExportTest, TextFilesMirrorTheFoldersAsVarnokCliExportsThem) {
     ChooseInputFolder();
     const ExportSummary summary =

@@ -2,7 +2,8 @@
 # Starts the viewer in a real X server and checks its window: caption, size and that it paints;
 # then starts it with a folder to open, given after "--" as its name starts with "-", checks that
 # the folder is the chosen one, and narrows its list through the search field, typed into as a
-# user types.
+# user types; shows the table of messages, and exports the listed message with Ctrl+E through
+# the real save dialog and zone question, answered by keys.
 set -euo pipefail
 varnok=$1
 samples=$2
@@ -72,8 +73,10 @@ pids+=($!)
 window=$(window_of $!)
 expect_caption "$window" "$HOME — $caption"
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-if [[ $width != 754 || $height != 584 ]]; then
-    echo "window is ${width}x${height}, expected 754x584" >&2
+# The layout's client area of 754x584 below the menu bar, which adds its own height.
+menu_bar=$((height - 584))
+if [[ $width != 754 || $menu_bar -lt 15 || $menu_bar -gt 40 ]]; then
+    echo "window is ${width}x${height}, expected 754x584 below a menu bar" >&2
     exit 1
 fi
 
@@ -115,7 +118,7 @@ window=$(window_of "$pid")
 expect_caption "$window" "$folder — $caption"
 
 # The list (lst2 of the tall-tree layout) once it shows every sample and has stopped changing.
-list=385x121+8+456
+list=385x121+8+$((456 + menu_bar))
 shoot "$window" "$list" "$work/list-before.png"
 for _ in $(seq 50); do
     sleep 0.2
@@ -174,3 +177,24 @@ if [[ -z ${tabled:-} ]] || ! kill -0 "$pid" 2>/dev/null; then
     exit 1
 fi
 echo "Ctrl+2 showed the table of messages: picture deviation $(deviation "$work/table.png")"
+
+# Ctrl+E: the save dialog takes the file's path typed and Enter, its first format (the Android
+# restore file) chosen; Enter then takes the system's zone; the summary follows the file.
+target=$work/exported.xml
+xdotool key --clearmodifiers ctrl+e
+# No window of the dialogs' own to wait for that tells when they take keys: a second each.
+sleep 1
+xdotool type --delay 30 "$target"
+xdotool key --clearmodifiers Return
+sleep 1
+xdotool key --clearmodifiers Return
+for _ in $(seq 50); do
+    [[ -s $target ]] && break
+    sleep 0.2
+done
+if [[ ! -s $target ]] || ! grep -q '<smses count="1"' "$target"; then
+    echo "Ctrl+E did not export the listed message to $target" >&2
+    cat "$work/varnok-folder.log" >&2
+    exit 1
+fi
+echo "Ctrl+E exported the listed message to $(basename "$target")"

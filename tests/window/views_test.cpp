@@ -1,15 +1,20 @@
 // The list's views in the Qt window, driven by real mouse and key events: the switch and its
-// keys, the table of messages with its headers, rows and sorts, and a conversation's thread.
+// keys, the table of messages with its headers, rows and sorts, and a conversation's thread; the
+// menu bar's File and View menus, and the exports of the table's rows and of a conversation.
 
+#include <QFile>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
 #include "tests/window/window_fixture.h"
 #include "viewer/list_view.h"
+#include "window/qt/path_text.h"
 
 using namespace varnok::testing;
 
@@ -52,6 +57,10 @@ class ViewsTest : public QObject, public WindowFixture {
     void tableRowClickedSelectsItsFile();
     void threadOfAConversationAndAMessageChosenInIt();
     void searchNarrowsTheConversationsAndMarksTheThread();
+    void menuBarHasTheFileAndViewMenusInRussian();
+    void tableSelectsManyAndExportTakesThem();
+    void exportFromTheFileMenuTakesTheChosenConversation();
+    void addressBookFromTheFileMenuNamesTheSenderUntilStopped();
 
   private:
     QTabBar* Switch() const { return Control<QTabBar>(*form_, "tabView"); }
@@ -79,10 +88,50 @@ class ViewsTest : public QObject, public WindowFixture {
                 QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                        header->height() / 2));
     }
-    void ClickRow(QAbstractItemView* view, int row) {
+    void ClickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers = {}) {
         const QModelIndex index = view->model()->index(row, 0);
         view->scrollTo(index);
-        ClickAt(view->viewport(), view->visualRect(index).center());
+        ClickAt(view->viewport(), view->visualRect(index).center(), Qt::LeftButton, modifiers);
+    }
+    QMenuBar* MenuBar() const { return Control<QMenuBar>(*form_, "mnuMain"); }
+    /// Opens the menu bar's `index`th menu with a click on its title.
+    QMenu* OpenMenu(int index) {
+        QAction* title = MenuBar()->actions().at(index);
+        ClickAt(MenuBar(), MenuBar()->actionGeometry(title).center());
+        return title->menu();
+    }
+    /// Clicks the `index`th command of the open `menu`.
+    void ClickCommand(QMenu* menu, int index) {
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(menu->actions().at(index)).center());
+    }
+    /// Answers the export's dialog with a CSV file, and returns its path.
+    QString ExportToCsv() {
+        const QString target = Path("messages.csv");
+        form_->SetExportDialog([target](QWidget*) {
+            varnok::ExportRequest request;
+            request.format = varnok::ExportFormat::Csv;
+            request.target = varnok::PathFromQt(target);
+            return std::optional(request);
+        });
+        return target;
+    }
+    /// Waits for the export's summary, closes it, and returns the text of the file written.
+    QString ExportedText(const QString& target) {
+        QMessageBox* summary = nullptr;
+        [&] {
+            QTRY_VERIFY(summary = form_->findChild<QMessageBox*>(QStringLiteral("exportSummary")));
+        }();
+        if (summary)
+            summary->done(0);
+        [] { QTRY_VERIFY(!QApplication::activeModalWidget()); }();
+        // The window active again, as the user finds it once the summary is closed.
+        form_->activateWindow();
+        [this] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll());
     }
 };
 
@@ -244,6 +293,114 @@ void ViewsTest::searchNarrowsTheConversationsAndMarksTheThread() {
         Thread()->model()->index(1, 0).data(varnok::ThreadModel::kRichTextRole).toString();
     QVERIFY2(rich.contains(QStringLiteral("<span style=\"background-color:#ffe066\">Ёлк</span>а")),
              qPrintable(rich));
+}
+
+void ViewsTest::menuBarHasTheFileAndViewMenusInRussian() {
+    QCOMPARE(MenuBar()->accessibleName(), QStringLiteral("Строка меню"));
+    QStringList titles;
+    for (const QAction* title : MenuBar()->actions())
+        titles << title->text();
+    QCOMPARE(titles, (QStringList{"Файл", "Вид"}));
+    QMenu* file = OpenMenu(0);
+    QTRY_VERIFY(file->isVisible());
+    QStringList commands;
+    for (const QAction* command : file->actions())
+        commands << command->text();
+    QCOMPARE(commands, (QStringList{"Экспорт…\tCtrl+E", "Адресная книга…",
+                                    "Не использовать адресную книгу"}));
+    // Nothing listed to export, no address book to stop using.
+    QVERIFY(!file->actions()[0]->isEnabled());
+    QVERIFY(file->actions()[1]->isEnabled());
+    QVERIFY(!file->actions()[2]->isEnabled());
+    file->hide();
+
+    WriteConversations();
+    ChooseWritten();
+    QMenu* view = OpenMenu(1);
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(view, Control<QMenu>(*form_, "mnuView"));
+    QVERIFY(view->actions()[0]->isChecked());
+    ClickCommand(view, 1);
+    QTRY_VERIFY(Table()->isVisible());
+    QCOMPARE(Switch()->currentIndex(), 1);
+    QVERIFY(view->actions()[1]->isChecked());
+    QVERIFY(!view->actions()[0]->isChecked());
+}
+
+void ViewsTest::tableSelectsManyAndExportTakesThem() {
+    WriteConversations();
+    ChooseWritten();
+    ClickItem(Path("a.sms"));
+    PressControl(Qt::Key_2);
+    QTRY_COMPARE(Table()->model()->rowCount(), 3);
+    ClickHeader(0);
+    ClickRow(Table(), 0);
+    ClickRow(Table(), 2, Qt::ControlModifier);
+    QCOMPARE(Table()->selectionModel()->selectedRows().size(), 2);
+    // The row clicked last shows.
+    QCOMPARE(ShownFields(*form_).last(), QStringLiteral("Ёлка"));
+    const QString target = ExportToCsv();
+    PressControl(Qt::Key_E);
+    const QString written = ExportedText(target);
+    QVERIFY2(written.contains(QStringLiteral("как дела?")), qPrintable(written));
+    QVERIFY2(written.contains(QStringLiteral("Ёлка")), qPrintable(written));
+    QVERIFY2(!written.contains(QStringLiteral("хорошо")), qPrintable(written));
+
+    // Shift takes the rows between; Ctrl+A every row.
+    ClickRow(Table(), 0);
+    ClickRow(Table(), 1, Qt::ShiftModifier);
+    QCOMPARE(Table()->selectionModel()->selectedRows().size(), 2);
+    QStringList exported;
+    for (const std::string& path : form_->Session().ExportPaths())
+        exported << QString::fromStdString(path);
+    QCOMPARE(Sorted(exported), (QStringList{Path("a.sms"), Path("b.sms")}));
+    PressControl(Qt::Key_A);
+    QCOMPARE(Table()->selectionModel()->selectedRows().size(), 3);
+    QCOMPARE(form_->Session().ExportPaths().size(), 3u);
+}
+
+void ViewsTest::exportFromTheFileMenuTakesTheChosenConversation() {
+    WriteConversations();
+    ChooseWritten();
+    ClickItem(Path("a.sms"));
+    PressControl(Qt::Key_3);
+    QTRY_COMPARE(Conversations()->model()->rowCount(), 2);
+    ClickRow(Conversations(), 1);
+    const QString target = ExportToCsv();
+    QMenu* file = OpenMenu(0);
+    QTRY_VERIFY(file->isVisible());
+    QVERIFY(file->actions()[0]->isEnabled());
+    ClickCommand(file, 0);
+    const QString written = ExportedText(target);
+    QVERIFY2(written.contains(QStringLiteral("как дела?")), qPrintable(written));
+    QVERIFY2(written.contains(QStringLiteral("хорошо")), qPrintable(written));
+    QVERIFY2(!written.contains(QStringLiteral("Ёлка")), qPrintable(written));
+}
+
+void ViewsTest::addressBookFromTheFileMenuNamesTheSenderUntilStopped() {
+    WriteConversations();
+    const QString book = Path("contacts.vcf");
+    QFile card(book);
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\n"
+        "TEL:+7 916 777-88-99\r\nEND:VCARD\r\n");
+    card.close();
+    form_->SetAddressBookDialog(
+        [book](QWidget*) { return std::optional(varnok::PathFromQt(book)); });
+    ChooseWritten();
+    ClickItem(Path("a.sms"));
+    ClickCommand(OpenMenu(0), 1);
+    QTRY_COMPARE(form_->Session().AddressBookPath(), std::optional(book.toStdString()));
+    QVERIFY2(ShownFields(*form_).join('|').contains(QStringLiteral("Иван")),
+             qPrintable(ShownFields(*form_).join('|')));
+
+    QMenu* file = OpenMenu(0);
+    QTRY_VERIFY(file->isVisible());
+    QVERIFY(file->actions()[2]->isEnabled());
+    ClickCommand(file, 2);
+    QTRY_VERIFY(!form_->Session().AddressBookPath());
+    QVERIFY(!ShownFields(*form_).join('|').contains(QStringLiteral("Иван")));
 }
 
 QTEST_MAIN(ViewsTest)

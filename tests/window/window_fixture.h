@@ -49,6 +49,15 @@ Widget* Control(const TForm1& form, const char* name) {
     return form.findChild<Widget*>(QString::fromLatin1(name));
 }
 
+/// The menu bar's height: the window is as much taller than the layout's client area below it.
+inline int MenuBarHeight(const TForm1& form) {
+    return Control<QWidget>(form, "mnuMain")->height();
+}
+/// The window's size for the layout's client area `client` below the menu bar.
+inline QSize WindowSizeFor(const TForm1& form, QSize client) {
+    return client + QSize(0, MenuBarHeight(form));
+}
+
 inline QTreeView* Tree(const TForm1& form) {
     return Control<QTreeView>(form, "tv1");
 }

@@ -186,10 +186,14 @@ void WindowTest::cleanup() {
 
 void WindowTest::windowAndControlsAsDesigned() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Varnok...     by Tolm & Orvo"));
-    // The frame's corner at the starting place, the inside at the starting size.
-    QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), QRect(238, 220, 754, 584));
+    // The frame's corner at the starting place, the inside below the menu bar at the starting
+    // size.
+    QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()),
+             QRect(QPoint(238, 220), WindowSizeFor(*form_, {754, 584})));
+    QCOMPARE(Control<QWidget>(*form_, "client")->geometry(),
+             QRect(0, MenuBarHeight(*form_), 754, 584));
     // It grows from there, may be maximised, and shrinks as far as the layout's least size.
-    QCOMPARE(form_->minimumSize(), QSize(700, 400));
+    QCOMPARE(form_->minimumSize(), WindowSizeFor(*form_, {700, 400}));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -1405,8 +1409,8 @@ void WindowTest::windowGrows() {
     for (const QString& field : fields)
         startPlaces << Control<QWidget>(*form_, qPrintable(field))->pos();
 
-    form_->resize(1054, 784);
-    QTRY_COMPARE(form_->size(), QSize(1054, 784));
+    form_->resize(WindowSizeFor(*form_, {1054, 784}));
+    QTRY_COMPARE(form_->size(), WindowSizeFor(*form_, {1054, 784}));
     // The column and the message text widen; the tree and the list share the height gained,
     // the tree still the taller; the message text reaches as far down as the list and keeps its
     // margin to the window's right edge.
@@ -1418,7 +1422,7 @@ void WindowTest::windowGrows() {
     QVERIFY(list->height() > startList.height());
     QVERIFY(tree->height() > list->height());
     QCOMPARE(tree->pos(), startTree.topLeft());
-    QCOMPARE(form_->height() - list->geometry().bottom(), 584 - startList.bottom());
+    QCOMPARE(784 - list->geometry().bottom(), 584 - startList.bottom());
     QCOMPARE(text->geometry().bottom(), list->geometry().bottom());
     QCOMPARE(form_->width() - text->geometry().right(), 754 - startText.right());
     // The switch of the list's views between them.
@@ -1443,8 +1447,8 @@ void WindowTest::windowGrows() {
     QCOMPARE(tree->height() + list->height(), shared);
 
     // Back at the starting size, every control is where the toggle puts it there.
-    form_->resize(754, 584);
-    QTRY_COMPARE(form_->size(), QSize(754, 584));
+    form_->resize(WindowSizeFor(*form_, {754, 584}));
+    QTRY_COMPARE(form_->size(), WindowSizeFor(*form_, {754, 584}));
     QCOMPARE(tree->geometry(), startTree);
     QCOMPARE(button->geometry(), QRect(8, 424, 385, 22));
     QCOMPARE(list->geometry(), startList);
@@ -1453,7 +1457,7 @@ void WindowTest::windowGrows() {
         QCOMPARE(Control<QWidget>(*form_, qPrintable(fields[i]))->pos(), startPlaces[i]);
     // No smaller than the least size.
     form_->resize(600, 300);
-    QTRY_COMPARE(form_->size(), QSize(700, 400));
+    QTRY_COMPARE(form_->size(), WindowSizeFor(*form_, {700, 400}));
 }
 
 void WindowTest::controlsStandWhereTheLayoutPutsThem_data() {
@@ -1470,8 +1474,8 @@ void WindowTest::controlsStandWhereTheLayoutPutsThem_data() {
 void WindowTest::controlsStandWhereTheLayoutPutsThem() {
     QFETCH(QSize, size);
     QFETCH(int, clicks);
-    form_->resize(size);
-    QTRY_COMPARE(form_->size(), size);
+    form_->resize(WindowSizeFor(*form_, size));
+    QTRY_COMPARE(form_->size(), WindowSizeFor(*form_, size));
     auto* button = Control<QToolButton>(*form_, "btn3");
     for (int i = 0; i < clicks; ++i)
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, 11));
@@ -1496,9 +1500,12 @@ void WindowTest::controlsStandWhereTheLayoutPutsThem() {
     };
     for (const auto& [name, corner] : labels)
         QCOMPARE(Control<QWidget>(*form_, name)->pos(), QPoint(corner.left, corner.top));
-    // Every control within the window.
+    // Every control within the client area.
     for (const auto& [name, rect] : places)
-        QVERIFY2(form_->rect().contains(Control<QWidget>(*form_, name)->geometry()), name);
+        QVERIFY2(Control<QWidget>(*form_, "client")
+                     ->rect()
+                     .contains(Control<QWidget>(*form_, name)->geometry()),
+                 name);
 }
 
 void WindowTest::firstPlacementFitsTheScreen() {
@@ -1506,15 +1513,15 @@ void WindowTest::firstPlacementFitsTheScreen() {
     // it (tests/window/screen_*.json): there the window is centred and as high as the screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const std::map<std::pair<int, int>, QRect> placed = {
-        {{1280, 1024}, QRect(238, 220, 754, 584)},
+        {{1280, 1024}, QRect(QPoint(238, 220), WindowSizeFor(*form_, {754, 584}))},
         {{1024, 540}, QRect(135, 0, 754, 540)},
     };
     const auto expected = placed.find({screen.width(), screen.height()});
     QVERIFY2(expected != placed.end(), "a screen of tests/window/screen_*.json");
     QCOMPARE(QRect(form_->frameGeometry().topLeft(), form_->size()), expected->second);
     // It can be made smaller than that.
-    form_->resize(700, 400);
-    QTRY_COMPARE(form_->size(), QSize(700, 400));
+    form_->resize(WindowSizeFor(*form_, {700, 400}));
+    QTRY_COMPARE(form_->size(), WindowSizeFor(*form_, {700, 400}));
 }
 
 void WindowTest::dateShownWhole() {
@@ -1559,7 +1566,7 @@ void WindowTest::placementRemembered() {
 
     // A placement the screens do not hold whole is not taken: the window's frame opens at its
     // starting place and size, which the test's screen holds.
-    const QRect starting(238, 220, 754, 584);
+    const QRect starting(QPoint(238, 220), WindowSizeFor(*form_, {754, 584}));
     for (const varnok::WindowPlacement& kept :
          {varnok::WindowPlacement{5000, 5000, 900, 700, maximised},
           varnok::WindowPlacement{0, 0, 30000, 30000, maximised},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real varnok.exe under wine with its X11 graphics driver in a real X server, with a
 # folder of backup files on its command line; checks its window (caption, size, that it paints
-# and lists the files, and that Ctrl+2 shows the table of messages), then closes it as the user
+# and lists the files, that Ctrl+2 shows the table of messages, and that Ctrl+E exports the
+# listed messages through the system's save dialog, answered by keys), then closes it as the user
 # does. The window's own prefix, made once at
 # the path given, has wine's default graphics driver (X11 here), while the other tests' prefix
 # has the null one.
@@ -135,6 +136,25 @@ for _ in $(seq 50); do
 done
 [[ -n ${tabled:-} ]] || fail "Ctrl+2 did not show the table of messages"
 echo "Ctrl+2 showed the table of messages"
+
+# Ctrl+E: the save dialog takes the path typed into its name field and Enter, its first file type
+# (the Android restore file) and the system's zone; the file follows, then the summary.
+target="$work/exported.xml"
+xdotool windowfocus --sync "$window" 2> /dev/null || true
+xdotool key --clearmodifiers ctrl+e
+# No window of the dialog's own tells when it takes keys: a few seconds for wine to make it.
+sleep 3
+xdotool type --delay 30 "$(windows_path "$target")"
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do
+    [[ -s $target ]] && break
+    sleep 0.2
+done
+grep -q '<smses count=' "$target" 2> /dev/null || fail "Ctrl+E did not export to $target"
+echo "Ctrl+E exported $(grep -o '<smses count="[0-9]*"' "$target")"
+# The summary's box closed with Esc.
+sleep 1
+xdotool key --clearmodifiers Escape
 
 # Closed as the user closes it (WM_CLOSE to its window): it ends by itself and keeps the folder.
 wine taskkill /im "$(basename "$program")" > /dev/null 2>&1 || fail "cannot ask $program to close"

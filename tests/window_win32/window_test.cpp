@@ -1271,14 +1271,16 @@ struct WindowTexts {
     std::vector<std::wstring> orders;
     std::wstring searchCue;
     std::vector<std::wstring> menu;
-    std::wstring viewMenu;              // the menu bar's View menu
-    std::vector<std::wstring> views;    // the switch's tabs and the View menu's items
-    std::vector<std::wstring> headers;  // the table of messages'
-    std::wstring matchCount;            // of one file matching out of three
-    std::wstring moreText;              // with 123 characters after the part shown
-    std::wstring cannotOpen;            // a path that does not exist, up to the path
-    std::wstring cannotShow;            // a file that cannot be shown, up to the path
-    std::wstring timeStamp;             // the reason a time stamp cannot be read
+    std::wstring fileMenu;                // the menu bar's File menu
+    std::vector<std::wstring> fileItems;  // its items, without their keys
+    std::wstring viewMenu;                // the menu bar's View menu
+    std::vector<std::wstring> views;      // the switch's tabs and the View menu's items
+    std::vector<std::wstring> headers;    // the table of messages'
+    std::wstring matchCount;              // of one file matching out of three
+    std::wstring moreText;                // with 123 characters after the part shown
+    std::wstring cannotOpen;              // a path that does not exist, up to the path
+    std::wstring cannotShow;              // a file that cannot be shown, up to the path
+    std::wstring timeStamp;               // the reason a time stamp cannot be read
     std::vector<std::wstring> names;  // the controls' for screen readers, in kNamedControls' order
 };
 
@@ -1294,6 +1296,8 @@ const WindowTexts kRussian{
     {L"Как найдены", L"По имени", L"По дате"},
     L"Поиск",
     {L"Сохранить как текст...", L"Открыть папку с файлом...", L"Экспорт\u2026"},
+    L"Файл",
+    {L"Экспорт\u2026", L"Адресная книга\u2026", L"Не использовать адресную книгу"},
     L"Вид",
     {L"Файлы", L"Сообщения", L"Беседы"},
     {L"Дата", L"Контакт", L"Папка", L"Тип", L"Текст"},
@@ -1315,6 +1319,8 @@ const WindowTexts kEnglish{
     {L"As found", L"By name", L"By date"},
     L"Search",
     {L"Save as text...", L"Open the file's folder...", L"Export\u2026"},
+    L"File",
+    {L"Export\u2026", L"Address book\u2026", L"Stop using the address book"},
     L"View",
     {L"Files", L"Messages", L"Conversations"},
     {L"Date", L"Contact", L"Folder", L"Kind", L"Text"},
@@ -1354,11 +1360,16 @@ TEST_P(Win32WindowLanguageTest, ShowsItsTextsAndFailuresInTheChosenLanguage) {
     Edit_GetCueBannerText(Control(kEdtSearch), cue.data(), static_cast<int>(cue.size()));
     EXPECT_EQ(std::wstring(cue.data()), texts.searchCue);
     EXPECT_EQ(ViewTabs(), texts.views);
-    EXPECT_EQ(MenuTexts(GetMenu(window_.Handle())), std::vector<std::wstring>{texts.viewMenu});
-    std::vector<std::wstring> viewItems;
-    for (const std::wstring& item : MenuTexts(GetSubMenu(GetMenu(window_.Handle()), 0)))
-        viewItems.push_back(item.substr(0, item.find(L'\t')));
-    EXPECT_EQ(viewItems, texts.views);
+    EXPECT_EQ(MenuTexts(GetMenu(window_.Handle())),
+              (std::vector<std::wstring>{texts.fileMenu, texts.viewMenu}));
+    const auto withoutKeys = [](const std::vector<std::wstring>& items) {
+        std::vector<std::wstring> bare;
+        for (const std::wstring& item : items)
+            bare.push_back(item.substr(0, item.find(L'\t')));
+        return bare;
+    };
+    EXPECT_EQ(withoutKeys(MenuTexts(GetSubMenu(GetMenu(window_.Handle()), 0))), texts.fileItems);
+    EXPECT_EQ(withoutKeys(MenuTexts(GetSubMenu(GetMenu(window_.Handle()), 1))), texts.views);
     EXPECT_EQ(TableHeaders(), texts.headers);
 
     BackupSpec notRead;
@@ -1856,6 +1867,116 @@ TEST_F(Win32WindowTest, TitleNamesTheChosenFolder) {
               WideFromUtf8(Path("a")) + L" — Varnok...     by Tolm & Orvo");
     OpenAndWait(Root());
     EXPECT_EQ(TextOf(window_.Handle()), WideFromUtf8(Root()) + L" — Varnok...     by Tolm & Orvo");
+}
+
+/// The File menu's Export… and the table's many rows: Ctrl and Shift clicks and Ctrl+A select
+/// them, and the export takes them; in the conversations, the chosen one's messages.
+class Win32ViewsExportTest : public Win32ViewsTest {
+  protected:
+    void SetUp() override {
+        Win32ViewsTest::SetUp();
+        window_.SetExportDialog([this](HWND) {
+            varnok::ExportRequest request;
+            request.format = varnok::ExportFormat::Csv;
+            request.target = target_;
+            return std::optional(request);
+        });
+        window_.SetExportSummaryDisplay([this](const std::wstring&, const std::wstring&, bool) {
+            ++summaries_;
+            return varnok::win32::SummaryChoice::Close;
+        });
+    }
+    /// File > Export…, as the menu sends it once the File menu has opened; the CSV written.
+    std::string ExportFromTheFileMenu() {
+        const HMENU file = GetSubMenu(GetMenu(window_.Handle()), 0);
+        SendMessageW(window_.Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+        EXPECT_FALSE(GetMenuState(file, varnok::win32::kN3, MF_BYCOMMAND) & MF_GRAYED);
+        SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(varnok::win32::kN3, 0), 0);
+        EXPECT_TRUE(RunUntil([this] { return summaries_ > 0; }));
+        summaries_ = 0;
+        const std::string written = ReadFile(target_);
+        std::error_code ignored;
+        fs::remove(varnok::PathFromUtf8(target_), ignored);
+        return written;
+    }
+    const std::string target_ = Path("messages.csv");
+    int summaries_ = 0;
+};
+
+TEST_F(Win32ViewsExportTest, TheTableSelectsManyRowsAndTheExportTakesThem) {
+    using namespace varnok::win32;
+    Press(varnok::Key::Digit2, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    // By date: Привет, Как дела?, Хорошо, Другой.
+    const HWND header = ListView_GetHeader(Control(kLstMessages));
+    RECT place;
+    ASSERT_TRUE(Header_GetItemRect(header, 0, &place));
+    LeftClick(header, {(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    ASSERT_EQ(Cells(kLstMessages, 4),
+              (std::vector<std::wstring>{L"Привет", L"Как дела?", L"Хорошо", L"Другой"}));
+    ClickRowOf(kLstMessages, 0);
+    const HWND table = Control(kLstMessages);
+    RECT row;
+    ASSERT_TRUE(ListView_GetItemRect(table, 3, &row, LVIR_BOUNDS));
+    LeftClick(table, {(row.left + row.right) / 2, (row.top + row.bottom) / 2}, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(ListView_GetSelectedCount(table), 2u);
+    // The row clicked last shows.
+    EXPECT_EQ(Text(kMmo1), L"Другой");
+    std::string written = ExportFromTheFileMenu();
+    EXPECT_NE(written.find("Привет"), std::string::npos) << written;
+    EXPECT_NE(written.find("Другой"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Хорошо"), std::string::npos) << written;
+
+    // Shift takes the rows between; Ctrl+A every row.
+    ClickRowOf(kLstMessages, 1);
+    ASSERT_TRUE(ListView_GetItemRect(table, 2, &row, LVIR_BOUNDS));
+    LeftClick(table, {(row.left + row.right) / 2, (row.top + row.bottom) / 2}, {.shift = true});
+    EXPECT_EQ(ListView_GetSelectedCount(table), 2u);
+    EXPECT_EQ(window_.Session().ExportPaths().size(), 2u);
+    written = ExportFromTheFileMenu();
+    EXPECT_NE(written.find("Как дела?"), std::string::npos) << written;
+    EXPECT_NE(written.find("Хорошо"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Привет"), std::string::npos) << written;
+    SetFocus(table);
+    Press(varnok::Key::A, {.control = true});
+    EXPECT_EQ(ListView_GetSelectedCount(table), 4u);
+    EXPECT_EQ(window_.Session().ExportPaths().size(), 4u);
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32ViewsExportTest, TheExportTakesTheChosenConversation) {
+    using namespace varnok::win32;
+    Press(varnok::Key::Digit3, {.control = true});
+    ASSERT_TRUE(RunUntilIdle());
+    ClickRowOf(kLstConversations, 1);
+    ASSERT_TRUE(RunUntilIdle());
+    const std::string written = ExportFromTheFileMenu();
+    EXPECT_NE(written.find("Привет"), std::string::npos) << written;
+    EXPECT_NE(written.find("Хорошо"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Другой"), std::string::npos) << written;
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(Win32ViewsExportTest, TheFileMenuSetsTheAddressBookAndStopsUsingIt) {
+    using namespace varnok::win32;
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ivan\r\nTEL:+7 900 111-11-11\r\nEND:VCARD\r\n";
+    const std::string book = Write("contacts.vcf", Bytes(card.begin(), card.end()));
+    window_.SetAddressBookDialog([book](HWND) { return std::optional(book); });
+    const HMENU file = GetSubMenu(GetMenu(window_.Handle()), 0);
+    SendMessageW(window_.Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+    EXPECT_TRUE(GetMenuState(file, kFileNoAddressBook, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kFileAddressBook, 0), 0);
+    EXPECT_EQ(window_.Session().AddressBookPath(), book);
+    ClickRow(RowOf(hello_));
+    EXPECT_NE(Text(kEdt3).find(L"Ivan"), std::wstring::npos) << Text(kEdt3);
+    SendMessageW(window_.Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+    EXPECT_FALSE(GetMenuState(file, kFileNoAddressBook, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kFileNoAddressBook, 0), 0);
+    EXPECT_FALSE(window_.Session().AddressBookPath());
+    EXPECT_EQ(Text(kEdt3).find(L"Ivan"), std::wstring::npos) << Text(kEdt3);
+    EXPECT_TRUE(failures_.empty());
 }
 
 }  // namespace

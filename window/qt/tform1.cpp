@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -191,6 +192,17 @@ std::optional<varnok::ExportRequest> AskForExport(QWidget* parent) {
     return request;
 }
 
+/// The open dialog for an address book: vCard files and Google's contacts CSV.
+std::optional<std::string> AskForAddressBook(QWidget* parent) {
+    namespace texts = varnok::texts;
+    const QString path = QFileDialog::getOpenFileName(
+        parent, varnok::Translated(texts::kAddressBook).remove(QChar(0x2026)), QString(),
+        varnok::Translated(texts::kAddressBookFilter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return varnok::PathFromQt(QDir::toNativeSeparators(path));
+}
+
 }  // namespace
 
 template <typename... Args>
@@ -208,11 +220,12 @@ TForm1::TForm1(QWidget* parent)
       folderWatcher_(new QFileSystemWatcher(this)),
       session_(*this, varnok::RememberedStateFile(), varnok::SpokenLanguage()) {
     setObjectName(QStringLiteral("Form1"));
-    setGeometry(varnok::kStartPosition.left, varnok::kStartPosition.top,
-                varnok::kStartClientSize.width, varnok::kStartClientSize.height);
-    setMinimumSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height);
     setFont(FormFont(13));
     setAcceptDrops(true);
+    mnuMain = new QMenuBar(this);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
 
     folders_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
     folders_->setReadOnly(true);
@@ -222,7 +235,7 @@ TForm1::TForm1(QWidget* parent)
     folders_->setIconProvider(&folderIcons);
     folders_->setRootPath(QDir::rootPath());
 
-    tv1 = new QTreeView(this);
+    tv1 = new QTreeView(client_);
     tv1->setObjectName(QStringLiteral("tv1"));
     tv1->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column)
@@ -235,14 +248,14 @@ TForm1::TForm1(QWidget* parent)
     // Without lines at the root the root folder could not be opened, so it starts open.
     tv1->expand(folders_->index(QDir::rootPath()));
 
-    btn3 = new QToolButton(this);
+    btn3 = new QToolButton(client_);
     btn3->setObjectName(QStringLiteral("btn3"));
     btn3->setAutoRaise(true);
     btn3->setFocusPolicy(Qt::NoFocus);
     btn3->setIconSize(QSize(123, 18));
     btn3->setIcon(QIcon(QStringLiteral(":/pictures/up_arrows.xpm")));
 
-    lst2 = new QListView(this);
+    lst2 = new QListView(client_);
     lst2->setObjectName(QStringLiteral("lst2"));
     lst2->setModel(&foundFiles_);
     lst2->setUniformItemSizes(true);
@@ -254,7 +267,7 @@ TForm1::TForm1(QWidget* parent)
     lst2->viewport()->installEventFilter(this);
 
     // Beside the arrows of btn3, over the parts of it that show nothing.
-    edtSearch = new QLineEdit(this);
+    edtSearch = new QLineEdit(client_);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     MakeFlat(edtSearch);
     lblMatches = new QLabel(edtSearch);
@@ -262,7 +275,7 @@ TForm1::TForm1(QWidget* parent)
     lblMatches->setForegroundRole(QPalette::PlaceholderText);
     lblMatches->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblMatches->hide();
-    cboOrder = new QComboBox(this);
+    cboOrder = new QComboBox(client_);
     cboOrder->setObjectName(QStringLiteral("cboOrder"));
     for (const varnok::ListOrder order :
          {varnok::ListOrder::AsFound, varnok::ListOrder::ByName, varnok::ListOrder::ByDate}) {
@@ -286,7 +299,7 @@ TForm1::TForm1(QWidget* parent)
     N3->setShortcutContext(Qt::WidgetShortcut);
 
     // The list's views: the keys of the table choose them too, so the switch takes no focus.
-    tabView = new QTabBar(this);
+    tabView = new QTabBar(client_);
     tabView->setObjectName(QStringLiteral("tabView"));
     tabView->setFocusPolicy(Qt::NoFocus);
     tabView->setDrawBase(false);
@@ -306,11 +319,22 @@ TForm1::TForm1(QWidget* parent)
         });
         viewActions_[view] = action;
     }
-    tblMessages = new QTableView(this);
+    // The keys are the table's (varnok::kKeyBindings): the menus only show them.
+    mnuFile = new QMenu(this);
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    actExport = mnuFile->addAction(QString());
+    actExport->setObjectName(QStringLiteral("actExport"));
+    actAddressBook = mnuFile->addAction(QString());
+    actAddressBook->setObjectName(QStringLiteral("actAddressBook"));
+    actNoAddressBook = mnuFile->addAction(QString());
+    actNoAddressBook->setObjectName(QStringLiteral("actNoAddressBook"));
+    mnuMain->addMenu(mnuFile);
+    mnuMain->addMenu(mnuView);
+    tblMessages = new QTableView(client_);
     tblMessages->setObjectName(QStringLiteral("tblMessages"));
     tblMessages->setModel(&messages_);
     tblMessages->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tblMessages->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblMessages->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblMessages->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblMessages->setWordWrap(false);
     tblMessages->verticalHeader()->hide();
@@ -319,14 +343,14 @@ TForm1::TForm1(QWidget* parent)
     tblMessages->horizontalHeader()->setSortIndicatorShown(false);
     tblMessages->horizontalHeader()->setStretchLastSection(true);
     MakeFlat(tblMessages);
-    lstConversations = new QListView(this);
+    lstConversations = new QListView(client_);
     lstConversations->setObjectName(QStringLiteral("lstConversations"));
     lstConversations->setModel(&conversations_);
     lstConversations->setSelectionMode(QAbstractItemView::SingleSelection);
     lstConversations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstConversations->setUniformItemSizes(true);
     MakeFlat(lstConversations);
-    lstThread = new QListView(this);
+    lstThread = new QListView(client_);
     lstThread->setObjectName(QStringLiteral("lstThread"));
     lstThread->setModel(&thread_);
     lstThread->setItemDelegate(new varnok::ThreadDelegate(lstThread));
@@ -350,12 +374,12 @@ TForm1::TForm1(QWidget* parent)
     lstThread->viewport()->installEventFilter(this);
 
     const auto makeLabel = [this](const char* name) {
-        auto* label = new QLabel(this);
+        auto* label = new QLabel(client_);
         label->setObjectName(QString::fromLatin1(name));
         return label;
     };
     const auto makeEdit = [this](const char* name) {
-        auto* edit = new QLineEdit(this);
+        auto* edit = new QLineEdit(client_);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(true);
         MakeFlat(edit);
@@ -379,13 +403,13 @@ TForm1::TForm1(QWidget* parent)
     lbl4->setBuddy(edt4);
     lbl6->setBuddy(edt5);
 
-    mmo1 = new QPlainTextEdit(this);
+    mmo1 = new QPlainTextEdit(client_);
     mmo1->setObjectName(QStringLiteral("mmo1"));
     mmo1->setReadOnly(true);
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setFont(FormFont(16));
     MakeFlat(mmo1);
-    btnMoreText = new QPushButton(this);
+    btnMoreText = new QPushButton(client_);
     btnMoreText->setObjectName(QStringLiteral("btnMoreText"));
     btnMoreText->hide();
 
@@ -423,6 +447,11 @@ TForm1::TForm1(QWidget* parent)
     connect(N1, &QAction::triggered, this, Handler(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, Handler(&TForm1::N2Click));
     connect(N3, &QAction::triggered, this, Handler(&TForm1::N3Click));
+    connect(actExport, &QAction::triggered, this, Handler(&TForm1::N3Click));
+    connect(actAddressBook, &QAction::triggered, this, Handler(&TForm1::mnuAddressBookClick));
+    connect(actNoAddressBook, &QAction::triggered, this,
+            [this] { varnok::RunHandler(this, [&] { session_.SetAddressBook(std::nullopt); }); });
+    connect(mnuFile, &QMenu::aboutToShow, this, Handler(&TForm1::mnuFileShow));
     connect(btnMoreText, &QPushButton::clicked, this, Handler(&TForm1::btnMoreTextClick));
     connect(tabView, &QTabBar::currentChanged, this, Handler(&TForm1::tabViewChange));
     connect(tabView, &QTabBar::customContextMenuRequested, this,
@@ -450,6 +479,11 @@ TForm1::TForm1(QWidget* parent)
     tv1->verticalScrollBar()->installEventFilter(this);
 
     FormCreate();
+    // The layout's client area below the menu bar, as the native window's frame counts its own.
+    setGeometry(varnok::kStartPosition.left, varnok::kStartPosition.top,
+                varnok::kStartClientSize.width, varnok::kStartClientSize.height + MenuBarHeight());
+    setMinimumSize(varnok::kLeastClientSize.width,
+                   varnok::kLeastClientSize.height + MenuBarHeight());
     ShowView(session_.View());
     if (!session_.Remembered().tallTreeLayout)
         btn3Click();
@@ -500,6 +534,11 @@ void TForm1::Retranslate() {
     mmo1->setAccessibleName(Translated(texts::kMessageText));
     tabView->setAccessibleName(Translated(texts::kView));
     mnuView->setTitle(Translated(texts::kView));
+    mnuMain->setAccessibleName(Translated(texts::kMenuBar));
+    mnuFile->setTitle(Translated(texts::kFileMenu));
+    actExport->setText(Translated(texts::kExport) + QStringLiteral("\tCtrl+E"));
+    actAddressBook->setText(Translated(texts::kAddressBook));
+    actNoAddressBook->setText(Translated(texts::kNoAddressBook));
     // The keys are the table's (varnok::kKeyBindings), shown beside the menu's choices.
     const varnok::InterfaceText viewNames[] = {texts::kFilesView, texts::kMessagesView,
                                                texts::kConversationsView};
@@ -579,7 +618,10 @@ bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control
             Handler (&TForm1::lst2ContextPopup)({}, true);
             return true;
         case KeyAction::SelectAllRows:
-            lst2->selectAll();
+            if (session_.View() == varnok::ListView::Messages)
+                tblMessages->selectAll();
+            else if (session_.View() == varnok::ListView::Files)
+                lst2->selectAll();
             return true;
         case KeyAction::Export:
             Handler (&TForm1::N3Click)();
@@ -593,9 +635,16 @@ bool TForm1::DoKeyAction(varnok::KeyAction action, std::optional<varnok::Control
     return false;
 }
 
+int TForm1::MenuBarHeight() const {
+    return mnuMain->sizeHint().height();
+}
+
 void TForm1::LayOut() {
+    const int menuBarHeight = MenuBarHeight();
+    mnuMain->setGeometry(0, 0, width(), menuBarHeight);
+    client_->setGeometry(0, menuBarHeight, width(), std::max(0, height() - menuBarHeight));
     varnok::LayoutInput input;
-    input.client = {width(), height()};
+    input.client = {client_->width(), client_->height()};
     input.tallTreeLayout = TallTreeLayout;
     input.layoutToggled = LayoutToggled;
     input.moreTextShown = moreCharacters_ > 0;
@@ -769,8 +818,22 @@ std::optional<std::size_t> TForm1::ChosenRow(const QAbstractItemView* view) cons
 }
 
 void TForm1::tblMessagesClick() {
-    if (const std::optional<std::size_t> row = ChosenRow(tblMessages))
+    if (syncingViews_)
+        return;
+    // The focused row's message shows; the others join it in an export.
+    const QModelIndex current = tblMessages->selectionModel()->currentIndex();
+    if (current.isValid() && tblMessages->selectionModel()->isRowSelected(current.row()))
+        session_.Views().SelectMessageRow(static_cast<std::size_t>(current.row()));
+    else if (const std::optional<std::size_t> row = ChosenRow(tblMessages))
         session_.Views().SelectMessageRow(*row);
+    ReportTableSelection();
+}
+
+void TForm1::ReportTableSelection() {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : tblMessages->selectionModel()->selectedRows())
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    session_.MessageRowsSelected(rows);
 }
 
 void TForm1::tblMessagesHeaderClick(int section) {
@@ -799,7 +862,11 @@ void TForm1::SyncViewSelections() {
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view->scrollTo(index);
     };
-    choose(tblMessages, session_.Views().SelectedMessageRow());
+    // A row the table has selected already stays so with the rows selected beside it.
+    const std::optional<std::size_t> tableRow = session_.Views().SelectedMessageRow();
+    if (!tableRow || !tblMessages->selectionModel()->isRowSelected(static_cast<int>(*tableRow))) {
+        choose(tblMessages, tableRow);
+    }
     choose(lstThread, session_.Views().ChosenThreadItem());
     syncingViews_ = false;
 }
@@ -832,6 +899,7 @@ void TForm1::MessageRowsReset() {
                                  sort.reversed ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     SyncViewSelections();
+    ReportTableSelection();
 }
 
 void TForm1::ConversationsReset() {
@@ -884,6 +952,18 @@ void TForm1::btnMoreTextClick() {
 void TForm1::N2Click() {
     if (const std::optional<std::string> file = session_.FileToReveal())
         varnok::RevealInFileManager(this, *file);
+}
+
+void TForm1::mnuFileShow() {
+    actExport->setEnabled(session_.ExportOffered());
+    actNoAddressBook->setEnabled(session_.AddressBookPath().has_value());
+}
+
+void TForm1::mnuAddressBookClick() {
+    const std::optional<std::string> path =
+        addressBookDialog_ ? addressBookDialog_(this) : AskForAddressBook(this);
+    if (path)
+        session_.SetAddressBook(path);
 }
 
 void TForm1::N3Click() {
@@ -1005,8 +1085,9 @@ void TForm1::Restore(const std::optional<varnok::WindowPlacement>& placement) {
     const varnok::WindowPlacement place =
         varnok::PlacementOnScreens(placement, {x(), y(), width(), height(), false}, {}, workAreas);
     const QRect kept(place.left, place.top, place.width, place.height);
-    setMinimumSize(QSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height)
-                       .boundedTo(kept.size()));
+    setMinimumSize(
+        QSize(varnok::kLeastClientSize.width, varnok::kLeastClientSize.height + MenuBarHeight())
+            .boundedTo(kept.size()));
     if (place.maximised) {
         // Where it goes when no longer maximised: the inside, as Placement keeps it then.
         setGeometry(kept);

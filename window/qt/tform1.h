@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QMenuBar;
 class QAbstractItemView;
 class QAction;
 class QComboBox;
@@ -60,6 +61,10 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     using ExportDialog = std::function<std::optional<varnok::ExportRequest>(QWidget* parent)>;
     /// Replaces the export's dialogs (a seam for tests, which answer them without a dialog).
     void SetExportDialog(ExportDialog dialog) { exportDialog_ = std::move(dialog); }
+    /// Asks the user for an address book (a .vcf or .csv file); nothing when the user cancels.
+    using AddressBookDialog = std::function<std::optional<std::string>(QWidget* parent)>;
+    /// Replaces the address book's open dialog (a seam for tests).
+    void SetAddressBookDialog(AddressBookDialog dialog) { addressBookDialog_ = std::move(dialog); }
 
   signals:
     /// The chosen folder was looked at after the system reported a change in it; `refilled`
@@ -92,11 +97,17 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void btnMoreTextClick();
     /// "Export…": the dialogs, then the export with its progress dialog and its summary.
     void N3Click();
+    /// "Address book…": the open dialog, then the book it names is set.
+    void mnuAddressBookClick();
+    /// Offers the File menu's commands as the session allows them now.
+    void mnuFileShow();
     void ExportProgressed(const varnok::ExportProgress& progress);
     void ExportFinished(const varnok::ExportSummary& summary);
     void tabViewChange(int index);
     void tabViewContextPopup(QPoint position);
     void tblMessagesClick();
+    /// Tells the session the table's selected rows.
+    void ReportTableSelection();
     void tblMessagesHeaderClick(int section);
     void lstConversationsClick();
     void lstThreadClick();
@@ -122,8 +133,11 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     /// Does what the table of keys says of `key`, pressed while `focused` had the focus; false
     /// when the key is left to the control.
     bool KeyPressed(const QKeyEvent& key, std::optional<varnok::Control> focused);
-    /// Places the controls for the window's size and the layout toggle.
+    /// Places the menu bar, and the controls below it for the size left and the layout toggle.
     void LayOut();
+    /// The menu bar's height, which the window has beyond the layout's client area (as the native
+    /// window's frame counts its menu bar).
+    int MenuBarHeight() const;
     /// Offers the next part of the message text while characters follow the part shown.
     void ShowMoreTextNote();
     /// Shows the last count of ShowMatchCount in the search field, or hides it.
@@ -156,6 +170,15 @@ class TForm1 : public QWidget, private varnok::ViewerWindow {
     void ConversationsReset() override;
     void ThreadReset() override;
 
+    /// The menu bar, with the File and View menus, and below it the area the shared layout
+    /// (varnok::LayOutWindow) places every other control in.
+    QMenuBar* mnuMain;
+    QWidget* client_;
+    QMenu* mnuFile;
+    QAction* actExport;
+    QAction* actAddressBook;
+    QAction* actNoAddressBook;
+    AddressBookDialog addressBookDialog_;
     QTreeView* tv1;
     QToolButton* btn3;
     QListView* lst2;

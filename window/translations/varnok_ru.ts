@@ -271,6 +271,26 @@
         <translation>Беседы</translation>
     </message>
     <message>
+        <source>Menu bar</source>
+        <translation>Строка меню</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Address book…</source>
+        <translation>Адресная книга…</translation>
+    </message>
+    <message>
+        <source>Stop using the address book</source>
+        <translation>Не использовать адресную книгу</translation>
+    </message>
+    <message>
+        <source>Address books (*.vcf *.csv)</source>
+        <translation>Адресные книги (*.vcf *.csv)</translation>
+    </message>
+    <message>
         <source>Date</source>
         <translation>Дата</translation>
     </message>

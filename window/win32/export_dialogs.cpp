@@ -60,12 +60,19 @@ std::optional<std::string> ChosenPath(IFileDialog& dialog) {
     return utf8;
 }
 
-std::optional<std::string> AskForFolder(HWND owner, InterfaceLanguage language) {
+/// The system's open dialog, or null when it cannot be made.
+ComPointer<IFileOpenDialog> MakeOpenDialog() {
     IFileOpenDialog* made = nullptr;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&made))))
+        return nullptr;
+    return ComPointer<IFileOpenDialog>(made);
+}
+
+std::optional<std::string> AskForFolder(HWND owner, InterfaceLanguage language) {
+    const ComPointer<IFileOpenDialog> dialog = MakeOpenDialog();
+    if (!dialog)
         return std::nullopt;
-    const ComPointer<IFileOpenDialog> dialog(made);
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
@@ -76,6 +83,19 @@ std::optional<std::string> AskForFolder(HWND owner, InterfaceLanguage language) 
 }
 
 }  // namespace
+
+std::optional<std::string> AskForAddressBook(HWND owner, InterfaceLanguage language) {
+    const ComPointer<IFileOpenDialog> dialog = MakeOpenDialog();
+    if (!dialog)
+        return std::nullopt;
+    const std::wstring name = Text(texts::kAddressBookFilter, language);
+    const COMDLG_FILTERSPEC types[] = {{name.c_str(), L"*.vcf;*.csv"}};
+    dialog->SetFileTypes(1, types);
+    dialog->SetTitle(Text(texts::kAddressBook, language).c_str());
+    if (FAILED(dialog->Show(owner)))
+        return std::nullopt;
+    return ChosenPath(*dialog);
+}
 
 std::optional<ExportRequest> AskForExport(HWND owner, InterfaceLanguage language) {
     IFileSaveDialog* made = nullptr;

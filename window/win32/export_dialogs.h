@@ -19,6 +19,10 @@ namespace varnok::win32 {
 /// the text files); nothing when the user cancels.
 std::optional<ExportRequest> AskForExport(HWND owner, InterfaceLanguage language);
 
+/// Asks the user for an address book (IFileOpenDialog, for vCard files and Google's contacts
+/// CSV); nothing when the user cancels.
+std::optional<std::string> AskForAddressBook(HWND owner, InterfaceLanguage language);
+
 /// The ids of the progress window's controls.
 enum ExportProgressId : int {
     kExportProgressText = 300,

@@ -505,10 +505,9 @@ void MainWindow::CreateViewControls() {
 
     // The table and the conversations are named by their texts, as the found files' list is, and
     // for screen readers.
-    lstMessages_ = control(
-        WC_LISTVIEWW, Say(texts::kMessagesView),
-        WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
-        kLstMessages);
+    lstMessages_ = control(WC_LISTVIEWW, Say(texts::kMessagesView),
+                           WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                           kLstMessages);
     ListView_SetExtendedListViewStyle(lstMessages_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     SetWindowSubclass(lstMessages_, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     SetAccessibleName(lstMessages_, Say(texts::kMessagesView));
@@ -544,9 +543,16 @@ void MainWindow::CreateViewControls() {
     SetAccessibleName(lstThread_, Say(texts::kMessageText));
 
     const HMENU bar = CreateMenu();
+    fileMenu_ = CreatePopupMenu();
     viewMenu_ = CreatePopupMenu();
-    if (!bar || !viewMenu_)
+    if (!bar || !fileMenu_ || !viewMenu_)
         ThrowLastError("cannot make the window's menu");
+    // The keys are the table's (kKeyBindings): the menus only show them.
+    AppendMenuW(fileMenu_, MF_STRING, kN3, (Say(texts::kExport) + L"\tCtrl+E").c_str());
+    AppendMenuW(fileMenu_, MF_STRING, kFileAddressBook, Say(texts::kAddressBook).c_str());
+    AppendMenuW(fileMenu_, MF_STRING, kFileNoAddressBook, Say(texts::kNoAddressBook).c_str());
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(fileMenu_),
+                Say(texts::kFileMenu).c_str());
     for (std::size_t index = 0; index < std::size(kViews); ++index) {
         const std::wstring text = Say(kViews[index].text) + L"\t" + kViewKeys[index];
         AppendMenuW(viewMenu_, MF_STRING, static_cast<UINT_PTR>(kViews[index].command),
@@ -748,6 +754,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kFolderChanged:
             if (watch_->Current(wParam))
                 session_->ChosenFolderChanged();
+            return 0;
+        case WM_INITMENUPOPUP:
+            if (reinterpret_cast<HMENU>(wParam) == fileMenu_)
+                OfferFileCommands();
             return 0;
         case WM_NOTIFY:
             return Notified(*reinterpret_cast<const NMHDR*>(lParam));
@@ -993,6 +1003,15 @@ void MainWindow::Command(int id, int code) {
         case kN3:
             ExportClick();
             break;
+        case kFileAddressBook:
+            if (const std::optional<std::string> book = askForAddressBook_
+                                                            ? askForAddressBook_(window_)
+                                                            : AskForAddressBook(window_, language_))
+                session_->SetAddressBook(book);
+            break;
+        case kFileNoAddressBook:
+            session_->SetAddressBook(std::nullopt);
+            break;
         default:
             break;
     }
@@ -1036,6 +1055,29 @@ void MainWindow::ListSelectionChanged() {
     }
     session_->RowsSelected(std::move(rows));
     session_->ShowSelected();
+}
+
+void MainWindow::TableSelectionChanged() {
+    std::vector<std::size_t> rows;
+    for (int row = ListView_GetNextItem(lstMessages_, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(lstMessages_, row, LVNI_SELECTED)) {
+        rows.push_back(static_cast<std::size_t>(row));
+    }
+    // The focused row's message shows, the first selected one's when the focus is elsewhere.
+    const int focused = ListView_GetNextItem(lstMessages_, -1, LVNI_FOCUSED);
+    if (focused >= 0 &&
+        (ListView_GetItemState(lstMessages_, focused, LVIS_SELECTED) & LVIS_SELECTED)) {
+        session_->Views().SelectMessageRow(static_cast<std::size_t>(focused));
+    } else if (!rows.empty()) {
+        session_->Views().SelectMessageRow(rows.front());
+    }
+    session_->MessageRowsSelected(rows);
+}
+
+void MainWindow::OfferFileCommands() const {
+    EnableMenuItem(fileMenu_, kN3, session_->ExportOffered() ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(fileMenu_, kFileNoAddressBook,
+                   session_->AddressBookPath() ? MF_ENABLED : MF_GRAYED);
 }
 
 void MainWindow::ExportClick() {
@@ -1208,7 +1250,11 @@ bool MainWindow::DoKeyAction(KeyAction action, std::optional<Control> focused) {
             lst2ContextPopup({}, true);
             return true;
         case KeyAction::SelectAllRows:
-            ListView_SetItemState(lst2_, -1, LVIS_SELECTED, LVIS_SELECTED);
+            if (session_->View() == ListView::Messages) {
+                ListView_SetItemState(lstMessages_, -1, LVIS_SELECTED, LVIS_SELECTED);
+            } else if (session_->View() == ListView::Files) {
+                ListView_SetItemState(lst2_, -1, LVIS_SELECTED, LVIS_SELECTED);
+            }
             return true;
         case KeyAction::Export:
             ExportClick();
@@ -1491,17 +1537,21 @@ LRESULT MainWindow::ViewNotified(const NMHDR& header) {
         if (column < kMessageColumns.size())
             views.SortMessagesBy(kMessageColumns[column]);
     } else if (header.code == LVN_ITEMCHANGED && !refillingViews_) {
-        // A row newly selected is the user's choice, as in the found files' list.
+        // A row newly selected is the user's choice, as in the found files' list; the table
+        // selects many, with Ctrl and Shift clicks and Ctrl+A (iItem -1).
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
-            !(change.uOldState & LVIS_SELECTED) && change.iItem >= 0) {
-            const auto row = static_cast<std::size_t>(change.iItem);
-            if (table) {
-                views.SelectMessageRow(row);
-            } else {
-                views.ChooseConversation(row);
-            }
+        if (table && (change.uChanged & LVIF_STATE) &&
+            ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
+            TableSelectionChanged();
+        } else if (!table && (change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+                   !(change.uOldState & LVIS_SELECTED) && change.iItem >= 0) {
+            views.ChooseConversation(static_cast<std::size_t>(change.iItem));
         }
+    } else if (header.code == LVN_ODSTATECHANGED && table && !refillingViews_) {
+        // A Shift click selects a range of the table's rows in one change.
+        const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+        if ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)
+            TableSelectionChanged();
     }
     return 0;
 }
@@ -1548,6 +1598,11 @@ void MainWindow::MessageRowsReset() {
     }
     MarkSortColumn();
     refillingViews_ = false;
+    // What stays selected after the reset is what an export takes.
+    std::vector<std::size_t> rows;
+    if (const std::optional<std::size_t> row = views.SelectedMessageRow())
+        rows.push_back(*row);
+    session_->MessageRowsSelected(rows);
 }
 
 void MainWindow::ChooseThreadItem(LRESULT item) {

@@ -70,6 +70,12 @@ enum MenuCommand : int {
     kN3,        // export
 };
 
+/// The commands of the window's File menu beside Export… (which is the list menu's kN3).
+enum FileCommand : int {
+    kFileAddressBook = 400,  // "Address book…": the open dialog, then the book is set
+    kFileNoAddressBook,      // stop using the address book
+};
+
 /// The commands of the window's View menu, one for each of the list's views in ListView's order.
 enum ViewCommand : int {
     kViewFiles = 300,
@@ -134,6 +140,11 @@ class MainWindow : public ViewerWindow {
     /// the system's dialogs).
     void SetExportDialog(std::function<std::optional<ExportRequest>(HWND owner)> ask) {
         askForExport_ = std::move(ask);
+    }
+    /// Replaces the address book's open dialog with `ask`, which gives the book's path, or nothing
+    /// for a cancel (a seam for tests).
+    void SetAddressBookDialog(std::function<std::optional<std::string>(HWND owner)> ask) {
+        askForAddressBook_ = std::move(ask);
     }
     /// Replaces the export's summary box with `show`, which gets its text, its details and
     /// whether it offers the file, and gives what the user picked (a seam for tests).
@@ -238,6 +249,10 @@ class MainWindow : public ViewerWindow {
     void lst2ContextPopup(POINT screenPoint, bool fromKeyboard);
     /// Tells the session which rows the list has selected, and shows the focused one's message.
     void ListSelectionChanged();
+    /// Tells the session the table's selected rows, and shows the focused one's message.
+    void TableSelectionChanged();
+    /// Offers the File menu's commands as the session allows them now.
+    void OfferFileCommands() const;
     /// "Export…": the dialogs, then the export with its progress window and its summary.
     void ExportClick();
     void ExportFinished(const ExportSummary& summary);
@@ -292,7 +307,8 @@ class MainWindow : public ViewerWindow {
     HWND lstMessages_ = nullptr;       // the table of messages
     HWND lstConversations_ = nullptr;  // the conversations
     HWND lstThread_ = nullptr;         // the chosen conversation's thread
-    /// The View menu, in the window's menu bar.
+    /// The File and View menus, in the window's menu bar.
+    HMENU fileMenu_ = nullptr;
     HMENU viewMenu_ = nullptr;
 
     UINT dpi_ = 96;
@@ -334,6 +350,7 @@ class MainWindow : public ViewerWindow {
     std::function<void(bool)> folderLooked_;
     std::function<int(HMENU, POINT)> pickFromMenu_;
     std::function<std::optional<ExportRequest>(HWND)> askForExport_;
+    std::function<std::optional<std::string>(HWND)> askForAddressBook_;
     std::function<SummaryChoice(const std::wstring&, const std::wstring&, bool)> showExportSummary_;
     std::unique_ptr<ExportProgressWindow> exportProgress_;
     ShellReveal revealInShell_ = ShowInExplorer;
