@@ -5,6 +5,7 @@
 # user types; shows the table of messages, and exports the listed message with Ctrl+E through
 # the real save dialog and zone question, answered by keys.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11_focus.sh"
 varnok=$1
 samples=$2
 work=$(mktemp -d)
@@ -181,12 +182,19 @@ echo "Ctrl+2 showed the table of messages: picture deviation $(deviation "$work/
 # Ctrl+E: the save dialog takes the file's path typed and Enter, its first format (the Android
 # restore file) chosen; Enter then takes the system's zone; the summary follows the file.
 target=$work/exported.xml
+viewer=$(focused_window)
 xdotool key --clearmodifiers ctrl+e
-# No window of the dialogs' own to wait for that tells when they take keys: a second each.
-sleep 1
+if ! await_focus_elsewhere "$viewer"; then
+    echo "Ctrl+E opened no save dialog" >&2
+    exit 1
+fi
+saveDialog=$(focused_window)
 xdotool type --delay 30 "$target"
 xdotool key --clearmodifiers Return
-sleep 1
+if ! await_focus_elsewhere "$viewer" "$saveDialog"; then
+    echo "the save dialog was not followed by the zone question" >&2
+    exit 1
+fi
 xdotool key --clearmodifiers Return
 for _ in $(seq 50); do
     [[ -s $target ]] && break

@@ -9,6 +9,7 @@
 #   smoke_x11.sh VARNOK.EXE SAMPLES_FOLDER PREFIX
 # A picture of the screen is kept where VARNOK_SCREENSHOT names, if it does.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11_focus.sh"
 program=$1
 samples=$2
 for tool in Xvfb xdotool xwininfo import convert; do
@@ -141,10 +142,11 @@ echo "Ctrl+2 showed the table of messages"
 # (the Android restore file) and the system's zone; the file follows, then the summary.
 target="$work/exported.xml"
 xdotool windowfocus --sync "$window" 2> /dev/null || true
+shown=$(shown_windows)
 xdotool key --clearmodifiers ctrl+e
-# No window of the dialog's own tells when it takes keys: a few seconds for wine to make it.
-sleep 3
+await_new_window "$shown" > /dev/null || fail "Ctrl+E opened no save dialog"
 xdotool type --delay 30 "$(windows_path "$target")"
+shown=$(shown_windows)
 xdotool key --clearmodifiers Return
 for _ in $(seq 100); do
     [[ -s $target ]] && break
@@ -152,8 +154,8 @@ for _ in $(seq 100); do
 done
 grep -q '<smses count=' "$target" 2> /dev/null || fail "Ctrl+E did not export to $target"
 echo "Ctrl+E exported $(grep -o '<smses count="[0-9]*"' "$target")"
-# The summary's box closed with Esc.
-sleep 1
+# The summary's box, shown after the dialog, closed with Esc.
+await_new_window "$shown" > /dev/null || fail "the export showed no summary"
 xdotool key --clearmodifiers Escape
 
 # Closed as the user closes it (WM_CLOSE to its window): it ends by itself and keeps the folder.

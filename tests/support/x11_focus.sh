@@ -1,0 +1,42 @@
+# Sourced by the smoke tests: what has the keyboard of the X server that DISPLAY names.
+
+# The window that has the keyboard's focus, or nothing.
+focused_window() {
+    xdotool getwindowfocus 2> /dev/null || true
+}
+
+# Waits until a window other than the ones given has the keyboard's focus, as a dialog that has
+# just opened takes it and then takes keys; false after 30 seconds.
+await_focus_elsewhere() {
+    local now
+    for _ in $(seq 150); do
+        now=$(focused_window)
+        if [[ -n $now && $now != 0 && " $* " != *" $now "* ]]; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# The windows shown, one a line.
+shown_windows() {
+    xdotool search --onlyvisible --name '.' 2> /dev/null | sort || true
+}
+
+# Waits until a window is shown that the list `1` (of shown_windows) does not hold, as a dialog
+# that has just opened is, gives it the keyboard and prints it; false after 30 seconds. For wine,
+# whose windows take the keyboard through a window of its own, so that the focus tells nothing.
+await_new_window() {
+    local new
+    for _ in $(seq 150); do
+        new=$(comm -13 <(printf '%s\n' "$1") <(shown_windows) | head -n1)
+        if [[ -n $new ]]; then
+            xdotool windowfocus --sync "$new" 2> /dev/null || true
+            echo "$new"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
