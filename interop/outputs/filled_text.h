@@ -3,6 +3,7 @@
 // put them in the order of its language.
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ namespace varnok::interop {
 
 /// `pattern` with %1 to %9 replaced by the arguments, in whatever order the pattern puts them; a
 /// % not followed by the number of an argument stays as it is.
-std::string Filled(std::string_view pattern, std::initializer_list<std::string_view> arguments);
+std::string Filled(std::string_view pattern, std::span<const std::string_view> arguments);
+
+inline std::string Filled(std::string_view pattern,
+                          std::initializer_list<std::string_view> arguments) {
+    return Filled(pattern, std::span(arguments.begin(), arguments.size()));
+}
 
 }  // namespace varnok::interop

@@ -9,6 +9,7 @@
 #include "interop/time/windows_zone.h"
 #include "platform/errors.h"
 #include "platform/native_path.h"
+#include "platform/program_place.h"
 
 namespace varnok::interop {
 
@@ -24,20 +25,10 @@ constexpr ZoneName kWindowsZones[] = {
 #include "interop/windows_zone_names.inc"
 };
 
-std::string ProgramFolder() {
-    // A path of up to 32,767 characters, the longest Windows has.
-    std::wstring path(32'768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0 || length >= path.size())
-        return ".";
-    path.resize(length);
-    return FolderOf(Utf8FromPath(std::filesystem::path(path)));
-}
-
 }  // namespace
 
 std::string ZoneDatabaseFolder() {
-    return JoinPath(ProgramFolder(), "zoneinfo");
+    return JoinPath(ProgramFolder().value_or("."), "zoneinfo");
 }
 
 std::optional<std::string_view> IanaZoneOfWindowsZone(std::string_view keyName) {

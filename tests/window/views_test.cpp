@@ -76,6 +76,15 @@ class ViewsTest : public QObject, public WindowFixture {
     void ChooseWritten() {
         ChooseAndWait(dir_->path(), {Path("a.sms"), Path("b.sms"), Path("c.sms")});
     }
+    /// Writes the conversations, chooses their folder, and shows them in the table with Ctrl+2
+    /// from the list, waiting until the table holds their three messages.
+    void ShowTheWrittenInTheTable() {
+        WriteConversations();
+        ChooseWritten();
+        ClickItem(Path("a.sms"));
+        PressControl(Qt::Key_2);
+        QTRY_COMPARE(Table()->model()->rowCount(), 3);
+    }
     /// Presses Ctrl and `key` in the list, as the user would.
     void PressControl(Qt::Key key) {
         QWidget* focused = QApplication::focusWidget();
@@ -205,11 +214,7 @@ void ViewsTest::viewMenuFromTheSwitchShowsTheChosenView() {
 }
 
 void ViewsTest::tableShowsEachMessageAndAHeaderClickSorts() {
-    WriteConversations();
-    ChooseWritten();
-    ClickItem(Path("a.sms"));
-    PressControl(Qt::Key_2);
-    QTRY_COMPARE(Table()->model()->rowCount(), 3);
+    ShowTheWrittenInTheTable();
     // Unsorted, the rows are in the list's order, which is the order found.
     QCOMPARE(Sorted(ModelColumn(*Table()->model(), 4)), Sorted({"как дела?", "хорошо", "Ёлка"}));
 
@@ -232,11 +237,7 @@ void ViewsTest::tableShowsEachMessageAndAHeaderClickSorts() {
 }
 
 void ViewsTest::tableRowClickedSelectsItsFile() {
-    WriteConversations();
-    ChooseWritten();
-    ClickItem(Path("a.sms"));
-    PressControl(Qt::Key_2);
-    QTRY_COMPARE(Table()->model()->rowCount(), 3);
+    ShowTheWrittenInTheTable();
     ClickHeader(0);
     ClickRow(Table(), 2);
     QCOMPARE(SelectedPaths(*form_), QStringList{Path("c.sms")});
@@ -328,11 +329,7 @@ void ViewsTest::menuBarHasTheFileAndViewMenusInRussian() {
 }
 
 void ViewsTest::tableSelectsManyAndExportTakesThem() {
-    WriteConversations();
-    ChooseWritten();
-    ClickItem(Path("a.sms"));
-    PressControl(Qt::Key_2);
-    QTRY_COMPARE(Table()->model()->rowCount(), 3);
+    ShowTheWrittenInTheTable();
     ClickHeader(0);
     ClickRow(Table(), 0);
     ClickRow(Table(), 2, Qt::ControlModifier);

@@ -9,6 +9,7 @@
 
 #include "platform/windows_system.h"
 #include "window/win32/interface_texts.h"
+#include "window/win32/window_class.h"
 
 namespace varnok::win32 {
 
@@ -163,14 +164,8 @@ ExportProgressWindow::ExportProgressWindow(HWND owner, InterfaceLanguage languag
     : language_(language), cancel_(std::move(cancel)) {
     const HINSTANCE instance =
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kProgressClassName;
-    RegisterClassExW(&windowClass);  // fails harmlessly once it is registered
+    // Without its class the window is not made, and the export goes on without a progress bar.
+    RegisterWindowClass(instance, Procedure, kProgressClassName);
     RECT ownerPlace{};
     GetWindowRect(owner, &ownerPlace);
     constexpr int kWidth = 360;

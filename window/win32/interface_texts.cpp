@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "interop/outputs/filled_text.h"
+#include "platform/program_place.h"
 #include "platform/windows_system.h"
 #include "viewer/failure_text.h"
 #include "window/win32/russian_texts.h"
@@ -27,25 +29,11 @@ std::string Utf8Text(const InterfaceText& text, InterfaceLanguage language) {
     return text.source;
 }
 
-/// The languages of a multi-string: names one after another, each ended by L'\0', and an empty
-/// one after the last.
-std::vector<std::string> LanguageNames(const wchar_t* names) {
-    std::vector<std::string> languages;
-    for (const wchar_t* name = names; *name != L'\0'; name += std::wcslen(name) + 1)
-        languages.push_back(Utf8FromWide(name));
-    return languages;
-}
-
 }  // namespace
 
 InterfaceLanguage SystemInterfaceLanguage() {
-    ULONG count = 0;
-    ULONG length = 0;
-    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) && length > 0) {
-        std::wstring names(length, L'\0');
-        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length))
-            return LanguageFor(LanguageNames(names.c_str()));
-    }
+    if (const std::vector<std::string> preferred = SystemInterfaceLanguages(); !preferred.empty())
+        return LanguageFor(preferred);
     std::wstring name(LOCALE_NAME_MAX_LENGTH, L'\0');
     if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name.data(),
                          static_cast<int>(name.size()), 0) == 0) {
@@ -60,19 +48,12 @@ std::wstring Text(const InterfaceText& text, InterfaceLanguage language) {
 
 std::wstring Text(const InterfaceText& text, InterfaceLanguage language,
                   std::initializer_list<std::wstring_view> arguments) {
-    const std::wstring pattern = Text(text, language);
-    std::wstring filled;
-    for (std::size_t at = 0; at < pattern.size(); ++at) {
-        const wchar_t next = at + 1 < pattern.size() ? pattern[at + 1] : L'\0';
-        const auto number = static_cast<std::size_t>(next - L'1');
-        if (pattern[at] == L'%' && next >= L'1' && next <= L'9' && number < arguments.size()) {
-            filled += *(arguments.begin() + number);
-            ++at;
-        } else {
-            filled += pattern[at];
-        }
-    }
-    return filled;
+    std::vector<std::string> utf8;
+    utf8.reserve(arguments.size());
+    for (const std::wstring_view argument : arguments)
+        utf8.push_back(Utf8FromWide(argument));
+    const std::vector<std::string_view> filledIn(utf8.begin(), utf8.end());
+    return WideFromUtf8(interop::Filled(Utf8Text(text, language), filledIn));
 }
 
 std::wstring FailureText(const Failure& failure, InterfaceLanguage language) {

@@ -22,6 +22,7 @@
 #include "viewer/window_layout.h"
 #include "window/win32/accessible_name.h"
 #include "window/win32/interface_texts.h"
+#include "window/win32/window_class.h"
 #include "window/win32/xpm_bitmap.h"
 
 // The pictures of the list's menu, as the Qt window's menu has them.
@@ -165,18 +166,6 @@ constexpr std::pair<Control, int> kTabStops[] = {
 
 [[noreturn]] void ThrowLastError(const char* what) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
-
-void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kClassName;
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        ThrowLastError("cannot register the window's class");
 }
 
 HFONT MakeFont(int pixelHeight, const wchar_t* face) {
@@ -331,7 +320,8 @@ MainWindow::MainWindow(HINSTANCE instance, std::optional<std::string> stateFile,
     const INITCOMMONCONTROLSEX controls{
         sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    RegisterWindowClass(instance_, Procedure);
+    if (!RegisterWindowClass(instance_, Procedure, kClassName))
+        ThrowLastError("cannot register the window's class");
     if (!session_->Remembered().tallTreeLayout) {
         tallTreeLayout_ = false;
         layoutToggled_ = true;
