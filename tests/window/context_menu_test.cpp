@@ -374,6 +374,11 @@ void ContextMenuTest::nameThatIsNotUtf8ListedShownAndRevealed() {
         QCOMPARE(::write(descriptor, backup.data(), backup.size()), size);
         ::close(descriptor);
     }
+    // Qt cannot remove a name that is not UTF-8 with the temporary folder: it goes by its bytes.
+    const struct RemovedAtTheEnd {
+        const QByteArray& name;
+        ~RemovedAtTheEnd() { ::unlink(name.constData()); }
+    } removed{name};
     const QString listed = QFile::decodeName(name);
     ChooseAndWait(dir_->path(), {listed});
     ClickItem(listed);
