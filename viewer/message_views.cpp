@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "format/ansi_text.h"
@@ -9,6 +10,7 @@
 #include "interop/matching/russian_text.h"
 #include "viewer/text_part.h"
 #include "viewer/window_calls.h"
+#include "viewer/worker_threads.h"
 
 namespace varnok {
 
@@ -63,7 +65,50 @@ std::vector<TextRange> MatchesIn(std::string_view text, const std::string& folde
     return matches;
 }
 
+/// The contact `message` shows: its name in `names`, or the party as the message spells it.
+template <typename Message>
+std::string ContactTextOf(const ContactNames& names, const std::vector<std::string>& contacts,
+                          const std::vector<std::string>& parties, const Message& message) {
+    if (names) {
+        if (std::optional<std::string> name = names(contacts[message.contact]))
+            return *name;
+    }
+    return parties[message.party];
+}
+
 }  // namespace
+
+struct MessageViews::TableSort {
+    MessageSort sort;
+    std::vector<std::size_t> rows;
+    std::vector<FileMessage> messages;  // of each row
+    TextKeys::Blocks textKeys;
+    std::vector<std::string> labels;
+    std::vector<std::string> contacts;
+    std::vector<std::string> parties;
+    ContactNames names;
+};
+
+std::size_t MessageViews::TextKeys::Add(std::string_view key) {
+    if (blocks_.empty() || used_ + key.size() > kBlockBytes) {
+        blocks_.emplace_back(new char[kBlockBytes]);
+        used_ = 0;
+    }
+    std::copy(key.begin(), key.end(), blocks_.back().get() + used_);
+    const std::size_t at = (blocks_.size() - 1) * kBlockBytes + used_;
+    used_ += key.size();
+    return at;
+}
+
+std::string_view MessageViews::TextKeys::At(const Blocks& blocks, std::size_t at,
+                                            std::size_t bytes) {
+    return {blocks[at / kBlockBytes].get() + at % kBlockBytes, bytes};
+}
+
+void MessageViews::TextKeys::Clear() {
+    blocks_.clear();
+    used_ = 0;
+}
 
 InterfaceText HeaderText(MessageColumn column) {
     switch (column) {
@@ -88,7 +133,12 @@ MessageViews::MessageViews(ViewerWindow& window, FileList& list, ListView view, 
       view_(view),
       scan_(
           RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
-          [this] { ScanFinished(); }) {}
+          [this] { ScanFinished(); }),
+      sortChannel_(std::make_shared<SortChannel>(*this, RunOnWindowThread(window))) {}
+
+MessageViews::~MessageViews() {
+    sortChannel_->Close();
+}
 
 void MessageViews::SetView(ListView view) {
     if (view == view_)
@@ -107,7 +157,8 @@ void MessageViews::FollowFiles() {
     scan_.Stop();
     files_ = list_.Listed().Files();
     messages_.clear();
-    textKeys_.clear();
+    entries_.clear();
+    textKeys_.Clear();
     countryCodes_ = {};
     EmptyViews();
     hooks_.workChanged();
@@ -136,15 +187,18 @@ void MessageViews::RowsChanged() {
 
 void MessageViews::ReadAgain() {
     scan_.Stop();
-    for (FileMessage& message : messages_)
-        message = {};
-    textKeys_.clear();
+    StopTableSort();
+    std::fill(messages_.begin(), messages_.end(), FileMessage{});
+    std::fill(entries_.begin(), entries_.end(), nullptr);
+    textKeys_.Clear();
     hooks_.workChanged();
     RowsChanged();
 }
 
 void MessageViews::EmptyViews() {
+    StopTableSort();
     tableRows_.clear();
+    tableRowOfFile_.clear();
     selectedFiles_.clear();
     conversations_.clear();
     thread_.clear();
@@ -159,12 +213,13 @@ void MessageViews::Refresh() {
     FollowFiles();
     const ListedFiles& listed = list_.Listed();
     messages_.resize(files_->size());
+    entries_.resize(files_->size());
     // The found files grow while the search runs, and the list's own scan reads them: they are
     // read once that is done.
     if (!hooks_.listWorking() && !scan_.Running()) {
         std::vector<std::size_t> unread;
         for (std::size_t row = 0; row < listed.size(); ++row) {
-            if (!messages_[listed.FileOf(row)].entry)
+            if (!entries_[listed.FileOf(row)])
                 unread.push_back(listed.FileOf(row));
         }
         if (!unread.empty()) {
@@ -180,12 +235,13 @@ void MessageViews::Refresh() {
 
 void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
     for (ScannedFile& scanned : batch) {
-        FileMessage& message = messages_[scanFiles_[scanned.position]];
-        message.entry = std::move(scanned.message);
-        message.holdsMessage = message.entry->facts.has_value();
+        const std::size_t file = scanFiles_[scanned.position];
+        FileMessage& message = messages_[file];
+        entries_[file] = std::move(scanned.message);
+        const MessageCache::Entry& entry = *entries_[file];
+        message.holdsMessage = entry.facts.has_value();
         if (!message.holdsMessage)
             continue;
-        const MessageCache::Entry& entry = *message.entry;
         const interop::MessageType type = folderTypes_.TypeOf(ShownField(entry.FolderUtf8()));
         partyView_.Sender = entry.Sender();
         partyView_.Recipient = entry.Recipient();
@@ -209,11 +265,12 @@ void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
         message.contact = known->second.contact;
         message.party = known->second.party;
         message.timeMs = entry.facts->TimeStampMs;
+        message.folder = LabelOf(std::string(ShownField(entry.FolderUtf8())));
+        message.kind = LabelOf(ShownAsUtf8(ShownField(entry.Kind())));
         const std::string textKey = interop::FoldForSearchUtf8(
             FirstLine(ShownText(entry.TextUtf8())).substr(0, kTextKeyBytes));
-        message.textKeyAt = textKeys_.size();
+        message.textKeyAt = textKeys_.Add(textKey);
         message.textKeyBytes = static_cast<std::uint16_t>(textKey.size());
-        textKeys_ += textKey;
     }
     readSinceRemade_ += batch.size();
     if (view_ != ListView::Files &&
@@ -272,8 +329,8 @@ void MessageViews::Remake() {
     SettleRegion();
     readSinceRemade_ = 0;
     const ListedFiles& listed = list_.Listed();
-    tableRows_.clear();
-    tableRows_.reserve(listed.size());
+    std::vector<std::size_t> rows;
+    rows.reserve(listed.size());
     listRowOfFile_.assign(messages_.size(), -1);
     // The conversation of each contact, by its index in contacts_, once it has one.
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -284,10 +341,10 @@ void MessageViews::Remake() {
     std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> timed;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const std::size_t file = listed.FileOf(row);
-        if (file >= messages_.size() || !messages_[file].entry)
+        if (file >= entries_.size() || !entries_[file])
             continue;
         listRowOfFile_[file] = static_cast<std::ptrdiff_t>(row);
-        tableRows_.push_back(file);
+        rows.push_back(file);
         const FileMessage& message = messages_[file];
         if (!message.holdsMessage)
             continue;
@@ -299,7 +356,8 @@ void MessageViews::Remake() {
         }
         timed[conversation].emplace_back(message.timeMs, file);
     }
-    SortTable();
+    // In the sort asked for last.
+    SortTableRows(std::move(rows), sortingTo_.value_or(sort_));
 
     for (std::size_t index = 0; index < conversations.size(); ++index) {
         auto& messages = timed[index];
@@ -318,96 +376,166 @@ void MessageViews::Remake() {
                          return a.lastMs != b.lastMs ? a.lastMs > b.lastMs : a.contact < b.contact;
                      });
     conversations_ = std::move(conversations);
-    window_.MessageRowsReset();
     window_.ConversationsReset();
     MakeThread();
 }
 
-void MessageViews::SortTable() {
-    if (sort_.column) {
-        // Texts compare as the search compares them (without regard to case, ё as е). The keys
-        // are made once for a sort, and once for each text that many rows share (a contact, a
-        // folder, a kind); a message's text has its key from its read.
-        const MessageColumn column = *sort_.column;
-        std::unordered_map<std::string, std::string> sharedKeys;
-        std::vector<std::string_view> keys;
-        if (column != MessageColumn::Date) {
-            keys.reserve(tableRows_.size());
-            for (std::size_t row = 0; row < tableRows_.size(); ++row) {
-                const FileMessage& message = messages_[tableRows_[row]];
-                if (column == MessageColumn::Text) {
-                    keys.push_back(std::string_view(textKeys_).substr(message.textKeyAt,
-                                                                      message.textKeyBytes));
-                    continue;
-                }
-                std::string cell = column == MessageColumn::Contact ? ContactText(message)
-                                                                    : MessageCell(row, column);
-                auto key = sharedKeys.find(cell);
-                if (key == sharedKeys.end()) {
-                    std::string folded = interop::FoldForSearchUtf8(cell);
-                    key = sharedKeys.emplace(std::move(cell), std::move(folded)).first;
-                }
-                keys.push_back(key->second);
+std::vector<std::size_t> MessageViews::SortedRows(const TableSort& sort) {
+    const MessageColumn column = *sort.sort.column;
+    // Texts compare as the search compares them (without regard to case, ё as е). A message's
+    // text has its key from its read; the key of a text that many rows share (a contact, a
+    // folder, a kind) is made once, by the index of the text.
+    std::vector<std::optional<std::string>> sharedKeys(
+        column == MessageColumn::Contact ? sort.parties.size() : sort.labels.size());
+    const auto sharedKey = [&sharedKeys](std::uint32_t index, auto&& text) -> std::string_view {
+        std::optional<std::string>& key = sharedKeys[index];
+        if (!key)
+            key = interop::FoldForSearchUtf8(text());
+        return *key;
+    };
+    // What a comparison reads, side by side, so that it chases no pointer but the key's.
+    struct Sorted {
+        std::size_t file;
+        bool hasMessage;
+        std::int64_t timeMs;
+        std::string_view key;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(sort.rows.size());
+    for (std::size_t row = 0; row < sort.rows.size(); ++row) {
+        const FileMessage& message = sort.messages[row];
+        std::string_view key;
+        if (message.holdsMessage) {
+            switch (column) {
+                case MessageColumn::Date:
+                    break;
+                case MessageColumn::Contact:
+                    key = sharedKey(message.party, [&] {
+                        return ContactTextOf(sort.names, sort.contacts, sort.parties, message);
+                    });
+                    break;
+                case MessageColumn::Folder:
+                    key = sharedKey(message.folder, [&] { return sort.labels[message.folder]; });
+                    break;
+                case MessageColumn::Kind:
+                    key = sharedKey(message.kind, [&] { return sort.labels[message.kind]; });
+                    break;
+                case MessageColumn::Text:
+                    key = TextKeys::At(sort.textKeys, message.textKeyAt, message.textKeyBytes);
+                    break;
             }
         }
-        // What a comparison reads, side by side, so that it chases no pointer but the key's.
-        struct Sorted {
-            std::size_t file;
-            bool hasMessage;
-            std::int64_t timeMs;
-            std::string_view key;
-        };
-        std::vector<Sorted> sorted;
-        sorted.reserve(tableRows_.size());
-        for (std::size_t row = 0; row < tableRows_.size(); ++row) {
-            const FileMessage& message = messages_[tableRows_[row]];
-            sorted.push_back({tableRows_[row], message.holdsMessage,
-                              message.holdsMessage ? message.timeMs : 0,
-                              keys.empty() ? std::string_view() : keys[row]});
-        }
-        const bool reversed = sort_.reversed;
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
-            // What holds no message has no date, nor anything else to sort by: last.
-            if (!a.hasMessage || !b.hasMessage)
-                return a.hasMessage && !b.hasMessage;
-            if (column == MessageColumn::Date)
-                return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
-            return reversed ? a.key > b.key : a.key < b.key;
-        });
-        std::vector<std::size_t> rows(tableRows_.size());
-        for (std::size_t place = 0; place < sorted.size(); ++place)
-            rows[place] = sorted[place].file;
-        tableRows_ = std::move(rows);
+        sorted.push_back(
+            {sort.rows[row], message.holdsMessage, message.holdsMessage ? message.timeMs : 0, key});
     }
+    const bool reversed = sort.sort.reversed;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        // What holds no message has no date, nor anything else to sort by: last.
+        if (!a.hasMessage || !b.hasMessage)
+            return a.hasMessage && !b.hasMessage;
+        if (column == MessageColumn::Date)
+            return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
+        return reversed ? a.key > b.key : a.key < b.key;
+    });
+    std::vector<std::size_t> rows(sorted.size());
+    for (std::size_t place = 0; place < sorted.size(); ++place)
+        rows[place] = sorted[place].file;
+    return rows;
+}
+
+void MessageViews::SortTableRows(std::vector<std::size_t> rows, const MessageSort& sort) {
+    StopTableSort();
+    if (!sort.column) {
+        ShowTableRows(std::move(rows), sort);
+        return;
+    }
+    auto work = std::make_shared<TableSort>(
+        TableSort{sort, {}, {}, textKeys_.AllBlocks(), labels_, {}, {}, names_});
+    // Only a contact's sort reads the contacts and the parties, of which there may be many.
+    if (*sort.column == MessageColumn::Contact) {
+        work->contacts = contacts_;
+        work->parties = parties_;
+    }
+    work->messages.reserve(rows.size());
+    for (const std::size_t file : rows)
+        work->messages.push_back(messages_[file]);
+    if (rows.size() <= mostRowsSortedAtOnce_) {
+        work->rows = std::move(rows);
+        ShowTableRows(SortedRows(*work), sort);
+        return;
+    }
+    rowsSorting_ = rows;
+    work->rows = std::move(rows);
+    const unsigned generation = sortChannel_->StartWork();
+    try {
+        StartWorkerThread([channel = sortChannel_, generation, work] {
+            SortChannel::Post(
+                channel, generation,
+                [rows = SortedRows(*work), sort = work->sort](MessageViews& owner) mutable {
+                    owner.sortingTo_.reset();
+                    owner.rowsSorting_.clear();
+                    owner.ShowTableRows(std::move(rows), sort);
+                    owner.hooks_.workChanged();
+                });
+        });
+    } catch (const std::system_error&) {
+        // Without a thread of its own, the rows are sorted here.
+        rowsSorting_.clear();
+        ShowTableRows(SortedRows(*work), sort);
+        return;
+    }
+    sortingTo_ = sort;
+    hooks_.workChanged();
+}
+
+void MessageViews::ShowTableRows(std::vector<std::size_t> rows, const MessageSort& sort) {
+    tableRows_ = std::move(rows);
+    sort_ = sort;
     tableRowOfFile_.assign(messages_.size(), -1);
     for (std::size_t row = 0; row < tableRows_.size(); ++row)
         tableRowOfFile_[tableRows_[row]] = static_cast<std::ptrdiff_t>(row);
+    window_.MessageRowsReset();
+}
+
+void MessageViews::StopTableSort() {
+    if (!sortingTo_)
+        return;
+    sortChannel_->StartWork();
+    sortingTo_.reset();
+    rowsSorting_.clear();
+    hooks_.workChanged();
+}
+
+std::uint32_t MessageViews::LabelOf(std::string text) {
+    const auto [label, made] =
+        indexOfLabel_.emplace(std::move(text), static_cast<std::uint32_t>(labels_.size()));
+    if (made)
+        labels_.push_back(label->first);
+    return label->second;
 }
 
 std::string MessageViews::ContactText(const FileMessage& message) const {
-    if (names_) {
-        if (std::optional<std::string> name = names_(contacts_[message.contact]))
-            return *name;
-    }
-    return parties_[message.party];
+    return ContactTextOf(names_, contacts_, parties_, message);
 }
 
 std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {
     if (row >= tableRows_.size())
         return {};
-    const FileMessage& message = messages_[tableRows_[row]];
-    if (!message.entry->facts)
+    const std::size_t file = tableRows_[row];
+    const FileMessage& message = messages_[file];
+    // The rows shown until a sort is done may have been read again since.
+    if (!message.holdsMessage || !entries_[file])
         return {};
-    const MessageCache::Entry& entry = *message.entry;
+    const MessageCache::Entry& entry = *entries_[file];
     switch (column) {
         case MessageColumn::Date:
             return ShownAsUtf8(ShownField(entry.DateTime()));
         case MessageColumn::Contact:
             return ContactText(message);
         case MessageColumn::Folder:
-            return std::string(ShownField(entry.FolderUtf8()));
+            return labels_[message.folder];
         case MessageColumn::Kind:
-            return ShownAsUtf8(ShownField(entry.Kind()));
+            return labels_[message.kind];
         case MessageColumn::Text:
             break;
     }
@@ -415,10 +543,10 @@ std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) con
 }
 
 void MessageViews::SortMessagesBy(MessageColumn column) {
-    sort_.reversed = sort_.column == column && !sort_.reversed;
-    sort_.column = column;
-    SortTable();
-    window_.MessageRowsReset();
+    const MessageSort latest = sortingTo_.value_or(sort_);
+    // The rows of a sort that runs are newer than those shown.
+    std::vector<std::size_t> rows = sortingTo_ ? rowsSorting_ : tableRows_;
+    SortTableRows(std::move(rows), {column, latest.column == column && !latest.reversed});
 }
 
 void MessageViews::SelectMessageRow(std::size_t row) {
@@ -478,9 +606,9 @@ std::optional<std::size_t> MessageViews::SelectedMessageRow() const {
 
 ConversationRow MessageViews::ConversationAt(std::size_t index) const {
     const Conversation& conversation = conversations_.at(index);
-    const FileMessage& newest = messages_[conversation.files.back()];
-    return {ContactText(newest), conversation.files.size(),
-            ShownAsUtf8(ShownField(newest.entry->DateTime()))};
+    const std::size_t newest = conversation.files.back();
+    return {ContactText(messages_[newest]), conversation.files.size(),
+            ShownAsUtf8(ShownField(entries_[newest]->DateTime()))};
 }
 
 void MessageViews::ChooseConversation(std::size_t index) {
@@ -507,8 +635,8 @@ void MessageViews::MakeThread() {
         std::string lastNote;
         for (const std::size_t file : conversations_[*chosen].files) {
             const FileMessage& message = messages_[file];
-            const RecordFacts& facts = *message.entry->facts;
-            const MessageCache::Entry& entry = *message.entry;
+            const MessageCache::Entry& entry = *entries_[file];
+            const RecordFacts& facts = *entry.facts;
             const std::size_t listRow = static_cast<std::size_t>(listRowOfFile_[file]);
             const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
             if (const std::int64_t day = DayOf(facts.TimeStampMs); day != lastDay) {
@@ -527,8 +655,7 @@ void MessageViews::MakeThread() {
             const std::string text = WithNewlines(ShownText(entry.TextUtf8()));
             item.text = text.substr(0, TextPartFrom(text, 0).end);
             item.state = {facts.Read, facts.Locked};
-            const std::string note = std::string(ShownField(entry.FolderUtf8())) + " \u00b7 " +
-                                     ShownAsUtf8(ShownField(entry.Kind()));
+            const std::string note = labels_[message.folder] + " \u00b7 " + labels_[message.kind];
             if (note != lastNote)
                 item.note = lastNote = note;
             item.matches = MatchesIn(item.text, wanted);

@@ -44,6 +44,7 @@
 #include "viewer/interface_texts.h"
 #include "viewer/list_view.h"
 #include "viewer/message_scan.h"
+#include "viewer/owner_channel.h"
 #include "viewer/viewer_window.h"
 
 namespace varnok {
@@ -136,14 +137,17 @@ class MessageViews {
 
     /// Shows `list`'s rows through `window`, both of which must outlive this, in `view` first.
     MessageViews(ViewerWindow& window, FileList& list, ListView view, Hooks hooks);
+    /// A sort that runs ends on its own thread unheard.
+    ~MessageViews();
     MessageViews(const MessageViews&) = delete;
     MessageViews& operator=(const MessageViews&) = delete;
 
     ListView View() const { return view_; }
     /// Shows `view`, and reads what it needs.
     void SetView(ListView view);
-    /// Whether the messages of the rows are being read, or the views are to be made anew.
-    bool Working() const { return scan_.Running() || refreshPending_; }
+    /// Whether the messages of the rows are being read or the table sorted, or the views are to
+    /// be made anew.
+    bool Working() const { return scan_.Running() || refreshPending_ || sortingTo_.has_value(); }
 
     // What the session tells of the list.
 
@@ -155,9 +159,13 @@ class MessageViews {
     // The table.
     std::size_t MessageRowCount() const { return tableRows_.size(); }
     std::string MessageCell(std::size_t row, MessageColumn column) const;
-    /// Sorts by `column`; by the column it is sorted by already, the other way. Stable; messages
-    /// without a date go last either way.
+    /// Sorts by `column`; by the column it is sorted by already (or is being sorted by), the other
+    /// way. Stable; messages without a date go last either way. More rows than a window's turn
+    /// may take (kMostRowsSortedAtOnce) are sorted on a thread of their own, as the list's orders
+    /// are: the table shows its rows as they were until the sort is done, and a newer sort, by a
+    /// click or as the rows change, wins over an older one.
     void SortMessagesBy(MessageColumn column);
+    /// The sort the table's rows are shown in.
     const MessageSort& SortOfMessages() const { return sort_; }
     void SelectMessageRow(std::size_t row);
     std::optional<std::size_t> SelectedMessageRow() const;
@@ -184,26 +192,55 @@ class MessageViews {
     void SetContactNames(ContactNames names);
     /// Sets how many threads read the messages (a seam for tests).
     void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
+    /// The most rows the table is sorted in on the window's thread, at once: about 5 ms of it.
+    static constexpr std::size_t kMostRowsSortedAtOnce = 16'384;
+    /// Sets how many rows are sorted at once, instead of kMostRowsSortedAtOnce (a seam for tests,
+    /// which sort a few rows on a thread of their own).
+    void SetMostRowsSortedAtOnce(std::size_t rows) { mostRowsSortedAtOnce_ = rows; }
 
   private:
     /// A found file's message, once read: a few numbers, its texts kept once for many messages
-    /// (parties_, textKeys_), so that a million of them take tens of megabytes.
+    /// (parties_, labels_, textKeys_), so that a million of them take tens of megabytes, and a
+    /// sort on another thread takes a copy of them.
     struct FileMessage {
-        std::shared_ptr<const MessageCache::Entry> entry;  // null until read
         /// The stored time, beside the rest so that making and sorting the views reads no entry.
         std::int64_t timeMs = 0;
         /// What the sort by text compares, in textKeys_: the first line's start, as the search
         /// compares.
         std::size_t textKeyAt = 0;
-        std::uint16_t textKeyBytes = 0;
-        /// Whether the entry holds a message.
-        bool holdsMessage = false;
-        bool sent = false;
         /// ContactIdentity's key, as an index into contacts_.
         std::uint32_t contact = 0;
         /// The party as this message spells it, as an index into parties_.
         std::uint32_t party = 0;
+        /// The folder and the kind as the table shows them, as indices into labels_.
+        std::uint32_t folder = 0;
+        std::uint32_t kind = 0;
+        std::uint16_t textKeyBytes = 0;
+        /// Whether the file holds a message.
+        bool holdsMessage = false;
+        bool sent = false;
     };
+    /// The keys of the sort by text of the messages read, one after another in blocks that never
+    /// move, so that a sort on another thread reads the keys it was given while more are added.
+    class TextKeys {
+      public:
+        using Blocks = std::vector<std::shared_ptr<char[]>>;
+        /// Keeps `key` (of kTextKeyBytes at most), and returns where.
+        std::size_t Add(std::string_view key);
+        static std::string_view At(const Blocks& blocks, std::size_t at, std::size_t bytes);
+        const Blocks& AllBlocks() const { return blocks_; }
+        void Clear();
+
+      private:
+        static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+        Blocks blocks_;
+        /// The bytes of the last block taken.
+        std::size_t used_ = 0;
+    };
+    /// What a sort of the table reads: the rows, each row's message, and the texts they index.
+    struct TableSort;
+    /// The rows of `sort` in its order.
+    static std::vector<std::size_t> SortedRows(const TableSort& sort);
     struct Conversation {
         std::string contact;
         std::vector<std::size_t> files;  // indices into files_, oldest first
@@ -224,7 +261,14 @@ class MessageViews {
     /// Reads the numbers without a country code as numbers of the country the messages read
     /// carry most often (interop::ChooseRegion), keying every contact again when that changes.
     void SettleRegion();
-    void SortTable();
+    /// Shows the rows `rows` (files, in the list's order or as the table shows them) in `sort`'s
+    /// order: at once when there are few, otherwise once a sort on a thread of its own is done;
+    /// stops a sort that runs.
+    void SortTableRows(std::vector<std::size_t> rows, const MessageSort& sort);
+    /// Shows `rows` as the table's, sorted as `sort` says.
+    void ShowTableRows(std::vector<std::size_t> rows, const MessageSort& sort);
+    /// Stops the sort of the table that runs; its rows are not shown.
+    void StopTableSort();
     void MakeThread();
     /// The list's row of the found file `file` (an index into files_), while it is still where
     /// the views were last made.
@@ -232,6 +276,8 @@ class MessageViews {
     /// The found file of the list's selected row.
     std::optional<std::size_t> SelectedFile() const;
     std::string ContactText(const FileMessage& message) const;
+    /// The label of `text` in labels_, made when it is new.
+    std::uint32_t LabelOf(std::string text);
     /// The listed files of `files` (indices into files_) that are still listed, in `files`' order.
     std::vector<std::string> ListedPathsOf(const std::vector<std::size_t>& files) const;
 
@@ -245,6 +291,9 @@ class MessageViews {
     /// The found files the messages are of, and the message of each, by its index there.
     std::shared_ptr<const std::vector<std::string>> files_;
     std::vector<FileMessage> messages_;
+    /// What the cache keeps of each found file's message (null until read), for the cells and
+    /// the thread.
+    std::vector<std::shared_ptr<const MessageCache::Entry>> entries_;
     /// The found files the scan reads, and how many were read since the views were last made.
     std::vector<std::size_t> scanFiles_;
     std::size_t readSinceRemade_ = 0;
@@ -270,8 +319,10 @@ class MessageViews {
     /// The country codes of the numbers of the found files' messages read, senders and
     /// recipients alike.
     interop::CountryCodeTally countryCodes_;
-    /// The keys of the sort by text of the messages read, one after another.
-    std::string textKeys_;
+    TextKeys textKeys_;
+    /// Each folder and kind as the table shows them, and the index there of each.
+    std::vector<std::string> labels_;
+    std::unordered_map<std::string, std::uint32_t> indexOfLabel_;
     ContactNames names_;
 
     /// Gone with the views: what they asked to run later is not run then.
@@ -284,6 +335,12 @@ class MessageViews {
     std::vector<std::ptrdiff_t> tableRowOfFile_;
     std::vector<std::ptrdiff_t> listRowOfFile_;
     MessageSort sort_;
+    /// The sort that runs on a thread of its own, and the rows it sorts, while one runs.
+    std::optional<MessageSort> sortingTo_;
+    std::vector<std::size_t> rowsSorting_;
+    std::size_t mostRowsSortedAtOnce_ = kMostRowsSortedAtOnce;
+    using SortChannel = OwnerChannel<MessageViews>;
+    std::shared_ptr<SortChannel> sortChannel_;
     /// The found files of the table's selected rows (SelectMessageRows).
     std::vector<std::size_t> selectedFiles_;
 

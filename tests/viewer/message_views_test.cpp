@@ -230,6 +230,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {"вишня", "банан", "Арбуз"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MessageViewsTest, ManyRowsAreSortedOnAThreadOfTheirOwnAndTheNewestSortWins) {
+    ChooseFolderOf(kTableMessages);
+    session_->SetView(ListView::Messages);
+    Wait();
+    Views().SetMostRowsSortedAtOnce(0);
+    const std::vector<std::string> unsorted{"банан", "Арбуз", "вишня"};
+
+    // The table shows its rows as they were until the sort is done; a second click on the
+    // column being sorted by sorts the other way.
+    int resets = window_.messageRowsResets;
+    Views().SortMessagesBy(MessageColumn::Text);
+    Views().SortMessagesBy(MessageColumn::Text);
+    EXPECT_EQ(Column(MessageColumn::Text), unsorted);
+    EXPECT_EQ(Views().SortOfMessages(), MessageSort{});
+    EXPECT_TRUE(window_.busy);
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"вишня", "банан", "Арбуз"}));
+    EXPECT_EQ(Views().SortOfMessages(), (MessageSort{MessageColumn::Text, true}));
+    EXPECT_EQ(window_.messageRowsResets, resets + 1);
+
+    // A newer click wins over the sort before it.
+    resets = window_.messageRowsResets;
+    Views().SortMessagesBy(MessageColumn::Contact);
+    Views().SortMessagesBy(MessageColumn::Date);
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"вишня", "банан", "Арбуз"}));
+    EXPECT_EQ(Views().SortOfMessages(), (MessageSort{MessageColumn::Date, false}));
+    EXPECT_EQ(window_.messageRowsResets, resets + 1);
+
+    // Rows changed while a sort runs are sorted as it asked.
+    Views().SortMessagesBy(MessageColumn::Folder);
+    session_->SetSearchText("а");
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"Арбуз", "банан"}));
+    EXPECT_EQ(Views().SortOfMessages(), (MessageSort{MessageColumn::Folder, false}));
+}
+
 TEST_F(MessageViewsTest, TheTableShowsEachColumnAndTheOtherPartyOfSentAndReceived) {
     ChooseFolderOf(kTableMessages);
     Views().SetContactNames([](std::string_view contact) -> std::optional<std::string> {
