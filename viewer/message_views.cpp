@@ -65,28 +65,20 @@ std::vector<TextRange> MatchesIn(std::string_view text, const std::string& folde
     return matches;
 }
 
-/// The contact `message` shows: its name in `names`, or the party as the message spells it.
-template <typename Message>
-std::string ContactTextOf(const ContactNames& names, const std::vector<std::string>& contacts,
-                          const std::vector<std::string>& parties, const Message& message) {
-    if (names) {
-        if (std::optional<std::string> name = names(contacts[message.contact]))
-            return *name;
-    }
-    return parties[message.party];
-}
-
 }  // namespace
 
 struct MessageViews::TableSort {
+    struct Row {
+        FileIndex file;
+        bool hasMessage;
+        std::int64_t timeMs;
+        std::string_view key;
+    };
     MessageSort sort;
-    std::vector<std::size_t> rows;
-    std::vector<FileMessage> messages;  // of each row
+    std::vector<Row> rows;
+    /// What the keys are in: the text keys' blocks, and the keys of the texts many rows share.
     TextKeys::Blocks textKeys;
-    std::vector<std::string> labels;
-    std::vector<std::string> contacts;
-    std::vector<std::string> parties;
-    ContactNames names;
+    std::vector<std::optional<std::string>> sharedKeys;
 };
 
 std::size_t MessageViews::TextKeys::Add(std::string_view key) {
@@ -291,13 +283,11 @@ void MessageViews::ScanFinished() {
 
 std::optional<std::size_t> MessageViews::ListRowOf(std::size_t file) const {
     const ListedFiles& listed = list_.Listed();
-    const std::ptrdiff_t row = listRowOfFile_[file];
+    const FileIndex row = listRowOfFile_[file];
     // The list may have changed since the views were made.
-    if (row < 0 || static_cast<std::size_t>(row) >= listed.size() ||
-        listed.FileOf(static_cast<std::size_t>(row)) != file) {
+    if (row == kNoRow || row >= listed.size() || listed.FileOf(row) != file)
         return std::nullopt;
-    }
-    return static_cast<std::size_t>(row);
+    return row;
 }
 
 void MessageViews::SettleRegion() {
@@ -329,21 +319,21 @@ void MessageViews::Remake() {
     SettleRegion();
     readSinceRemade_ = 0;
     const ListedFiles& listed = list_.Listed();
-    std::vector<std::size_t> rows;
+    std::vector<FileIndex> rows;
     rows.reserve(listed.size());
-    listRowOfFile_.assign(messages_.size(), -1);
+    listRowOfFile_.assign(messages_.size(), kNoRow);
     // The conversation of each contact, by its index in contacts_, once it has one.
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> conversationOf(contacts_.size(), kNone);
     std::vector<Conversation> conversations;
     // The time and the file of each message of each conversation, side by side, so that they
     // are sorted by time without reading the messages again.
-    std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> timed;
+    std::vector<std::vector<std::pair<std::int64_t, FileIndex>>> timed;
     for (std::size_t row = 0; row < listed.size(); ++row) {
-        const std::size_t file = listed.FileOf(row);
+        const auto file = static_cast<FileIndex>(listed.FileOf(row));
         if (file >= entries_.size() || !entries_[file])
             continue;
-        listRowOfFile_[file] = static_cast<std::ptrdiff_t>(row);
+        listRowOfFile_[file] = static_cast<FileIndex>(row);
         rows.push_back(file);
         const FileMessage& message = messages_[file];
         if (!message.holdsMessage)
@@ -380,56 +370,53 @@ void MessageViews::Remake() {
     MakeThread();
 }
 
-std::vector<std::size_t> MessageViews::SortedRows(const TableSort& sort) {
-    const MessageColumn column = *sort.sort.column;
+MessageViews::TableSort MessageViews::TableSortOf(std::vector<FileIndex> rows,
+                                                  const MessageSort& sort) const {
+    const MessageColumn column = *sort.column;
     // Texts compare as the search compares them (without regard to case, ё as е). A message's
     // text has its key from its read; the key of a text that many rows share (a contact, a
     // folder, a kind) is made once, by the index of the text.
-    std::vector<std::optional<std::string>> sharedKeys(
-        column == MessageColumn::Contact ? sort.parties.size() : sort.labels.size());
-    const auto sharedKey = [&sharedKeys](std::uint32_t index, auto&& text) -> std::string_view {
-        std::optional<std::string>& key = sharedKeys[index];
+    TableSort made{sort, {}, textKeys_.AllBlocks(), {}};
+    made.sharedKeys.resize(column == MessageColumn::Contact ? parties_.size() : labels_.size());
+    const auto sharedKey = [&made](std::uint32_t index, auto&& text) -> std::string_view {
+        std::optional<std::string>& key = made.sharedKeys[index];
         if (!key)
             key = interop::FoldForSearchUtf8(text());
         return *key;
     };
-    // What a comparison reads, side by side, so that it chases no pointer but the key's.
-    struct Sorted {
-        std::size_t file;
-        bool hasMessage;
-        std::int64_t timeMs;
-        std::string_view key;
-    };
-    std::vector<Sorted> sorted;
-    sorted.reserve(sort.rows.size());
-    for (std::size_t row = 0; row < sort.rows.size(); ++row) {
-        const FileMessage& message = sort.messages[row];
+    made.rows.reserve(rows.size());
+    for (const FileIndex file : rows) {
+        const FileMessage& message = messages_[file];
         std::string_view key;
         if (message.holdsMessage) {
             switch (column) {
                 case MessageColumn::Date:
                     break;
                 case MessageColumn::Contact:
-                    key = sharedKey(message.party, [&] {
-                        return ContactTextOf(sort.names, sort.contacts, sort.parties, message);
-                    });
+                    key = sharedKey(message.party, [&] { return ContactText(message); });
                     break;
                 case MessageColumn::Folder:
-                    key = sharedKey(message.folder, [&] { return sort.labels[message.folder]; });
+                    key = sharedKey(message.folder, [&] { return labels_[message.folder]; });
                     break;
                 case MessageColumn::Kind:
-                    key = sharedKey(message.kind, [&] { return sort.labels[message.kind]; });
+                    key = sharedKey(message.kind, [&] { return labels_[message.kind]; });
                     break;
                 case MessageColumn::Text:
-                    key = TextKeys::At(sort.textKeys, message.textKeyAt, message.textKeyBytes);
+                    key = TextKeys::At(made.textKeys, message.textKeyAt, message.textKeyBytes);
                     break;
             }
         }
-        sorted.push_back(
-            {sort.rows[row], message.holdsMessage, message.holdsMessage ? message.timeMs : 0, key});
+        made.rows.push_back(
+            {file, message.holdsMessage, message.holdsMessage ? message.timeMs : 0, key});
     }
+    return made;
+}
+
+std::vector<MessageViews::FileIndex> MessageViews::SortedRows(TableSort& sort) {
+    const MessageColumn column = *sort.sort.column;
     const bool reversed = sort.sort.reversed;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+    using Row = TableSort::Row;
+    std::stable_sort(sort.rows.begin(), sort.rows.end(), [&](const Row& a, const Row& b) {
         // What holds no message has no date, nor anything else to sort by: last.
         if (!a.hasMessage || !b.hasMessage)
             return a.hasMessage && !b.hasMessage;
@@ -437,35 +424,24 @@ std::vector<std::size_t> MessageViews::SortedRows(const TableSort& sort) {
             return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
         return reversed ? a.key > b.key : a.key < b.key;
     });
-    std::vector<std::size_t> rows(sorted.size());
-    for (std::size_t place = 0; place < sorted.size(); ++place)
-        rows[place] = sorted[place].file;
+    std::vector<FileIndex> rows(sort.rows.size());
+    for (std::size_t place = 0; place < rows.size(); ++place)
+        rows[place] = sort.rows[place].file;
     return rows;
 }
 
-void MessageViews::SortTableRows(std::vector<std::size_t> rows, const MessageSort& sort) {
+void MessageViews::SortTableRows(std::vector<FileIndex> rows, const MessageSort& sort) {
     StopTableSort();
     if (!sort.column) {
         ShowTableRows(std::move(rows), sort);
         return;
     }
-    auto work = std::make_shared<TableSort>(
-        TableSort{sort, {}, {}, textKeys_.AllBlocks(), labels_, {}, {}, names_});
-    // Only a contact's sort reads the contacts and the parties, of which there may be many.
-    if (*sort.column == MessageColumn::Contact) {
-        work->contacts = contacts_;
-        work->parties = parties_;
-    }
-    work->messages.reserve(rows.size());
-    for (const std::size_t file : rows)
-        work->messages.push_back(messages_[file]);
     if (rows.size() <= mostRowsSortedAtOnce_) {
-        work->rows = std::move(rows);
-        ShowTableRows(SortedRows(*work), sort);
+        TableSort here = TableSortOf(std::move(rows), sort);
+        ShowTableRows(SortedRows(here), sort);
         return;
     }
-    rowsSorting_ = rows;
-    work->rows = std::move(rows);
+    auto work = std::make_shared<TableSort>(TableSortOf(rows, sort));
     const unsigned generation = sortChannel_->StartWork();
     try {
         StartWorkerThread([channel = sortChannel_, generation, work] {
@@ -480,20 +456,20 @@ void MessageViews::SortTableRows(std::vector<std::size_t> rows, const MessageSor
         });
     } catch (const std::system_error&) {
         // Without a thread of its own, the rows are sorted here.
-        rowsSorting_.clear();
         ShowTableRows(SortedRows(*work), sort);
         return;
     }
+    rowsSorting_ = std::move(rows);
     sortingTo_ = sort;
     hooks_.workChanged();
 }
 
-void MessageViews::ShowTableRows(std::vector<std::size_t> rows, const MessageSort& sort) {
+void MessageViews::ShowTableRows(std::vector<FileIndex> rows, const MessageSort& sort) {
     tableRows_ = std::move(rows);
     sort_ = sort;
-    tableRowOfFile_.assign(messages_.size(), -1);
+    tableRowOfFile_.assign(messages_.size(), kNoRow);
     for (std::size_t row = 0; row < tableRows_.size(); ++row)
-        tableRowOfFile_[tableRows_[row]] = static_cast<std::ptrdiff_t>(row);
+        tableRowOfFile_[tableRows_[row]] = static_cast<FileIndex>(row);
     window_.MessageRowsReset();
 }
 
@@ -515,7 +491,11 @@ std::uint32_t MessageViews::LabelOf(std::string text) {
 }
 
 std::string MessageViews::ContactText(const FileMessage& message) const {
-    return ContactTextOf(names_, contacts_, parties_, message);
+    if (names_) {
+        if (std::optional<std::string> name = names_(contacts_[message.contact]))
+            return *name;
+    }
+    return parties_[message.party];
 }
 
 std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {
@@ -545,7 +525,7 @@ std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) con
 void MessageViews::SortMessagesBy(MessageColumn column) {
     const MessageSort latest = sortingTo_.value_or(sort_);
     // The rows of a sort that runs are newer than those shown.
-    std::vector<std::size_t> rows = sortingTo_ ? rowsSorting_ : tableRows_;
+    std::vector<FileIndex> rows = sortingTo_ ? rowsSorting_ : tableRows_;
     SortTableRows(std::move(rows), {column, latest.column == column && !latest.reversed});
 }
 
@@ -572,7 +552,7 @@ void MessageViews::SelectMessageRows(const std::vector<std::size_t>& rows) {
     }
 }
 
-std::vector<std::string> MessageViews::ListedPathsOf(const std::vector<std::size_t>& files) const {
+std::vector<std::string> MessageViews::ListedPathsOf(const std::vector<FileIndex>& files) const {
     std::vector<std::string> paths;
     paths.reserve(files.size());
     const ListedFiles& listed = list_.Listed();
@@ -584,11 +564,10 @@ std::vector<std::string> MessageViews::ListedPathsOf(const std::vector<std::size
 }
 
 std::vector<std::string> MessageViews::SelectedMessagePaths() const {
-    std::vector<std::size_t> files = selectedFiles_;
-    std::erase_if(files, [this](std::size_t file) { return !ListRowOf(file); });
-    std::sort(files.begin(), files.end(), [this](std::size_t a, std::size_t b) {
-        return listRowOfFile_[a] < listRowOfFile_[b];
-    });
+    std::vector<FileIndex> files = selectedFiles_;
+    std::erase_if(files, [this](FileIndex file) { return !ListRowOf(file); });
+    std::sort(files.begin(), files.end(),
+              [this](FileIndex a, FileIndex b) { return listRowOfFile_[a] < listRowOfFile_[b]; });
     return ListedPathsOf(files);
 }
 
@@ -599,9 +578,9 @@ std::vector<std::string> MessageViews::ChosenConversationPaths() const {
 
 std::optional<std::size_t> MessageViews::SelectedMessageRow() const {
     const std::optional<std::size_t> file = SelectedFile();
-    if (!file || *file >= tableRowOfFile_.size() || tableRowOfFile_[*file] < 0)
+    if (!file || *file >= tableRowOfFile_.size() || tableRowOfFile_[*file] == kNoRow)
         return std::nullopt;
-    return static_cast<std::size_t>(tableRowOfFile_[*file]);
+    return tableRowOfFile_[*file];
 }
 
 ConversationRow MessageViews::ConversationAt(std::size_t index) const {
@@ -633,11 +612,11 @@ void MessageViews::MakeThread() {
         const std::string wanted = interop::FoldForSearchUtf8(list_.SearchText());
         std::optional<std::int64_t> lastDay;
         std::string lastNote;
-        for (const std::size_t file : conversations_[*chosen].files) {
+        for (const FileIndex file : conversations_[*chosen].files) {
             const FileMessage& message = messages_[file];
             const MessageCache::Entry& entry = *entries_[file];
             const RecordFacts& facts = *entry.facts;
-            const std::size_t listRow = static_cast<std::size_t>(listRowOfFile_[file]);
+            const std::size_t listRow = listRowOfFile_[file];
             const CivilDateTime moment = CivilFromUnixMilliseconds(facts.TimeStampMs);
             if (const std::int64_t day = DayOf(facts.TimeStampMs); day != lastDay) {
                 lastDay = day;

@@ -237,13 +237,20 @@ class MessageViews {
         /// The bytes of the last block taken.
         std::size_t used_ = 0;
     };
-    /// What a sort of the table reads: the rows, each row's message, and the texts they index.
+    /// A found file's index in files_; a folder of four thousand million files is not listed.
+    using FileIndex = std::uint32_t;
+    /// Where a file has no row.
+    static constexpr FileIndex kNoRow = static_cast<FileIndex>(-1);
+    /// What a sort of the table reads: each row's file, whether it holds a message, its time and
+    /// its key, side by side, and what the keys are kept in.
     struct TableSort;
-    /// The rows of `sort` in its order.
-    static std::vector<std::size_t> SortedRows(const TableSort& sort);
+    /// What sorting `rows` (files) as `sort` says reads; made on the window's thread.
+    TableSort TableSortOf(std::vector<FileIndex> rows, const MessageSort& sort) const;
+    /// The rows of `sort` in its order; on any thread.
+    static std::vector<FileIndex> SortedRows(TableSort& sort);
     struct Conversation {
         std::string contact;
-        std::vector<std::size_t> files;  // indices into files_, oldest first
+        std::vector<FileIndex> files;  // oldest first
         std::int64_t lastMs = 0;
     };
 
@@ -264,9 +271,9 @@ class MessageViews {
     /// Shows the rows `rows` (files, in the list's order or as the table shows them) in `sort`'s
     /// order: at once when there are few, otherwise once a sort on a thread of its own is done;
     /// stops a sort that runs.
-    void SortTableRows(std::vector<std::size_t> rows, const MessageSort& sort);
+    void SortTableRows(std::vector<FileIndex> rows, const MessageSort& sort);
     /// Shows `rows` as the table's, sorted as `sort` says.
-    void ShowTableRows(std::vector<std::size_t> rows, const MessageSort& sort);
+    void ShowTableRows(std::vector<FileIndex> rows, const MessageSort& sort);
     /// Stops the sort of the table that runs; its rows are not shown.
     void StopTableSort();
     void MakeThread();
@@ -279,7 +286,7 @@ class MessageViews {
     /// The label of `text` in labels_, made when it is new.
     std::uint32_t LabelOf(std::string text);
     /// The listed files of `files` (indices into files_) that are still listed, in `files`' order.
-    std::vector<std::string> ListedPathsOf(const std::vector<std::size_t>& files) const;
+    std::vector<std::string> ListedPathsOf(const std::vector<FileIndex>& files) const;
 
     ViewerWindow& window_;
     FileList& list_;
@@ -330,19 +337,19 @@ class MessageViews {
     bool refreshPending_ = false;
 
     /// The found files of the table's rows (indices into files_); the table's row of each found
-    /// file, and its row in the list, as the views were last made (or -1).
-    std::vector<std::size_t> tableRows_;
-    std::vector<std::ptrdiff_t> tableRowOfFile_;
-    std::vector<std::ptrdiff_t> listRowOfFile_;
+    /// file, and its row in the list, as the views were last made (or kNoRow).
+    std::vector<FileIndex> tableRows_;
+    std::vector<FileIndex> tableRowOfFile_;
+    std::vector<FileIndex> listRowOfFile_;
     MessageSort sort_;
     /// The sort that runs on a thread of its own, and the rows it sorts, while one runs.
     std::optional<MessageSort> sortingTo_;
-    std::vector<std::size_t> rowsSorting_;
+    std::vector<FileIndex> rowsSorting_;
     std::size_t mostRowsSortedAtOnce_ = kMostRowsSortedAtOnce;
     using SortChannel = OwnerChannel<MessageViews>;
     std::shared_ptr<SortChannel> sortChannel_;
     /// The found files of the table's selected rows (SelectMessageRows).
-    std::vector<std::size_t> selectedFiles_;
+    std::vector<FileIndex> selectedFiles_;
 
     std::vector<Conversation> conversations_;
     std::optional<std::string> chosenContact_;
