@@ -67,20 +67,6 @@ std::vector<TextRange> MatchesIn(std::string_view text, const std::string& folde
 
 }  // namespace
 
-struct MessageViews::TableSort {
-    struct Row {
-        FileIndex file;
-        bool hasMessage;
-        std::int64_t timeMs;
-        std::string_view key;
-    };
-    MessageSort sort;
-    std::vector<Row> rows;
-    /// What the keys are in: the text keys' blocks, and the keys of the texts many rows share.
-    TextKeys::Blocks textKeys;
-    std::vector<std::optional<std::string>> sharedKeys;
-};
-
 std::size_t MessageViews::TextKeys::Add(std::string_view key) {
     if (blocks_.empty() || used_ + key.size() > kBlockBytes) {
         blocks_.emplace_back(new char[kBlockBytes]);
@@ -326,9 +312,6 @@ void MessageViews::Remake() {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> conversationOf(contacts_.size(), kNone);
     std::vector<Conversation> conversations;
-    // The time and the file of each message of each conversation, side by side, so that they
-    // are sorted by time without reading the messages again.
-    std::vector<std::vector<std::pair<std::int64_t, FileIndex>>> timed;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const auto file = static_cast<FileIndex>(listed.FileOf(row));
         if (file >= entries_.size() || !entries_[file])
@@ -342,24 +325,20 @@ void MessageViews::Remake() {
         if (conversation == kNone) {
             conversation = conversations.size();
             conversations.push_back({contacts_[message.contact], {}, 0});
-            timed.emplace_back();
         }
-        timed[conversation].emplace_back(message.timeMs, file);
+        conversations[conversation].files.push_back(file);
     }
     // In the sort asked for last.
     SortTableRows(std::move(rows), sortingTo_.value_or(sort_));
 
-    for (std::size_t index = 0; index < conversations.size(); ++index) {
-        auto& messages = timed[index];
-        const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto earlier = [this](FileIndex a, FileIndex b) {
+        return messages_[a].timeMs < messages_[b].timeMs;
+    };
+    for (Conversation& conversation : conversations) {
         // Listed as found or by name, a contact's messages are often in order already.
-        if (!std::is_sorted(messages.begin(), messages.end(), earlier))
-            std::stable_sort(messages.begin(), messages.end(), earlier);
-        Conversation& conversation = conversations[index];
-        conversation.files.reserve(messages.size());
-        for (const auto& [timeMs, file] : messages)
-            conversation.files.push_back(file);
-        conversation.lastMs = messages.back().first;
+        if (!std::is_sorted(conversation.files.begin(), conversation.files.end(), earlier))
+            std::stable_sort(conversation.files.begin(), conversation.files.end(), earlier);
+        conversation.lastMs = messages_[conversation.files.back()].timeMs;
     }
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) {
@@ -370,53 +349,80 @@ void MessageViews::Remake() {
     MakeThread();
 }
 
-MessageViews::TableSort MessageViews::TableSortOf(std::vector<FileIndex> rows,
-                                                  const MessageSort& sort) const {
+MessageViews::SortTexts MessageViews::TextsToSortBy(MessageColumn column) const {
+    SortTexts texts;
+    switch (column) {
+        case MessageColumn::Date:
+            break;
+        case MessageColumn::Contact:
+            texts.contacts = contacts_;
+            texts.parties = parties_;
+            texts.names = names_;
+            break;
+        case MessageColumn::Folder:
+        case MessageColumn::Kind:
+            texts.labels = labels_;
+            break;
+        case MessageColumn::Text:
+            texts.textKeys = textKeys_.AllBlocks();
+            break;
+    }
+    return texts;
+}
+
+MessageViews::SortedTable MessageViews::Sorted(const MessageSort& sort,
+                                               const std::vector<FileIndex>& rows,
+                                               const std::vector<FileMessage>& messages,
+                                               const SortTexts& texts) {
     const MessageColumn column = *sort.column;
     // Texts compare as the search compares them (without regard to case, ё as е). A message's
     // text has its key from its read; the key of a text that many rows share (a contact, a
     // folder, a kind) is made once, by the index of the text.
-    TableSort made{sort, {}, textKeys_.AllBlocks(), {}};
-    made.sharedKeys.resize(column == MessageColumn::Contact ? parties_.size() : labels_.size());
-    const auto sharedKey = [&made](std::uint32_t index, auto&& text) -> std::string_view {
-        std::optional<std::string>& key = made.sharedKeys[index];
+    std::vector<std::optional<std::string>> sharedKeys(
+        column == MessageColumn::Contact ? texts.parties.size() : texts.labels.size());
+    const auto sharedKey = [&sharedKeys](std::uint32_t index, auto&& text) -> std::string_view {
+        std::optional<std::string>& key = sharedKeys[index];
         if (!key)
             key = interop::FoldForSearchUtf8(text());
         return *key;
     };
-    made.rows.reserve(rows.size());
+    // What a comparison reads, side by side, so that it chases no pointer but the key's.
+    struct Row {
+        FileIndex file;
+        bool hasMessage;
+        std::int64_t timeMs;
+        std::string_view key;
+    };
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
     for (const FileIndex file : rows) {
-        const FileMessage& message = messages_[file];
+        const FileMessage& message = messages[file];
         std::string_view key;
         if (message.holdsMessage) {
             switch (column) {
                 case MessageColumn::Date:
                     break;
                 case MessageColumn::Contact:
-                    key = sharedKey(message.party, [&] { return ContactText(message); });
+                    key = sharedKey(message.party, [&] {
+                        return ContactTextOf(texts.names, texts.contacts, texts.parties, message);
+                    });
                     break;
                 case MessageColumn::Folder:
-                    key = sharedKey(message.folder, [&] { return labels_[message.folder]; });
+                    key = sharedKey(message.folder, [&] { return texts.labels[message.folder]; });
                     break;
                 case MessageColumn::Kind:
-                    key = sharedKey(message.kind, [&] { return labels_[message.kind]; });
+                    key = sharedKey(message.kind, [&] { return texts.labels[message.kind]; });
                     break;
                 case MessageColumn::Text:
-                    key = TextKeys::At(made.textKeys, message.textKeyAt, message.textKeyBytes);
+                    key = TextKeys::At(texts.textKeys, message.textKeyAt, message.textKeyBytes);
                     break;
             }
         }
-        made.rows.push_back(
+        sorted.push_back(
             {file, message.holdsMessage, message.holdsMessage ? message.timeMs : 0, key});
     }
-    return made;
-}
-
-std::vector<MessageViews::FileIndex> MessageViews::SortedRows(TableSort& sort) {
-    const MessageColumn column = *sort.sort.column;
-    const bool reversed = sort.sort.reversed;
-    using Row = TableSort::Row;
-    std::stable_sort(sort.rows.begin(), sort.rows.end(), [&](const Row& a, const Row& b) {
+    const bool reversed = sort.reversed;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) {
         // What holds no message has no date, nor anything else to sort by: last.
         if (!a.hasMessage || !b.hasMessage)
             return a.hasMessage && !b.hasMessage;
@@ -424,39 +430,53 @@ std::vector<MessageViews::FileIndex> MessageViews::SortedRows(TableSort& sort) {
             return reversed ? a.timeMs > b.timeMs : a.timeMs < b.timeMs;
         return reversed ? a.key > b.key : a.key < b.key;
     });
-    std::vector<FileIndex> rows(sort.rows.size());
-    for (std::size_t place = 0; place < rows.size(); ++place)
-        rows[place] = sort.rows[place].file;
-    return rows;
+    SortedTable table{std::vector<FileIndex>(sorted.size()),
+                      std::vector<FileIndex>(messages.size(), kNoRow)};
+    for (std::size_t place = 0; place < sorted.size(); ++place) {
+        table.rows[place] = sorted[place].file;
+        table.rowOfFile[sorted[place].file] = static_cast<FileIndex>(place);
+    }
+    return table;
 }
 
 void MessageViews::SortTableRows(std::vector<FileIndex> rows, const MessageSort& sort) {
     StopTableSort();
     if (!sort.column) {
-        ShowTableRows(std::move(rows), sort);
+        SortedTable table{std::move(rows), std::vector<FileIndex>(messages_.size(), kNoRow)};
+        for (std::size_t row = 0; row < table.rows.size(); ++row)
+            table.rowOfFile[table.rows[row]] = static_cast<FileIndex>(row);
+        ShowTable(std::move(table), sort);
         return;
     }
+    SortTexts texts = TextsToSortBy(*sort.column);
     if (rows.size() <= mostRowsSortedAtOnce_) {
-        TableSort here = TableSortOf(std::move(rows), sort);
-        ShowTableRows(SortedRows(here), sort);
+        ShowTable(Sorted(sort, rows, messages_, texts), sort);
         return;
     }
-    auto work = std::make_shared<TableSort>(TableSortOf(rows, sort));
+    // What the sort reads is copied whole, which takes a few milliseconds for a million rows;
+    // the keys are made on the sort's thread.
+    struct Work {
+        MessageSort sort;
+        std::vector<FileIndex> rows;
+        std::vector<FileMessage> messages;
+        SortTexts texts;
+    };
+    auto work = std::make_shared<const Work>(Work{sort, rows, messages_, std::move(texts)});
     const unsigned generation = sortChannel_->StartWork();
     try {
         StartWorkerThread([channel = sortChannel_, generation, work] {
-            SortChannel::Post(
-                channel, generation,
-                [rows = SortedRows(*work), sort = work->sort](MessageViews& owner) mutable {
-                    owner.sortingTo_.reset();
-                    owner.rowsSorting_.clear();
-                    owner.ShowTableRows(std::move(rows), sort);
-                    owner.hooks_.workChanged();
-                });
+            SortChannel::Post(channel, generation,
+                              [table = Sorted(work->sort, work->rows, work->messages, work->texts),
+                               sort = work->sort](MessageViews& owner) mutable {
+                                  owner.sortingTo_.reset();
+                                  owner.rowsSorting_.clear();
+                                  owner.ShowTable(std::move(table), sort);
+                                  owner.hooks_.workChanged();
+                              });
         });
     } catch (const std::system_error&) {
         // Without a thread of its own, the rows are sorted here.
-        ShowTableRows(SortedRows(*work), sort);
+        ShowTable(Sorted(sort, work->rows, work->messages, work->texts), sort);
         return;
     }
     rowsSorting_ = std::move(rows);
@@ -464,12 +484,10 @@ void MessageViews::SortTableRows(std::vector<FileIndex> rows, const MessageSort&
     hooks_.workChanged();
 }
 
-void MessageViews::ShowTableRows(std::vector<FileIndex> rows, const MessageSort& sort) {
-    tableRows_ = std::move(rows);
+void MessageViews::ShowTable(SortedTable table, const MessageSort& sort) {
+    tableRows_ = std::move(table.rows);
+    tableRowOfFile_ = std::move(table.rowOfFile);
     sort_ = sort;
-    tableRowOfFile_.assign(messages_.size(), kNoRow);
-    for (std::size_t row = 0; row < tableRows_.size(); ++row)
-        tableRowOfFile_[tableRows_[row]] = static_cast<FileIndex>(row);
     window_.MessageRowsReset();
 }
 
@@ -490,12 +508,19 @@ std::uint32_t MessageViews::LabelOf(std::string text) {
     return label->second;
 }
 
-std::string MessageViews::ContactText(const FileMessage& message) const {
-    if (names_) {
-        if (std::optional<std::string> name = names_(contacts_[message.contact]))
+std::string MessageViews::ContactTextOf(const ContactNames& names,
+                                        const std::vector<std::string>& contacts,
+                                        const std::vector<std::string>& parties,
+                                        const FileMessage& message) {
+    if (names) {
+        if (std::optional<std::string> name = names(contacts[message.contact]))
             return *name;
     }
-    return parties_[message.party];
+    return parties[message.party];
+}
+
+std::string MessageViews::ContactText(const FileMessage& message) const {
+    return ContactTextOf(names_, contacts_, parties_, message);
 }
 
 std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {

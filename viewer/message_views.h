@@ -241,13 +241,30 @@ class MessageViews {
     using FileIndex = std::uint32_t;
     /// Where a file has no row.
     static constexpr FileIndex kNoRow = static_cast<FileIndex>(-1);
-    /// What a sort of the table reads: each row's file, whether it holds a message, its time and
-    /// its key, side by side, and what the keys are kept in.
-    struct TableSort;
-    /// What sorting `rows` (files) as `sort` says reads; made on the window's thread.
-    TableSort TableSortOf(std::vector<FileIndex> rows, const MessageSort& sort) const;
-    /// The rows of `sort` in its order; on any thread.
-    static std::vector<FileIndex> SortedRows(TableSort& sort);
+    /// The texts a sort of the table makes its keys of, beside the messages: taken from the views,
+    /// so that a sort reads them on any thread.
+    struct SortTexts {
+        std::vector<std::string> labels;
+        std::vector<std::string> contacts;
+        std::vector<std::string> parties;
+        ContactNames names;
+        TextKeys::Blocks textKeys;
+    };
+    /// The table as a sort leaves it: its rows (files), and the row of each file, or kNoRow.
+    struct SortedTable {
+        std::vector<FileIndex> rows;
+        std::vector<FileIndex> rowOfFile;
+    };
+    /// What a sort by `column` reads of the views' texts.
+    SortTexts TextsToSortBy(MessageColumn column) const;
+    /// `rows` in the order `sort` asks for, of `messages` and `texts`; on any thread.
+    static SortedTable Sorted(const MessageSort& sort, const std::vector<FileIndex>& rows,
+                              const std::vector<FileMessage>& messages, const SortTexts& texts);
+    /// The contact `message` shows: its name in `names`, or the party as the message spells it.
+    static std::string ContactTextOf(const ContactNames& names,
+                                     const std::vector<std::string>& contacts,
+                                     const std::vector<std::string>& parties,
+                                     const FileMessage& message);
     struct Conversation {
         std::string contact;
         std::vector<FileIndex> files;  // oldest first
@@ -272,8 +289,8 @@ class MessageViews {
     /// order: at once when there are few, otherwise once a sort on a thread of its own is done;
     /// stops a sort that runs.
     void SortTableRows(std::vector<FileIndex> rows, const MessageSort& sort);
-    /// Shows `rows` as the table's, sorted as `sort` says.
-    void ShowTableRows(std::vector<FileIndex> rows, const MessageSort& sort);
+    /// Shows `table` as the table's rows, sorted as `sort` says.
+    void ShowTable(SortedTable table, const MessageSort& sort);
     /// Stops the sort of the table that runs; its rows are not shown.
     void StopTableSort();
     void MakeThread();
