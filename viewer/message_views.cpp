@@ -355,9 +355,14 @@ MessageViews::SortTexts MessageViews::TextsToSortBy(MessageColumn column) const 
         case MessageColumn::Date:
             break;
         case MessageColumn::Contact:
-            texts.contacts = contacts_;
-            texts.parties = parties_;
-            texts.names = names_;
+            // Each party's contact, once, however many messages it has.
+            texts.partyTexts.resize(parties_.size());
+            for (const auto& [spelling, of] : partyOf_) {
+                FileMessage message;
+                message.contact = of.contact;
+                message.party = of.party;
+                texts.partyTexts[of.party] = ContactText(message);
+            }
             break;
         case MessageColumn::Folder:
         case MessageColumn::Kind:
@@ -370,22 +375,45 @@ MessageViews::SortTexts MessageViews::TextsToSortBy(MessageColumn column) const 
     return texts;
 }
 
+std::vector<MessageViews::SortFact> MessageViews::FactsToSortBy(MessageColumn column) const {
+    std::vector<SortFact> facts(messages_.size());
+    for (std::size_t file = 0; file < messages_.size(); ++file) {
+        const FileMessage& message = messages_[file];
+        SortFact& fact = facts[file];
+        fact.holdsMessage = message.holdsMessage;
+        switch (column) {
+            case MessageColumn::Date:
+                fact.value = message.timeMs;
+                break;
+            case MessageColumn::Contact:
+                fact.value = message.party;
+                break;
+            case MessageColumn::Folder:
+                fact.value = message.folder;
+                break;
+            case MessageColumn::Kind:
+                fact.value = message.kind;
+                break;
+            case MessageColumn::Text:
+                fact.value = static_cast<std::int64_t>(message.textKeyAt);
+                fact.keyBytes = message.textKeyBytes;
+                break;
+        }
+    }
+    return facts;
+}
+
 MessageViews::SortedTable MessageViews::Sorted(const MessageSort& sort,
                                                const std::vector<FileIndex>& rows,
-                                               const std::vector<FileMessage>& messages,
+                                               const std::vector<SortFact>& facts,
                                                const SortTexts& texts) {
     const MessageColumn column = *sort.column;
     // Texts compare as the search compares them (without regard to case, ё as е). A message's
     // text has its key from its read; the key of a text that many rows share (a contact, a
     // folder, a kind) is made once, by the index of the text.
-    std::vector<std::optional<std::string>> sharedKeys(
-        column == MessageColumn::Contact ? texts.parties.size() : texts.labels.size());
-    const auto sharedKey = [&sharedKeys](std::uint32_t index, auto&& text) -> std::string_view {
-        std::optional<std::string>& key = sharedKeys[index];
-        if (!key)
-            key = interop::FoldForSearchUtf8(text());
-        return *key;
-    };
+    const std::vector<std::string>& shared =
+        column == MessageColumn::Contact ? texts.partyTexts : texts.labels;
+    std::vector<std::optional<std::string>> sharedKeys(shared.size());
     // What a comparison reads, side by side, so that it chases no pointer but the key's.
     struct Row {
         FileIndex file;
@@ -396,30 +424,20 @@ MessageViews::SortedTable MessageViews::Sorted(const MessageSort& sort,
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
     for (const FileIndex file : rows) {
-        const FileMessage& message = messages[file];
-        std::string_view key;
-        if (message.holdsMessage) {
-            switch (column) {
-                case MessageColumn::Date:
-                    break;
-                case MessageColumn::Contact:
-                    key = sharedKey(message.party, [&] {
-                        return ContactTextOf(texts.names, texts.contacts, texts.parties, message);
-                    });
-                    break;
-                case MessageColumn::Folder:
-                    key = sharedKey(message.folder, [&] { return texts.labels[message.folder]; });
-                    break;
-                case MessageColumn::Kind:
-                    key = sharedKey(message.kind, [&] { return texts.labels[message.kind]; });
-                    break;
-                case MessageColumn::Text:
-                    key = TextKeys::At(texts.textKeys, message.textKeyAt, message.textKeyBytes);
-                    break;
-            }
+        const SortFact& fact = facts[file];
+        Row row{file, fact.holdsMessage, 0, {}};
+        const auto index = static_cast<std::size_t>(fact.value);
+        if (fact.holdsMessage && column == MessageColumn::Date) {
+            row.timeMs = fact.value;
+        } else if (fact.holdsMessage && column == MessageColumn::Text) {
+            row.key = TextKeys::At(texts.textKeys, index, fact.keyBytes);
+        } else if (fact.holdsMessage) {
+            std::optional<std::string>& key = sharedKeys[index];
+            if (!key)
+                key = interop::FoldForSearchUtf8(shared[index]);
+            row.key = *key;
         }
-        sorted.push_back(
-            {file, message.holdsMessage, message.holdsMessage ? message.timeMs : 0, key});
+        sorted.push_back(row);
     }
     const bool reversed = sort.reversed;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) {
@@ -431,7 +449,7 @@ MessageViews::SortedTable MessageViews::Sorted(const MessageSort& sort,
         return reversed ? a.key > b.key : a.key < b.key;
     });
     SortedTable table{std::vector<FileIndex>(sorted.size()),
-                      std::vector<FileIndex>(messages.size(), kNoRow)};
+                      std::vector<FileIndex>(facts.size(), kNoRow)};
     for (std::size_t place = 0; place < sorted.size(); ++place) {
         table.rows[place] = sorted[place].file;
         table.rowOfFile[sorted[place].file] = static_cast<FileIndex>(place);
@@ -448,25 +466,26 @@ void MessageViews::SortTableRows(std::vector<FileIndex> rows, const MessageSort&
         ShowTable(std::move(table), sort);
         return;
     }
-    SortTexts texts = TextsToSortBy(*sort.column);
-    if (rows.size() <= mostRowsSortedAtOnce_) {
-        ShowTable(Sorted(sort, rows, messages_, texts), sort);
-        return;
-    }
-    // What the sort reads is copied whole, which takes a few milliseconds for a million rows;
-    // the keys are made on the sort's thread.
+    // What the sort reads is taken in a few milliseconds for a million rows; the keys are made
+    // on the sort's thread.
     struct Work {
         MessageSort sort;
         std::vector<FileIndex> rows;
-        std::vector<FileMessage> messages;
+        std::vector<SortFact> facts;
         SortTexts texts;
     };
-    auto work = std::make_shared<const Work>(Work{sort, rows, messages_, std::move(texts)});
+    std::vector<SortFact> facts = FactsToSortBy(*sort.column);
+    SortTexts texts = TextsToSortBy(*sort.column);
+    if (rows.size() <= mostRowsSortedAtOnce_) {
+        ShowTable(Sorted(sort, rows, facts, texts), sort);
+        return;
+    }
+    auto work = std::make_shared<const Work>(Work{sort, rows, std::move(facts), std::move(texts)});
     const unsigned generation = sortChannel_->StartWork();
     try {
         StartWorkerThread([channel = sortChannel_, generation, work] {
             SortChannel::Post(channel, generation,
-                              [table = Sorted(work->sort, work->rows, work->messages, work->texts),
+                              [table = Sorted(work->sort, work->rows, work->facts, work->texts),
                                sort = work->sort](MessageViews& owner) mutable {
                                   owner.sortingTo_.reset();
                                   owner.rowsSorting_.clear();
@@ -476,7 +495,7 @@ void MessageViews::SortTableRows(std::vector<FileIndex> rows, const MessageSort&
         });
     } catch (const std::system_error&) {
         // Without a thread of its own, the rows are sorted here.
-        ShowTable(Sorted(sort, work->rows, work->messages, work->texts), sort);
+        ShowTable(Sorted(sort, work->rows, work->facts, work->texts), sort);
         return;
     }
     rowsSorting_ = std::move(rows);
@@ -508,19 +527,12 @@ std::uint32_t MessageViews::LabelOf(std::string text) {
     return label->second;
 }
 
-std::string MessageViews::ContactTextOf(const ContactNames& names,
-                                        const std::vector<std::string>& contacts,
-                                        const std::vector<std::string>& parties,
-                                        const FileMessage& message) {
-    if (names) {
-        if (std::optional<std::string> name = names(contacts[message.contact]))
+std::string MessageViews::ContactText(const FileMessage& message) const {
+    if (names_) {
+        if (std::optional<std::string> name = names_(contacts_[message.contact]))
             return *name;
     }
-    return parties[message.party];
-}
-
-std::string MessageViews::ContactText(const FileMessage& message) const {
-    return ContactTextOf(names_, contacts_, parties_, message);
+    return parties_[message.party];
 }
 
 std::string MessageViews::MessageCell(std::size_t row, MessageColumn column) const {

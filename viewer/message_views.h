@@ -245,10 +245,17 @@ class MessageViews {
     /// so that a sort reads them on any thread.
     struct SortTexts {
         std::vector<std::string> labels;
-        std::vector<std::string> contacts;
-        std::vector<std::string> parties;
-        ContactNames names;
+        /// The contact each party shows (ContactText), by its index in parties_.
+        std::vector<std::string> partyTexts;
         TextKeys::Blocks textKeys;
+    };
+    /// What a sort by a column reads of a file's message: whether it holds one, and its time, its
+    /// contact, its label or where its text's key is; side by side for every file, so that a sort
+    /// on another thread takes a copy of a few bytes a file.
+    struct SortFact {
+        std::int64_t value = 0;
+        std::uint16_t keyBytes = 0;
+        bool holdsMessage = false;
     };
     /// The table as a sort leaves it: its rows (files), and the row of each file, or kNoRow.
     struct SortedTable {
@@ -257,14 +264,12 @@ class MessageViews {
     };
     /// What a sort by `column` reads of the views' texts.
     SortTexts TextsToSortBy(MessageColumn column) const;
-    /// `rows` in the order `sort` asks for, of `messages` and `texts`; on any thread.
+    /// What a sort by `column` reads of each found file's message.
+    std::vector<SortFact> FactsToSortBy(MessageColumn column) const;
+    /// `rows` in the order `sort` asks for, of `facts` (one for each found file) and `texts`; on
+    /// any thread.
     static SortedTable Sorted(const MessageSort& sort, const std::vector<FileIndex>& rows,
-                              const std::vector<FileMessage>& messages, const SortTexts& texts);
-    /// The contact `message` shows: its name in `names`, or the party as the message spells it.
-    static std::string ContactTextOf(const ContactNames& names,
-                                     const std::vector<std::string>& contacts,
-                                     const std::vector<std::string>& parties,
-                                     const FileMessage& message);
+                              const std::vector<SortFact>& facts, const SortTexts& texts);
     struct Conversation {
         std::string contact;
         std::vector<FileIndex> files;  // oldest first
