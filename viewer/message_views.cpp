@@ -112,10 +112,12 @@ MessageViews::MessageViews(ViewerWindow& window, FileList& list, ListView view, 
       scan_(
           RunOnWindowThread(window), [this](std::vector<ScannedFile>& batch) { Scanned(batch); },
           [this] { ScanFinished(); }),
-      sortChannel_(std::make_shared<SortChannel>(*this, RunOnWindowThread(window))) {}
+      sortChannel_(std::make_shared<SortChannel>(*this, RunOnWindowThread(window))),
+      conversationsChannel_(std::make_shared<SortChannel>(*this, RunOnWindowThread(window))) {}
 
 MessageViews::~MessageViews() {
     sortChannel_->Close();
+    conversationsChannel_->Close();
 }
 
 void MessageViews::SetView(ListView view) {
@@ -166,6 +168,7 @@ void MessageViews::RowsChanged() {
 void MessageViews::ReadAgain() {
     scan_.Stop();
     StopTableSort();
+    StopConversations();
     std::fill(messages_.begin(), messages_.end(), FileMessage{});
     std::fill(entries_.begin(), entries_.end(), nullptr);
     textKeys_.Clear();
@@ -175,6 +178,7 @@ void MessageViews::ReadAgain() {
 
 void MessageViews::EmptyViews() {
     StopTableSort();
+    StopConversations();
     tableRows_.clear();
     tableRowOfFile_.clear();
     selectedFiles_.clear();
@@ -192,14 +196,19 @@ void MessageViews::Refresh() {
     const ListedFiles& listed = list_.Listed();
     messages_.resize(files_->size());
     entries_.resize(files_->size());
+    // Nothing listed is read yet: the views are made as the scan reads, in other turns of the
+    // window's thread than this one, which takes a while for a million files already.
+    bool noneRead = false;
     // The found files grow while the search runs, and the list's own scan reads them: they are
     // read once that is done.
     if (!hooks_.listWorking() && !scan_.Running()) {
         std::vector<std::size_t> unread;
+        unread.reserve(listed.size());
         for (std::size_t row = 0; row < listed.size(); ++row) {
             if (!entries_[listed.FileOf(row)])
                 unread.push_back(listed.FileOf(row));
         }
+        noneRead = !unread.empty() && unread.size() == listed.size();
         if (!unread.empty()) {
             scanFiles_ = unread;
             Reported(window_, [&] {
@@ -207,6 +216,10 @@ void MessageViews::Refresh() {
             });
             hooks_.workChanged();
         }
+    }
+    if (noneRead && scan_.Running()) {
+        EmptyViews();
+        return;
     }
     Remake();
 }
@@ -247,7 +260,7 @@ void MessageViews::Scanned(std::vector<ScannedFile>& batch) {
         message.kind = LabelOf(ShownAsUtf8(ShownField(entry.Kind())));
         const std::string textKey = interop::FoldForSearchUtf8(
             FirstLine(ShownText(entry.TextUtf8())).substr(0, kTextKeyBytes));
-        message.textKeyAt = textKeys_.Add(textKey);
+        message.textKeyAt = static_cast<std::uint32_t>(textKeys_.Add(textKey));
         message.textKeyBytes = static_cast<std::uint16_t>(textKey.size());
     }
     readSinceRemade_ += batch.size();
@@ -269,6 +282,8 @@ void MessageViews::ScanFinished() {
 
 std::optional<std::size_t> MessageViews::ListRowOf(std::size_t file) const {
     const ListedFiles& listed = list_.Listed();
+    if (file >= listRowOfFile_.size())
+        return std::nullopt;
     const FileIndex row = listRowOfFile_[file];
     // The list may have changed since the views were made.
     if (row == kNoRow || row >= listed.size() || listed.FileOf(row) != file)
@@ -308,42 +323,104 @@ void MessageViews::Remake() {
     std::vector<FileIndex> rows;
     rows.reserve(listed.size());
     listRowOfFile_.assign(messages_.size(), kNoRow);
-    // The conversation of each contact, by its index in contacts_, once it has one.
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> conversationOf(contacts_.size(), kNone);
-    std::vector<Conversation> conversations;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const auto file = static_cast<FileIndex>(listed.FileOf(row));
         if (file >= entries_.size() || !entries_[file])
             continue;
         listRowOfFile_[file] = static_cast<FileIndex>(row);
         rows.push_back(file);
-        const FileMessage& message = messages_[file];
-        if (!message.holdsMessage)
-            continue;
-        std::size_t& conversation = conversationOf[message.contact];
-        if (conversation == kNone) {
-            conversation = conversations.size();
-            conversations.push_back({contacts_[message.contact], {}, 0});
-        }
-        conversations[conversation].files.push_back(file);
     }
+    MakeConversations(rows);
     // In the sort asked for last.
     SortTableRows(std::move(rows), sortingTo_.value_or(sort_));
+}
 
-    const auto earlier = [this](FileIndex a, FileIndex b) {
-        return messages_[a].timeMs < messages_[b].timeMs;
-    };
-    for (Conversation& conversation : conversations) {
+template <typename FactOf>
+std::vector<MessageViews::Conversation> MessageViews::ConversationsOf(
+    const std::vector<FileIndex>& rows, const FactOf& factOf,
+    const std::vector<std::string>& contacts) {
+    // The conversation of each contact, by its index in contacts, once it has one.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> conversationOf(contacts.size(), kNone);
+    std::vector<Conversation> conversations;
+    // The time and the file of each message of each conversation, side by side, so that they
+    // are sorted by time without reading the messages again.
+    std::vector<std::vector<std::pair<std::int64_t, FileIndex>>> timed;
+    for (const FileIndex file : rows) {
+        const TimedContact fact = factOf(file);
+        if (!fact.holdsMessage)
+            continue;
+        std::size_t& conversation = conversationOf[fact.contact];
+        if (conversation == kNone) {
+            conversation = conversations.size();
+            conversations.push_back({contacts[fact.contact], {}, 0});
+            timed.emplace_back();
+        }
+        timed[conversation].emplace_back(fact.timeMs, file);
+    }
+    for (std::size_t index = 0; index < conversations.size(); ++index) {
+        auto& messages = timed[index];
+        const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
         // Listed as found or by name, a contact's messages are often in order already.
-        if (!std::is_sorted(conversation.files.begin(), conversation.files.end(), earlier))
-            std::stable_sort(conversation.files.begin(), conversation.files.end(), earlier);
-        conversation.lastMs = messages_[conversation.files.back()].timeMs;
+        if (!std::is_sorted(messages.begin(), messages.end(), earlier))
+            std::stable_sort(messages.begin(), messages.end(), earlier);
+        Conversation& conversation = conversations[index];
+        conversation.files.reserve(messages.size());
+        for (const auto& [timeMs, file] : messages)
+            conversation.files.push_back(file);
+        conversation.lastMs = messages.back().first;
+        messages = {};
     }
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) {
                          return a.lastMs != b.lastMs ? a.lastMs > b.lastMs : a.contact < b.contact;
                      });
+    return conversations;
+}
+
+void MessageViews::MakeConversations(const std::vector<FileIndex>& rows) {
+    StopConversations();
+    const auto factOf = [this](FileIndex file) {
+        const FileMessage& message = messages_[file];
+        return TimedContact{message.timeMs, message.contact, message.holdsMessage};
+    };
+    if (rows.size() <= mostRowsSortedAtOnce_) {
+        ShowConversations(ConversationsOf(rows, factOf, contacts_));
+        return;
+    }
+    // What the making reads is copied for every found file at once, which takes a few
+    // milliseconds for a million.
+    struct Work {
+        std::vector<FileIndex> rows;
+        std::vector<TimedContact> facts;
+        std::vector<std::string> contacts;
+        TimedContact operator()(FileIndex file) const { return facts[file]; }
+    };
+    std::vector<TimedContact> facts(messages_.size());
+    for (std::size_t file = 0; file < messages_.size(); ++file)
+        facts[file] = factOf(static_cast<FileIndex>(file));
+    auto work = std::make_shared<const Work>(Work{rows, std::move(facts), contacts_});
+    const unsigned generation = conversationsChannel_->StartWork();
+    try {
+        StartWorkerThread([channel = conversationsChannel_, generation, work] {
+            SortChannel::Post(channel, generation,
+                              [conversations = ConversationsOf(work->rows, *work, work->contacts)](
+                                  MessageViews& owner) mutable {
+                                  owner.conversationsComing_ = false;
+                                  owner.ShowConversations(std::move(conversations));
+                                  owner.hooks_.workChanged();
+                              });
+        });
+    } catch (const std::system_error&) {
+        // Without a thread of its own, they are made here.
+        ShowConversations(ConversationsOf(work->rows, *work, work->contacts));
+        return;
+    }
+    conversationsComing_ = true;
+    hooks_.workChanged();
+}
+
+void MessageViews::ShowConversations(std::vector<Conversation> conversations) {
     conversations_ = std::move(conversations);
     window_.ConversationsReset();
     MakeThread();
@@ -510,6 +587,14 @@ void MessageViews::ShowTable(SortedTable table, const MessageSort& sort) {
     window_.MessageRowsReset();
 }
 
+void MessageViews::StopConversations() {
+    if (!conversationsComing_)
+        return;
+    conversationsChannel_->StartWork();
+    conversationsComing_ = false;
+    hooks_.workChanged();
+}
+
 void MessageViews::StopTableSort() {
     if (!sortingTo_)
         return;
@@ -623,8 +708,9 @@ std::optional<std::size_t> MessageViews::SelectedMessageRow() const {
 ConversationRow MessageViews::ConversationAt(std::size_t index) const {
     const Conversation& conversation = conversations_.at(index);
     const std::size_t newest = conversation.files.back();
+    // The conversations shown until new ones are made may have been read again since.
     return {ContactText(messages_[newest]), conversation.files.size(),
-            ShownAsUtf8(ShownField(entries_[newest]->DateTime()))};
+            entries_[newest] ? ShownAsUtf8(ShownField(entries_[newest]->DateTime())) : ""};
 }
 
 void MessageViews::ChooseConversation(std::size_t index) {
@@ -650,6 +736,9 @@ void MessageViews::MakeThread() {
         std::optional<std::int64_t> lastDay;
         std::string lastNote;
         for (const FileIndex file : conversations_[*chosen].files) {
+            // The conversations shown until new ones are made may have been read again since.
+            if (!entries_[file] || !messages_[file].holdsMessage)
+                continue;
             const FileMessage& message = messages_[file];
             const MessageCache::Entry& entry = *entries_[file];
             const RecordFacts& facts = *entry.facts;

@@ -147,7 +147,9 @@ class MessageViews {
     void SetView(ListView view);
     /// Whether the messages of the rows are being read or the table sorted, or the views are to
     /// be made anew.
-    bool Working() const { return scan_.Running() || refreshPending_ || sortingTo_.has_value(); }
+    bool Working() const {
+        return scan_.Running() || refreshPending_ || sortingTo_.has_value() || conversationsComing_;
+    }
 
     // What the session tells of the list.
 
@@ -192,10 +194,12 @@ class MessageViews {
     void SetContactNames(ContactNames names);
     /// Sets how many threads read the messages (a seam for tests).
     void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
-    /// The most rows the table is sorted in on the window's thread, at once: about 5 ms of it.
+    /// The most rows the table is sorted in, and the conversations made of, on the window's
+    /// thread, at once: a few milliseconds of it. More are on a thread of their own, and the
+    /// views show what they showed until it is done.
     static constexpr std::size_t kMostRowsSortedAtOnce = 16'384;
     /// Sets how many rows are sorted at once, instead of kMostRowsSortedAtOnce (a seam for tests,
-    /// which sort a few rows on a thread of their own).
+    /// which sort a few rows and make their conversations on a thread of their own).
     void SetMostRowsSortedAtOnce(std::size_t rows) { mostRowsSortedAtOnce_ = rows; }
 
   private:
@@ -206,8 +210,9 @@ class MessageViews {
         /// The stored time, beside the rest so that making and sorting the views reads no entry.
         std::int64_t timeMs = 0;
         /// What the sort by text compares, in textKeys_: the first line's start, as the search
-        /// compares.
-        std::size_t textKeyAt = 0;
+        /// compares. Four gigabytes of keys, of tens of millions of files, would reach past it:
+        /// the files past them would sort by others' keys.
+        std::uint32_t textKeyAt = 0;
         /// ContactIdentity's key, as an index into contacts_.
         std::uint32_t contact = 0;
         /// The party as this message spells it, as an index into parties_.
@@ -275,6 +280,23 @@ class MessageViews {
         std::vector<FileIndex> files;  // oldest first
         std::int64_t lastMs = 0;
     };
+    /// What making the conversations reads of a found file's message.
+    struct TimedContact {
+        std::int64_t timeMs = 0;
+        std::uint32_t contact = 0;
+        bool holdsMessage = false;
+    };
+    /// The conversations of `rows` (files), of `factOf(file)` (a TimedContact) and `contacts`
+    /// (contacts_), newest first; on any thread.
+    template <typename FactOf>
+    static std::vector<Conversation> ConversationsOf(const std::vector<FileIndex>& rows,
+                                                     const FactOf& factOf,
+                                                     const std::vector<std::string>& contacts);
+    /// Makes the conversations of `rows` anew: at once when there are few, otherwise on a thread
+    /// of its own; stops a making that runs.
+    void MakeConversations(const std::vector<FileIndex>& rows);
+    /// Shows `conversations`, and the chosen one's thread.
+    void ShowConversations(std::vector<Conversation> conversations);
 
     /// Reads the unread messages of the rows, unless the list is working, and remakes the views.
     void Refresh();
@@ -298,6 +320,8 @@ class MessageViews {
     void ShowTable(SortedTable table, const MessageSort& sort);
     /// Stops the sort of the table that runs; its rows are not shown.
     void StopTableSort();
+    /// Stops the making of the conversations that runs; they are not shown.
+    void StopConversations();
     void MakeThread();
     /// The list's row of the found file `file` (an index into files_), while it is still where
     /// the views were last made.
@@ -370,6 +394,9 @@ class MessageViews {
     std::size_t mostRowsSortedAtOnce_ = kMostRowsSortedAtOnce;
     using SortChannel = OwnerChannel<MessageViews>;
     std::shared_ptr<SortChannel> sortChannel_;
+    /// The conversations are being made on a thread of their own (ConversationsOf).
+    bool conversationsComing_ = false;
+    std::shared_ptr<SortChannel> conversationsChannel_;
     /// The found files of the table's selected rows (SelectMessageRows).
     std::vector<FileIndex> selectedFiles_;
 

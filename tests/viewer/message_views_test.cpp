@@ -379,10 +379,15 @@ TEST_P(ConversationGroupingTest, OnePerPersonHoweverTheNumberWasWrittenNewestFir
         messages.push_back(
             {names.back().c_str(), u"текст", test.parties[at], kInbox, kFirstDay + at * kDay});
     }
-    ChooseFolderOf(messages);
-    session_->SetView(ListView::Conversations);
-    Wait();
-    EXPECT_EQ(Conversations(), test.conversations);
+    // Made at once, and on a thread of their own as for many rows.
+    for (const std::size_t atOnce : {MessageViews::kMostRowsSortedAtOnce, std::size_t{0}}) {
+        SCOPED_TRACE(atOnce);
+        Views().SetMostRowsSortedAtOnce(atOnce);
+        ChooseFolderOf(messages);
+        session_->SetView(ListView::Conversations);
+        Wait();
+        EXPECT_EQ(Conversations(), test.conversations);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
