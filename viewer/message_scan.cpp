@@ -185,43 +185,43 @@ std::size_t MessageCache::BytesOf(const Kept& kept) {
 }
 
 std::size_t MessageCache::Part::PlaceOf(std::uint64_t pathHash) const {
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = places.size() - 1;
     const auto hashTag = static_cast<std::uint32_t>(pathHash >> 32);
     for (std::size_t place = pathHash & mask;; place = (place + 1) & mask) {
-        const Slot& slot = slots[place];
+        const Slot& slot = places[place];
         if (slot.kept == 0 || (slot.hashTag == hashTag && kept[slot.kept - 1].pathHash == pathHash))
             return place;
     }
 }
 
 void MessageCache::Part::Grow() {
-    if ((kept.size() + 1) * 4 <= slots.size() * 3)
+    if ((kept.size() + 1) * 4 <= places.size() * 3)
         return;
-    slots.assign(std::max(kFewestSlots, slots.size() * 2), Slot{});
+    places.assign(std::max(kFewestSlots, places.size() * 2), Slot{});
     for (std::size_t index = 0; index < kept.size(); ++index) {
         const std::uint64_t pathHash = kept[index].pathHash;
-        slots[PlaceOf(pathHash)] = {static_cast<std::uint32_t>(pathHash >> 32),
-                                    static_cast<std::uint32_t>(index + 1)};
+        places[PlaceOf(pathHash)] = {static_cast<std::uint32_t>(pathHash >> 32),
+                                     static_cast<std::uint32_t>(index + 1)};
     }
 }
 
 void MessageCache::Part::Erase(std::size_t place) {
-    const std::size_t index = slots[place].kept - 1;
+    const std::size_t index = places[place].kept - 1;
     // The files after it that would not be found past the place freed move into it.
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = places.size() - 1;
     std::size_t freed = place;
-    for (std::size_t next = (freed + 1) & mask; slots[next].kept != 0; next = (next + 1) & mask) {
-        const std::size_t home = kept[slots[next].kept - 1].pathHash & mask;
+    for (std::size_t next = (freed + 1) & mask; places[next].kept != 0; next = (next + 1) & mask) {
+        const std::size_t home = kept[places[next].kept - 1].pathHash & mask;
         if (((next - home) & mask) >= ((next - freed) & mask)) {
-            slots[freed] = slots[next];
+            places[freed] = places[next];
             freed = next;
         }
     }
-    slots[freed] = Slot{};
+    places[freed] = Slot{};
     // The last file takes the erased one's record.
     const std::size_t last = kept.size() - 1;
     if (index != last) {
-        slots[PlaceOf(kept[last].pathHash)].kept = static_cast<std::uint32_t>(index + 1);
+        places[PlaceOf(kept[last].pathHash)].kept = static_cast<std::uint32_t>(index + 1);
         kept[index] = std::move(kept[last]);
     }
     kept.pop_back();
@@ -232,9 +232,9 @@ std::shared_ptr<const MessageCache::Entry> MessageCache::Find(const std::string&
     const std::uint64_t pathHash = PathHash(path);
     const Part& part = parts_[PartIndexOf(pathHash)];
     const std::lock_guard lock(part.guard);
-    if (part.slots.empty())
+    if (part.places.empty())
         return nullptr;
-    const Slot& slot = part.slots[part.PlaceOf(pathHash)];
+    const Slot& slot = part.places[part.PlaceOf(pathHash)];
     if (slot.kept == 0)
         return nullptr;
     const Kept& kept = part.kept[slot.kept - 1];
@@ -248,9 +248,9 @@ void MessageCache::Keep(const std::string& path, const FileStamp& stamp,
     Part& part = parts_[PartIndexOf(kept.pathHash)];
     const std::lock_guard lock(part.guard);
     // What was kept of the file before goes, as it no longer serves.
-    if (!part.slots.empty()) {
-        if (const std::size_t place = part.PlaceOf(kept.pathHash); part.slots[place].kept != 0) {
-            bytes_ -= BytesOf(part.kept[part.slots[place].kept - 1]);
+    if (!part.places.empty()) {
+        if (const std::size_t place = part.PlaceOf(kept.pathHash); part.places[place].kept != 0) {
+            bytes_ -= BytesOf(part.kept[part.places[place].kept - 1]);
             part.Erase(place);
         }
     }
@@ -261,18 +261,18 @@ void MessageCache::Keep(const std::string& path, const FileStamp& stamp,
     part.Grow();
     const std::size_t place = part.PlaceOf(kept.pathHash);
     part.kept.push_back(std::move(kept));
-    part.slots[place] = {static_cast<std::uint32_t>(part.kept.back().pathHash >> 32),
-                         static_cast<std::uint32_t>(part.kept.size())};
+    part.places[place] = {static_cast<std::uint32_t>(part.kept.back().pathHash >> 32),
+                          static_cast<std::uint32_t>(part.kept.size())};
 }
 
 void MessageCache::Forget(const std::string& path) {
     const std::uint64_t pathHash = PathHash(path);
     Part& part = parts_[PartIndexOf(pathHash)];
     const std::lock_guard lock(part.guard);
-    if (part.slots.empty())
+    if (part.places.empty())
         return;
-    if (const std::size_t place = part.PlaceOf(pathHash); part.slots[place].kept != 0) {
-        bytes_ -= BytesOf(part.kept[part.slots[place].kept - 1]);
+    if (const std::size_t place = part.PlaceOf(pathHash); part.places[place].kept != 0) {
+        bytes_ -= BytesOf(part.kept[part.places[place].kept - 1]);
         part.Erase(place);
     }
 }

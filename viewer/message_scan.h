@@ -97,9 +97,9 @@ class MessageCache {
     struct Part {
         mutable std::mutex guard;
         std::vector<Kept> kept;
-        std::vector<Slot> slots;
+        std::vector<Slot> places;
 
-        /// The place of `pathHash`'s file, or the empty place where it would go; slots must not
+        /// The place of `pathHash`'s file, or the empty place where it would go; places must not
         /// be empty.
         std::size_t PlaceOf(std::uint64_t pathHash) const;
         /// Makes room for one more file.
