@@ -65,6 +65,26 @@ std::vector<TextRange> MatchesIn(std::string_view text, const std::string& folde
     return matches;
 }
 
+/// Runs `make` on a worker thread of its own and hands what it makes to `show` with the owner
+/// on the owner's thread, unless newer work has started on `channel` by then. Without a thread,
+/// both run here, with `owner`. Returns whether a thread took the work.
+template <typename Owner, typename Make, typename Show>
+bool OnAWorkerThread(const std::shared_ptr<OwnerChannel<Owner>>& channel, Owner& owner, Make make,
+                     Show show) {
+    const unsigned generation = channel->StartWork();
+    try {
+        StartWorkerThread([channel, generation, make, show] {
+            OwnerChannel<Owner>::Post(
+                channel, generation,
+                [made = make(), show](Owner& owner) mutable { show(owner, std::move(made)); });
+        });
+        return true;
+    } catch (const std::system_error&) {
+        show(owner, make());
+        return false;
+    }
+}
+
 }  // namespace
 
 std::size_t MessageViews::TextKeys::Add(std::string_view key) {
@@ -400,24 +420,18 @@ void MessageViews::MakeConversations(const std::vector<FileIndex>& rows) {
     for (std::size_t file = 0; file < messages_.size(); ++file)
         facts[file] = factOf(static_cast<FileIndex>(file));
     auto work = std::make_shared<const Work>(Work{rows, std::move(facts), contacts_});
-    const unsigned generation = conversationsChannel_->StartWork();
-    try {
-        StartWorkerThread([channel = conversationsChannel_, generation, work] {
-            SortChannel::Post(channel, generation,
-                              [conversations = ConversationsOf(work->rows, *work, work->contacts)](
-                                  MessageViews& owner) mutable {
-                                  owner.conversationsComing_ = false;
-                                  owner.ShowConversations(std::move(conversations));
-                                  owner.hooks_.workChanged();
-                              });
+    const bool onAWorker = OnAWorkerThread(
+        conversationsChannel_, *this,
+        [work] { return ConversationsOf(work->rows, *work, work->contacts); },
+        [](MessageViews& owner, std::vector<Conversation> conversations) {
+            owner.conversationsComing_ = false;
+            owner.ShowConversations(std::move(conversations));
+            owner.hooks_.workChanged();
         });
-    } catch (const std::system_error&) {
-        // Without a thread of its own, they are made here.
-        ShowConversations(ConversationsOf(work->rows, *work, work->contacts));
-        return;
+    if (onAWorker) {
+        conversationsComing_ = true;
+        hooks_.workChanged();
     }
-    conversationsComing_ = true;
-    hooks_.workChanged();
 }
 
 void MessageViews::ShowConversations(std::vector<Conversation> conversations) {
@@ -558,26 +572,20 @@ void MessageViews::SortTableRows(std::vector<FileIndex> rows, const MessageSort&
         return;
     }
     auto work = std::make_shared<const Work>(Work{sort, rows, std::move(facts), std::move(texts)});
-    const unsigned generation = sortChannel_->StartWork();
-    try {
-        StartWorkerThread([channel = sortChannel_, generation, work] {
-            SortChannel::Post(channel, generation,
-                              [table = Sorted(work->sort, work->rows, work->facts, work->texts),
-                               sort = work->sort](MessageViews& owner) mutable {
-                                  owner.sortingTo_.reset();
-                                  owner.rowsSorting_.clear();
-                                  owner.ShowTable(std::move(table), sort);
-                                  owner.hooks_.workChanged();
-                              });
+    const bool onAWorker = OnAWorkerThread(
+        sortChannel_, *this,
+        [work] { return Sorted(work->sort, work->rows, work->facts, work->texts); },
+        [sort](MessageViews& owner, SortedTable table) {
+            owner.sortingTo_.reset();
+            owner.rowsSorting_.clear();
+            owner.ShowTable(std::move(table), sort);
+            owner.hooks_.workChanged();
         });
-    } catch (const std::system_error&) {
-        // Without a thread of its own, the rows are sorted here.
-        ShowTable(Sorted(sort, work->rows, work->facts, work->texts), sort);
-        return;
+    if (onAWorker) {
+        rowsSorting_ = std::move(rows);
+        sortingTo_ = sort;
+        hooks_.workChanged();
     }
-    rowsSorting_ = std::move(rows);
-    sortingTo_ = sort;
-    hooks_.workChanged();
 }
 
 void MessageViews::ShowTable(SortedTable table, const MessageSort& sort) {
