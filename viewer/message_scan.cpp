@@ -131,11 +131,10 @@ std::size_t StringHeapBytes(const std::string& text) {
     return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
 }
 
-/// What a kept file takes in the map beside its key and value: the node's link and hash, and
-/// its bucket.
-constexpr std::size_t kMapNodeBytes = 3 * sizeof(void*);
 /// What std::make_shared adds to an entry: the table of its control block and its two counts.
 constexpr std::size_t kSharedBytes = sizeof(void*) + 2 * sizeof(int);
+/// The fewest places of a part's index.
+constexpr std::size_t kFewestSlots = 64;
 
 }  // namespace
 
@@ -170,47 +169,111 @@ std::size_t MessageCache::Entry::HeapBytes() const {
     return StringHeapBytes(fields_);
 }
 
-MessageCache::Part& MessageCache::PartOf(const std::string& path) {
-    return parts_[std::hash<std::string>{}(path) % kParts];
+std::uint64_t MessageCache::PathHash(const std::string& path) {
+    return std::hash<std::string_view>{}(path);
 }
 
-const MessageCache::Part& MessageCache::PartOf(const std::string& path) const {
-    return parts_[std::hash<std::string>{}(path) % kParts];
+std::size_t MessageCache::PartIndexOf(std::uint64_t pathHash) {
+    // Upper bits: the lower ones place the file within its part.
+    return (pathHash >> 40) % kParts;
+}
+
+std::size_t MessageCache::BytesOf(const Kept& kept) {
+    // A file's share of its part's index: two places at least, as it is at most three quarters
+    // full and grows by doubling.
+    return sizeof(Kept) + 2 * sizeof(Slot) + kSharedBytes + sizeof(Entry) + kept.entry->HeapBytes();
+}
+
+std::size_t MessageCache::Part::PlaceOf(std::uint64_t pathHash) const {
+    const std::size_t mask = places.size() - 1;
+    const auto hashTag = static_cast<std::uint32_t>(pathHash >> 32);
+    for (std::size_t place = pathHash & mask;; place = (place + 1) & mask) {
+        const Slot& slot = places[place];
+        if (slot.kept == 0 || (slot.hashTag == hashTag && kept[slot.kept - 1].pathHash == pathHash))
+            return place;
+    }
+}
+
+void MessageCache::Part::Grow() {
+    if ((kept.size() + 1) * 4 <= places.size() * 3)
+        return;
+    places.assign(std::max(kFewestSlots, places.size() * 2), Slot{});
+    for (std::size_t index = 0; index < kept.size(); ++index) {
+        const std::uint64_t pathHash = kept[index].pathHash;
+        places[PlaceOf(pathHash)] = {static_cast<std::uint32_t>(pathHash >> 32),
+                                     static_cast<std::uint32_t>(index + 1)};
+    }
+}
+
+void MessageCache::Part::Erase(std::size_t place) {
+    const std::size_t index = places[place].kept - 1;
+    // The files after it that would not be found past the place freed move into it.
+    const std::size_t mask = places.size() - 1;
+    std::size_t freed = place;
+    for (std::size_t next = (freed + 1) & mask; places[next].kept != 0; next = (next + 1) & mask) {
+        const std::size_t home = kept[places[next].kept - 1].pathHash & mask;
+        if (((next - home) & mask) >= ((next - freed) & mask)) {
+            places[freed] = places[next];
+            freed = next;
+        }
+    }
+    places[freed] = Slot{};
+    // The last file takes the erased one's record.
+    const std::size_t last = kept.size() - 1;
+    if (index != last) {
+        places[PlaceOf(kept[last].pathHash)].kept = static_cast<std::uint32_t>(index + 1);
+        kept[index] = std::move(kept[last]);
+    }
+    kept.pop_back();
 }
 
 std::shared_ptr<const MessageCache::Entry> MessageCache::Find(const std::string& path,
                                                               const FileStamp& stamp) const {
-    const Part& part = PartOf(path);
+    const std::uint64_t pathHash = PathHash(path);
+    const Part& part = parts_[PartIndexOf(pathHash)];
     const std::lock_guard lock(part.guard);
-    const auto kept = part.kept.find(path);
-    return kept != part.kept.end() && kept->second.stamp == stamp ? kept->second.entry : nullptr;
+    if (part.places.empty())
+        return nullptr;
+    const Slot& slot = part.places[part.PlaceOf(pathHash)];
+    if (slot.kept == 0)
+        return nullptr;
+    const Kept& kept = part.kept[slot.kept - 1];
+    return kept.stamp == stamp ? kept.entry : nullptr;
 }
 
 void MessageCache::Keep(const std::string& path, const FileStamp& stamp,
                         std::shared_ptr<const Entry> entry) {
-    const std::size_t bytes = kMapNodeBytes + sizeof(std::string) + sizeof(Kept) +
-                              StringHeapBytes(path) + kSharedBytes + sizeof(Entry) +
-                              entry->HeapBytes();
-    Part& part = PartOf(path);
+    Kept kept{PathHash(path), stamp, std::move(entry)};
+    const std::size_t bytes = BytesOf(kept);
+    Part& part = parts_[PartIndexOf(kept.pathHash)];
     const std::lock_guard lock(part.guard);
     // What was kept of the file before goes, as it no longer serves.
-    if (const auto earlier = part.kept.find(path); earlier != part.kept.end()) {
-        bytes_ -= earlier->second.bytes;
-        part.kept.erase(earlier);
+    if (!part.places.empty()) {
+        if (const std::size_t place = part.PlaceOf(kept.pathHash); part.places[place].kept != 0) {
+            bytes_ -= BytesOf(part.kept[part.places[place].kept - 1]);
+            part.Erase(place);
+        }
     }
     if (bytes_.fetch_add(bytes) + bytes > kMaxBytes) {
         bytes_ -= bytes;
         return;
     }
-    part.kept.emplace(path, Kept{stamp, std::move(entry), bytes});
+    part.Grow();
+    const std::size_t place = part.PlaceOf(kept.pathHash);
+    part.kept.push_back(std::move(kept));
+    part.places[place] = {static_cast<std::uint32_t>(part.kept.back().pathHash >> 32),
+                          static_cast<std::uint32_t>(part.kept.size())};
 }
 
 void MessageCache::Forget(const std::string& path) {
-    Part& part = PartOf(path);
+    const std::uint64_t pathHash = PathHash(path);
+    Part& part = parts_[PartIndexOf(pathHash)];
     const std::lock_guard lock(part.guard);
-    if (const auto kept = part.kept.find(path); kept != part.kept.end()) {
-        bytes_ -= kept->second.bytes;
-        part.kept.erase(kept);
+    if (part.places.empty())
+        return;
+    if (const std::size_t place = part.PlaceOf(pathHash); part.places[place].kept != 0) {
+        bytes_ -= BytesOf(part.kept[part.places[place].kept - 1]);
+        part.Erase(place);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "format/backup_reader.h"
@@ -28,6 +27,11 @@ namespace varnok {
 /// What is kept of a file serves only while the file keeps that stamp. Shared by the scans'
 /// threads, which find and keep in one of several parts of it, each with its own lock, so that
 /// they rarely wait for each other.
+///
+/// A file is kept by a hash of its path rather than the path: the stamp names the file itself
+/// (its device and inode), so that paths whose hashes are alike still find nothing of each
+/// other's, unless they name one file, whose message then serves both. A million files take a
+/// few tens of bytes each beside their messages, and a lookup reads one slot and one record.
 class MessageCache {
   public:
     /// A message as kept: the view's Sender, Recipient, DateTime and TextUtf8 (what
@@ -61,8 +65,8 @@ class MessageCache {
         std::array<std::uint32_t, 6> ends_{};
     };
 
-    /// How much the kept messages may take, counted as Keep counts them: about 400 bytes for an
-    /// SMS of a line or two with its path, so that the messages of a million files are kept and
+    /// How much the kept messages may take, counted as Keep counts them: about 300 bytes for an
+    /// SMS of a line or two, so that the messages of a million files are kept and
     /// a second search of them reads no file again. Beyond it files are read again.
     static constexpr std::size_t kMaxBytes = std::size_t{512} << 20;
 
@@ -75,19 +79,41 @@ class MessageCache {
     void Forget(const std::string& path);
 
   private:
+    /// What is kept of one file.
     struct Kept {
+        std::uint64_t pathHash = 0;
         FileStamp stamp;
         std::shared_ptr<const Entry> entry;
-        std::size_t bytes = 0;
     };
+    /// A place of a part's index: the upper half of the path's hash, and the index of its Kept
+    /// plus one, or 0 for an empty place.
+    struct Slot {
+        std::uint32_t hashTag = 0;
+        std::uint32_t kept = 0;
+    };
+    /// The files of one part one after another, and an index of them by the hash of their path,
+    /// open-addressed: a power of two of places, at most three quarters taken, each file at the
+    /// first free place from its hash's on.
     struct Part {
         mutable std::mutex guard;
-        std::unordered_map<std::string, Kept> kept;
+        std::vector<Kept> kept;
+        std::vector<Slot> places;
+
+        /// The place of `pathHash`'s file, or the empty place where it would go; places must not
+        /// be empty.
+        std::size_t PlaceOf(std::uint64_t pathHash) const;
+        /// Makes room for one more file.
+        void Grow();
+        /// Takes the file at `place` out.
+        void Erase(std::size_t place);
     };
     static constexpr std::size_t kParts = 32;
 
-    Part& PartOf(const std::string& path);
-    const Part& PartOf(const std::string& path) const;
+    static std::uint64_t PathHash(const std::string& path);
+    /// The part that keeps the file of `pathHash`.
+    static std::size_t PartIndexOf(std::uint64_t pathHash);
+    /// What Keep counts for a kept file.
+    static std::size_t BytesOf(const Kept& kept);
 
     std::array<Part, kParts> parts_;
     /// What every part keeps, against kMaxBytes.

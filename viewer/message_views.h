@@ -44,6 +44,7 @@
 #include "viewer/interface_texts.h"
 #include "viewer/list_view.h"
 #include "viewer/message_scan.h"
+#include "viewer/owner_channel.h"
 #include "viewer/viewer_window.h"
 
 namespace varnok {
@@ -136,14 +137,19 @@ class MessageViews {
 
     /// Shows `list`'s rows through `window`, both of which must outlive this, in `view` first.
     MessageViews(ViewerWindow& window, FileList& list, ListView view, Hooks hooks);
+    /// A sort that runs ends on its own thread unheard.
+    ~MessageViews();
     MessageViews(const MessageViews&) = delete;
     MessageViews& operator=(const MessageViews&) = delete;
 
     ListView View() const { return view_; }
     /// Shows `view`, and reads what it needs.
     void SetView(ListView view);
-    /// Whether the messages of the rows are being read, or the views are to be made anew.
-    bool Working() const { return scan_.Running() || refreshPending_; }
+    /// Whether the messages of the rows are being read or the table sorted, or the views are to
+    /// be made anew.
+    bool Working() const {
+        return scan_.Running() || refreshPending_ || sortingTo_.has_value() || conversationsComing_;
+    }
 
     // What the session tells of the list.
 
@@ -155,9 +161,13 @@ class MessageViews {
     // The table.
     std::size_t MessageRowCount() const { return tableRows_.size(); }
     std::string MessageCell(std::size_t row, MessageColumn column) const;
-    /// Sorts by `column`; by the column it is sorted by already, the other way. Stable; messages
-    /// without a date go last either way.
+    /// Sorts by `column`; by the column it is sorted by already (or is being sorted by), the other
+    /// way. Stable; messages without a date go last either way. More rows than a window's turn
+    /// may take (kMostRowsSortedAtOnce) are sorted on a thread of their own, as the list's orders
+    /// are: the table shows its rows as they were until the sort is done, and a newer sort, by a
+    /// click or as the rows change, wins over an older one.
     void SortMessagesBy(MessageColumn column);
+    /// The sort the table's rows are shown in.
     const MessageSort& SortOfMessages() const { return sort_; }
     void SelectMessageRow(std::size_t row);
     std::optional<std::size_t> SelectedMessageRow() const;
@@ -184,31 +194,109 @@ class MessageViews {
     void SetContactNames(ContactNames names);
     /// Sets how many threads read the messages (a seam for tests).
     void SetScanThreads(unsigned threads) { scanThreads_ = threads; }
+    /// The most rows the table is sorted in, and the conversations made of, on the window's
+    /// thread, at once: a few milliseconds of it. More are on a thread of their own, and the
+    /// views show what they showed until it is done.
+    static constexpr std::size_t kMostRowsSortedAtOnce = 16'384;
+    /// Sets how many rows are sorted at once, instead of kMostRowsSortedAtOnce (a seam for tests,
+    /// which sort a few rows and make their conversations on a thread of their own).
+    void SetMostRowsSortedAtOnce(std::size_t rows) { mostRowsSortedAtOnce_ = rows; }
 
   private:
     /// A found file's message, once read: a few numbers, its texts kept once for many messages
-    /// (parties_, textKeys_), so that a million of them take tens of megabytes.
+    /// (parties_, labels_, textKeys_), so that a million of them take tens of megabytes, and a
+    /// sort on another thread takes a copy of them.
     struct FileMessage {
-        std::shared_ptr<const MessageCache::Entry> entry;  // null until read
         /// The stored time, beside the rest so that making and sorting the views reads no entry.
         std::int64_t timeMs = 0;
         /// What the sort by text compares, in textKeys_: the first line's start, as the search
-        /// compares.
-        std::size_t textKeyAt = 0;
-        std::uint16_t textKeyBytes = 0;
-        /// Whether the entry holds a message.
-        bool holdsMessage = false;
-        bool sent = false;
+        /// compares. Four gigabytes of keys, of tens of millions of files, would reach past it:
+        /// the files past them would sort by others' keys.
+        std::uint32_t textKeyAt = 0;
         /// ContactIdentity's key, as an index into contacts_.
         std::uint32_t contact = 0;
         /// The party as this message spells it, as an index into parties_.
         std::uint32_t party = 0;
+        /// The folder and the kind as the table shows them, as indices into labels_.
+        std::uint32_t folder = 0;
+        std::uint32_t kind = 0;
+        std::uint16_t textKeyBytes = 0;
+        /// Whether the file holds a message.
+        bool holdsMessage = false;
+        bool sent = false;
     };
+    /// The keys of the sort by text of the messages read, one after another in blocks that never
+    /// move, so that a sort on another thread reads the keys it was given while more are added.
+    class TextKeys {
+      public:
+        using Blocks = std::vector<std::shared_ptr<char[]>>;
+        /// Keeps `key` (of kTextKeyBytes at most), and returns where.
+        std::size_t Add(std::string_view key);
+        static std::string_view At(const Blocks& blocks, std::size_t at, std::size_t bytes);
+        const Blocks& AllBlocks() const { return blocks_; }
+        void Clear();
+
+      private:
+        static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+        Blocks blocks_;
+        /// The bytes of the last block taken.
+        std::size_t used_ = 0;
+    };
+    /// A found file's index in files_; a folder of four thousand million files is not listed.
+    using FileIndex = std::uint32_t;
+    /// Where a file has no row.
+    static constexpr FileIndex kNoRow = static_cast<FileIndex>(-1);
+    /// The texts a sort of the table makes its keys of, beside the messages: taken from the views,
+    /// so that a sort reads them on any thread.
+    struct SortTexts {
+        std::vector<std::string> labels;
+        /// The contact each party shows (ContactText), by its index in parties_.
+        std::vector<std::string> partyTexts;
+        TextKeys::Blocks textKeys;
+    };
+    /// What a sort by a column reads of a file's message: whether it holds one, and its time, its
+    /// contact, its label or where its text's key is; side by side for every file, so that a sort
+    /// on another thread takes a copy of a few bytes a file.
+    struct SortFact {
+        std::int64_t value = 0;
+        std::uint16_t keyBytes = 0;
+        bool holdsMessage = false;
+    };
+    /// The table as a sort leaves it: its rows (files), and the row of each file, or kNoRow.
+    struct SortedTable {
+        std::vector<FileIndex> rows;
+        std::vector<FileIndex> rowOfFile;
+    };
+    /// What a sort by `column` reads of the views' texts.
+    SortTexts TextsToSortBy(MessageColumn column) const;
+    /// What a sort by `column` reads of each found file's message.
+    std::vector<SortFact> FactsToSortBy(MessageColumn column) const;
+    /// `rows` in the order `sort` asks for, of `facts` (one for each found file) and `texts`; on
+    /// any thread.
+    static SortedTable Sorted(const MessageSort& sort, const std::vector<FileIndex>& rows,
+                              const std::vector<SortFact>& facts, const SortTexts& texts);
     struct Conversation {
         std::string contact;
-        std::vector<std::size_t> files;  // indices into files_, oldest first
+        std::vector<FileIndex> files;  // oldest first
         std::int64_t lastMs = 0;
     };
+    /// What making the conversations reads of a found file's message.
+    struct TimedContact {
+        std::int64_t timeMs = 0;
+        std::uint32_t contact = 0;
+        bool holdsMessage = false;
+    };
+    /// The conversations of `rows` (files), of `factOf(file)` (a TimedContact) and `contacts`
+    /// (contacts_), newest first; on any thread.
+    template <typename FactOf>
+    static std::vector<Conversation> ConversationsOf(const std::vector<FileIndex>& rows,
+                                                     const FactOf& factOf,
+                                                     const std::vector<std::string>& contacts);
+    /// Makes the conversations of `rows` anew: at once when there are few, otherwise on a thread
+    /// of its own; stops a making that runs.
+    void MakeConversations(const std::vector<FileIndex>& rows);
+    /// Shows `conversations`, and the chosen one's thread.
+    void ShowConversations(std::vector<Conversation> conversations);
 
     /// Reads the unread messages of the rows, unless the list is working, and remakes the views.
     void Refresh();
@@ -224,7 +312,16 @@ class MessageViews {
     /// Reads the numbers without a country code as numbers of the country the messages read
     /// carry most often (interop::ChooseRegion), keying every contact again when that changes.
     void SettleRegion();
-    void SortTable();
+    /// Shows the rows `rows` (files, in the list's order or as the table shows them) in `sort`'s
+    /// order: at once when there are few, otherwise once a sort on a thread of its own is done;
+    /// stops a sort that runs.
+    void SortTableRows(std::vector<FileIndex> rows, const MessageSort& sort);
+    /// Shows `table` as the table's rows, sorted as `sort` says.
+    void ShowTable(SortedTable table, const MessageSort& sort);
+    /// Stops the sort of the table that runs; its rows are not shown.
+    void StopTableSort();
+    /// Stops the making of the conversations that runs; they are not shown.
+    void StopConversations();
     void MakeThread();
     /// The list's row of the found file `file` (an index into files_), while it is still where
     /// the views were last made.
@@ -232,8 +329,10 @@ class MessageViews {
     /// The found file of the list's selected row.
     std::optional<std::size_t> SelectedFile() const;
     std::string ContactText(const FileMessage& message) const;
+    /// The label of `text` in labels_, made when it is new.
+    std::uint32_t LabelOf(std::string text);
     /// The listed files of `files` (indices into files_) that are still listed, in `files`' order.
-    std::vector<std::string> ListedPathsOf(const std::vector<std::size_t>& files) const;
+    std::vector<std::string> ListedPathsOf(const std::vector<FileIndex>& files) const;
 
     ViewerWindow& window_;
     FileList& list_;
@@ -245,6 +344,9 @@ class MessageViews {
     /// The found files the messages are of, and the message of each, by its index there.
     std::shared_ptr<const std::vector<std::string>> files_;
     std::vector<FileMessage> messages_;
+    /// What the cache keeps of each found file's message (null until read), for the cells and
+    /// the thread.
+    std::vector<std::shared_ptr<const MessageCache::Entry>> entries_;
     /// The found files the scan reads, and how many were read since the views were last made.
     std::vector<std::size_t> scanFiles_;
     std::size_t readSinceRemade_ = 0;
@@ -270,8 +372,10 @@ class MessageViews {
     /// The country codes of the numbers of the found files' messages read, senders and
     /// recipients alike.
     interop::CountryCodeTally countryCodes_;
-    /// The keys of the sort by text of the messages read, one after another.
-    std::string textKeys_;
+    TextKeys textKeys_;
+    /// Each folder and kind as the table shows them, and the index there of each.
+    std::vector<std::string> labels_;
+    std::unordered_map<std::string, std::uint32_t> indexOfLabel_;
     ContactNames names_;
 
     /// Gone with the views: what they asked to run later is not run then.
@@ -279,13 +383,22 @@ class MessageViews {
     bool refreshPending_ = false;
 
     /// The found files of the table's rows (indices into files_); the table's row of each found
-    /// file, and its row in the list, as the views were last made (or -1).
-    std::vector<std::size_t> tableRows_;
-    std::vector<std::ptrdiff_t> tableRowOfFile_;
-    std::vector<std::ptrdiff_t> listRowOfFile_;
+    /// file, and its row in the list, as the views were last made (or kNoRow).
+    std::vector<FileIndex> tableRows_;
+    std::vector<FileIndex> tableRowOfFile_;
+    std::vector<FileIndex> listRowOfFile_;
     MessageSort sort_;
+    /// The sort that runs on a thread of its own, and the rows it sorts, while one runs.
+    std::optional<MessageSort> sortingTo_;
+    std::vector<FileIndex> rowsSorting_;
+    std::size_t mostRowsSortedAtOnce_ = kMostRowsSortedAtOnce;
+    using SortChannel = OwnerChannel<MessageViews>;
+    std::shared_ptr<SortChannel> sortChannel_;
+    /// The conversations are being made on a thread of their own (ConversationsOf).
+    bool conversationsComing_ = false;
+    std::shared_ptr<SortChannel> conversationsChannel_;
     /// The found files of the table's selected rows (SelectMessageRows).
-    std::vector<std::size_t> selectedFiles_;
+    std::vector<FileIndex> selectedFiles_;
 
     std::vector<Conversation> conversations_;
     std::optional<std::string> chosenContact_;

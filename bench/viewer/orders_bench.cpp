@@ -1,11 +1,12 @@
 // Measures how long the viewer's window stops answering on a big folder: the longest task the
 // window's thread runs (each call of the user's and each task handed to the window's thread)
 // while the folder is searched, while the list is ordered as found, by name and by date, while
-// each of the list's views is made, and while a search field's text is typed, emptied and typed
-// again; the time until the second search is complete, which reads what the first one kept; and
-// the process's peak memory after each (the order by name comes first after the search, so that
-// its rise is what the sort by name takes). The stand-in window keeps no copy of the rows, as the
-// windows' models ask for each shown row.
+// each of the list's views is made, while the table of messages is sorted by a few of its
+// columns, and while a search field's text is typed, emptied and typed again; the time until the
+// second search is complete, which reads what the first one kept; and the process's peak memory
+// after each (the order by name comes first after the search, so that its rise is what the sort by
+// name takes). The stand-in window keeps no copy of the rows, as the windows' models ask for each
+// shown row.
 //
 // orders_bench FOLDER [FILES]: makes FILES backup files beneath FOLDER (1,000,000 unless given)
 // when FOLDER does not exist yet, as views_bench makes them.
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "bench/viewer/timed_window.h"
 #include "bench/viewer/views_folder.h"
@@ -78,6 +80,12 @@ int main(int argc, char** argv) {
     measure("order by date", [&] { session.SetOrder(ListOrder::ByDate); });
     measure("order as found", [&] { session.SetOrder(ListOrder::AsFound); });
     measure("view messages", [&] { session.SetView(ListView::Messages); });
+    const std::pair<MessageColumn, const char*> sorts[] = {
+        {MessageColumn::Contact, "table sorted by contact"},
+        {MessageColumn::Text, "table sorted by text"},
+        {MessageColumn::Date, "table sorted by date"}};
+    for (const auto& [column, what] : sorts)
+        measure(what, [&] { session.Views().SortMessagesBy(column); });
     measure("view conversations", [&] { session.SetView(ListView::Conversations); });
     measure("view files", [&] { session.SetView(ListView::Files); });
     measure("search typed", [&] { session.SetSearchText("семь"); });

@@ -64,6 +64,33 @@ TEST(MessageCache, KeepsTheMessagesOfAMillionFilesSoThatASecondSearchReadsNone) 
     EXPECT_NE(cache.Find(pathOf(kFiles - 1), stamp), nullptr);
 }
 
+TEST(MessageCache, FindsWhatIsKeptOfEachFileAfterOthersAreForgottenOrKeptAgain) {
+    MessageCache cache;
+    const auto entry =
+        std::make_shared<const MessageCache::Entry>(SmsOfTwoLines(), varnok::RecordFacts{});
+    const auto stampOf = [](int file, int version) {
+        return varnok::FileStamp{1, static_cast<std::uint64_t>(file), 3,
+                                 static_cast<std::int64_t>(version)};
+    };
+    constexpr int kFiles = 20'000;
+    const auto pathOf = [](int file) { return "/phone/" + std::to_string(file) + ".sms"; };
+    for (int file = 0; file < kFiles; ++file)
+        cache.Keep(pathOf(file), stampOf(file, 1), entry);
+    // Every third is forgotten, every fifth read again in another version.
+    for (int file = 0; file < kFiles; file += 3)
+        cache.Forget(pathOf(file));
+    for (int file = 0; file < kFiles; file += 5)
+        cache.Keep(pathOf(file), stampOf(file, 2), entry);
+    for (int file = 0; file < kFiles; ++file) {
+        SCOPED_TRACE(file);
+        const int kept = file % 5 == 0 ? 2 : file % 3 == 0 ? 0 : 1;
+        for (const int version : {1, 2})
+            EXPECT_EQ(cache.Find(pathOf(file), stampOf(file, version)) != nullptr, version == kept);
+        // Another file's stamp finds nothing.
+        EXPECT_EQ(cache.Find(pathOf(file), stampOf(file + 1, kept)), nullptr);
+    }
+}
+
 TEST(MessageScan, TellsOfNoMoreFilesABatchThanTheOwnersThreadTakesAtATime) {
     // Files that are not there are scanned at once, as the cache's are: without the bound, one
     // batch would tell of all of them.

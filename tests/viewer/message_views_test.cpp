@@ -230,6 +230,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {"вишня", "банан", "Арбуз"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MessageViewsTest, ManyRowsAreSortedOnAThreadOfTheirOwnAndTheNewestSortWins) {
+    ChooseFolderOf(kTableMessages);
+    session_->SetView(ListView::Messages);
+    Wait();
+    Views().SetMostRowsSortedAtOnce(0);
+    const std::vector<std::string> unsorted{"банан", "Арбуз", "вишня"};
+
+    // The table shows its rows as they were until the sort is done; a second click on the
+    // column being sorted by sorts the other way.
+    int resets = window_.messageRowsResets;
+    Views().SortMessagesBy(MessageColumn::Text);
+    Views().SortMessagesBy(MessageColumn::Text);
+    EXPECT_EQ(Column(MessageColumn::Text), unsorted);
+    EXPECT_EQ(Views().SortOfMessages(), MessageSort{});
+    EXPECT_TRUE(window_.busy);
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"вишня", "банан", "Арбуз"}));
+    EXPECT_EQ(Views().SortOfMessages(), (MessageSort{MessageColumn::Text, true}));
+    EXPECT_EQ(window_.messageRowsResets, resets + 1);
+
+    // A newer click wins over the sort before it.
+    resets = window_.messageRowsResets;
+    Views().SortMessagesBy(MessageColumn::Contact);
+    Views().SortMessagesBy(MessageColumn::Date);
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"вишня", "банан", "Арбуз"}));
+    EXPECT_EQ(Views().SortOfMessages(), (MessageSort{MessageColumn::Date, false}));
+    EXPECT_EQ(window_.messageRowsResets, resets + 1);
+
+    // Rows changed while a sort runs are sorted as it asked.
+    Views().SortMessagesBy(MessageColumn::Folder);
+    session_->SetSearchText("а");
+    Wait();
+    EXPECT_EQ(Column(MessageColumn::Text), (std::vector<std::string>{"Арбуз", "банан"}));
+    EXPECT_EQ(Views().SortOfMessages(), (MessageSort{MessageColumn::Folder, false}));
+}
+
 TEST_F(MessageViewsTest, TheTableShowsEachColumnAndTheOtherPartyOfSentAndReceived) {
     ChooseFolderOf(kTableMessages);
     Views().SetContactNames([](std::string_view contact) -> std::optional<std::string> {
@@ -342,10 +379,15 @@ TEST_P(ConversationGroupingTest, OnePerPersonHoweverTheNumberWasWrittenNewestFir
         messages.push_back(
             {names.back().c_str(), u"текст", test.parties[at], kInbox, kFirstDay + at * kDay});
     }
-    ChooseFolderOf(messages);
-    session_->SetView(ListView::Conversations);
-    Wait();
-    EXPECT_EQ(Conversations(), test.conversations);
+    // Made at once, and on a thread of their own as for many rows.
+    for (const std::size_t atOnce : {MessageViews::kMostRowsSortedAtOnce, std::size_t{0}}) {
+        SCOPED_TRACE(atOnce);
+        Views().SetMostRowsSortedAtOnce(atOnce);
+        ChooseFolderOf(messages);
+        session_->SetView(ListView::Conversations);
+        Wait();
+        EXPECT_EQ(Conversations(), test.conversations);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
