@@ -104,9 +104,9 @@ def bench_tree(tree, args, fd):
     commands["GNU find"] = ["find", tree, "-name", "*.sms", "!", "-type", "d"]
     if fd:
         # The pattern, then the one folder to search: a "." before the tree would search the
-        # current folder as well.
-        commands["fd"] = [fd, "--unrestricted", "--glob", "*.sms", "--type", "f", "--type", "l",
-                          tree]
+        # current folder as well. fd matches a pattern in small letters whatever the case.
+        commands["fd"] = [fd, "--unrestricted", "--case-sensitive", "--glob", "*.sms", "--type",
+                          "f", "--type", "l", tree]
 
     listed = subprocess.run(ours, capture_output=True, check=True).stdout
     expected = subprocess.run(commands["GNU find"], capture_output=True, check=True).stdout
