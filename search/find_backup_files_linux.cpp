@@ -499,21 +499,44 @@ class Walk {
         const unsigned listers = ListersTheDescriptorsAllow();
         if (listers == 0)
             return;
-        readAhead_ = true;
+        // Never more, so that the threads started later do not move those started before.
         listers_.reserve(listers);
-        steadyListers_ = std::min(listers, threads_ - 1);
+        const unsigned steady = std::min(listers, threads_ - 1);
+        // The extra ones start when a listing first waits for the disk, so that a search in memory
+        // neither starts them nor hands the folders met to listers while none runs.
+        extraListersToStart_ = listers - steady;
+        if (steady == 0)
+            return;
+        readAhead_ = true;
+        Start(steady, false);
+        if (listers_.empty()) {
+            const std::lock_guard lock(mutex_);
+            readAhead_ = false;
+        }
+    }
+
+    // Starts the extra listers, unless started or stopping. Called with the lock.
+    void StartExtraListers() {
+        if (stopping_ || extraListersToStart_ == 0)
+            return;
+        if (!readAhead_) {
+            // No lister runs: this is the walk's thread.
+            readAhead_ = true;
+            Start(std::exchange(extraListersToStart_, 0), true);
+            readAhead_ = !listers_.empty();
+        } else {
+            Start(std::exchange(extraListersToStart_, 0), true);
+        }
+    }
+
+    void Start(unsigned listers, bool extra) {
         for (unsigned i = 0; i < listers; ++i) {
             try {
-                const bool extra = i >= steadyListers_;
                 listers_.emplace_back([this, extra] { ListUntilStopped(extra); });
             } catch (const std::system_error&) {
                 // The search on the threads there are is the same search, only slower.
                 break;
             }
-        }
-        if (listers_.empty()) {
-            const std::lock_guard lock(mutex_);
-            readAhead_ = false;
         }
     }
 
@@ -569,9 +592,10 @@ class Walk {
     // when listers run.
     void Publish(Folder& folder, std::unique_lock<std::mutex>&) {
         const bool extrasTook = listingsWaitingLately_ > 0;
-        if (folder.waitedForTheDisk)
+        if (folder.waitedForTheDisk) {
             listingsWaitingLately_ = kListingsRememberedWaiting;
-        else if (listingsWaitingLately_ > 0)
+            StartExtraListers();
+        } else if (listingsWaitingLately_ > 0)
             --listingsWaitingLately_;
         if (folder.bytes) {
             folder.ahead = &ahead_;
@@ -604,13 +628,13 @@ class Walk {
             read_.notify_one();
     }
 
-    // Publish on the walk's thread: it needs the lock only when listers run. While no lister
-    // takes folders, the walk takes them all itself and lets go of them here, as the first ones
-    // it comes to, so that they do not pile up.
+    // Publish on the walk's thread: it needs the lock only when listers run or start. While no
+    // lister takes folders, the walk takes them all itself and lets go of them here, as the first
+    // ones it comes to, so that they do not pile up.
     void Publish(Folder& folder) {
         std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
         std::unique_lock lock(mutex_, std::defer_lock);
-        if (readAhead_)
+        if (readAhead_ || (folder.waitedForTheDisk && extraListersToStart_ > 0))
             lock.lock();
         while (!waiting_.empty() && (waiting_.front().use_count() == 1 ||
                                      waiting_.front()->reading.load() != Reading::Waiting)) {
@@ -873,7 +897,7 @@ class Walk {
     BytesAhead ahead_{mutex_, work_, extraWork_};
     bool stopping_ = false;
     bool readAhead_ = false;  // listers run, and take the folders met
-    unsigned steadyListers_ = 0;
+    unsigned extraListersToStart_ = 0;
     // Set when a listing waited for the disk, counting down with each that did not.
     unsigned listingsWaitingLately_ = 0;
     std::size_t idleListers_ = 0;
