@@ -22,6 +22,12 @@ constexpr unsigned kMostHelpfulThreads = 16;
 // On two processors the threads that read ahead keep meeting the walk on the folder it needs
 // next, and the search takes 1.2 times as long as on the searching thread alone.
 constexpr unsigned kFewestProcessorsForThreads = 3;
+// Measured cold (the caches dropped) over 1,000,000 entries, where each folder's listing is a read
+// from the disk: on 15 processors 16 threads took 1.35-1.39 s, 32 threads 1.14-1.27 s and 64
+// 1.11-1.23 s, each read waiting the longer the more are waiting; on 2 processors the searching
+// thread alone took 9.7-12.8 s, 16 threads 1.8-1.9 s, 32 threads 1.8-2.8 s and 64 threads
+// 2.3-3.4 s.
+constexpr unsigned kThreadsWhileReadsWaitForTheDisk = 32;
 
 class AppendToList : public FoundFileReceiver {
   public:
@@ -37,6 +43,10 @@ class AppendToList : public FoundFileReceiver {
 unsigned SearchThreads() {
     const unsigned usable = UsableProcessors();
     return usable < kFewestProcessorsForThreads ? 1 : std::min(usable, kMostHelpfulThreads);
+}
+
+unsigned SearchThreadsWhileReadsWaitForTheDisk() {
+    return std::max(SearchThreads(), kThreadsWhileReadsWaitForTheDisk);
 }
 
 std::size_t FoundPathsBeneathAt(const std::string& folder) {

@@ -49,6 +49,10 @@ class FolderListingHook {
     /// `folder` is spelled as the paths found beneath it, without a trailing separator; `read`
     /// reads its listing. Must call `read` once.
     virtual void AroundListing(const std::string& folder, const std::function<void()>& read) = 0;
+    /// Whether the search takes the listing just read on this thread as one that waited for the
+    /// disk; `counted` is what the system's count of the thread's block reads says. Asked after
+    /// each listing when the search has more threads for reads that wait (see SearchSettings).
+    virtual bool WaitedForTheDisk(bool counted) { return counted; }
 };
 
 /// How the search runs; the defaults suit every caller but the tests.
@@ -56,6 +60,12 @@ struct SearchSettings {
     /// The threads that read folders, the searching thread among them; 0 chooses as many as help
     /// (see SearchThreads). On Windows the searching thread reads every folder itself.
     unsigned threads = 0;
+    /// The threads, the searching thread among them, that read folders while the listings come
+    /// from the disk: threads waiting for the disk take little processor time, and the more
+    /// reads wait at once, the sooner the disk serves them all. Never fewer than `threads`; 0
+    /// chooses `threads` when that is given, else as many as help (see
+    /// SearchThreadsWhileReadsWaitForTheDisk).
+    unsigned threadsWhileReadsWait = 0;
     FolderListingHook* listingHook = nullptr;
 };
 
@@ -64,6 +74,11 @@ struct SearchSettings {
 /// time), and one alone on one or two processors, where threads reading ahead only get in the
 /// walk's way.
 unsigned SearchThreads();
+
+/// The threads a search reads folders on while its reads wait for the disk, when neither
+/// `SearchSettings::threads` nor `SearchSettings::threadsWhileReadsWait` is given: more than
+/// SearchThreads, on any number of processors.
+unsigned SearchThreadsWhileReadsWaitForTheDisk();
 
 /// Walks `folder` and every folder beneath it, depth first, in the order the system lists the
 /// entries (never sorted), and hands `found` the full path of every entry that is not a

@@ -7,7 +7,10 @@
 // with getdents64 into a record of the entries the walk must look at again (finds, folders, links
 // to folders) and closes it; the folders met wait to be read in turn. Listers take the waiting
 // folder the walk comes to first, which keeps them just ahead of it, and stop taking folders
-// while the listings read ahead take more than a few megabytes.
+// while the listings read ahead take more than a few megabytes. Some listers are extra: they take
+// folders only while recent listings waited for the disk (the thread's count of block reads
+// grew while it read them), as threads waiting for the disk cost little processor time and keep
+// more reads waiting at once; from memory they would only take processor time from the walk.
 //
 // The walk, on the searching thread, goes through those records depth first in listing order, as
 // if it read each folder itself: it tells the progress about every entry, hands out the finds,
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -68,6 +72,13 @@ constexpr std::size_t kReopenedFolders = kMaxOpenFolders / 2;
 // Listings read ahead of the walk and not yet walked through take at most about this much.
 constexpr std::size_t kMaxBytesAhead = std::size_t{8} << 20;
 constexpr std::size_t kLowWaterBytes = kMaxBytesAhead / 2;
+// The extra listers take folders while one of about this many listings read last waited for the
+// disk.
+constexpr unsigned kListingsRememberedWaiting = 32;
+// Reading a folder from memory takes a few microseconds, from a disk a hundred or more.
+constexpr std::chrono::microseconds kQuickestDiskRead{40};
+// What this thread's block reads numbered when it last asked.
+thread_local long tBlockReadsSeen = 0;
 // A path beneath the searched folder longer than this is opened a part at a time, as the system
 // refuses paths of PATH_MAX bytes or more.
 constexpr std::size_t kLongestPathOpened = PATH_MAX / 2;
@@ -144,13 +155,15 @@ struct Folder {
     std::string names;
     std::size_t entriesAfter = 0;  // listed after the last item
     std::size_t bytes = 0;         // counted in BytesAhead
+    bool waitedForTheDisk = false;
     BytesAhead* ahead = nullptr;
 };
 
 // The bytes of the listings read ahead and not yet let go, shared by the listers and the walk.
 class BytesAhead {
   public:
-    BytesAhead(std::mutex& mutex, std::condition_variable& room) : mutex_(mutex), room_(room) {}
+    BytesAhead(std::mutex& mutex, std::condition_variable& room, std::condition_variable& extraRoom)
+        : mutex_(mutex), room_(room), extraRoom_(extraRoom) {}
 
     bool Full() const { return held_.load(std::memory_order_relaxed) >= kMaxBytesAhead; }
     void Add(std::size_t bytes) { held_.fetch_add(bytes, std::memory_order_relaxed); }
@@ -164,6 +177,7 @@ class BytesAhead {
         if (before >= kLowWaterBytes && before - bytes < kLowWaterBytes) {
             const std::lock_guard lock(mutex_);
             room_.notify_all();
+            extraRoom_.notify_all();
         }
     }
 
@@ -171,6 +185,7 @@ class BytesAhead {
     std::atomic<std::size_t> held_ = 0;
     std::mutex& mutex_;
     std::condition_variable& room_;
+    std::condition_variable& extraRoom_;
 };
 
 Folder::~Folder() {
@@ -201,7 +216,12 @@ class Walk {
           progress_(progress),
           unlistable_(unlistable),
           hook_(settings.listingHook),
-          threads_(settings.threads ? settings.threads : SearchThreads()) {}
+          threads_(settings.threads ? settings.threads : SearchThreads()),
+          threadsWhileReadsWait_(
+              std::max(threads_, settings.threadsWhileReadsWait ? settings.threadsWhileReadsWait
+                                 : settings.threads             ? settings.threads
+                                                    : SearchThreadsWhileReadsWaitForTheDisk())),
+          countsDiskReads_(threadsWhileReadsWait_ > threads_) {}
 
     ~Walk() {
         {
@@ -209,6 +229,7 @@ class Walk {
             stopping_ = true;
         }
         work_.notify_all();
+        extraWork_.notify_all();
         listers_.clear();  // joins
         // The folders let go from here on give back their bytes under the mutex, held by none.
         waiting_.clear();
@@ -218,6 +239,7 @@ class Walk {
     Walk& operator=(const Walk&) = delete;
 
     void Run() {
+        StartCountingBlockReads();
         top_ = OwnedFile(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         FolderId id;
         if (!top_.IsOpen() || !ReadFolderId(top_.Get(), id)) {
@@ -295,10 +317,35 @@ class Walk {
 
     template <typename Reader>
     void Read(Folder& folder, const Reader& reader) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = countsDiskReads_ ? Clock::now() : Clock::time_point();
         if (hook_)
             hook_->AroundListing(FolderPath(folder), reader);
         else
             reader();
+        if (countsDiskReads_) {
+            // Only a read that took long enough to have waited for the disk costs the call that
+            // asks whether it did.
+            const bool counted = Clock::now() - start >= kQuickestDiskRead && MadeBlockReads();
+            folder.waitedForTheDisk = hook_ ? hook_->WaitedForTheDisk(counted) : counted;
+        }
+    }
+
+    // Whether this thread has read from a block device since it last asked.
+    static bool MadeBlockReads() {
+        const long before = tBlockReadsSeen;
+        tBlockReadsSeen = BlockReadsOfThisThread();
+        return tBlockReadsSeen > before;
+    }
+    // On a thread's start.
+    void StartCountingBlockReads() const {
+        if (countsDiskReads_)
+            tBlockReadsSeen = BlockReadsOfThisThread();
+    }
+    // The reads from block devices this thread has made; none where the system does not count.
+    static long BlockReadsOfThisThread() {
+        rusage usage;
+        return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
     }
 
     // Opens `folder` by its path, or beneath the folder `last` read when that holds it, and reads
@@ -438,45 +485,76 @@ class Walk {
     unsigned ListersTheDescriptorsAllow() const {
         rlimit limit;
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-            return threads_ - 1;
+            return threadsWhileReadsWait_ - 1;
         constexpr rlim_t kLeftToOthers = 96;  // and to the walk's own
         constexpr rlim_t kPerLister = 8;
         const rlim_t allowed =
             limit.rlim_cur > kLeftToOthers ? (limit.rlim_cur - kLeftToOthers) / kPerLister : 0;
-        return static_cast<unsigned>(std::min<rlim_t>(threads_ - 1, allowed));
+        return static_cast<unsigned>(std::min<rlim_t>(threadsWhileReadsWait_ - 1, allowed));
     }
 
     void StartListers() {
-        if (threads_ <= 1)
+        if (threadsWhileReadsWait_ <= 1)
             return;
         const unsigned listers = ListersTheDescriptorsAllow();
         if (listers == 0)
             return;
-        readAhead_ = true;
+        // Never more, so that the threads started later do not move those started before.
         listers_.reserve(listers);
-        for (unsigned i = 0; i < listers; ++i) {
-            try {
-                listers_.emplace_back([this] { ListUntilStopped(); });
-            } catch (const std::system_error&) {
-                // The search on the threads there are is the same search, only slower.
-                break;
-            }
-        }
+        const unsigned steady = std::min(listers, threads_ - 1);
+        // The extra ones start when a listing first waits for the disk, so that a search in memory
+        // neither starts them nor hands the folders met to listers while none runs.
+        extraListersToStart_ = listers - steady;
+        if (steady == 0)
+            return;
+        readAhead_ = true;
+        Start(steady, false);
         if (listers_.empty()) {
             const std::lock_guard lock(mutex_);
             readAhead_ = false;
         }
     }
 
-    void ListUntilStopped() {
+    // Starts the extra listers, unless started or stopping. Called with the lock.
+    void StartExtraListers() {
+        if (stopping_ || extraListersToStart_ == 0)
+            return;
+        if (!readAhead_) {
+            // No lister runs: this is the walk's thread.
+            readAhead_ = true;
+            Start(std::exchange(extraListersToStart_, 0), true);
+            readAhead_ = !listers_.empty();
+        } else {
+            Start(std::exchange(extraListersToStart_, 0), true);
+        }
+    }
+
+    void Start(unsigned listers, bool extra) {
+        for (unsigned i = 0; i < listers; ++i) {
+            try {
+                listers_.emplace_back([this, extra] { ListUntilStopped(extra); });
+            } catch (const std::system_error&) {
+                // The search on the threads there are is the same search, only slower.
+                break;
+            }
+        }
+    }
+
+    void ListUntilStopped(bool extra) {
         LastRead last;
         std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
         std::shared_ptr<Folder> folder;
+        std::condition_variable& work = extra ? extraWork_ : work_;
+        std::size_t& idle = extra ? idleExtraListers_ : idleListers_;
+        StartCountingBlockReads();
         std::unique_lock lock(mutex_);
         for (;;) {
-            ++idleListers_;
-            work_.wait(lock, [&] { return stopping_ || (folder = TakeWaiting(letGo)); });
-            --idleListers_;
+            ++idle;
+            work.wait(lock, [&] {
+                return stopping_ ||
+                       ((!extra || listingsWaitingLately_ > 0) && (folder = TakeWaiting(letGo)));
+            });
+            --idle;
             if (stopping_)
                 return;
             lock.unlock();
@@ -513,6 +591,12 @@ class Walk {
     // Marks `folder` read and lets the listers take the folders it holds. Called with the lock
     // when listers run.
     void Publish(Folder& folder, std::unique_lock<std::mutex>&) {
+        const bool extrasTook = listingsWaitingLately_ > 0;
+        if (folder.waitedForTheDisk) {
+            listingsWaitingLately_ = kListingsRememberedWaiting;
+            StartExtraListers();
+        } else if (listingsWaitingLately_ > 0)
+            --listingsWaitingLately_;
         if (folder.bytes) {
             folder.ahead = &ahead_;
             ahead_.Add(folder.bytes);
@@ -530,17 +614,34 @@ class Walk {
         // Last: from here on the walk may go into the folder, taking its items.
         folder.reading.store(Reading::Done);
         // Each idle lister woken has a folder to take: none is woken for nothing.
-        for (std::size_t woken = std::min(met, idleListers_); woken > 0; --woken)
+        const std::size_t steady = std::min(met, idleListers_);
+        for (std::size_t woken = steady; woken > 0; --woken)
             work_.notify_one();
+        if (listingsWaitingLately_ > 0) {
+            // Once reads wait for the disk, the extra listers take the folders waiting already.
+            const std::size_t extras =
+                extrasTook ? std::min(met - steady, idleExtraListers_) : idleExtraListers_;
+            for (std::size_t woken = extras; woken > 0; --woken)
+                extraWork_.notify_one();
+        }
         if (awaited_ == &folder)
             read_.notify_one();
     }
 
-    // Publish on the walk's thread: it needs the lock only when listers run.
+    // Publish on the walk's thread: it needs the lock only when listers run or start. While no
+    // lister takes folders, the walk takes them all itself and lets go of them here, as the first
+    // ones it comes to, so that they do not pile up.
     void Publish(Folder& folder) {
+        std::vector<std::shared_ptr<Folder>> letGo;  // outside the lock, as they give back room
         std::unique_lock lock(mutex_, std::defer_lock);
-        if (readAhead_)
+        if (readAhead_ || (folder.waitedForTheDisk && extraListersToStart_ > 0))
             lock.lock();
+        while (!waiting_.empty() && (waiting_.front().use_count() == 1 ||
+                                     waiting_.front()->reading.load() != Reading::Waiting)) {
+            std::ranges::pop_heap(waiting_, ComesLater);
+            letGo.push_back(std::move(waiting_.back()));
+            waiting_.pop_back();
+        }
         Publish(folder, lock);
     }
 
@@ -780,7 +881,9 @@ class Walk {
     SearchProgress* progress_;
     UnlistableFolderReport* unlistable_;
     FolderListingHook* hook_;
-    const unsigned threads_;
+    const unsigned threads_;                // while reads come from memory
+    const unsigned threadsWhileReadsWait_;  // and while they wait for the disk
+    const bool countsDiskReads_;
     OwnedFile top_;  // the searched folder, where every other folder is found
     std::size_t beneathAt_ = 0;
     FolderIdSet roots_;
@@ -788,12 +891,17 @@ class Walk {
     LastRead helped_;  // the walk's, for the folders it reads while it waits
 
     std::mutex mutex_;
-    std::condition_variable work_;  // a folder waits to be read, room ahead, or the run stops
-    std::condition_variable read_;  // the folder the walk awaits is read
-    BytesAhead ahead_{mutex_, work_};
+    std::condition_variable work_;       // a folder waits to be read, room ahead, or the run stops
+    std::condition_variable extraWork_;  // the same, for the extra listers
+    std::condition_variable read_;       // the folder the walk awaits is read
+    BytesAhead ahead_{mutex_, work_, extraWork_};
     bool stopping_ = false;
     bool readAhead_ = false;  // listers run, and take the folders met
+    unsigned extraListersToStart_ = 0;
+    // Set when a listing waited for the disk, counting down with each that did not.
+    unsigned listingsWaitingLately_ = 0;
     std::size_t idleListers_ = 0;
+    std::size_t idleExtraListers_ = 0;
     const Folder* awaited_ = nullptr;
     std::vector<std::shared_ptr<Folder>> waiting_;  // a heap, the first the walk comes to on top
     std::vector<Level> levels_;                     // the walk's, the deepest last

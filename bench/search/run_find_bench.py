@@ -103,8 +103,10 @@ def bench_tree(tree, args, fd):
         commands["before"] = [args.before, "find", tree]
     commands["GNU find"] = ["find", tree, "-name", "*.sms", "!", "-type", "d"]
     if fd:
-        commands["fd"] = [fd, "--unrestricted", "--glob", "*.sms", "--type", "f", "--type", "l",
-                          ".", tree]
+        # The pattern, then the one folder to search: a "." before the tree would search the
+        # current folder as well. fd matches a pattern in small letters whatever the case.
+        commands["fd"] = [fd, "--unrestricted", "--case-sensitive", "--glob", "*.sms", "--type",
+                          "f", "--type", "l", tree]
 
     listed = subprocess.run(ours, capture_output=True, check=True).stdout
     expected = subprocess.run(commands["GNU find"], capture_output=True, check=True).stdout
@@ -112,6 +114,11 @@ def bench_tree(tree, args, fd):
         sys.exit(f"varnok-cli find and GNU find list different paths or a different order: {tree}")
     lines = listed.count(b"\n")
     print(f"  both list the same {lines} paths in the same order")
+    if fd:
+        by_fd = subprocess.run(commands["fd"], capture_output=True, check=True).stdout
+        if sorted(by_fd.splitlines()) != sorted(listed.splitlines()):
+            sys.exit(f"fd lists other paths than varnok-cli find: {tree}")
+        print("  fd lists the same paths, in its own order")
 
     can_drop = os.geteuid() == 0
     for pinned in (False, True):

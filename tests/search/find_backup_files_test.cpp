@@ -24,6 +24,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -590,9 +591,11 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     return out;
 }
 
-Outcome Search(const std::string& folder, unsigned threads, FolderListingHook* hook = nullptr) {
+Outcome Search(const std::string& folder, unsigned threads, FolderListingHook* hook = nullptr,
+               unsigned threadsWhileReadsWait = 0) {
     SearchSettings settings;
     settings.threads = threads;
+    settings.threadsWhileReadsWait = threadsWhileReadsWait;
     settings.listingHook = hook;
     CountingProgress progress;
     CollectingReport report;
@@ -774,6 +777,86 @@ TEST_F(ParallelWalkTest, KeepsTheOrderWhenFoldersMetLaterAreReadFirst) {
     EXPECT_EQ(std::find(finished.begin(), held, top.back()) != held, true)
         << "the last folder finished after the first";
     EXPECT_EQ(parallel, alone);
+}
+
+// Says whether each listing waited for the disk, as the test chooses; notes the threads that read
+// and, when `atOnce` is given, holds each listing beneath the searched folder back until that
+// many are being read at once.
+class ChoosesWhetherListingsWaited : public FolderListingHook {
+  public:
+    ChoosesWhetherListingsWaited(std::string searched, bool waited, int atOnce)
+        : searched_(std::move(searched)), waited_(waited), atOnce_(atOnce) {}
+
+    void AroundListing(const std::string& folder, const std::function<void()>& read) override {
+        std::unique_lock lock(mutex_);
+        readers_.insert(std::this_thread::get_id());
+        ++reading_;
+        readAtOnce_ = std::max(readAtOnce_, reading_);
+        readingAtOnce_.notify_all();
+        if (atOnce_ > 0 && folder != searched_ && !reachedTheBound_ &&
+            !readingAtOnce_.wait_for(lock, std::chrono::seconds(60),
+                                     [this] { return readAtOnce_ >= atOnce_; })) {
+            // Only a bound on a wait that, were fewer threads reading, would not end.
+            reachedTheBound_ = true;
+        }
+        lock.unlock();
+        read();
+        lock.lock();
+        --reading_;
+    }
+    bool WaitedForTheDisk(bool) override { return waited_; }
+
+    std::size_t Readers() {
+        const std::lock_guard lock(mutex_);
+        return readers_.size();
+    }
+    bool ReachedTheBound() {
+        const std::lock_guard lock(mutex_);
+        return reachedTheBound_;
+    }
+
+  private:
+    const std::string searched_;
+    const bool waited_;
+    const int atOnce_;
+    std::mutex mutex_;
+    std::condition_variable readingAtOnce_;
+    std::set<std::thread::id> readers_;
+    int reading_ = 0;
+    int readAtOnce_ = 0;
+    bool reachedTheBound_ = false;
+};
+
+TEST_F(ParallelWalkTest, ReadsOnMoreThreadsOnlyWhileListingsWaitForTheDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows walk reads every folder on the searching thread";
+#endif
+    for (int i = 0; i < 6; ++i) {
+        const std::string folder = "f" + std::to_string(i);
+        File(folder + "/a.sms");
+        File(folder + "/inner/b.sms");
+    }
+    const Outcome alone = Search(root_, 1);
+    const struct {
+        unsigned threads;
+        unsigned threadsWhileReadsWait;
+        bool waited;
+    } cases[] = {{2, 4, true}, {1, 3, true}, {2, 4, false}, {1, 3, false}};
+    for (const auto& [threads, threadsWhileReadsWait, waited] : cases) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, " +
+                     std::to_string(threadsWhileReadsWait) + " while reads wait, " +
+                     (waited ? "waited" : "from memory"));
+        // While listings wait for the disk, all threads read at once; else only the first ones.
+        ChoosesWhetherListingsWaited hook(root_, waited,
+                                          waited ? static_cast<int>(threadsWhileReadsWait) - 1 : 0);
+
+        EXPECT_EQ(Search(root_, threads, &hook, threadsWhileReadsWait), alone);
+
+        EXPECT_FALSE(hook.ReachedTheBound());
+        if (!waited) {
+            EXPECT_LE(hook.Readers(), threads);
+        }
+    }
 }
 
 // Hands each find on to the list and tells the hook that one came.
