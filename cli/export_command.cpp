@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/backup_file_list.h"
 #include "cli/commands.h"
 #include "cli/file_handling.h"
 #include "cli/inputs.h"
@@ -79,15 +80,29 @@ interop::TextExportRefusals Refusals() {
 }
 
 // For each file, the end of the run of files from it on in its folder, at most `most` of them.
-std::vector<std::size_t> FolderRunEnds(const std::vector<BackupFile>& files, std::size_t most) {
-    std::vector<std::size_t> ends(files.size());
-    for (std::size_t i = files.size(); i-- > 0;) {
-        const bool sameFolder = i + 1 < files.size() &&
-                                FolderOf(files[i].path) == FolderOf(files[i + 1].path) &&
-                                ends[i + 1] - i <= most;
+std::vector<std::size_t> FolderRunEnds(const BackupFileList& files, std::size_t most) {
+    const std::size_t count = files.Count().Known();
+    std::vector<std::size_t> ends(count);
+    std::string nextFolder;  // of the file after the one looked at
+    for (std::size_t i = count; i-- > 0;) {
+        std::string folder = FolderOf(std::string(files[i].path));
+        const bool sameFolder = i + 1 < count && folder == nextFolder && ends[i + 1] - i <= most;
         ends[i] = sameFolder ? ends[i + 1] : i + 1;
+        nextFolder = std::move(folder);
     }
     return ends;
+}
+
+// Where the export of each entry of `files` goes (interop::TextExportTargetsRefusingUnsafe).
+std::vector<interop::TextExportTarget> TargetsOf(const BackupFileList& files,
+                                                 const std::optional<std::string>& outputDir) {
+    std::vector<std::optional<interop::TextExportSource>> sources(files.Count().Known());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const BackupFileEntry entry = files[i];
+        if (entry.IsFile())
+            sources[i] = interop::TextExportSource{entry.path, entry.beneathAt};
+    }
+    return interop::TextExportTargetsRefusingUnsafe(sources, outputDir, Refusals());
 }
 
 FileOutcome<> ExportFile(Worker& worker, ExportRun& run, const BackupFile& file,
@@ -167,16 +182,12 @@ class ExportCommand : public FileCommand {
         std::string ignored;  // a folder that cannot be made absolute fails when it is written
         if (outputDir_ && MakeAbsolute(*outputDir_, absolute, ignored))
             outputDir_ = absolute;
-        const std::vector<BackupFile> files =
-            CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
+        // Every file is found before any is exported: a file found last may share its export with
+        // one found first, and then neither is written.
+        BackupFileList files(BackupFileList::Passed::Kept);
+        CollectBackupFiles(files, paths_, Arguments::FilesAndFolders, streams);
         SettleRegion(*selection_, files, false, shared_.verbose, streams);
-        std::vector<std::optional<interop::TextExportSource>> sources(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (IsFile(files[i]))
-                sources[i] = SourceOf(files[i]);
-        }
-        const std::vector<interop::TextExportTarget> exportTo =
-            interop::TextExportTargetsRefusingUnsafe(sources, outputDir_, Refusals());
+        const std::vector<interop::TextExportTarget> exportTo = TargetsOf(files, outputDir_);
         ExportRun run;
         run.options.existing = overwrite_ ? Existing::Replace : Existing::Keep;
         run.options.written = &run.written;
@@ -187,14 +198,14 @@ class ExportCommand : public FileCommand {
         const std::vector<std::size_t> runEnds = FolderRunEnds(files, kFilesOfAFolderTogether);
         const int status = HandleFiles(
             files,
-            [&](Worker& worker, std::size_t i, ItemRoom& room) {
-                return ExportFile(worker, run, files[i], exportTo[i], *selection_, room);
+            [&](Worker& worker, const BackupFile& file, std::size_t i, ItemRoom& room) {
+                return ExportFile(worker, run, file, exportTo[i], *selection_, room);
             },
             [](const FileOutcome<>&) {},  // an export writes its file, nothing on standard output
             streams, [&runEnds](std::size_t begin) { return runEnds[begin]; });
         streams.EndProgress([&files, &run](double seconds) {
             return Filled(Tr("exported %1 %2"),
-                          {OfFiles(run.exported, FilesAmong(files)), InSeconds(seconds)});
+                          {OfFiles(run.exported, files.Files()), InSeconds(seconds)});
         });
         return status;
     }

@@ -28,10 +28,6 @@ constexpr std::size_t kTextBytesKept = std::size_t{1} << 20;
 
 }  // namespace
 
-std::size_t FilesAmong(const std::vector<BackupFile>& entries) {
-    return static_cast<std::size_t>(std::ranges::count_if(entries, IsFile));
-}
-
 void GiveBackLargeTexts(MessageView& view) {
     for (std::string* text : {&view.Text, &view.TextUtf8}) {
         if (text->capacity() > kTextBytesKept)
@@ -81,15 +77,16 @@ std::string MessageOf(const std::exception_ptr& error) {
 namespace {
 
 // The country codes that the files' addresses written with one carry.
-interop::CountryCodeTally CountryCodesOf(const std::vector<BackupFile>& files) {
+interop::CountryCodeTally CountryCodesOf(const BackupFileList& files) {
     using Addresses = std::array<AnsiText, 2>;  // the sender's and the recipient's
     interop::CountryCodeTally tally;
     RunInOrder<Worker>(
-        files.size(), UsableProcessors(), kMaxBytesHeld,
+        files.Count().Known(), UsableProcessors(), kMaxBytesHeld,
         [&files](Worker& worker, std::size_t i, ItemRoom& room) {
             FileReport ignored;
-            if (!IsFile(files[i]) ||
-                !Decode(worker, files[i].path, TextForms::Windows1251, ignored, room)) {
+            const BackupFileEntry entry = files[i];
+            if (!entry.IsFile() ||
+                !Decode(worker, std::string(entry.path), TextForms::Windows1251, ignored, room)) {
                 return Addresses{};
             }
             GiveBackLargeTexts(worker.view);
@@ -130,10 +127,16 @@ std::string WhereTheRegionCameFrom(const interop::RegionChoice& choice,
 
 }  // namespace
 
-void SettleRegion(MessageSelection& selection, const std::vector<BackupFile>& files,
-                  bool comparesContacts, bool verbose, Streams& streams) {
+bool SettleRegionReadsFiles(const MessageSelection& selection, bool comparesContacts,
+                            bool verbose) {
+    return !selection.GivenRegion() &&
+           (verbose || comparesContacts || selection.ComparesContacts());
+}
+
+void SettleRegion(MessageSelection& selection, const BackupFileList& files, bool comparesContacts,
+                  bool verbose, Streams& streams) {
     const bool given = selection.GivenRegion().has_value();
-    if (!verbose && (given || !(comparesContacts || selection.ComparesContacts())))
+    if (!verbose && !SettleRegionReadsFiles(selection, comparesContacts, verbose))
         return;
     const interop::CountryCodeTally tally =
         given ? interop::CountryCodeTally{} : CountryCodesOf(files);
@@ -150,6 +153,13 @@ FoundSoFar FoundSoFarOn(Streams& streams) {
     if (!progress)
         return {};
     return [progress](std::size_t found) { progress->Found(found); };
+}
+
+void CollectBackupFiles(BackupFileList& files, const std::vector<std::string>& arguments,
+                        Arguments kinds, Streams& streams) {
+    FillBackupFileList(files, arguments, kinds, FoundSoFarOn(streams));
+    if (files.Count().Failed())
+        std::rethrow_exception(files.Count().Failure());
 }
 
 }  // namespace varnok::cli

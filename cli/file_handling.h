@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/backup_file_list.h"
 #include "cli/file_outcome.h"
 #include "cli/inputs.h"
 #include "cli/message_selection.h"
@@ -39,9 +40,6 @@ struct Worker {
 inline bool IsFile(const BackupFile& entry) {
     return entry.refusal.empty();
 }
-
-/// The files among `entries`: what every summary and the progress line count.
-std::size_t FilesAmong(const std::vector<BackupFile>& entries);
 
 /// Gives back the room of the view's texts when they were a message of millions of characters,
 /// which would otherwise stay with the thread for the next file.
@@ -87,26 +85,37 @@ Outcome FailedWith(std::string note) {
 /// What `error` says, for a note.
 std::string MessageOf(const std::exception_ptr& error);
 
-/// Handles every file on FileThreads threads, `handle(worker, i)` the i-th, handing the outcomes
-/// to `take` in the order of `files`, each before its note goes out; the progress line counts
-/// the files among them. `together` says which files one thread takes at a time (see
-/// ItemsTogether). Throws what `take` throws, once every thread is done.
+/// Handles every file of `files` on FileThreads threads, `handle(worker, file, i, room)` the
+/// i-th, as soon as the list holds it (while a search still adds to it), handing the outcomes to
+/// `take` in the order of `files`, each before its note goes out; the progress line counts the
+/// files among them, and the files found so far while the search goes on. `together` says which
+/// files one thread takes at a time (see ItemsTogether). Throws what `take` throws, or what the
+/// search that fills `files` failed with, once every thread is done.
 template <typename Handle, typename Take>
-int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, Streams& streams,
+int HandleFiles(BackupFileList& files, Handle handle, Take take, Streams& streams,
                 const ItemsTogether& together = {}) {
-    using Outcome = std::invoke_result_t<Handle&, Worker&, std::size_t, ItemRoom&>;
+    using Outcome =
+        std::invoke_result_t<Handle&, Worker&, const BackupFile&, std::size_t, ItemRoom&>;
     int status = kAllHandled;
     ProgressLine* progress = streams.Progress();
-    if (progress)
-        progress->Handling(FilesAmong(files));
+    // Asked before Files(), which is then the total.
+    bool totalTold = files.Count().Ended();
+    if (progress) {
+        if (totalTold)
+            progress->Handling(files.Files());
+        else
+            progress->HandlingAsFound();
+    }
     std::size_t taken = 0;  // outcomes, in the order of `files`
     std::size_t done = 0;   // files
     RunInOrder<Worker>(
-        files.size(), FileThreads(), kMaxBytesHeld,
+        files.Count(), FileThreads(), kMaxBytesHeld,
         [&](Worker& worker, std::size_t i, ItemRoom& room) {
-            if (!IsFile(files[i]))
-                return FailedWith<Outcome>(files[i].refusal);
-            Outcome outcome = handle(worker, i, room);
+            const BackupFileEntry entry = files[i];
+            if (!entry.IsFile())
+                return FailedWith<Outcome>(std::string(entry.refusal));
+            const BackupFile file{std::string(entry.path), entry.beneathAt, {}};
+            Outcome outcome = handle(worker, file, i, room);
             GiveBackLargeTexts(worker.view);
             return outcome;
         },
@@ -116,8 +125,18 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
                 streams.Note(outcome.note);
             if (outcome.failed)
                 status = kSomeFailed;
-            if (IsFile(files[taken++]) && progress)
+            const bool isFile = files[taken].IsFile();
+            files.PassedBefore(++taken);
+            if (!isFile || !progress)
+                return;
+            if (!totalTold && files.Count().Ended()) {
+                totalTold = true;
+                progress->Handling(files.Files());
+            }
+            if (totalTold)
                 progress->Handled(++done);
+            else
+                progress->Handled(++done, files.Files());
         },
         [&](std::size_t i, const std::exception_ptr& error) {
             return FailedWith<Outcome>(
@@ -130,13 +149,13 @@ int HandleFiles(const std::vector<BackupFile>& files, Handle handle, Take take, 
 /// Shows every file through `sink`, which writes what it held once the last file is through;
 /// counts the messages it took into `shown`.
 template <typename Sink>
-int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& selection, Sink& sink,
+int ShowFiles(BackupFileList& files, const MessageSelection& selection, Sink& sink,
               Streams& streams, std::size_t& shown) {
     shown = 0;
     const int status = HandleFiles(
         files,
-        [&files, &selection, &sink](Worker& worker, std::size_t i, ItemRoom& room) {
-            return ShowFile(worker, files[i], selection, sink, room);
+        [&selection, &sink](Worker& worker, const BackupFile& file, std::size_t, ItemRoom& room) {
+            return ShowFile(worker, file, selection, sink, room);
         },
         [&sink, &shown](const FileOutcome<typename Sink::Rendered>& outcome) {
             if (outcome.rendered) {
@@ -166,11 +185,20 @@ int ShowFiles(const std::vector<BackupFile>& files, const MessageSelection& sele
 /// reads each file's addresses for the country codes they carry, before any message is
 /// accepted, so that the run groups and matches contacts the same way on every system; a file
 /// that cannot be read is passed over there and reported by the pass that follows. With
-/// `verbose` the country and where it came from go to standard error.
-void SettleRegion(MessageSelection& selection, const std::vector<BackupFile>& files,
-                  bool comparesContacts, bool verbose, Streams& streams);
+/// `verbose` the country and where it came from go to standard error. `files` is whole and kept
+/// (BackupFileList::Passed::Kept) when SettleRegionReadsFiles says the pass reads them.
+void SettleRegion(MessageSelection& selection, const BackupFileList& files, bool comparesContacts,
+                  bool verbose, Streams& streams);
+
+/// Whether SettleRegion, given the same, reads every file before the run goes on.
+bool SettleRegionReadsFiles(const MessageSelection& selection, bool comparesContacts, bool verbose);
 
 /// Tells the progress line, while the run shows one, how many files the search found so far.
 FoundSoFar FoundSoFarOn(Streams& streams);
+
+/// Fills `files` with the entries `arguments` make on the calling thread, telling the progress
+/// line as FoundSoFarOn does; throws what the search throws.
+void CollectBackupFiles(BackupFileList& files, const std::vector<std::string>& arguments,
+                        Arguments kinds, Streams& streams);
 
 }  // namespace varnok::cli

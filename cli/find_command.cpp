@@ -44,15 +44,17 @@ class FoundPaths {
 int Find(const std::vector<std::string>& folders, std::optional<MessageSelection>& selection,
          bool nullAfterEach, bool verbose, Streams& streams) {
     if (selection) {
-        const std::vector<BackupFile> files =
-            CollectBackupFiles(folders, Arguments::FoldersOnly, FoundSoFarOn(streams));
+        // Found before they are read, as the progress line counts them.
+        BackupFileList files(SettleRegionReadsFiles(*selection, false, verbose)
+                                 ? BackupFileList::Passed::Kept
+                                 : BackupFileList::Passed::Forgotten);
+        CollectBackupFiles(files, folders, Arguments::FoldersOnly, streams);
         SettleRegion(*selection, files, false, verbose, streams);
         FoundPaths found(streams, nullAfterEach);
         std::size_t listed = 0;
         const int status = ShowFiles(files, *selection, found, streams, listed);
         streams.EndProgress([listed, &files](double seconds) {
-            return Filled(Tr("found %1 %2"),
-                          {OfFiles(listed, FilesAmong(files)), InSeconds(seconds)});
+            return Filled(Tr("found %1 %2"), {OfFiles(listed, files.Files()), InSeconds(seconds)});
         });
         return status;
     }

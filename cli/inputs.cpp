@@ -119,13 +119,4 @@ void ForEachBackupFile(const std::vector<std::string>& arguments, Arguments kind
     }
 }
 
-std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
-                                           Arguments kinds, const FoundSoFar& foundSoFar) {
-    std::vector<BackupFile> files;
-    ForEachBackupFile(
-        arguments, kinds, [&files](BackupFile file) { files.push_back(std::move(file)); },
-        foundSoFar);
-    return files;
-}
-
 }  // namespace varnok::cli

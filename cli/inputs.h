@@ -45,9 +45,4 @@ using TakeBackupFile = std::function<void(BackupFile file)>;
 void ForEachBackupFile(const std::vector<std::string>& arguments, Arguments kinds,
                        const TakeBackupFile& take, const FoundSoFar& foundSoFar = {});
 
-/// The same entries, all in one list.
-std::vector<BackupFile> CollectBackupFiles(const std::vector<std::string>& arguments,
-                                           Arguments kinds = Arguments::FilesAndFolders,
-                                           const FoundSoFar& foundSoFar = {});
-
 }  // namespace varnok::cli

@@ -56,12 +56,91 @@ struct StartJThread {
 /// the threads do not name files in one folder at once). Empty: runs of a size the pool picks.
 using ItemsTogether = std::function<std::size_t(std::size_t begin)>;
 
-/// Calls `work(state, i, room)` for every i below `count` on up to `threads` threads, the calling
-/// thread among them, each with a `State` of its own, and `emit(result)` in the order of i, each
-/// as soon as it and all before it are done: on whichever of the threads finished the item that
-/// was awaited, one call at a time, each call seeing what the calls before it did. When `work`
-/// throws, its result is `failed(i, exception)` instead. A thread takes a run of items at a time
-/// (see ItemsTogether), at most kMaxItemsAhead past the one awaited.
+/// How many items a RunInOrder works through, when they are told to it while it runs: a search
+/// adds each file as it finds it, from a thread of its own, and the run works on the first while
+/// the rest are still looked for. Every call may come from any thread.
+class ItemCount {
+  public:
+    ItemCount() = default;
+    /// A count known from the start.
+    explicit ItemCount(std::size_t count) : known_(count), ended_(true) {}
+    ItemCount(const ItemCount&) = delete;
+    ItemCount& operator=(const ItemCount&) = delete;
+
+    /// `more` items follow those told before; none once the count has ended.
+    void Add(std::size_t more) {
+        if (more == 0)
+            return;
+        known_.fetch_add(more);
+        // Looked at after the count grew, as a waiter counts itself before it looks at the count:
+        // one of the two sees the other.
+        if (waiters_.load() != 0) {
+            const std::lock_guard lock(mutex_);
+            grown_.notify_all();
+        }
+    }
+    /// No item follows those told: the run ends after them.
+    void End() { EndWith(nullptr); }
+    /// No item follows those told, and the run fails with `failure` (as when `emit` throws: no
+    /// further item is taken or emitted, and RunInOrder throws it).
+    void Fail(std::exception_ptr failure) { EndWith(std::move(failure)); }
+    /// Whether the run that takes the items has stopped (on a failure): nothing added is worked
+    /// on any more, so whoever adds them may stop too.
+    bool Stopped() const { return stopped_.load(); }
+
+    // What RunInOrder asks.
+    std::size_t Known() const { return known_.load(); }
+    /// Whether Known() is the whole count. Asked before Known(), as Known() then is final.
+    bool Ended() const { return ended_.load(); }
+    /// Whether the count has ended with a failure.
+    bool Failed() const { return failed_.load(); }
+    /// What the count failed with, once it has ended; null when it did not fail.
+    std::exception_ptr Failure() const {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+    /// Waits until more than `items` are known, the count has ended or the run has stopped.
+    void WaitBeyond(std::size_t items) {
+        std::unique_lock lock(mutex_);
+        ++waiters_;
+        grown_.wait(lock,
+                    [&] { return known_.load() > items || ended_.load() || stopped_.load(); });
+        --waiters_;
+    }
+    /// The run has stopped: wakes whoever waits for items.
+    void Stop() {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        grown_.notify_all();
+    }
+
+  private:
+    void EndWith(std::exception_ptr failure) {
+        const std::lock_guard lock(mutex_);
+        failed_ = failure != nullptr;
+        failure_ = std::move(failure);
+        ended_ = true;
+        grown_.notify_all();
+    }
+
+    std::atomic<std::size_t> known_ = 0;
+    std::atomic<bool> ended_ = false;
+    std::atomic<bool> stopped_ = false;
+    std::atomic<bool> failed_ = false;
+    mutable std::mutex mutex_;
+    std::condition_variable grown_;
+    std::atomic<std::size_t> waiters_ = 0;
+    std::exception_ptr failure_;
+};
+
+/// Calls `work(state, i, room)` for every i below the count `items` comes to on up to `threads`
+/// threads, the calling thread among them, each with a `State` of its own, and `emit(result)` in
+/// the order of i, each as soon as it and all before it are done: on whichever of the threads
+/// finished the item that was awaited, one call at a time, each call seeing what the calls before
+/// it did. When `work` throws, its result is `failed(i, exception)` instead. A thread takes a run
+/// of items at a time (see ItemsTogether), at most kMaxItemsAhead past the one awaited, and of
+/// the items known when it takes them: an item is worked on once it is told to `items`, while
+/// more are still to come, and threads with no item known wait for one.
 ///
 /// Memory: what the items take is bounded by `maxBytesHeld`. An item being worked on holds the
 /// bytes it asked for through its ItemRoom, until it is finished; a finished item holds
@@ -76,13 +155,13 @@ using ItemsTogether = std::function<std::size_t(std::size_t begin)>;
 /// `maxBytesHeld` and that one item, beside what each item takes before it asks, and what a
 /// result takes beyond what its item asked for.
 ///
-/// When `emit`, `failed` or `bytesOf` throws, or a thread cannot be started (`startThread`
-/// throws; a std::system_error becomes "cannot start a thread: REASON"), no further item is
-/// taken or emitted, every thread started is joined, and the exception is thrown again on the
-/// calling thread.
+/// When `emit`, `failed` or `bytesOf` throws, `items` fails (ItemCount::Fail), or a thread cannot
+/// be started (`startThread` throws; a std::system_error becomes "cannot start a thread:
+/// REASON"), no further item is taken or emitted, `items` is told the run stopped, every thread
+/// started is joined, and the exception is thrown again on the calling thread.
 template <typename State, typename Work, typename Emit, typename Failed, typename BytesOf,
           typename StartThread = StartJThread>
-void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
+void RunInOrder(ItemCount& items, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
                 Failed failed, BytesOf bytesOf, StartThread startThread = {},
                 const ItemsTogether& together = {}) {
     using Result = std::invoke_result_t<Work&, State&, std::size_t, ItemRoom&>;
@@ -93,14 +172,27 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
             return failed(i, std::current_exception());
         }
     };
-    const std::size_t workers = std::min<std::size_t>(threads, count);
+    // Fewer items than threads, known from the start, need only as many threads.
+    const std::size_t workers =
+        items.Ended() ? std::min<std::size_t>(threads, items.Known()) : std::size_t{threads};
     if (workers <= 1) {
         // Every item is the one awaited: its room is always there.
         State state;
         ItemRoom room([](std::size_t) {});
-        for (std::size_t i = 0; i < count; ++i)
-            emit(handle(state, i, room));
-        return;
+        try {
+            for (std::size_t i = 0;; ++i) {
+                while (i >= items.Known() && !items.Ended())
+                    items.WaitBeyond(i);
+                if (items.Failed())
+                    std::rethrow_exception(items.Failure());
+                if (i >= items.Known())
+                    return;
+                emit(handle(state, i, room));
+            }
+        } catch (...) {
+            items.Stop();
+            throw;
+        }
     }
 
     // Item i waits for `emit` in slots[i % window] from when it is finished, marked ready. The
@@ -113,7 +205,8 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
         std::size_t bytes = 0;
         std::atomic<bool> ready = false;
     };
-    const std::size_t window = std::min(count, kMaxItemsAhead);
+    const std::size_t window =
+        items.Ended() ? std::min(items.Known(), kMaxItemsAhead) : kMaxItemsAhead;
     const std::unique_ptr<Slot[]> slots(new Slot[window]);
     const std::size_t lowWater = maxBytesHeld / 2;
     // Each on a cache line of its own, as every thread changes them.
@@ -137,6 +230,7 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
             error = std::move(failure);
         stopping = true;
         wake.notify_all();
+        items.Stop();
     };
     // Wakes the sleepers once after what they wait for may have come, when `may` says it may.
     const auto wakeSleepers = [&](bool may) {
@@ -161,26 +255,49 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
         const std::size_t awaited = front.load();
         return i == awaited || (held.load() < maxBytesHeld && i - awaited < window);
     };
+    // A run of the items known from `begin` on.
     const auto runFrom = [&](std::size_t begin) {
+        const std::size_t known = items.Known();
         if (together)
-            return std::min(std::max(together(begin), begin + 1), count);
-        const std::size_t batch = std::clamp<std::size_t>((count - begin) / (workers * 8), 1, 64);
+            return std::min(std::max(together(begin), begin + 1), known);
+        const std::size_t batch = std::clamp<std::size_t>((known - begin) / (workers * 8), 1, 64);
         return begin + batch;
     };
     // The next run of items to work on, given the lock; empty when none is left or the run stops.
     const auto takeRun = [&]() -> std::pair<std::size_t, std::size_t> {
         std::unique_lock lock(mutex);
         const auto lowest = [&] { return givenBack.empty() ? next : givenBack.front().first; };
-        if (!stopping && lowest() != count && !mayStart(lowest())) {
+        for (;;) {
+            if (!stopping && items.Failed()) {
+                lock.unlock();
+                stop(items.Failure());
+                return {0, 0};
+            }
+            if (stopping)
+                return {0, 0};
+            // Asked first, as the items known are then all there are.
+            const bool ended = items.Ended();
+            if (const std::size_t i = lowest(); i >= items.Known()) {
+                if (ended)
+                    return {0, 0};
+                lock.unlock();
+                items.WaitBeyond(i);
+                lock.lock();
+                continue;
+            }
+            if (mayStart(lowest()))
+                break;
             sleepUntil(lock, [&] {
                 const std::size_t i = lowest();
                 const std::size_t awaited = front.load();
-                return stopping || i == count || i == awaited ||
+                return stopping || i >= items.Known() || i == awaited ||
                        (held.load() < lowWater && i - awaited < window / 2);
             });
+            if (!stopping && lowest() < items.Known())
+                break;
         }
-        if (stopping || lowest() == count)
-            return {count, count};
+        if (stopping)
+            return {0, 0};
         std::pair<std::size_t, std::size_t> run;
         if (!givenBack.empty()) {
             run = givenBack.front();
@@ -201,12 +318,12 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
     };
     // Emits the finished items from the awaited one on, unless another thread does.
     const auto emitReady = [&] {
-        while (!stopping.load()) {
+        while (!stopping.load() && !items.Failed()) {
             std::size_t awaited = front.load();
-            if (awaited == count || !slots[awaited % window].ready.load() ||
-                emitting.exchange(true))
+            // Past the last item, its slot is one emitted already, not ready.
+            if (!slots[awaited % window].ready.load() || emitting.exchange(true))
                 return;
-            while (awaited < count && !stopping.load()) {
+            while (!stopping.load() && !items.Failed()) {
                 Slot& slot = slots[awaited % window];
                 if (!slot.ready.load())
                     break;
@@ -234,6 +351,8 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
                 if (begin == end)
                     return;
                 for (std::size_t i = begin; i < end; ++i) {
+                    if (items.Failed())
+                        stop(items.Failure());
                     if (stopping.load())
                         return;
                     if (!mayStart(i)) {
@@ -296,6 +415,17 @@ void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, W
     pool.clear();
     if (error)
         std::rethrow_exception(error);
+}
+
+/// The same over `count` items, known from the start.
+template <typename State, typename Work, typename Emit, typename Failed, typename BytesOf,
+          typename StartThread = StartJThread>
+void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
+                Failed failed, BytesOf bytesOf, StartThread startThread = {},
+                const ItemsTogether& together = {}) {
+    ItemCount items(count);
+    RunInOrder<State>(items, threads, maxBytesHeld, std::move(work), std::move(emit),
+                      std::move(failed), std::move(bytesOf), std::move(startThread), together);
 }
 
 }  // namespace varnok::cli

@@ -43,14 +43,25 @@ void ProgressLine::Found(std::size_t found) {
     Update();
 }
 
+void ProgressLine::HandlingAsFound() {
+    handling_ = true;
+    handlingStart_ = clock_();
+}
+
 void ProgressLine::Handling(std::size_t total) {
     total_ = total;
-    handlingStart_ = clock_();
+    if (!handling_)
+        HandlingAsFound();
 }
 
 void ProgressLine::Handled(std::size_t done) {
     done_ = done;
     Update();
+}
+
+void ProgressLine::Handled(std::size_t done, std::size_t found) {
+    found_ = found;
+    Handled(done);
 }
 
 void ProgressLine::Update() {
@@ -65,11 +76,13 @@ void ProgressLine::Draw() {
     const std::size_t room = Room();
     // Digits, commas and words without wide characters: a column for each code point.
     std::string line;
-    if (total_) {
+    if (handling_) {
         const double seconds = SecondsBetween(handlingStart_, lastDrawn_);
         const auto perSecond = static_cast<std::size_t>(seconds > 0 ? done_ / seconds : 0);
-        line = Filled(TrPlural("%1 of %2 file", "%1 of %2 files", *total_),
-                      {WithThousands(done_), WithThousands(*total_)});
+        line = total_ ? Filled(TrPlural("%1 of %2 file", "%1 of %2 files", *total_),
+                               {WithThousands(done_), WithThousands(*total_)})
+                      : Counted(found_, "%1 file found", "%1 files found") +
+                            Filled(Tr(", %1 done"), {WithThousands(done_)});
         const std::string rate = Filled(Tr(", %1 files/s"), {WithThousands(perSecond)});
         if (CodePointsOf(line) + CodePointsOf(rate) <= room)
             line += rate;

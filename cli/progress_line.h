@@ -25,14 +25,15 @@ std::string WithThousands(std::size_t number);
 std::string Counted(std::size_t count, const char* one, const char* many);
 
 /// One line, redrawn in place with "\r", that tells how many files the search has found and then
-/// how many of them are done and how fast. It first appears once the run has taken
-/// kFirstDrawnAfter, so that a short run leaves nothing behind, and is redrawn at most once every
-/// kRedrawnEvery, so that it costs a long run nothing to speak of. It is erased (overwritten with
-/// spaces, which every terminal and console understands) before anything else is written to the
-/// same stream, and drawn again afterwards. It is kept within one column fewer than the terminal
-/// has, as a line that reached its last column would wrap and leave its start behind at each
-/// redrawing: the rate goes first, then the end of the counts. Every call is made by one thread
-/// at a time.
+/// how many of them are done and how fast; while the files are handled as the search finds
+/// them, how many it has found so far and how many of those are done. It first appears once the run
+/// has taken kFirstDrawnAfter, so that a short run leaves nothing behind, and is redrawn at most
+/// once every kRedrawnEvery, so that it costs a long run nothing to speak of. It is erased
+/// (overwritten with spaces, which every terminal and console understands) before anything else is
+/// written to the same stream, and drawn again afterwards. It is kept within one column fewer than
+/// the terminal has, as a line that reached its last column would wrap and leave its start behind
+/// at each redrawing: the rate goes first, then the end of the counts. Every call is made by one
+/// thread at a time.
 class ProgressLine {
   public:
     static constexpr std::chrono::milliseconds kFirstDrawnAfter{1000};
@@ -43,10 +44,16 @@ class ProgressLine {
 
     /// The search has found `found` files so far.
     void Found(std::size_t found);
-    /// The search is over: the `total` files it found are handled from now on.
+    /// The files are handled from now on, as the search finds them: how many there are is not
+    /// known yet.
+    void HandlingAsFound();
+    /// The search is over: the `total` files it found are handled from now on, or go on being
+    /// handled after HandlingAsFound.
     void Handling(std::size_t total);
     /// `done` of the files are handled.
     void Handled(std::size_t done);
+    /// `done` of the `found` files that the search has found so far are handled.
+    void Handled(std::size_t done, std::size_t found);
 
     /// Takes the line off the terminal, when it is on it, to write something else there.
     void Erase();
@@ -70,7 +77,8 @@ class ProgressLine {
     std::chrono::steady_clock::time_point handlingStart_;
     std::chrono::steady_clock::time_point lastDrawn_;
     std::size_t found_ = 0;
-    std::optional<std::size_t> total_;  // once the files are handled
+    bool handling_ = false;
+    std::optional<std::size_t> total_;  // once the search is over and the files are handled
     std::size_t done_ = 0;
     std::size_t drawnWidth_ = 0;  // of the line as last drawn
     bool shown_ = false;          // on the terminal now

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/backup_file_list.h"
 #include "cli/commands.h"
 #include "cli/file_handling.h"
 #include "cli/inputs.h"
@@ -108,13 +109,21 @@ class ShowCommand : public FileCommand {
     }
     bool WritesOutputAsItGoes() const override { return true; }
     int Run(Streams& streams) override {
-        const std::vector<BackupFile> files =
-            CollectBackupFiles(paths_, Arguments::FilesAndFolders, FoundSoFarOn(streams));
         const OutputFormat format = kFormatsByName.at(formatName_);
         // The documents leave duplicates out by contact, and the page groups by contact.
-        SettleRegion(*selection_, files,
-                     format == OutputFormat::Xml || format == OutputFormat::Html, shared_.verbose,
-                     streams);
+        const bool comparesContacts = format == OutputFormat::Xml || format == OutputFormat::Html;
+        const bool readsFirst =
+            SettleRegionReadsFiles(*selection_, comparesContacts, shared_.verbose);
+        BackupFileList files(readsFirst ? BackupFileList::Passed::Kept
+                                        : BackupFileList::Passed::Forgotten);
+        // The messages go out while the search goes on, unless every file is read first; a
+        // list of file arguments alone needs no search.
+        std::optional<SearchOnItsOwnThread> search;
+        if (!readsFirst && AnyFolderAmong(paths_))
+            search.emplace(files, paths_, Arguments::FilesAndFolders);
+        else
+            CollectBackupFiles(files, paths_, Arguments::FilesAndFolders, streams);
+        SettleRegion(*selection_, files, comparesContacts, shared_.verbose, streams);
         std::size_t shown = 0;
         const auto showThrough = [this, &files, &streams, &shown](auto& chosen) {
             return ShowFiles(files, *selection_, chosen, streams, shown);
@@ -122,7 +131,7 @@ class ShowCommand : public FileCommand {
         const int status = std::visit(showThrough, *sink_);
         streams.EndProgress([&files, shown](double seconds) {
             return Counted(shown, "showed %1 message", "showed %1 messages") + " " +
-                   Counted(FilesAmong(files), "from %1 file", "from %1 files") + " " +
+                   Counted(files.Files(), "from %1 file", "from %1 files") + " " +
                    InSeconds(seconds);
         });
         return status;

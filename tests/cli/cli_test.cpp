@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/backup_file_list.h"
 #include "cli/file_outcome.h"
 #include "cli/ordered_pool.h"
 #include "cli/terminal_text.h"
@@ -1279,6 +1280,244 @@ TEST(OrderedPool, AThreadThatCannotStartStopsTheOthersAndThrows) {
         if (failingStart == 0) {
             EXPECT_EQ(trace.started, 0u);
         }
+    }
+}
+
+// Each item is told to the count only once the one before it is out, so that every item but the
+// last goes out while more are still to come.
+TEST(OrderedPool, WorksOnItemsAsTheyAreToldWhileMoreAreToCome) {
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        constexpr std::size_t kCount = 100;
+        cli::ItemCount items;
+        items.Add(1);
+        std::vector<std::size_t> emitted;
+        std::vector<std::size_t> knownAtEmit;
+
+        cli::RunInOrder<NoState>(
+            items, threads, cli::kMaxBytesHeld,
+            [](NoState&, std::size_t i, cli::ItemRoom&) { return i; },
+            [&](std::size_t i) {
+                emitted.push_back(i);
+                knownAtEmit.push_back(items.Known());
+                if (i + 1 < kCount)
+                    items.Add(1);
+                else
+                    items.End();
+            },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [](std::size_t) { return std::size_t{1}; });
+
+        ASSERT_EQ(emitted.size(), kCount);
+        for (std::size_t i = 0; i < kCount; ++i) {
+            EXPECT_EQ(emitted[i], i);
+            EXPECT_EQ(knownAtEmit[i], i + 1);
+        }
+    }
+}
+
+TEST(OrderedPool, TakesItemsToldFromAnotherThreadInOrder) {
+    for (const unsigned threads : {1u, 2u, 8u}) {
+        SCOPED_TRACE(threads);
+        constexpr std::size_t kCount = 20000;
+        cli::ItemCount items;
+        PoolTrace trace;
+        std::jthread teller([&items] {
+            for (std::size_t i = 0; i < kCount; i += 1 + i % 5)
+                items.Add(std::min<std::size_t>(1 + i % 5, kCount - i));
+            items.End();
+        });
+
+        cli::RunInOrder<NoState>(
+            items, threads, 64,
+            [&](NoState&, std::size_t i, cli::ItemRoom&) { return trace.Work(i); },
+            [&](std::size_t i) { trace.emitted.push_back(i); },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [](std::size_t) { return std::size_t{1}; });
+
+        EXPECT_EQ(trace.emitted.size(), kCount);
+        EXPECT_EQ(trace.started, kCount);
+        EXPECT_TRUE(trace.EmittedInOrder());
+    }
+}
+
+TEST(OrderedPool, ACountThatFailsEndsTheRunWithItsFailure) {
+    // The failure comes as item 2 goes out: of 3 items told, the threads wait for more; of 100,
+    // they are at work.
+    for (const unsigned threads : {1u, 3u}) {
+        for (const std::size_t told : {std::size_t{3}, std::size_t{100}}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, " << told << " told");
+            cli::ItemCount items;
+            items.Add(told);
+            PoolTrace trace;
+
+            try {
+                cli::RunInOrder<NoState>(
+                    items, threads, 4,
+                    [&](NoState&, std::size_t i, cli::ItemRoom&) { return trace.Work(i); },
+                    [&](std::size_t i) {
+                        {
+                            const std::lock_guard lock(trace.mutex);
+                            trace.emitted.push_back(i);
+                        }
+                        if (i == 2)
+                            items.Fail(
+                                std::make_exception_ptr(std::runtime_error("search failed")));
+                    },
+                    [](std::size_t i, const std::exception_ptr&) { return i; },
+                    [](std::size_t) { return std::size_t{1}; });
+                ADD_FAILURE() << "nothing thrown";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "search failed");
+            }
+
+            EXPECT_EQ(trace.working, 0u);
+            EXPECT_TRUE(trace.EmittedInOrder());
+            EXPECT_GE(trace.emitted.size(), 3u);
+            // No more taken than the bound lets run ahead of the failure.
+            EXPECT_LE(trace.started, 3 + 4 + threads);
+            EXPECT_TRUE(items.Stopped());
+        }
+    }
+}
+
+TEST(OrderedPool, ACountThatEndsWithoutItemsEndsTheRun) {
+    for (const unsigned threads : {1u, 4u}) {
+        for (const bool endedFirst : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, ended first " << endedFirst);
+            cli::ItemCount items;
+            if (endedFirst)
+                items.End();
+            // Otherwise ended while the threads wait for the first item, or before.
+            std::jthread ender([&items, endedFirst] {
+                if (!endedFirst)
+                    items.End();
+            });
+            std::size_t calls = 0;
+
+            cli::RunInOrder<NoState>(
+                items, threads, cli::kMaxBytesHeld,
+                [&](NoState&, std::size_t i, cli::ItemRoom&) { return i + ++calls; },
+                [&](std::size_t) { ++calls; },
+                [](std::size_t i, const std::exception_ptr&) { return i; },
+                [](std::size_t) { return std::size_t{1}; });
+
+            EXPECT_EQ(calls, 0u);
+        }
+    }
+}
+
+TEST(OrderedPool, AnEmitThatThrowsWhileItemsAreToComeTellsTheCountTheRunStopped) {
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        cli::ItemCount items;
+        items.Add(5);  // and no end: the threads that are not emitting wait for more
+
+        EXPECT_THROW(cli::RunInOrder<NoState>(
+                         items, threads, cli::kMaxBytesHeld,
+                         [](NoState&, std::size_t i, cli::ItemRoom&) { return i; },
+                         [](std::size_t i) {
+                             if (i == 4)
+                                 throw std::runtime_error("output closed");
+                         },
+                         [](std::size_t i, const std::exception_ptr&) { return i; },
+                         [](std::size_t) { return std::size_t{1}; }),
+                     std::runtime_error);
+
+        EXPECT_TRUE(items.Stopped());
+    }
+}
+
+TEST(BackupFileList, GivesBackEachEntryAsAppended) {
+    cli::BackupFileList list(cli::BackupFileList::Passed::Kept);
+    // Past a chunk's end, and one path longer than a block of bytes.
+    const std::size_t count = cli::BackupFileList::kEntriesPerChunk + 10;
+    const auto pathOf = [](std::size_t i) {
+        return "/phone/" + std::string(i == 7 ? 100000 : i % 50, 'x') + std::to_string(i) + ".sms";
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 1000 == 3)
+            list.Append("/missing" + std::to_string(i), 0, "cannot open " + std::to_string(i));
+        else
+            list.Append(pathOf(i), i % 7, {});
+    }
+
+    ASSERT_EQ(list.Count().Known(), count);
+    EXPECT_FALSE(list.Count().Ended());
+    EXPECT_EQ(list.Files(), count - 5);
+    for (std::size_t i = 0; i < count; ++i) {
+        const cli::BackupFileEntry entry = list[i];
+        if (i % 1000 == 3) {
+            EXPECT_EQ(entry.path, "/missing" + std::to_string(i));
+            EXPECT_EQ(entry.refusal, "cannot open " + std::to_string(i));
+            EXPECT_FALSE(entry.IsFile());
+        } else {
+            EXPECT_EQ(entry.path, pathOf(i));
+            EXPECT_EQ(entry.beneathAt, i % 7);
+            EXPECT_TRUE(entry.IsFile());
+        }
+    }
+}
+
+// The appender runs ahead of the run by kChunksAhead chunks, and on as the run passes them.
+TEST(BackupFileList, HoldsTheAppenderBackUntilTheRunPassesAChunk) {
+    constexpr std::size_t kChunk = cli::BackupFileList::kEntriesPerChunk;
+    constexpr std::size_t kHeld = cli::BackupFileList::kChunksAhead * kChunk;
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "passed");
+        cli::BackupFileList list(cli::BackupFileList::Passed::Forgotten);
+        std::jthread appender([&list] {
+            for (std::size_t i = 0; i < kHeld + kChunk; ++i)
+                list.Append("/phone/" + std::to_string(i) + ".sms", 7, {});
+            list.Count().End();
+        });
+
+        list.Count().WaitBeyond(kHeld - 1);
+        EXPECT_EQ(list.Count().Known(), kHeld);
+        EXPECT_FALSE(list.Count().Ended());
+        if (stopped) {
+            list.Stop();  // the appender goes on, unheld
+        } else {
+            list.PassedBefore(kChunk + 1);  // the first chunk given back
+        }
+        appender.join();
+
+        EXPECT_EQ(list.Count().Known(), kHeld + kChunk);
+        EXPECT_EQ(list[kChunk].path, "/phone/" + std::to_string(kChunk) + ".sms");
+        EXPECT_EQ(list[kHeld + kChunk - 1].path,
+                  "/phone/" + std::to_string(kHeld + kChunk - 1) + ".sms");
+    }
+}
+
+// A folder's files are shown while the search goes on, as they would be named one by one in
+// the order the search finds them.
+TEST(CliSearch, ShowsAFolderAsItsFilesNamedOneByOneInSearchOrder) {
+    testing::TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        BackupSpec spec;
+        spec.timeStampMs += 1000 * static_cast<std::uint64_t>(i);
+        dir.Write("phone/" + std::to_string(i % 4) + "/" + std::to_string(i) + ".sms",
+                  i == 17 ? testing::TooSmallBackup() : spec.Build());
+    }
+    const std::string folder = (dir.Path() / "phone").string();
+    std::istringstream found(RunCli({"find", folder}).out);
+    std::vector<std::string> files;
+    for (std::string path; std::getline(found, path);)
+        files.push_back(path);
+    ASSERT_EQ(files.size(), 40u);
+    for (const char* format : {"text", "json", "csv"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> oneByOne = {"show", "--format", format};
+        oneByOne.insert(oneByOne.end(), files.begin(), files.end());
+
+        const CliRun searched = RunCli({"show", "--format", format, folder});
+        const CliRun named = RunCli(oneByOne);
+
+        EXPECT_EQ(searched.status, 0);
+        EXPECT_NE(searched.err.find("skipped"), std::string::npos);  // the small file, where it is
+        EXPECT_EQ(searched.status, named.status);
+        EXPECT_EQ(searched.out, named.out);
+        EXPECT_EQ(searched.err, named.err);
     }
 }
 

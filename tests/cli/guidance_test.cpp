@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,24 @@ TEST_F(CliProgressLine, EverySummaryCountsTheFilesTheArgumentsName) {
         for (const std::string& total : TotalsOfProgressLine(run.err))
             EXPECT_EQ(total, files) << run.err;
     }
+}
+
+// While the search goes on, the files are handled as it finds them: the line tells how many it
+// has found so far and how many of them are done, and the counts once it is over.
+TEST(ProgressLine, TellsTheFilesFoundSoFarAndThoseDoneUntilTheSearchEnds) {
+    std::ostringstream err;
+    cli::ProgressLine line(err, Stepping(400ms));
+
+    line.HandlingAsFound();  // 0.4 s
+    line.Handled(1, 5);      // 0.8 s: too soon to draw
+    line.Handled(2, 9);      // 1.2 s
+    line.Handling(12);       // the search is over
+    line.Handled(3);         // 1.6 s
+
+    const std::string whileFound = "\r9 files found, 2 done, 2 files/s";
+    const std::string counted = "\r3 of 12 files, 2 files/s";
+    EXPECT_EQ(err.str(),
+              whileFound + counted + std::string(whileFound.size() - counted.size(), ' '));
 }
 
 TEST_F(CliProgressLine, AShortRunLeavesNothingBehind) {
