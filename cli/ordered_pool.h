@@ -51,6 +51,12 @@ struct StartJThread {
     }
 };
 
+/// Called by RunInOrder when a thread has seen that the item `emit` awaits is finished, before it
+/// takes its turn to emit: a test pauses a thread there, as the system may.
+struct NoPauseBeforeTurnToEmit {
+    void operator()() const {}
+};
+
 /// Where the items that one thread of RunInOrder takes together, from item `begin` on, end: a run
 /// of items no other thread works on meanwhile (export gives the files of one folder, so that
 /// the threads do not name files in one folder at once). Empty: runs of a size the pool picks.
@@ -160,10 +166,10 @@ class ItemCount {
 /// REASON"), no further item is taken or emitted, `items` is told the run stopped, every thread
 /// started is joined, and the exception is thrown again on the calling thread.
 template <typename State, typename Work, typename Emit, typename Failed, typename BytesOf,
-          typename StartThread = StartJThread>
+          typename StartThread = StartJThread, typename BeforeTurnToEmit = NoPauseBeforeTurnToEmit>
 void RunInOrder(ItemCount& items, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
                 Failed failed, BytesOf bytesOf, StartThread startThread = {},
-                const ItemsTogether& together = {}) {
+                const ItemsTogether& together = {}, BeforeTurnToEmit beforeTurnToEmit = {}) {
     using Result = std::invoke_result_t<Work&, State&, std::size_t, ItemRoom&>;
     const auto handle = [&](State& state, std::size_t i, ItemRoom& room) -> Result {
         try {
@@ -319,10 +325,15 @@ void RunInOrder(ItemCount& items, unsigned threads, std::size_t maxBytesHeld, Wo
     // Emits the finished items from the awaited one on, unless another thread does.
     const auto emitReady = [&] {
         while (!stopping.load() && !items.Failed()) {
-            std::size_t awaited = front.load();
             // Past the last item, its slot is one emitted already, not ready.
-            if (!slots[awaited % window].ready.load() || emitting.exchange(true))
+            if (!slots[front.load() % window].ready.load())
                 return;
+            beforeTurnToEmit();
+            if (emitting.exchange(true))
+                return;
+            // Looked at again once this thread has its turn: another may have emitted on past the
+            // item seen above, and a later item, a ring's length on, filled its slot meanwhile.
+            std::size_t awaited = front.load();
             while (!stopping.load() && !items.Failed()) {
                 Slot& slot = slots[awaited % window];
                 if (!slot.ready.load())
@@ -419,13 +430,14 @@ void RunInOrder(ItemCount& items, unsigned threads, std::size_t maxBytesHeld, Wo
 
 /// The same over `count` items, known from the start.
 template <typename State, typename Work, typename Emit, typename Failed, typename BytesOf,
-          typename StartThread = StartJThread>
+          typename StartThread = StartJThread, typename BeforeTurnToEmit = NoPauseBeforeTurnToEmit>
 void RunInOrder(std::size_t count, unsigned threads, std::size_t maxBytesHeld, Work work, Emit emit,
                 Failed failed, BytesOf bytesOf, StartThread startThread = {},
-                const ItemsTogether& together = {}) {
+                const ItemsTogether& together = {}, BeforeTurnToEmit beforeTurnToEmit = {}) {
     ItemCount items(count);
     RunInOrder<State>(items, threads, maxBytesHeld, std::move(work), std::move(emit),
-                      std::move(failed), std::move(bytesOf), std::move(startThread), together);
+                      std::move(failed), std::move(bytesOf), std::move(startThread), together,
+                      std::move(beforeTurnToEmit));
 }
 
 }  // namespace varnok::cli

@@ -977,6 +977,66 @@ TEST(OrderedPool, EmitsInListOrderWhenLaterItemsFinishFirst) {
     EXPECT_EQ(emitted, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
+// A thread that saw the awaited item finished and was held up before its turn to emit, while
+// the others emitted on past that item and finished the one a ring's length later, in the same
+// slot: once its turn came it must emit what is awaited then, not that later item in the place
+// of the one it saw. It did, and moved the pool back, which then waited for ever.
+TEST(OrderedPool, AThreadHeldUpBeforeItsTurnToEmitEmitsWhatIsAwaitedWhenItsTurnComes) {
+    constexpr std::size_t kRing = cli::kMaxItemsAhead;
+    constexpr std::size_t kSlow = kRing - 1;    // held until the ring is full
+    constexpr std::size_t kInSameSlot = kRing;  // the item in the slot of the first one
+    constexpr std::size_t kLastInRing = kSlow + kRing - 1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool pausedOne = false;
+    bool resume = false;    // the item after kInSameSlot has begun: kInSameSlot is finished
+    bool ringFull = false;  // the last item the ring holds beside kSlow has begun
+    bool stopped = false;
+    std::vector<std::size_t> outOfOrder;
+    std::size_t expected = 0;
+    const auto tell = [&](bool& what) {
+        const std::lock_guard lock(mutex);
+        what = true;
+        changed.notify_all();
+    };
+    const auto runThePool = [&] {
+        cli::RunInOrder<NoState>(
+            3 * kRing, 3, cli::kMaxBytesHeld,
+            [&](NoState&, std::size_t i, cli::ItemRoom&) {
+                if (i == kInSameSlot + 1)
+                    tell(resume);
+                if (i == kLastInRing)
+                    tell(ringFull);
+                if (i == kSlow) {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return ringFull || stopped; });
+                }
+                return i;
+            },
+            [&](std::size_t i) {
+                if (i != expected) {
+                    outOfOrder.push_back(i);
+                    tell(stopped);
+                    throw std::runtime_error("out of order");
+                }
+                ++expected;
+            },
+            [](std::size_t i, const std::exception_ptr&) { return i; },
+            [](std::size_t) { return std::size_t{1}; }, cli::StartJThread{},
+            // One item a run, so that the thread held up holds no item the others wait for.
+            [](std::size_t begin) { return begin + 1; },
+            [&] {
+                std::unique_lock lock(mutex);
+                if (std::exchange(pausedOne, true))
+                    return;
+                changed.wait(lock, [&] { return resume; });
+            });
+    };
+    EXPECT_NO_THROW(runThePool());
+    EXPECT_EQ(outOfOrder, std::vector<std::size_t>{});
+    EXPECT_EQ(expected, 3 * kRing);
+}
+
 // A run of the pool over items of one size.
 struct PoolMemoryCase {
     unsigned threads;
