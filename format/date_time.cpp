@@ -1,6 +1,7 @@
 #include "format/date_time.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstddef>
 
 namespace varnok {
 
@@ -11,6 +12,25 @@ constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 // Floor division, so that moments before 1970 fall on the day they belong to.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// `value` in decimal, zero-filled to `width` characters, a minus sign counted among them, as
+// printf's %0*lld writes it: every message's time is written so, and printf took a tenth of a
+// record's time.
+void AppendNumber(std::string& out, std::int64_t value, std::size_t width) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::size_t length = static_cast<std::size_t>(end - digits);
+    const char* first = digits;
+    if (value < 0) {
+        out += '-';
+        ++first;
+        --length;
+        width = width > 0 ? width - 1 : 0;
+    }
+    if (length < width)
+        out.append(width - length, '0');
+    out.append(first, length);
 }
 
 }  // namespace
@@ -41,20 +61,47 @@ CivilDateTime CivilFromUnixMilliseconds(std::int64_t milliseconds) noexcept {
 }
 
 std::string FormatDisplayDateTime(const CivilDateTime& moment) {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%d.%04lld",
-                                     moment.hour, moment.minute, moment.second, moment.day,
-                                     moment.month, static_cast<long long>(moment.year));
-    return std::string(text, static_cast<std::size_t>(length));
+    std::string text;
+    text.reserve(24);
+    AppendDisplayDateTime(text, moment);
+    return text;
+}
+
+void AppendDisplayDateTime(std::string& out, const CivilDateTime& moment) {
+    AppendNumber(out, moment.hour, 2);
+    out += ':';
+    AppendNumber(out, moment.minute, 2);
+    out += ':';
+    AppendNumber(out, moment.second, 2);
+    out += ' ';
+    AppendNumber(out, moment.day, 2);
+    out += '.';
+    AppendNumber(out, moment.month, 0);
+    out += '.';
+    AppendNumber(out, moment.year, 4);
 }
 
 std::string FormatIsoDateTime(const CivilDateTime& moment) {
-    char text[64];
-    const int length =
-        std::snprintf(text, sizeof text, "%s%04lld-%02d-%02dT%02d:%02d:%02d",
-                      moment.year > 9999 ? "+" : "", static_cast<long long>(moment.year),
-                      moment.month, moment.day, moment.hour, moment.minute, moment.second);
-    return std::string(text, static_cast<std::size_t>(length));
+    std::string text;
+    text.reserve(24);
+    AppendIsoDateTime(text, moment);
+    return text;
+}
+
+void AppendIsoDateTime(std::string& out, const CivilDateTime& moment) {
+    if (moment.year > 9999)
+        out += '+';
+    AppendNumber(out, moment.year, 4);
+    out += '-';
+    AppendNumber(out, moment.month, 2);
+    out += '-';
+    AppendNumber(out, moment.day, 2);
+    out += 'T';
+    AppendNumber(out, moment.hour, 2);
+    out += ':';
+    AppendNumber(out, moment.minute, 2);
+    out += ':';
+    AppendNumber(out, moment.second, 2);
 }
 
 }  // namespace varnok
