@@ -180,7 +180,19 @@ void ConversationPageDocument::Add(const Rendered& message) {
 }
 
 void ConversationPageDocument::Finish() {
-    page_.Write([this](std::string_view piece) { write_(std::string(piece)); });
+    // The page's many small pieces go out gathered, each copied once.
+    constexpr std::size_t kGathered = std::size_t{64} << 10;
+    std::string gathered;
+    gathered.reserve(kGathered);
+    page_.Write([this, &gathered](std::string_view piece) {
+        gathered += piece;
+        if (gathered.size() >= kGathered) {
+            write_(gathered);
+            gathered.clear();
+        }
+    });
+    if (!gathered.empty())
+        write_(gathered);
 }
 
 MessageSink SinkFor(OutputFormat format, const SinkSettings& settings, WriteOutput write) {
