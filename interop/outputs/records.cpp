@@ -307,11 +307,24 @@ std::string RecordRoom(const std::string& path, const MessageView& view) {
 std::string TextRecord(const std::string& path, const MessageView& view,
                        const MessageNames& names) {
     const MessageNames::Fields parties = names.FieldsOf(view);
-    return "==> " + path + " <==\n" +
-           ComposeExportLines(
-               {view.FolderUtf8, Windows1251ToUtf8(view.Kind), parties.sender, parties.recipient,
-                Windows1251ToUtf8(view.DateTime), Windows1251ToUtf8(view.Status)},
-               view.TextUtf8, "\n");
+    // The kind, the time and the status in UTF-8, one after another in one string.
+    std::string converted;
+    converted.reserve(96);
+    AppendWindows1251AsUtf8(converted, view.Kind);
+    const std::size_t kindEnd = converted.size();
+    AppendWindows1251AsUtf8(converted, view.DateTime);
+    const std::size_t dateTimeEnd = converted.size();
+    AppendWindows1251AsUtf8(converted, view.Status);
+    const std::string_view all = converted;
+    std::string record = RecordRoom(path, view);
+    record += "==> ";
+    record += path;
+    record += " <==\n";
+    AppendExportLines(record,
+                      {view.FolderUtf8, all.substr(0, kindEnd), parties.sender, parties.recipient,
+                       all.substr(kindEnd, dateTimeEnd - kindEnd), all.substr(dateTimeEnd)},
+                      view.TextUtf8, "\n");
+    return record;
 }
 
 std::string JsonRecord(const std::string& path, const MessageView& view, const RecordFacts& facts,
