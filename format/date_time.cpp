@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <initializer_list>
 
 namespace varnok {
 
@@ -31,6 +32,21 @@ void AppendNumber(std::string& out, std::int64_t value, std::size_t width) {
     if (length < width)
         out.append(width - length, '0');
     out.append(first, length);
+}
+
+// One number of a date or a time, its width, and the character after it (none for '\0').
+struct DatePiece {
+    std::int64_t value;
+    std::size_t width;
+    char after;
+};
+
+void AppendNumbers(std::string& out, std::initializer_list<DatePiece> pieces) {
+    for (const DatePiece& piece : pieces) {
+        AppendNumber(out, piece.value, piece.width);
+        if (piece.after != '\0')
+            out += piece.after;
+    }
 }
 
 }  // namespace
@@ -68,17 +84,12 @@ std::string FormatDisplayDateTime(const CivilDateTime& moment) {
 }
 
 void AppendDisplayDateTime(std::string& out, const CivilDateTime& moment) {
-    AppendNumber(out, moment.hour, 2);
-    out += ':';
-    AppendNumber(out, moment.minute, 2);
-    out += ':';
-    AppendNumber(out, moment.second, 2);
-    out += ' ';
-    AppendNumber(out, moment.day, 2);
-    out += '.';
-    AppendNumber(out, moment.month, 0);
-    out += '.';
-    AppendNumber(out, moment.year, 4);
+    AppendNumbers(out, {{moment.hour, 2, ':'},
+                        {moment.minute, 2, ':'},
+                        {moment.second, 2, ' '},
+                        {moment.day, 2, '.'},
+                        {moment.month, 0, '.'},
+                        {moment.year, 4, '\0'}});
 }
 
 std::string FormatIsoDateTime(const CivilDateTime& moment) {
@@ -91,17 +102,12 @@ std::string FormatIsoDateTime(const CivilDateTime& moment) {
 void AppendIsoDateTime(std::string& out, const CivilDateTime& moment) {
     if (moment.year > 9999)
         out += '+';
-    AppendNumber(out, moment.year, 4);
-    out += '-';
-    AppendNumber(out, moment.month, 2);
-    out += '-';
-    AppendNumber(out, moment.day, 2);
-    out += 'T';
-    AppendNumber(out, moment.hour, 2);
-    out += ':';
-    AppendNumber(out, moment.minute, 2);
-    out += ':';
-    AppendNumber(out, moment.second, 2);
+    AppendNumbers(out, {{moment.year, 4, '-'},
+                        {moment.month, 2, '-'},
+                        {moment.day, 2, 'T'},
+                        {moment.hour, 2, ':'},
+                        {moment.minute, 2, ':'},
+                        {moment.second, 2, '\0'}});
 }
 
 }  // namespace varnok
