@@ -514,6 +514,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     }
     write("</ol>\n</nav>\n");
     DayElements days;
+    std::string html;  // each message's element in turn
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         const Conversation& conversation = conversations_[c];
@@ -538,12 +539,18 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
         const Message* previous = nullptr;
         for (const Message* message : sorted[c]) {
             if (!previous || DayOf(previous->localMs) != DayOf(message->localMs)) {
-                write(std::string(previous ? "</ol>\n</div>\n" : "") + "<div class=\"day\"><h3>" +
-                      days.Of(message->localMs) + "</h3>\n<ol>\n");
+                if (previous)
+                    write("</ol>\n</div>\n");
+                write("<div class=\"day\"><h3>");
+                write(days.Of(message->localMs));
+                write("</h3>\n<ol>\n");
             }
-            write(htmls_.Read(message->html));
-            if (!previous || previous->marks != message->marks)
-                write(" · " + marks_[message->marks]);
+            htmls_.ReadInto(message->html, html);
+            write(html);
+            if (!previous || previous->marks != message->marks) {
+                write(" · ");
+                write(marks_[message->marks]);
+            }
             write("</p></li>\n");
             previous = message;
         }

@@ -138,8 +138,11 @@ void HeldOutputs::SortByTime() {
 }
 
 void HeldOutputs::WriteEach(const WriteOutput& write) const {
-    for (const Held& held : held_)
-        write(outputs_.Read(held.output));
+    std::string output;  // its room serves every output in turn
+    for (const Held& held : held_) {
+        outputs_.ReadInto(held.output, output);
+        write(output);
+    }
 }
 
 void RecordsInTimeOrder::Finish() {
