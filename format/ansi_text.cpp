@@ -1,6 +1,7 @@
 #include "format/ansi_text.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace varnok {
@@ -46,21 +47,29 @@ std::string ShownAsUtf8(std::string_view text) {
 
 std::string Windows1251ToUtf8(std::string_view text) {
     std::string utf8;
-    utf8.reserve(text.size() * 2);
+    AppendWindows1251AsUtf8(utf8, text);
+    return utf8;
+}
+
+void AppendWindows1251AsUtf8(std::string& utf8, std::string_view text) {
+    const std::size_t start = utf8.size();
+    // Every byte takes three bytes at most; what is not written is cut off at the end.
+    utf8.resize(start + 3 * text.size());
+    char* out = utf8.data() + start;
     for (const char c : text) {
         const std::uint16_t point = CodePoint(static_cast<unsigned char>(c));
         if (point < 0x80) {
-            utf8 += static_cast<char>(point);
+            *out++ = static_cast<char>(point);
         } else if (point < 0x800) {
-            utf8 += static_cast<char>(0xC0 | point >> 6);
-            utf8 += static_cast<char>(0x80 | (point & 0x3F));
+            *out++ = static_cast<char>(0xC0 | point >> 6);
+            *out++ = static_cast<char>(0x80 | (point & 0x3F));
         } else {
-            utf8 += static_cast<char>(0xE0 | point >> 12);
-            utf8 += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (point & 0x3F));
+            *out++ = static_cast<char>(0xE0 | point >> 12);
+            *out++ = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            *out++ = static_cast<char>(0x80 | (point & 0x3F));
         }
     }
-    return utf8;
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
 }
 
 }  // namespace varnok

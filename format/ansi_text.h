@@ -21,5 +21,7 @@ std::string ShownAsUtf8(std::string_view text);
 /// Converts Windows-1251 bytes to UTF-8, byte by byte; every byte maps to one code point
 /// (the one unassigned byte, 0x98, maps to U+0098), so nothing is lost or replaced.
 std::string Windows1251ToUtf8(std::string_view text);
+/// The same, appended to `utf8`.
+void AppendWindows1251AsUtf8(std::string& utf8, std::string_view text);
 
 }  // namespace varnok

@@ -411,7 +411,8 @@ std::size_t DecodeHeaderFields(const ByteView& bytes, MessageView& view, const T
     trace.Start(timeStampText);
     facts.TimeStampMs = TimeStampMilliseconds(timeStampText);
     trace.AddSeconds(facts.TimeStampMs);
-    view.DateTime = ' ' + FormatDisplayDateTime(CivilFromUnixMilliseconds(facts.TimeStampMs));
+    view.DateTime.assign(1, ' ');
+    AppendDisplayDateTime(view.DateTime, CivilFromUnixMilliseconds(facts.TimeStampMs));
 
     const std::size_t senderLength = bytes.At(18 + folderLength);
     view.Sender = ConvertAddress(bytes, 19 + folderLength, senderLength);

@@ -1,6 +1,8 @@
 #include "format/date_time.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstddef>
+#include <initializer_list>
 
 namespace varnok {
 
@@ -11,6 +13,40 @@ constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 // Floor division, so that moments before 1970 fall on the day they belong to.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// `value` in decimal, zero-filled to `width` characters, a minus sign counted among them, as
+// printf's %0*lld writes it: every message's time is written so, and printf took a tenth of a
+// record's time.
+void AppendNumber(std::string& out, std::int64_t value, std::size_t width) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::size_t length = static_cast<std::size_t>(end - digits);
+    const char* first = digits;
+    if (value < 0) {
+        out += '-';
+        ++first;
+        --length;
+        width = width > 0 ? width - 1 : 0;
+    }
+    if (length < width)
+        out.append(width - length, '0');
+    out.append(first, length);
+}
+
+// One number of a date or a time, its width, and the character after it (none for '\0').
+struct DatePiece {
+    std::int64_t value;
+    std::size_t width;
+    char after;
+};
+
+void AppendNumbers(std::string& out, std::initializer_list<DatePiece> pieces) {
+    for (const DatePiece& piece : pieces) {
+        AppendNumber(out, piece.value, piece.width);
+        if (piece.after != '\0')
+            out += piece.after;
+    }
 }
 
 }  // namespace
@@ -41,20 +77,37 @@ CivilDateTime CivilFromUnixMilliseconds(std::int64_t milliseconds) noexcept {
 }
 
 std::string FormatDisplayDateTime(const CivilDateTime& moment) {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%d.%04lld",
-                                     moment.hour, moment.minute, moment.second, moment.day,
-                                     moment.month, static_cast<long long>(moment.year));
-    return std::string(text, static_cast<std::size_t>(length));
+    std::string text;
+    text.reserve(24);
+    AppendDisplayDateTime(text, moment);
+    return text;
+}
+
+void AppendDisplayDateTime(std::string& out, const CivilDateTime& moment) {
+    AppendNumbers(out, {{moment.hour, 2, ':'},
+                        {moment.minute, 2, ':'},
+                        {moment.second, 2, ' '},
+                        {moment.day, 2, '.'},
+                        {moment.month, 0, '.'},
+                        {moment.year, 4, '\0'}});
 }
 
 std::string FormatIsoDateTime(const CivilDateTime& moment) {
-    char text[64];
-    const int length =
-        std::snprintf(text, sizeof text, "%s%04lld-%02d-%02dT%02d:%02d:%02d",
-                      moment.year > 9999 ? "+" : "", static_cast<long long>(moment.year),
-                      moment.month, moment.day, moment.hour, moment.minute, moment.second);
-    return std::string(text, static_cast<std::size_t>(length));
+    std::string text;
+    text.reserve(24);
+    AppendIsoDateTime(text, moment);
+    return text;
+}
+
+void AppendIsoDateTime(std::string& out, const CivilDateTime& moment) {
+    if (moment.year > 9999)
+        out += '+';
+    AppendNumbers(out, {{moment.year, 4, '-'},
+                        {moment.month, 2, '-'},
+                        {moment.day, 2, 'T'},
+                        {moment.hour, 2, ':'},
+                        {moment.minute, 2, ':'},
+                        {moment.second, 2, '\0'}});
 }
 
 }  // namespace varnok

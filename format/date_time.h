@@ -21,9 +21,13 @@ CivilDateTime CivilFromUnixMilliseconds(std::int64_t milliseconds) noexcept;
 
 /// "hh:mm:ss dd.m.yyyy": the month without a leading zero, the year with at least four digits.
 std::string FormatDisplayDateTime(const CivilDateTime& moment);
+/// The same, appended to `out`: a caller that writes many keeps one string for them.
+void AppendDisplayDateTime(std::string& out, const CivilDateTime& moment);
 
 /// ISO 8601 without a zone, "yyyy-mm-ddThh:mm:ss"; a year past 9999 takes the expanded form with
 /// its sign, "+10000-01-01T00:00:00".
 std::string FormatIsoDateTime(const CivilDateTime& moment);
+/// The same, appended to `out`.
+void AppendIsoDateTime(std::string& out, const CivilDateTime& moment);
 
 }  // namespace varnok

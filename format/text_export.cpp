@@ -4,24 +4,35 @@ namespace varnok {
 
 namespace {
 
-// A one-line field: a line break inside it would shift every line after it.
+// A one-line field: a line break inside it would shift every line after it. Each run without
+// one is copied at once.
 void AppendOneLineField(std::string& out, std::string_view field, std::string_view lineEnd) {
-    for (const char c : ShownText(field))
-        out += (c == '\r' || c == '\n') ? ' ' : c;
+    const std::string_view shown = ShownText(field);
+    for (std::size_t run = 0;;) {
+        const std::size_t lineBreak = shown.find_first_of("\r\n", run);
+        if (lineBreak == std::string_view::npos) {
+            out.append(shown, run);
+            break;
+        }
+        out.append(shown, run, lineBreak - run);
+        out += ' ';
+        run = lineBreak + 1;
+    }
     out += lineEnd;
 }
 
 void AppendTextLines(std::string& out, std::string_view text, std::string_view lineEnd) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += lineEnd;
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (text[i] == '\n') {
-            out += lineEnd;
-        } else {
-            out += text[i];
+    for (std::size_t run = 0;;) {
+        const std::size_t lineBreak = text.find_first_of("\r\n", run);
+        if (lineBreak == std::string_view::npos) {
+            out.append(text, run);
+            break;
         }
+        out.append(text, run, lineBreak - run);
+        out += lineEnd;
+        const bool crLf =
+            text[lineBreak] == '\r' && lineBreak + 1 < text.size() && text[lineBreak + 1] == '\n';
+        run = lineBreak + (crLf ? 2 : 1);
     }
     out += lineEnd;
 }
@@ -32,11 +43,16 @@ std::string ComposeExportLines(std::initializer_list<std::string_view> fields,
                                std::string_view text, std::string_view lineEnd) {
     std::string out;
     out.reserve(text.size() + 256);
+    AppendExportLines(out, fields, text, lineEnd);
+    return out;
+}
+
+void AppendExportLines(std::string& out, std::initializer_list<std::string_view> fields,
+                       std::string_view text, std::string_view lineEnd) {
     for (const std::string_view field : fields)
         AppendOneLineField(out, field, lineEnd);
     out += lineEnd;
     AppendTextLines(out, ShownText(text), lineEnd);
-    return out;
 }
 
 AnsiText ComposeTextExport(const MessageView& view) {

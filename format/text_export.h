@@ -22,6 +22,9 @@ AnsiText ComposeTextExport(const MessageView& view);
 /// written as `lineEnd`. Every line ends in `lineEnd`.
 std::string ComposeExportLines(std::initializer_list<std::string_view> fields,
                                std::string_view text, std::string_view lineEnd);
+/// The same, appended to `out`.
+void AppendExportLines(std::string& out, std::initializer_list<std::string_view> fields,
+                       std::string_view text, std::string_view lineEnd);
 
 /// The export's file name: `backupPath` with its last three characters replaced by "txt".
 /// Requires a path of at least three characters.

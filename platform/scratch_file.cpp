@@ -36,8 +36,8 @@ ScratchFile::Piece ScratchFile::Append(std::string_view bytes) {
     return piece;
 }
 
-std::string ScratchFile::Read(Piece piece) const {
-    std::string bytes(piece.size, '\0');
+void ScratchFile::ReadInto(Piece piece, std::string& bytes) const {
+    bytes.resize(piece.size);
     // The part in the file, then the part in memory.
     const std::uint64_t inFile =
         piece.offset < fileSize_ ? std::min(piece.size, fileSize_ - piece.offset) : 0;
@@ -46,7 +46,6 @@ std::string ScratchFile::Read(Piece piece) const {
     if (inFile < piece.size) {
         memory_.copy(bytes.data() + inFile, piece.size - inFile, piece.offset + inFile - fileSize_);
     }
-    return bytes;
 }
 
 void ScratchFile::ReadFromFile(std::uint64_t offset, char* into, std::size_t size) const {

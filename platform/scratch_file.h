@@ -38,9 +38,10 @@ class ScratchFile {
     /// temporary file in", naming the folder and the system's reason ("No space left on device").
     Piece Append(std::string_view bytes);
 
-    /// The bytes of `piece`, which Append returned. Throws FileError "cannot read the temporary
-    /// file in" naming the folder.
-    std::string Read(Piece piece) const;
+    /// Puts the bytes of `piece`, which Append returned, into `bytes` in place of what it held,
+    /// so that its room serves again for the next piece. Throws FileError "cannot read the
+    /// temporary file in" naming the folder.
+    void ReadInto(Piece piece, std::string& bytes) const;
 
   private:
     /// The system's file: made, written and read in scratch_file_posix.cpp and

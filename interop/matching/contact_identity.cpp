@@ -1,9 +1,10 @@
 #include "interop/matching/contact_identity.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
-#include <unordered_map>
+#include <memory>
+#include <string>
 
 #include "interop/matching/number_text.h"
 #include "interop/matching/russian_text.h"
@@ -19,14 +20,6 @@ constexpr std::string_view kRegionByDefault = "RU";
 // Reading a number costs several microseconds with libphonenumber, and a backup holds few
 // addresses many times over; past this many, addresses are read each time they come.
 constexpr std::size_t kMostRemembered = 1 << 16;
-
-// Looks an address up without making a string of it.
-struct AddressHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view address) const {
-        return std::hash<std::string_view>{}(address);
-    }
-};
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -121,11 +114,56 @@ RegionChoice ChooseRegion(const std::optional<std::string>& given, const Country
     return {std::string(kRegionByDefault), RegionSource::Default};
 }
 
+// The numbers read so far, by their address, asked on every thread for every message: a table
+// of a fixed number of slots, each taken once for good by an atomic exchange, so that a lookup
+// takes no lock and writes nothing that the other threads read. The slots are twice the
+// addresses remembered, so that a lookup meets a free slot soon.
 struct ContactIdentity::ReadNumbers {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::optional<phone_numbers::PhoneNumber>, AddressHash,
-                       std::equal_to<>>
-        byAddress;
+    struct Entry {
+        std::size_t hash;
+        std::string address;
+        std::optional<phone_numbers::PhoneNumber> number;
+    };
+    static constexpr std::size_t kSlots = 2 * kMostRemembered;
+
+    ReadNumbers() : slots(std::make_unique<std::atomic<const Entry*>[]>(kSlots)) {}
+    ~ReadNumbers() {
+        for (std::size_t slot = 0; slot < kSlots; ++slot)
+            delete slots[slot].load(std::memory_order_relaxed);
+    }
+    ReadNumbers(const ReadNumbers&) = delete;
+    ReadNumbers& operator=(const ReadNumbers&) = delete;
+
+    // The entry of `address`, or null when it was not read yet.
+    const Entry* Find(std::string_view address, std::size_t hash) const {
+        for (std::size_t slot = hash % kSlots;; slot = (slot + 1) % kSlots) {
+            const Entry* entry = slots[slot].load(std::memory_order_acquire);
+            if (entry == nullptr || (entry->hash == hash && entry->address == address))
+                return entry;
+        }
+    }
+
+    // Remembers `number` as what `address` reads as, while fewer than kMostRemembered are.
+    void Remember(std::string_view address, std::size_t hash,
+                  const std::optional<phone_numbers::PhoneNumber>& number) {
+        if (remembered.fetch_add(1, std::memory_order_relaxed) >= kMostRemembered)
+            return;
+        auto made = std::make_unique<Entry>(Entry{hash, std::string(address), number});
+        for (std::size_t slot = hash % kSlots;; slot = (slot + 1) % kSlots) {
+            const Entry* found = nullptr;
+            if (slots[slot].compare_exchange_strong(found, made.get(), std::memory_order_acq_rel,
+                                                    std::memory_order_acquire)) {
+                made.release();
+                return;
+            }
+            // Another thread read the same address meanwhile: its entry serves.
+            if (found->hash == hash && found->address == address)
+                return;
+        }
+    }
+
+    std::unique_ptr<std::atomic<const Entry*>[]> slots;
+    std::atomic<std::size_t> remembered{0};
 };
 
 ContactIdentity::ContactIdentity(std::string_view region)
@@ -140,17 +178,12 @@ std::optional<phone_numbers::PhoneNumber> ContactIdentity::NumberOf(
     std::string_view address) const {
     if (!IsNumberText(address))
         return std::nullopt;
-    {
-        const std::lock_guard lock(numbers_->mutex);
-        const auto found = numbers_->byAddress.find(address);
-        if (found != numbers_->byAddress.end())
-            return found->second;
-    }
+    const std::size_t hash = std::hash<std::string_view>{}(address);
+    if (const ReadNumbers::Entry* entry = numbers_->Find(address, hash))
+        return entry->number;
     std::optional<phone_numbers::PhoneNumber> number =
         phone_numbers::ReadPhoneNumber(address, region_);
-    const std::lock_guard lock(numbers_->mutex);
-    if (numbers_->byAddress.size() < kMostRemembered)
-        numbers_->byAddress.emplace(address, number);
+    numbers_->Remember(address, hash, number);
     return number;
 }
 

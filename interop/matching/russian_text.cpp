@@ -240,17 +240,7 @@ std::optional<AnsiText> Utf8ToWindows1251(std::string_view text) {
 std::string MarkupSafe(std::string_view text) {
     std::string kept;
     kept.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
-        if (text.substr(i, 3) == "\xEF\xBF\xBE" || text.substr(i, 3) == "\xEF\xBF\xBF") {
-            i += 2;
-            continue;
-        }
-        kept += c;
-    }
+    ForEachMarkupSafeRun(text, [&kept](std::string_view run) { kept += run; });
     return kept;
 }
 

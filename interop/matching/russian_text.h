@@ -49,6 +49,31 @@ std::optional<AnsiText> Utf8ToWindows1251(std::string_view text);
 /// below 0x20 but tab, CR and LF, and the noncharacters U+FFFE and U+FFFF, are left out.
 std::string MarkupSafe(std::string_view text);
 
+/// Hands `keep` the runs of `text` that MarkupSafe keeps, in order, so that a writer that
+/// escapes them too reads the text once.
+template <typename Keep>
+void ForEachMarkupSafeRun(std::string_view text, Keep keep) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t left = 0;
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            left = 1;
+        // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+        else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                 (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            left = 3;
+        if (left == 0)
+            continue;
+        if (i > run)
+            keep(text.substr(run, i - run));
+        i += left - 1;
+        run = i + 1;
+    }
+    if (run < text.size())
+        keep(text.substr(run));
+}
+
 /// MarkupSafe of `text` (Windows-1251) in UTF-8.
 std::string MarkupSafeUtf8(std::string_view text);
 

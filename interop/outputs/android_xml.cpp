@@ -49,12 +49,15 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
     const MessageType type = folderTypes_.TypeOf(ShownField(view.FolderUtf8));
     const std::string date = std::to_string(PhoneMoment(zone_, facts.TimeStampMs));
 
-    std::string element = "  <sms";
-    const auto set = [&element](const char* name, const std::string& value) {
+    const std::string_view text = ShownText(view.TextUtf8);
+    std::string element;
+    element.reserve(text.size() + text.size() / 8 + 512);
+    element += "  <sms";
+    const auto set = [&element](const char* name, std::string_view value) {
         element += ' ';
         element += name;
         element += "=\"";
-        element += XmlAttributeValue(value);
+        AppendXmlAttributeValue(element, value);
         element += '"';
     };
     set("protocol", "0");
@@ -62,7 +65,7 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
     set("date", date);
     set("type", std::to_string(static_cast<int>(type)));
     set("subject", "null");
-    set("body", MarkupSafe(ShownText(view.TextUtf8)));
+    set("body", MarkupSafe(text));
     set("toa", "null");
     set("sc_toa", "null");
     set("service_center", "null");
@@ -83,35 +86,47 @@ std::string AndroidSmsWriter::Element(const MessageView& view, const RecordFacts
 std::string XmlAttributeValue(std::string_view text) {
     std::string value;
     value.reserve(text.size());
+    AppendXmlAttributeValue(value, text);
+    return value;
+}
+
+void AppendXmlAttributeValue(std::string& value, std::string_view text) {
+    // Each run of characters that stay as they are is copied at once.
+    std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const char* written = nullptr;
         switch (c) {
             case '&':
-                value += "&amp;";
+                written = "&amp;";
                 break;
             case '<':
-                value += "&lt;";
+                written = "&lt;";
                 break;
             case '"':
-                value += "&quot;";
+                written = "&quot;";
                 break;
             case '\t':
-                value += "&#09;";
+                written = "&#09;";
                 break;
             case '\n':
-                value += "&#10;";
+                written = "&#10;";
                 break;
             case '\r':
-                value += "&#13;";
+                written = "&#13;";
                 break;
             default:
-                if (IsNonCharacterAt(text, i))
-                    i += 2;
-                else if (static_cast<unsigned char>(c) >= 0x20)
-                    value += c;
+                if (!IsNonCharacterAt(text, i) && static_cast<unsigned char>(c) >= 0x20)
+                    continue;
+                written = "";  // left out
         }
+        value.append(text, run, i - run);
+        value += written;
+        if (IsNonCharacterAt(text, i))
+            i += 2;
+        run = i + 1;
     }
-    return value;
+    value.append(text, run);
 }
 
 std::string ReadableDate(std::int64_t localMs) {

@@ -48,6 +48,8 @@ class AndroidSmsWriter {
 /// characters XML 1.0 has no place for (the other C0 control characters, U+FFFE and U+FFFF) left
 /// out. Everything else, characters beyond U+FFFF included, stays as it is.
 std::string XmlAttributeValue(std::string_view text);
+/// The same, appended to `value`.
+void AppendXmlAttributeValue(std::string& value, std::string_view text);
 
 /// "d MMM yyyy HH:mm:ss" of a stored time stamp, with English month abbreviations.
 std::string ReadableDate(std::int64_t localMs);

@@ -13,28 +13,40 @@ namespace varnok::interop {
 
 namespace {
 
+// The entity of each character the page escapes; null for the others.
+const char* EntityOf(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return nullptr;
+    }
+}
+
+// Each run of characters without an entity is copied at once.
 void AppendEscaped(std::string& html, std::string_view utf8) {
-    for (const char c : utf8) {
-        switch (c) {
-            case '&':
-                html += "&amp;";
-                break;
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            case '\'':
-                html += "&#39;";
-                break;
-            default:
-                html += c;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (const char* entity = EntityOf(utf8[i])) {
+            html.append(utf8, run, i - run);
+            html += entity;
+            run = i + 1;
         }
     }
+    html.append(utf8, run);
+}
+
+// AppendEscaped of MarkupSafe(utf8), reading the text once.
+void AppendMarkupSafeEscaped(std::string& html, std::string_view utf8) {
+    ForEachMarkupSafeRun(utf8, [&html](std::string_view run) { AppendEscaped(html, run); });
 }
 
 std::string Escaped(std::string_view utf8) {
@@ -400,23 +412,28 @@ ConversationEntry ConversationMessage(const MessageView& view, const RecordFacts
     entry.party = MarkupSafeUtf8(party);
     entry.name = MarkupSafe(names.Of(view).name);
     entry.numbers = Joined(contact.dialledDigits);
-    AppendEscaped(entry.marks, MarkupSafe(ShownField(view.FolderUtf8)));
+    // The marks' texts of the page's own, made once.
+    static const std::string kRead = " · " + InBothLanguages("прочитано", "read");
+    static const std::string kUnread =
+        " · <span class=\"unread\">" + InBothLanguages("не прочитано", "unread") + "</span>";
+    static const std::string kLocked = " · " + InBothLanguages("заблокировано", "locked");
+    AppendMarkupSafeEscaped(entry.marks, ShownField(view.FolderUtf8));
     entry.marks += " · ";
     AppendEscaped(entry.marks, MarkupSafeUtf8(ShownField(view.Kind)));
-    entry.marks += facts.Read ? " · " + InBothLanguages("прочитано", "read")
-                              : " · <span class=\"unread\">" +
-                                    InBothLanguages("не прочитано", "unread") + "</span>";
+    entry.marks += facts.Read ? kRead : kUnread;
     if (facts.Locked)
-        entry.marks += " · " + InBothLanguages("заблокировано", "locked");
+        entry.marks += kLocked;
     std::string& html = entry.html;
+    const std::string_view text = ShownText(view.TextUtf8);
+    html.reserve(text.size() + text.size() / 8 + 128);
     html += "<li class=\"";
     html += TypeClass(type);
     html += "\"><p class=\"text\">";
-    AppendEscaped(html, MarkupSafe(ShownText(view.TextUtf8)));
+    AppendMarkupSafeEscaped(html, text);
     html += "</p><p class=\"meta\"><time datetime=\"";
-    html += FormatIsoDateTime(moment);
+    AppendIsoDateTime(html, moment);
     html += "\">";
-    html += FormatDisplayDateTime(moment);
+    AppendDisplayDateTime(html, moment);
     html += "</time>";
     return entry;
 }
@@ -497,6 +514,7 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
     }
     write("</ol>\n</nav>\n");
     DayElements days;
+    std::string html;  // each message's element in turn
     for (std::size_t n = 0; n < conversationOrder.size(); ++n) {
         const std::size_t c = conversationOrder[n];
         const Conversation& conversation = conversations_[c];
@@ -521,12 +539,18 @@ void ConversationPage::Write(const std::function<void(std::string_view)>& write)
         const Message* previous = nullptr;
         for (const Message* message : sorted[c]) {
             if (!previous || DayOf(previous->localMs) != DayOf(message->localMs)) {
-                write(std::string(previous ? "</ol>\n</div>\n" : "") + "<div class=\"day\"><h3>" +
-                      days.Of(message->localMs) + "</h3>\n<ol>\n");
+                if (previous)
+                    write("</ol>\n</div>\n");
+                write("<div class=\"day\"><h3>");
+                write(days.Of(message->localMs));
+                write("</h3>\n<ol>\n");
             }
-            write(htmls_.Read(message->html));
-            if (!previous || previous->marks != message->marks)
-                write(" · " + marks_[message->marks]);
+            htmls_.ReadInto(message->html, html);
+            write(html);
+            if (!previous || previous->marks != message->marks) {
+                write(" · ");
+                write(marks_[message->marks]);
+            }
             write("</p></li>\n");
             previous = message;
         }

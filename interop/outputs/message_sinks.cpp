@@ -138,8 +138,11 @@ void HeldOutputs::SortByTime() {
 }
 
 void HeldOutputs::WriteEach(const WriteOutput& write) const {
-    for (const Held& held : held_)
-        write(outputs_.Read(held.output));
+    std::string output;  // its room serves every output in turn
+    for (const Held& held : held_) {
+        outputs_.ReadInto(held.output, output);
+        write(output);
+    }
 }
 
 void RecordsInTimeOrder::Finish() {
@@ -180,7 +183,19 @@ void ConversationPageDocument::Add(const Rendered& message) {
 }
 
 void ConversationPageDocument::Finish() {
-    page_.Write([this](std::string_view piece) { write_(std::string(piece)); });
+    // The page's many small pieces go out gathered, each copied once.
+    constexpr std::size_t kGathered = std::size_t{64} << 10;
+    std::string gathered;
+    gathered.reserve(kGathered);
+    page_.Write([this, &gathered](std::string_view piece) {
+        gathered += piece;
+        if (gathered.size() >= kGathered) {
+            write_(gathered);
+            gathered.clear();
+        }
+    });
+    if (!gathered.empty())
+        write_(gathered);
 }
 
 MessageSink SinkFor(OutputFormat format, const SinkSettings& settings, WriteOutput write) {

@@ -52,6 +52,7 @@ TEST(TextExport, WritesSixFieldsAnEmptyLineAndTheTextWithCrLf) {
         {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
         {"a\n\nb\r\n", "a\r\n\r\nb\r\n\r\n"},
         {"\r\r\n\n", "\r\n\r\n\r\n\r\n"},
+        {"a\r", "a\r\n\r\n"},  // a CR that ends the text
         {"shown\0hidden\nline"s, "shown\r\n"},
     };
     for (const auto& [text, tail] : cases) {

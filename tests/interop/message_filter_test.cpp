@@ -323,6 +323,13 @@ TEST(RussianText, FoldsWindows1251AsItsCharacters) {
 
 TEST(RussianText, MarkupSafeLeavesOutWhatXmlCannotCarry) {
     EXPECT_EQ(MarkupSafe("a\x01\tb\r\nc\x1F\uFFFEd\uFFFF\uFFFDé😀"), "a\tb\r\ncd\uFFFDé😀");
+    EXPECT_EQ(MarkupSafe("\x01\x02\uFFFF\uFFFE"), "");
+    EXPECT_EQ(MarkupSafe("\x7F\uFFFC\uFFFD"), "\x7F\uFFFC\uFFFD");
+    EXPECT_EQ(MarkupSafe("ab\xEF\xBF"), "ab\xEF\xBF");  // cut short, so no U+FFFF
+    EXPECT_EQ(MarkupSafe("\xEF\x01\xBF\xBE"
+                         "a"),
+              "\xEF\xBF\xBE"
+              "a");
 }
 
 TEST(RussianText, ConvertsUtf8ToWindows1251OrSaysItCannot) {

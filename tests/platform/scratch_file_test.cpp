@@ -27,6 +27,12 @@ using testing::kTemporaryFolderVariable;
 using testing::ScopedEnvironmentVariable;
 using testing::TempDir;
 
+std::string ReadBack(const ScratchFile& scratch, ScratchFile::Piece piece) {
+    std::string bytes;
+    scratch.ReadInto(piece, bytes);
+    return bytes;
+}
+
 std::size_t EntriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -52,11 +58,17 @@ TEST(ScratchFile, ReadsBackEveryPieceInAnyOrderAndLeavesNothingBehind) {
             for (const std::string& piece : pieces)
                 placed.push_back(scratch.Append(piece));
             // In the order they were appended, as a document in path order reads them, and
-            // in the reverse order, as a sorted one may.
-            for (std::size_t i = 0; i < pieces.size(); ++i)
-                EXPECT_EQ(scratch.Read(placed[i]), pieces[i]) << i;
-            for (std::size_t i = pieces.size(); i-- > 0;)
-                EXPECT_EQ(scratch.Read(placed[i]), pieces[i]) << i;
+            // in the reverse order, as a sorted one may; into one string, which each piece
+            // replaces, longer or shorter.
+            std::string read = "held before";
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                scratch.ReadInto(placed[i], read);
+                EXPECT_EQ(read, pieces[i]) << i;
+            }
+            for (std::size_t i = pieces.size(); i-- > 0;) {
+                scratch.ReadInto(placed[i], read);
+                EXPECT_EQ(read, pieces[i]) << i;
+            }
 #ifndef _WIN32
             // The file has no name, so no other program can open it.
             EXPECT_EQ(EntriesIn(folder.Path()), 0u);
@@ -86,7 +98,7 @@ TEST(ScratchFile, FailuresNameTheFolderAndTheReason) {
         ScratchFile scratch(16);
         // What fits in memory needs no file.
         const ScratchFile::Piece kept = scratch.Append("in memory");
-        EXPECT_EQ(scratch.Read(kept), "in memory");
+        EXPECT_EQ(ReadBack(scratch, kept), "in memory");
         try {
             scratch.Append(std::string(16, 'x'));
             ADD_FAILURE() << "no failure for " << c.folder;
@@ -118,11 +130,11 @@ TEST(ScratchFile, WritingPastTheFileSizeLimitFails) {
 
     EXPECT_EQ(failure,
               "cannot write the temporary file in \"" + dir.Path().string() + "\": File too large");
-    EXPECT_EQ(scratch.Read(first), std::string(10 * 1024, 'a'));
+    EXPECT_EQ(ReadBack(scratch, first), std::string(10 * 1024, 'a'));
     // What the failed write put in up to the limit is not in the way of the next piece.
     const ScratchFile::Piece next = scratch.Append(std::string(100, 'c'));
-    EXPECT_EQ(scratch.Read(next), std::string(100, 'c'));
-    EXPECT_EQ(scratch.Read(first), std::string(10 * 1024, 'a'));
+    EXPECT_EQ(ReadBack(scratch, next), std::string(100, 'c'));
+    EXPECT_EQ(ReadBack(scratch, first), std::string(10 * 1024, 'a'));
 }
 
 #endif
