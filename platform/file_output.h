@@ -187,10 +187,17 @@ class OutputFolder {
     int openError_ = 0;  // the system's error of opening the folder, when that failed
     /// Whether files without a name can be made in the folder (Linux), until one is refused.
     mutable bool makesUnnamedFiles_ = false;
+    /// Whether the last write into the folder found its target taken (Linux): the next one
+    /// looks at its target before it makes anything.
+    mutable bool lastTargetTaken_ = false;
     /// Whether the hidden files that earlier writes left in the folder have been looked for
     /// (Linux): once, before the first file of a hidden name is made there.
     mutable std::atomic<bool> leftoversRemoved_ = false;
     void RemoveLeftoversOnce() const;
+    /// Writes the file as one without a name at first (Linux); false, with nothing written, where
+    /// the folder's file system has no such files or they cannot be linked.
+    bool TryWriteUnnamed(const std::string& path, std::string_view bytes,
+                         const WriteOptions& options) const;
 };
 
 /// Creates a file for the program's own scratch data, readable and writable by this process only,
