@@ -6,24 +6,27 @@ namespace {
 
 // A one-line field: a line break inside it would shift every line after it.
 void AppendOneLineField(std::string& out, std::string_view field, std::string_view lineEnd) {
-    for (const char c : ShownText(field))
-        out += (c == '\r' || c == '\n') ? ' ' : c;
+    field = ShownText(field);
+    const std::size_t at = out.size();
+    out += field;
+    for (std::size_t i = out.find_first_of("\r\n", at); i != std::string::npos;
+         i = out.find_first_of("\r\n", i + 1)) {
+        out[i] = ' ';
+    }
     out += lineEnd;
 }
 
+// The text's lines, each appended whole: most texts have a few long lines.
 void AppendTextLines(std::string& out, std::string_view text, std::string_view lineEnd) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += lineEnd;
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (text[i] == '\n') {
-            out += lineEnd;
-        } else {
-            out += text[i];
-        }
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n");
+        out += text.substr(0, end);
+        out += lineEnd;
+        if (end == std::string_view::npos)
+            return;
+        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crLf ? 2 : 1));
     }
-    out += lineEnd;
 }
 
 }  // namespace
