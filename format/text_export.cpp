@@ -4,28 +4,34 @@ namespace varnok {
 
 namespace {
 
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
 // A one-line field: a line break inside it would shift every line after it.
 void AppendOneLineField(std::string& out, std::string_view field, std::string_view lineEnd) {
     field = ShownText(field);
     const std::size_t at = out.size();
     out += field;
-    for (std::size_t i = out.find_first_of("\r\n", at); i != std::string::npos;
-         i = out.find_first_of("\r\n", i + 1)) {
-        out[i] = ' ';
+    for (std::size_t i = at; i < out.size(); ++i) {
+        if (IsLineBreak(out[i]))
+            out[i] = ' ';
     }
     out += lineEnd;
 }
 
-// The text's lines, each appended whole: most texts have a few long lines.
+// The text's lines, each appended whole rather than a character at a time.
 void AppendTextLines(std::string& out, std::string_view text, std::string_view lineEnd) {
-    for (;;) {
-        const std::size_t end = text.find_first_of("\r\n");
-        out += text.substr(0, end);
+    for (std::size_t start = 0;;) {
+        std::size_t end = start;
+        while (end < text.size() && !IsLineBreak(text[end]))
+            ++end;
+        out.append(text, start, end - start);
         out += lineEnd;
-        if (end == std::string_view::npos)
+        if (end == text.size())
             return;
         const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        text.remove_prefix(end + (crLf ? 2 : 1));
+        start = end + (crLf ? 2 : 1);
     }
 }
 
