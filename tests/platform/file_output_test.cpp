@@ -250,7 +250,7 @@ TEST(FileOutput, NeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
 
 // A folder whose last target was taken has the next target looked at before anything is made:
 // that look refuses and keeps all the same.
-TEST(OutputFolder, AfterATakenTargetStillNeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
+TEST(FileOutput, AfterATakenTargetStillNeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
     for (const WriteRoute route : kRoutes) {
         for (const HostileTarget& target : HostileTargets()) {
             SCOPED_TRACE(target.what + (", " + NameOf(route)));
@@ -263,7 +263,7 @@ TEST(OutputFolder, AfterATakenTargetStillNeverWritesThroughALinkIntoAPipeOrOverA
 
 // Past the file size limit, a write in a folder whose last target was taken fails, and leaves
 // what stood at its target, and nothing beside it.
-TEST(OutputFolder, AWriteThatFailsAfterATakenTargetLeavesNothingBehind) {
+TEST(FileOutput, AWriteThatFailsAfterATakenTargetLeavesNothingBehind) {
     for (const WriteRoute route : kRoutes) {
         for (const bool earlier : {true, false}) {
             SCOPED_TRACE(NameOf(route) + (earlier ? ", over an earlier file" : ", new"));
