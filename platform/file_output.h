@@ -154,7 +154,8 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
 /// On Linux the folder is held open, and each file is looked at, made and named relative to it:
 /// the system need not walk the folder's path again for each file, and the files go into the
 /// folder that was opened even when its path is renamed or a link takes its place meanwhile. On
-/// Windows, whose wide API takes whole paths, it only keeps the folder's path.
+/// Windows, whose wide API takes whole paths, it only keeps the folder's path. Writes through one
+/// OutputFolder come one at a time: it remembers what the last found in the folder.
 class OutputFolder {
   public:
     /// Opens the folder `folder`, following a link there. When it cannot be opened, every Write
