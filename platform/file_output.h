@@ -3,13 +3,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/errors.h"
 
@@ -78,10 +78,20 @@ class WrittenFiles {
             return std::hash<std::uint64_t>()(identity.file * 31 + identity.device);
         }
     };
+    struct Written {
+        File file;
+        Identity identity;
+    };
+    /// Takes the files added since the last look into the indexes. Most runs never look (no
+    /// target of theirs is taken), and a file is only kept until then: adding one costs no
+    /// hashing, and the indexes are built at the first look. Called with mutex_ held.
+    void IndexTheNewFiles() const;
+
     mutable std::mutex mutex_;
-    std::vector<File> files_;
-    std::unordered_map<Identity, std::size_t, Hash> byIdentity_;    // index into files_
-    std::unordered_multimap<std::size_t, std::size_t> bySpelling_;  // LetterCaseFoldedHash
+    std::deque<Written> files_;        // in the order added; a deque, so no file moves as it grows
+    mutable std::size_t indexed_ = 0;  // files_ before this are in the indexes
+    mutable std::unordered_map<Identity, std::size_t, Hash> byIdentity_;    // index into files_
+    mutable std::unordered_multimap<std::size_t, std::size_t> bySpelling_;  // LetterCaseFoldedHash
 };
 
 /// How a write treats what it finds at its target.
