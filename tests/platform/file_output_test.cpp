@@ -569,6 +569,25 @@ TEST(FileOutput, RemovesTheHiddenFilesOfKilledWritesAndNothingElse) {
     }
 }
 
+// The record is looked up between writes, as a run whose targets are taken from some point on.
+TEST(WrittenFiles, FindsEveryFileAddedBeforeALookAndAfterIt) {
+    WrittenFiles written;
+    written.Add({1, 10}, "/out/A.txt", "first");
+    EXPECT_EQ(written.Find({1, 10}), "/out/A.txt");
+    EXPECT_EQ(written.Find({1, 11}), std::nullopt);
+    written.Add({1, 11}, "/out/B.txt", "second");
+    written.Add({2, 10}, "/other/C.txt", "third");
+    EXPECT_EQ(written.Find({1, 11}), "/out/B.txt");
+    EXPECT_EQ(written.Find({2, 10}), "/other/C.txt");
+    const std::optional<WrittenFiles::File> alike = written.FindSpelledAlike("/out/b.TXT");
+    ASSERT_TRUE(alike);
+    EXPECT_EQ(alike->path, "/out/B.txt");
+    EXPECT_EQ(alike->size, 6u);
+    EXPECT_EQ(alike->contentHash, WrittenFiles::ContentHash("second"));
+    EXPECT_EQ(written.FindSpelledAlike("/out/d.txt"), std::nullopt);
+    EXPECT_EQ(written.FindSpelledAlike("/out/a.txt")->path, "/out/A.txt");
+}
+
 TEST(OutputFolder, WritesAndMakesFoldersBeneathTheFolderItOpenedWhateverTakesItsPlace) {
     testing::TempDir dir;
     const fs::path opened = dir.Path() / "exports";
