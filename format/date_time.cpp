@@ -1,5 +1,8 @@
 #include "format/date_time.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <cstdio>
 
 namespace varnok {
@@ -40,12 +43,41 @@ CivilDateTime CivilFromUnixMilliseconds(std::int64_t milliseconds) noexcept {
     return moment;
 }
 
+namespace {
+
+// `value` in decimal at `out`, with zeros in front up to `width` characters, a sign counted
+// among them, as printf's "%0*lld" writes it; returns the position after it.
+char* WritePadded(char* out, std::int64_t value, int width) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const char* begin = digits;
+    if (*begin == '-') {
+        *out++ = *begin++;
+        --width;
+    }
+    for (std::ptrdiff_t zeros = width - (end - begin); zeros > 0; --zeros)
+        *out++ = '0';
+    return std::copy(begin, end, out);
+}
+
+}  // namespace
+
+// Written digit by digit: a decode of every message makes one, and snprintf took a twentieth of
+// the processor time an export spends outside the kernel.
 std::string FormatDisplayDateTime(const CivilDateTime& moment) {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%d.%04lld",
-                                     moment.hour, moment.minute, moment.second, moment.day,
-                                     moment.month, static_cast<long long>(moment.year));
-    return std::string(text, static_cast<std::size_t>(length));
+    char text[96];
+    char* out = WritePadded(text, moment.hour, 2);
+    *out++ = ':';
+    out = WritePadded(out, moment.minute, 2);
+    *out++ = ':';
+    out = WritePadded(out, moment.second, 2);
+    *out++ = ' ';
+    out = WritePadded(out, moment.day, 2);
+    *out++ = '.';
+    out = WritePadded(out, moment.month, 1);
+    *out++ = '.';
+    out = WritePadded(out, moment.year, 4);
+    return std::string(text, out);
 }
 
 std::string FormatIsoDateTime(const CivilDateTime& moment) {
