@@ -4,37 +4,35 @@ namespace varnok {
 
 namespace {
 
-// A one-line field: a line break inside it would shift every line after it. Each run without
-// one is copied at once.
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// A one-line field: a line break inside it would shift every line after it.
 void AppendOneLineField(std::string& out, std::string_view field, std::string_view lineEnd) {
-    const std::string_view shown = ShownText(field);
-    for (std::size_t run = 0;;) {
-        const std::size_t lineBreak = shown.find_first_of("\r\n", run);
-        if (lineBreak == std::string_view::npos) {
-            out.append(shown, run);
-            break;
-        }
-        out.append(shown, run, lineBreak - run);
-        out += ' ';
-        run = lineBreak + 1;
+    field = ShownText(field);
+    const std::size_t at = out.size();
+    out += field;
+    for (std::size_t i = at; i < out.size(); ++i) {
+        if (IsLineBreak(out[i]))
+            out[i] = ' ';
     }
     out += lineEnd;
 }
 
+// The text's lines, each appended whole rather than a character at a time.
 void AppendTextLines(std::string& out, std::string_view text, std::string_view lineEnd) {
-    for (std::size_t run = 0;;) {
-        const std::size_t lineBreak = text.find_first_of("\r\n", run);
-        if (lineBreak == std::string_view::npos) {
-            out.append(text, run);
-            break;
-        }
-        out.append(text, run, lineBreak - run);
+    for (std::size_t start = 0;;) {
+        std::size_t end = start;
+        while (end < text.size() && !IsLineBreak(text[end]))
+            ++end;
+        out.append(text, start, end - start);
         out += lineEnd;
-        const bool crLf =
-            text[lineBreak] == '\r' && lineBreak + 1 < text.size() && text[lineBreak + 1] == '\n';
-        run = lineBreak + (crLf ? 2 : 1);
+        if (end == text.size())
+            return;
+        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
     }
-    out += lineEnd;
 }
 
 }  // namespace

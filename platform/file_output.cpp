@@ -14,29 +14,36 @@ WrittenEarlierThisRun::WrittenEarlierThisRun(const std::string& path, std::strin
       earlier_(std::move(earlier)) {}
 
 void WrittenFiles::Add(Identity identity, const std::string& path, std::string_view content) {
-    const std::size_t spelling = LetterCaseFoldedHash(path);
     const std::size_t contentHash = ContentHash(content);
     const std::scoped_lock lock(mutex_);
-    files_.push_back({path, content.size(), contentHash});
-    byIdentity_.insert_or_assign(identity, files_.size() - 1);
-    bySpelling_.emplace(spelling, files_.size() - 1);
+    files_.push_back({{path, content.size(), contentHash}, identity});
+}
+
+void WrittenFiles::IndexTheNewFiles() const {
+    for (; indexed_ < files_.size(); ++indexed_) {
+        const Written& written = files_[indexed_];
+        byIdentity_.insert_or_assign(written.identity, indexed_);
+        bySpelling_.emplace(LetterCaseFoldedHash(written.file.path), indexed_);
+    }
 }
 
 std::optional<std::string> WrittenFiles::Find(Identity identity) const {
     const std::scoped_lock lock(mutex_);
+    IndexTheNewFiles();
     const auto found = byIdentity_.find(identity);
     if (found == byIdentity_.end())
         return std::nullopt;
-    return files_[found->second].path;
+    return files_[found->second].file.path;
 }
 
 std::optional<WrittenFiles::File> WrittenFiles::FindSpelledAlike(const std::string& path) const {
     const std::size_t spelling = LetterCaseFoldedHash(path);
     std::optional<File> alike;
     const std::scoped_lock lock(mutex_);
+    IndexTheNewFiles();
     const auto [first, last] = bySpelling_.equal_range(spelling);
     for (auto found = first; found != last; ++found) {
-        const File& file = files_[found->second];
+        const File& file = files_[found->second].file;
         if (LetterCaseFolded(file.path) == LetterCaseFolded(path))
             alike = file;
     }

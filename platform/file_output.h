@@ -3,13 +3,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/errors.h"
 
@@ -78,10 +78,20 @@ class WrittenFiles {
             return std::hash<std::uint64_t>()(identity.file * 31 + identity.device);
         }
     };
+    struct Written {
+        File file;
+        Identity identity;
+    };
+    /// Takes the files added since the last look into the indexes. Most runs never look (no
+    /// target of theirs is taken), and a file is only kept until then: adding one costs no
+    /// hashing, and the indexes are built at the first look. Called with mutex_ held.
+    void IndexTheNewFiles() const;
+
     mutable std::mutex mutex_;
-    std::vector<File> files_;
-    std::unordered_map<Identity, std::size_t, Hash> byIdentity_;    // index into files_
-    std::unordered_multimap<std::size_t, std::size_t> bySpelling_;  // LetterCaseFoldedHash
+    std::deque<Written> files_;        // in the order added; a deque, so no file moves as it grows
+    mutable std::size_t indexed_ = 0;  // files_ before this are in the indexes
+    mutable std::unordered_map<Identity, std::size_t, Hash> byIdentity_;    // index into files_
+    mutable std::unordered_multimap<std::size_t, std::size_t> bySpelling_;  // LetterCaseFoldedHash
 };
 
 /// How a write treats what it finds at its target.
@@ -154,7 +164,8 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
 /// On Linux the folder is held open, and each file is looked at, made and named relative to it:
 /// the system need not walk the folder's path again for each file, and the files go into the
 /// folder that was opened even when its path is renamed or a link takes its place meanwhile. On
-/// Windows, whose wide API takes whole paths, it only keeps the folder's path.
+/// Windows, whose wide API takes whole paths, it only keeps the folder's path. Writes through one
+/// OutputFolder come one at a time: it remembers what the last found in the folder.
 class OutputFolder {
   public:
     /// Opens the folder `folder`, following a link there. When it cannot be opened, every Write
@@ -187,10 +198,17 @@ class OutputFolder {
     int openError_ = 0;  // the system's error of opening the folder, when that failed
     /// Whether files without a name can be made in the folder (Linux), until one is refused.
     mutable bool makesUnnamedFiles_ = false;
+    /// Whether the last write into the folder found its target taken (Linux): the next one
+    /// looks at its target before it makes anything.
+    mutable bool lastTargetTaken_ = false;
     /// Whether the hidden files that earlier writes left in the folder have been looked for
     /// (Linux): once, before the first file of a hidden name is made there.
     mutable std::atomic<bool> leftoversRemoved_ = false;
     void RemoveLeftoversOnce() const;
+    /// Writes the file as one without a name at first (Linux); false, with nothing written, where
+    /// the folder's file system has no such files or they cannot be linked.
+    bool TryWriteUnnamed(const std::string& path, std::string_view bytes,
+                         const WriteOptions& options) const;
 };
 
 /// Creates a file for the program's own scratch data, readable and writable by this process only,

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -100,6 +101,21 @@ std::vector<std::pair<std::string, std::string>> ExtendedAttributes(int descript
 constexpr std::string_view kHiddenStart = ".varnok-";
 constexpr std::string_view kHiddenEnd = ".tmp";
 constexpr int kHiddenLetters = 12;
+
+// This process's id, for the hidden names: asked of the system once, and again in a child after
+// a fork, so that a child's files carry its own id.
+pid_t OwnProcessId() {
+    static std::atomic<pid_t> known = 0;
+    static const bool forgottenOnFork = [] {
+        return ::pthread_atfork(nullptr, nullptr, [] { known = 0; }) == 0;
+    }();
+    pid_t id = known.load(std::memory_order_relaxed);
+    if (id == 0 || !forgottenOnFork) {
+        id = ::getpid();
+        known.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
 
 // The id of the process that wrote the hidden file `name`; nothing for any other name.
 std::optional<pid_t> HiddenFileWriter(std::string_view name) {
@@ -253,16 +269,15 @@ class NewFile {
     /// Gives the file without a name the target's name, unless anything has it.
     Linked TryNameAsTarget() { return TryLink(targetName_); }
 
-    /// Gives the file without a name a new hidden name, to be renamed over the target.
-    void NameHidden() {
+    /// Gives the file without a name a new hidden name, to be renamed over the target; Refused,
+    /// with errno set, when the file cannot be linked.
+    Linked NameHidden() {
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::string name = HiddenName();
             Linked linked = Linked::Refused;
             WhileStanding(name, [&] { return (linked = TryLink(name)) == Linked::Yes; });
-            if (linked == Linked::Yes)
-                return;
-            if (linked == Linked::Refused)
-                ThrowFileError(kCreate, target_);
+            if (linked != Linked::NameTaken)
+                return linked;
         }
         ThrowFileError(kCreate, target_, EEXIST);
     }
@@ -271,31 +286,33 @@ class NewFile {
     void Record(std::string_view bytes) {
         if (!options_.written)
             return;
-        struct stat status {};
-        if (::fstat(file_.Get(), &status) != 0)
-            ThrowFileError(kCreate, target_);
-        identity_ = IdentityOf(status);
+        identity_ = IdentityOf(Status());
         content_ = bytes;
     }
 
     /// Gives the new file the owner, group, extended attributes and permission bits of the file it
     /// replaces, or refuses the replacement when that is not allowed.
     void KeepWhatItHad(const struct stat& replaced) {
-        struct stat mine {};
-        if (::fstat(file_.Get(), &mine) != 0)
-            ThrowFileError(kCreate, target_);
+        struct stat& mine = Status();
         if (mine.st_uid != replaced.st_uid || mine.st_gid != replaced.st_gid) {
             const uid_t owner = mine.st_uid != replaced.st_uid ? replaced.st_uid : uid_t(-1);
             const gid_t group = mine.st_gid != replaced.st_gid ? replaced.st_gid : gid_t(-1);
             if (::fchown(file_.Get(), owner, group) != 0)
                 throw FileError(kReplace, target_,
                                 "its owner and group cannot be kept: " + SystemText(errno));
+            mine.st_uid = replaced.st_uid;
+            mine.st_gid = replaced.st_gid;
         }
-        KeepExtendedAttributes(replaced);
+        constexpr mode_t kPermissions = S_IRWXU | S_IRWXG | S_IRWXO;
         // After the attributes: an access control list sets the group bits, which must end up as
-        // the old file's.
-        if (::fchmod(file_.Get(), replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
-            ThrowFileError(kCreate, target_);
+        // the old file's. A file that kept its bits through all this (a new export in place of
+        // an earlier one, made with the same umask) needs no call to set them.
+        if (KeepExtendedAttributes(replaced) ||
+            (mine.st_mode & kPermissions) != (replaced.st_mode & kPermissions)) {
+            if (::fchmod(file_.Get(), replaced.st_mode & kPermissions) != 0)
+                ThrowFileError(kCreate, target_);
+            mine.st_mode = (mine.st_mode & ~kPermissions) | (replaced.st_mode & kPermissions);
+        }
     }
 
     void Write(std::string_view bytes) { WriteAll(file_.Get(), bytes, kWrite, target_); }
@@ -337,6 +354,7 @@ class NewFile {
         if (replaced) {
             // Owner, attributes and permissions are set through any descriptor of the file.
             file_ = OwnedFile(::openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            status_.reset();
             if (!file_.IsOpen())
                 ThrowFileError(kWrite, target_);
             KeepWhatItHad(*replaced);
@@ -384,6 +402,18 @@ class NewFile {
             ThrowFileError(kWrite, target_);
     }
 
+    // The new file's status, asked for once: the run's record and a replacement both need it.
+    struct stat& Status() {
+        if (!status_) {
+            status_.emplace();
+            if (::fstat(file_.Get(), &*status_) != 0) {
+                status_.reset();
+                ThrowFileError(kCreate, target_);
+            }
+        }
+        return *status_;
+    }
+
     static WrittenFiles::Identity IdentityOf(const struct stat& status) {
         return {static_cast<std::uint64_t>(status.st_dev),
                 static_cast<std::uint64_t>(status.st_ino)};
@@ -393,7 +423,7 @@ class NewFile {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         thread_local std::mt19937_64 random{std::random_device{}()};
         std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-        std::string name = std::string(kHiddenStart) + std::to_string(::getpid()) + "-";
+        std::string name = std::string(kHiddenStart) + std::to_string(OwnProcessId()) + "-";
         for (int i = 0; i < kHiddenLetters; ++i)
             name += kLetters[letter(random)];
         return name.append(kHiddenEnd);
@@ -452,7 +482,8 @@ class NewFile {
         return Linked::Yes;
     }
 
-    void KeepExtendedAttributes(const struct stat& replaced) {
+    // Whether it set or removed any attribute of the new file.
+    bool KeepExtendedAttributes(const struct stat& replaced) {
         const auto refuse = [this](const std::string& what, int code) {
             throw FileError(kReplace, target_, what + ": " + SystemText(code));
         };
@@ -470,21 +501,29 @@ class NewFile {
             if (error.code().value() != ENOTSUP)
                 refuse("its extended attributes cannot be kept", error.code().value());
         }
+        bool changed = false;
         for (const auto& [name, value] : old) {
             bool same = false;
             for (const auto& [myName, myValue] : mine)
                 same = same || (myName == name && myValue == value);
-            if (!same && ::fsetxattr(file_.Get(), name.c_str(), value.data(), value.size(), 0) != 0)
+            if (same)
+                continue;
+            if (::fsetxattr(file_.Get(), name.c_str(), value.data(), value.size(), 0) != 0)
                 refuse("its extended attribute \"" + name + "\" cannot be kept", errno);
+            changed = true;
         }
         // What the new file got from its folder alone (a default access control list) goes.
         for (const auto& [myName, myValue] : mine) {
             bool kept = false;
             for (const auto& [name, value] : old)
                 kept = kept || name == myName;
-            if (!kept && ::fremovexattr(file_.Get(), myName.c_str()) != 0)
+            if (kept)
+                continue;
+            if (::fremovexattr(file_.Get(), myName.c_str()) != 0)
                 refuse("the extended attribute \"" + myName + "\" cannot be left out", errno);
+            changed = true;
         }
+        return changed;
     }
 
     // The extended attributes of the file at the target, checked to be the file `replaced`.
@@ -516,6 +555,7 @@ class NewFile {
     WrittenFiles::Identity identity_;  // for the run's record of written files
     std::string_view content_;
     OwnedFile file_;
+    std::optional<struct stat> status_;  // of file_, once asked for
     bool placed_ = false;
 };
 
@@ -622,39 +662,62 @@ void OutputFolder::RemoveLeftoversOnce() const {
         RemoveLeftovers(opened_.Get());
 }
 
+bool OutputFolder::TryWriteUnnamed(const std::string& path, std::string_view bytes,
+                                   const WriteOptions& options) const {
+    NewFile file(opened_.Get(), path, options, route_);
+    // Most exports are new: the complete file takes the name at once, which fails when anything
+    // has it. Looking at the name first made exports on two threads a quarter slower, each
+    // thread's look waiting for the other's hold on the folder. But in a folder whose last target
+    // was taken (an export made again) the next one most likely is too: looked at first, a file
+    // to keep is refused before anything is made, and a file to replace spares the link that
+    // would fail.
+    std::optional<struct stat> replaced;
+    if (lastTargetTaken_) {
+        replaced = file.ReplaceableFile();  // what it refuses keeps the next write looking first
+        lastTargetTaken_ = replaced.has_value();
+    }
+    // A file system without unnamed files (vfat) is asked once per folder, not for every file.
+    makesUnnamedFiles_ = file.TryCreateUnnamed();
+    if (!makesUnnamedFiles_)
+        return false;
+    // No way to link the file (no /proc): it is written again under a hidden name.
+    const auto linkRefused = [&path] {
+        if (errno != ENOENT)
+            ThrowFileError(kCreate, path);
+        return false;
+    };
+    file.Write(bytes);
+    file.Record(bytes);
+    if (!replaced) {
+        switch (file.TryNameAsTarget()) {
+            case Linked::Yes:
+                file.KeepName();
+                return true;
+            case Linked::NameTaken:
+                // Not looked at, or taken since the look.
+                lastTargetTaken_ = true;
+                replaced = file.ReplaceableFile();
+                break;
+            case Linked::Refused:
+                return linkRefused();
+        }
+    }
+    if (replaced)
+        file.KeepWhatItHad(*replaced);
+    RemoveLeftoversOnce();
+    if (file.NameHidden() == Linked::Refused)
+        return linkRefused();
+    file.PutInPlace(replaced);
+    return true;
+}
+
 void OutputFolder::Write(const std::string& path, std::string_view bytes,
                          const WriteOptions& options) const {
     if (!opened_.IsOpen())
         ThrowFileError(kCreate, path, openError_);
-    if (makesUnnamedFiles_ && (route_ != WriteRoute::Automatic || unnamedFilesLink)) {
-        NewFile file(opened_.Get(), path, options, route_);
-        // A file system without unnamed files (vfat) is asked once per folder, not for every file.
-        makesUnnamedFiles_ = file.TryCreateUnnamed();
-        if (makesUnnamedFiles_) {
-            file.Write(bytes);
-            file.Record(bytes);
-            // Most exports are new: the complete file takes the name at once, which fails when
-            // anything has it. Looking at the name first made exports on two threads a quarter
-            // slower, each thread's look waiting for the other's hold on the folder.
-            switch (file.TryNameAsTarget()) {
-                case Linked::Yes:
-                    file.KeepName();
-                    return;
-                case Linked::NameTaken: {
-                    const std::optional<struct stat> replaced = file.ReplaceableFile();
-                    if (replaced)
-                        file.KeepWhatItHad(*replaced);
-                    RemoveLeftoversOnce();
-                    file.NameHidden();
-                    file.PutInPlace(replaced);
-                    return;
-                }
-                case Linked::Refused:
-                    if (errno != ENOENT)
-                        ThrowFileError(kCreate, path);
-                    break;  // no way to link it: written again under a hidden name below
-            }
-        }
+    if (makesUnnamedFiles_ && (route_ != WriteRoute::Automatic || unnamedFilesLink) &&
+        TryWriteUnnamed(path, bytes, options)) {
+        return;
     }
     NewFile file(opened_.Get(), path, options, route_);
     const std::optional<struct stat> replaced = file.ReplaceableFile();

@@ -38,6 +38,7 @@ std::vector<TextExportTarget> TextExportTargetsRefusingUnsafe(
     const std::optional<std::string>& outputDir, const TextExportRefusals& words) {
     std::vector<TextExportTarget> targets(sources.size());
     std::unordered_map<std::string, std::size_t> firstWithExport;
+    firstWithExport.reserve(sources.size());  // never grown again, with every key hashed anew
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!sources[i])
             continue;

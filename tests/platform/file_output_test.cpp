@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -115,8 +116,9 @@ struct HostileTarget {
     Existing existing = Existing::Replace;
 };
 
-TEST(FileOutput, NeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
-    const HostileTarget targets[] = {
+// What may stand at a.txt when it is written, and what the write must do with it.
+std::vector<HostileTarget> HostileTargets() {
+    return {
         {"symbolic link to the backup file",
          [](const fs::path& folder, WrittenFiles&) {
              fs::create_symlink("a.sms", folder / "a.txt");
@@ -185,48 +187,111 @@ TEST(FileOutput, NeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
          "the same file as \"A.txt\", written before"},
         {"nothing yet", [](const fs::path&, WrittenFiles&) {}, std::nullopt},
     };
+}
+
+// Writes a.txt over `target` in a folder made for it, and checks what the write did and that
+// nothing else in the folder changed. With `afterATakenTarget`, the same OutputFolder replaced
+// b.txt just before, so that the write looks at its target before it makes anything.
+void WriteOverHostileTarget(WriteRoute route, const HostileTarget& target, bool afterATakenTarget) {
+    testing::TempDir dir;
+    const fs::path folder = dir.Path();
+    const std::string path = (folder / "a.txt").string();
+    WriteAll(folder / "a.sms", kBackup);
+    WriteAll(folder / "other.txt", kOther);
+    const OutputFolder output(folder.string(), route);
+    if (afterATakenTarget) {
+        WriteAll(folder / "b.txt", kOldExport);
+        output.Write((folder / "b.txt").string(), kNewExport);
+    }
+    WrittenFiles written;
+    target.make(folder, written);
+    std::map<std::string, std::string> before = Entries(folder);
+
+    std::optional<std::string> refusal;
+    WriteOptions options;
+    options.existing = target.existing;
+    options.written = &written;
+    try {
+        output.Write(path, kNewExport, options);
+    } catch (const FileError& error) {
+        refusal = error.what();
+        EXPECT_EQ(error.Path(), path);
+    }
+    fs::permissions(folder, fs::perms(0700));
+
+    std::map<std::string, std::string> after = Entries(folder);
+    if (target.refusal) {
+        std::string reason = *target.refusal;
+        if (const std::size_t at = reason.find("\"A.txt\""); at != std::string::npos)
+            reason.replace(at, 7, "\"" + (folder / "A.txt").string() + "\"");
+        EXPECT_EQ(refusal, "cannot create \"" + path + "\": " + reason);
+    } else {
+        EXPECT_EQ(refusal, std::nullopt);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(ReadFile(path), kNewExport);
+        before.erase("a.txt");
+        after.erase("a.txt");
+    }
+    // Also no file left beside it.
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadFile(folder / "a.sms"), kBackup);
+}
+
+TEST(FileOutput, NeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
     for (const WriteRoute route : kRoutes) {
-        for (const HostileTarget& target : targets) {
+        for (const HostileTarget& target : HostileTargets()) {
             SCOPED_TRACE(target.what + (", " + NameOf(route)));
             if (target.onlyWherePermissionsBind && RunsAsRoot())
                 continue;  // the unprivileged run covers it
+            WriteOverHostileTarget(route, target, false);
+        }
+    }
+}
+
+// A folder whose last target was taken has the next target looked at before anything is made:
+// that look refuses and keeps all the same.
+TEST(FileOutput, AfterATakenTargetStillNeverWritesThroughALinkIntoAPipeOrOverAFileItMustKeep) {
+    for (const WriteRoute route : kRoutes) {
+        for (const HostileTarget& target : HostileTargets()) {
+            SCOPED_TRACE(target.what + (", " + NameOf(route)));
+            if (target.onlyWherePermissionsBind && RunsAsRoot())
+                continue;  // the unprivileged run covers it
+            WriteOverHostileTarget(route, target, true);
+        }
+    }
+}
+
+// Past the file size limit, a write in a folder whose last target was taken fails, and leaves
+// what stood at its target, and nothing beside it.
+TEST(FileOutput, AWriteThatFailsAfterATakenTargetLeavesNothingBehind) {
+    for (const WriteRoute route : kRoutes) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(NameOf(route) + (earlier ? ", over an earlier file" : ", new"));
             testing::TempDir dir;
             const fs::path folder = dir.Path();
-            const std::string path = (folder / "a.txt").string();
-            WriteAll(folder / "a.sms", kBackup);
-            WriteAll(folder / "other.txt", kOther);
-            WrittenFiles written;
-            target.make(folder, written);
-            std::map<std::string, std::string> before = Entries(folder);
+            const OutputFolder output(folder.string(), route);
+            WriteAll(folder / "b.txt", kOldExport);
+            output.Write((folder / "b.txt").string(), kNewExport);
+            if (earlier)
+                WriteAll(folder / "a.txt", kOldExport);
+            const std::map<std::string, std::string> before = Entries(folder);
 
-            std::optional<std::string> refusal;
-            WriteOptions options;
-            options.existing = target.existing;
-            options.written = &written;
+            rlimit saved{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit lowered = saved;
+            lowered.rlim_cur = std::min<rlim_t>(16 * 1024, saved.rlim_max);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            std::string failure = "written";
             try {
-                OutputFolder(folder.string(), route).Write(path, kNewExport, options);
+                output.Write((folder / "a.txt").string(), std::string(30 * 1024, 'n'));
             } catch (const FileError& error) {
-                refusal = error.what();
-                EXPECT_EQ(error.Path(), path);
+                failure = error.what();
             }
-            fs::permissions(folder, fs::perms(0700));
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-            std::map<std::string, std::string> after = Entries(folder);
-            if (target.refusal) {
-                std::string reason = *target.refusal;
-                if (const std::size_t at = reason.find("\"A.txt\""); at != std::string::npos)
-                    reason.replace(at, 7, "\"" + (folder / "A.txt").string() + "\"");
-                EXPECT_EQ(refusal, "cannot create \"" + path + "\": " + reason);
-            } else {
-                EXPECT_EQ(refusal, std::nullopt);
-                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-                EXPECT_EQ(ReadFile(path), kNewExport);
-                before.erase("a.txt");
-                after.erase("a.txt");
-            }
-            // Also no file left beside it.
-            EXPECT_EQ(after, before);
-            EXPECT_EQ(ReadFile(folder / "a.sms"), kBackup);
+            EXPECT_EQ(failure,
+                      "cannot write \"" + (folder / "a.txt").string() + "\": File too large");
+            EXPECT_EQ(Entries(folder), before);
         }
     }
 }
@@ -502,6 +567,25 @@ TEST(FileOutput, RemovesTheHiddenFilesOfKilledWritesAndNothingElse) {
         EXPECT_EQ(ReadFile(folder / "b.txt"), kOldExport);
         EXPECT_EQ(ReadFile(folder / "other.txt"), kOther);
     }
+}
+
+// The record is looked up between writes, as a run whose targets are taken from some point on.
+TEST(WrittenFiles, FindsEveryFileAddedBeforeALookAndAfterIt) {
+    WrittenFiles written;
+    written.Add({1, 10}, "/out/A.txt", "first");
+    EXPECT_EQ(written.Find({1, 10}), "/out/A.txt");
+    EXPECT_EQ(written.Find({1, 11}), std::nullopt);
+    written.Add({1, 11}, "/out/B.txt", "second");
+    written.Add({2, 10}, "/other/C.txt", "third");
+    EXPECT_EQ(written.Find({1, 11}), "/out/B.txt");
+    EXPECT_EQ(written.Find({2, 10}), "/other/C.txt");
+    const std::optional<WrittenFiles::File> alike = written.FindSpelledAlike("/out/b.TXT");
+    ASSERT_TRUE(alike);
+    EXPECT_EQ(alike->path, "/out/B.txt");
+    EXPECT_EQ(alike->size, 6u);
+    EXPECT_EQ(alike->contentHash, WrittenFiles::ContentHash("second"));
+    EXPECT_EQ(written.FindSpelledAlike("/out/d.txt"), std::nullopt);
+    EXPECT_EQ(written.FindSpelledAlike("/out/a.txt")->path, "/out/A.txt");
 }
 
 TEST(OutputFolder, WritesAndMakesFoldersBeneathTheFolderItOpenedWhateverTakesItsPlace) {
