@@ -5,13 +5,21 @@ focused_window() {
     xdotool getwindowfocus 2> /dev/null || true
 }
 
-# Waits until a window other than the ones given has the keyboard's focus, as a dialog that has
-# just opened takes it and then takes keys; false after 30 seconds.
+# Whether the window `1` is shown at the size of a dialog at least. Between one dialog and the
+# next the focus may rest a moment on a window of one pixel that the toolkit keeps for itself.
+is_dialog_sized() {
+    local WIDTH=0 HEIGHT=0
+    eval "$(xdotool getwindowgeometry --shell "$1" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+    ((WIDTH >= 50 && HEIGHT >= 30))
+}
+
+# Waits until a window other than the ones given, of a dialog's size, has the keyboard's focus, as
+# a dialog that has just opened takes it and then takes keys; false after 30 seconds.
 await_focus_elsewhere() {
     local now
     for _ in $(seq 150); do
         now=$(focused_window)
-        if [[ -n $now && $now != 0 && " $* " != *" $now "* ]]; then
+        if [[ -n $now && $now != 0 && " $* " != *" $now "* ]] && is_dialog_sized "$now"; then
             return 0
         fi
         sleep 0.2
