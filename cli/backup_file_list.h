@@ -57,6 +57,10 @@ class BackupFileList {
     void Append(std::string_view path, std::size_t beneathAt, std::string_view refusal);
     void Append(const BackupFile& file) { Append(file.path, file.beneathAt, file.refusal); }
 
+    /// Whether the list gives back the entries the run is through with (Passed::Forgotten): then
+    /// it must be filled on another thread than the run's (SearchOnItsOwnThread).
+    bool Forgets() const { return passed_ == Passed::Forgotten; }
+
     /// The entries appended, as a RunInOrder over them takes them; whoever appends ends it.
     ItemCount& Count() { return count_; }
     const ItemCount& Count() const { return count_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <stdexcept>
 
 #include "cli/inputs.h"
 #include "cli/progress_line.h"
@@ -157,6 +158,10 @@ FoundSoFar FoundSoFarOn(Streams& streams) {
 
 void CollectBackupFiles(BackupFileList& files, const std::vector<std::string>& arguments,
                         Arguments kinds, Streams& streams) {
+    // A list that forgets holds its search back until the run passes its first entries: filled
+    // before the run, it would wait for ever once it held a few chunks.
+    if (files.Forgets())
+        throw std::logic_error("a list filled before its run must keep its entries");
     FillBackupFileList(files, arguments, kinds, FoundSoFarOn(streams));
     if (files.Count().Failed())
         std::rethrow_exception(files.Count().Failure());

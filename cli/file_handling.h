@@ -196,8 +196,9 @@ bool SettleRegionReadsFiles(const MessageSelection& selection, bool comparesCont
 /// Tells the progress line, while the run shows one, how many files the search found so far.
 FoundSoFar FoundSoFarOn(Streams& streams);
 
-/// Fills `files` with the entries `arguments` make on the calling thread, telling the progress
-/// line as FoundSoFarOn does; throws what the search throws.
+/// Fills `files`, a list that keeps its entries (BackupFileList::Passed::Kept), with the entries
+/// `arguments` make on the calling thread, telling the progress line as FoundSoFarOn does;
+/// throws what the search throws.
 void CollectBackupFiles(BackupFileList& files, const std::vector<std::string>& arguments,
                         Arguments kinds, Streams& streams);
 

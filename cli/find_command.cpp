@@ -45,9 +45,7 @@ int Find(const std::vector<std::string>& folders, std::optional<MessageSelection
          bool nullAfterEach, bool verbose, Streams& streams) {
     if (selection) {
         // Found before they are read, as the progress line counts them.
-        BackupFileList files(SettleRegionReadsFiles(*selection, false, verbose)
-                                 ? BackupFileList::Passed::Kept
-                                 : BackupFileList::Passed::Forgotten);
+        BackupFileList files(BackupFileList::Passed::Kept);
         CollectBackupFiles(files, folders, Arguments::FoldersOnly, streams);
         SettleRegion(*selection, files, false, verbose, streams);
         FoundPaths found(streams, nullAfterEach);

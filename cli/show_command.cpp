@@ -114,12 +114,13 @@ class ShowCommand : public FileCommand {
         const bool comparesContacts = format == OutputFormat::Xml || format == OutputFormat::Html;
         const bool readsFirst =
             SettleRegionReadsFiles(*selection_, comparesContacts, shared_.verbose);
-        BackupFileList files(readsFirst ? BackupFileList::Passed::Kept
-                                        : BackupFileList::Passed::Forgotten);
         // The messages go out while the search goes on, unless every file is read first; a
         // list of file arguments alone needs no search.
+        const bool searchesBesideTheRun = !readsFirst && AnyFolderAmong(paths_);
+        BackupFileList files(searchesBesideTheRun ? BackupFileList::Passed::Forgotten
+                                                  : BackupFileList::Passed::Kept);
         std::optional<SearchOnItsOwnThread> search;
-        if (!readsFirst && AnyFolderAmong(paths_))
+        if (searchesBesideTheRun)
             search.emplace(files, paths_, Arguments::FilesAndFolders);
         else
             CollectBackupFiles(files, paths_, Arguments::FilesAndFolders, streams);
